@@ -1,0 +1,4 @@
+#include "inventory.h"
+
+Inventory::Inventory(const char*, const char*, int) {}
+Inventory::~Inventory() = default;

@@ -1,0 +1,32 @@
+// German (ISO-8859-1) letter helpers, letter sets and the phoneme symbols.
+#pragma once
+
+#include <string>
+
+unsigned char to_upper_char(unsigned char c);
+unsigned char to_upper_plain(unsigned char c);
+unsigned char to_upper_accented(unsigned char c);
+unsigned char strip_accent(unsigned char c);
+
+char* reverse_in_place(char* text);
+char* dup_string(const char* text);   // new[]; the caller deletes it
+char* dup_string2(const char* text);  // the same, for the prosody modules
+
+extern const char* const lower_letters;
+extern const char* const upper_letters;
+extern const char* const consonant_letters;
+extern const char* const vowel_letters;
+
+// Table lookups of the same sets, so hot loops need no strchr.
+bool is_lower_letter(unsigned char c);
+bool is_upper_letter(unsigned char c);
+bool is_consonant_letter(unsigned char c);
+bool is_vowel_letter(unsigned char c);
+inline bool is_letter(unsigned char c) { return is_lower_letter(c) || is_upper_letter(c); }
+
+constexpr int PHONEME_COUNT = 87;
+extern const char phoneme_symbols[PHONEME_COUNT + 1][4];
+
+// Longest phoneme symbol at pos (lowest code on a tie); advances pos past it.
+// -1 and no move when no symbol matches.
+int scan_phoneme(const char*& pos);

@@ -1,0 +1,4 @@
+#include "lexicon.h"
+
+TLexicon::TLexicon(const char*) {}
+TLexicon::~TLexicon() = default;

@@ -1,0 +1,4 @@
+#include "nnprosody.h"
+
+NNProsody::NNProsody(const char*, const char*) {}
+NNProsody::~NNProsody() = default;

@@ -1,0 +1,112 @@
+#include "diag.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// Points the log at a file for one test and restores it afterwards.
+class LogCapture {
+public:
+    explicit LogCapture(const TempDir& dir) : path(dir.file("log")) {
+        saved = log_file;
+        log_file = std::fopen(path.c_str(), "w");
+    }
+    ~LogCapture() {
+        if (log_file) std::fclose(log_file);
+        log_file = saved;
+    }
+    std::string text() {
+        std::fflush(log_file);
+        return read_file(path);
+    }
+
+private:
+    std::string path;
+    FILE* saved;
+};
+
+TEST(SyndataError, LevelsAboveHundredAreSilent) {
+    TempDir dir;
+    LogCapture log(dir);
+    syndata_error("ctx", "quiet", 101);
+    syndata_error("List_get", "index less than 1", 1000);
+    EXPECT_EQ(log.text(), "");
+    syndata_error("ctx", "loud", 100);
+    syndata_error("ctx", "negative", -1);
+    EXPECT_EQ(log.text(),
+              "Error during syndata handling (ctx) : loud\n"
+              "Error during syndata handling (ctx) : negative\n");
+}
+
+TEST(SyndataErrorDeathTest, LevelsZeroAndOneEndTheProcess) {
+    EXPECT_EXIT(syndata_error("Wordlist", "out of heap", 1), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(syndata_error("Wordlist", "out of heap", 0), testing::ExitedWithCode(1), "");
+}
+
+TEST(CountedFiles, FailedOpenKeepsCountAndLogsAtLevelZero) {
+    TempDir dir;
+    LogCapture log(dir);
+    int saved_level = debug_level;
+    debug_level = 0;
+    int before = open_file_count;
+    EXPECT_EQ(counted_fopen(dir.file("missing/x").c_str(), "r"), nullptr);
+    EXPECT_EQ(open_file_count, before);
+    EXPECT_NE(log.text().find("Cannot Open " + dir.file("missing/x") + " with r - "), std::string::npos);
+
+    FILE* f = counted_fopen(dir.file("x").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(open_file_count, before + 1);
+    EXPECT_EQ(counted_fclose(f), 0);
+    EXPECT_EQ(open_file_count, before);
+    debug_level = saved_level;
+}
+
+TEST(CountedFiles, OpensAndClosesAreTracedAboveLevelSeven) {
+    TempDir dir;
+    LogCapture log(dir);
+    int saved_level = debug_level;
+    debug_level = 8;
+    FILE* f = counted_fopen(dir.file("x").c_str(), "w");
+    counted_fclose(f);
+    debug_level = saved_level;
+    std::string text = log.text();
+    EXPECT_NE(text.find("File " + dir.file("x") + " opened with w ("), std::string::npos);
+    EXPECT_NE(text.find("Closing File "), std::string::npos);
+}
+
+TEST(FileLength, MeasuresAndKeepsPosition) {
+    TempDir dir;
+    dir.write("f", "abcdef");
+    FILE* f = std::fopen(dir.file("f").c_str(), "r");
+    std::fgetc(f);
+    EXPECT_EQ(file_length(f), 6);
+    EXPECT_EQ(std::ftell(f), 1);
+    std::fclose(f);
+}
+
+TEST(PrivateFile, NeverFollowsAPlantedLink) {
+    TempDir dir;
+    dir.write("victim", "keep me");
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("log").c_str()), 0);
+    FILE* f = create_private_file(dir.file("log"), 0600);
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(read_file(dir.file("victim")), "keep me");
+    EXPECT_EQ(read_file(dir.file("log")), "new");
+}
+
+TEST(Trace, DiscardsWhileClosed) {
+    TempDir dir;
+    trace_stream << "lost";
+    EXPECT_FALSE(trace_is_open());
+    ASSERT_TRUE(open_trace(dir.file("trace")));
+    trace_stream << "kept " << 42;
+    close_trace();
+    trace_stream << "lost again";
+    EXPECT_EQ(read_file(dir.file("trace")), "kept 42");
+}
+
+}  // namespace

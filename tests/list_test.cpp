@@ -1,0 +1,115 @@
+#include "list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IntList : public List<int> {
+public:
+    IntList() { dflt = -1; }
+};
+
+void fill(IntList& l, std::initializer_list<int> values) {
+    for (int v : values) l.append(v);
+}
+
+TEST(List, NewListHasSentinelCursor) {
+    IntList l;
+    EXPECT_EQ(l.count(), 0);
+    EXPECT_EQ(l.index(), 0);
+    l.reset();
+    EXPECT_EQ(l.index(), -1);
+    EXPECT_EQ(l.get(), -1);
+    EXPECT_EQ(l.get_next(), -1);
+}
+
+TEST(List, AppendNumbersFromOneAndGetWalksFromCursor) {
+    IntList l;
+    EXPECT_EQ(l.append(10), 1);
+    EXPECT_EQ(l.append(20), 2);
+    EXPECT_EQ(l.append(30), 3);
+    EXPECT_EQ(l.get(3), 30);
+    EXPECT_EQ(l.index(), 3);
+    EXPECT_EQ(l.get(1), 10);
+    EXPECT_EQ(l.get(4), -1);
+    EXPECT_EQ(l.index(), 3);  // the walk stopped at the tail
+    EXPECT_EQ(l.get(2), 20);
+    EXPECT_EQ(l.get(0), -1);
+    EXPECT_EQ(l.get(-5), -1);
+    EXPECT_EQ(l.index(), 2);  // no move on a bad index
+}
+
+TEST(List, RemoveAtCursorLeavesIndicesAlone) {
+    IntList l;
+    fill(l, {10, 20, 30});
+    l.reset();
+    EXPECT_EQ(l.remove(), 20);
+    EXPECT_EQ(l.count(), 3);
+    EXPECT_EQ(l.index(), 2);
+    EXPECT_EQ(l.get(1), -1);
+    EXPECT_EQ(l.get(3), 30);
+    // Removing the last element leaves no cursor.
+    EXPECT_EQ(l.remove(), -1);
+    EXPECT_EQ(l.index(), -1);
+    EXPECT_EQ(l.count(), 2);
+}
+
+TEST(List, GetNextRunsOffTheEnd) {
+    IntList l;
+    fill(l, {1, 2});
+    l.reset();
+    EXPECT_EQ(l.get_next(), 1);
+    EXPECT_EQ(l.get_next(), 2);
+    EXPECT_EQ(l.index(), -1);
+    EXPECT_EQ(l.get_next(), -1);
+}
+
+TEST(List, AdvanceAndBackStopAtTheEnds) {
+    IntList l;
+    fill(l, {1, 2});
+    l.reset();
+    EXPECT_EQ(l.back(), -1);
+    EXPECT_EQ(l.advance(), 1);
+    EXPECT_EQ(l.advance(), -1);
+    EXPECT_EQ(l.get(), 2);
+    EXPECT_EQ(l.back(), 1);
+    EXPECT_EQ(l.get(), 1);
+}
+
+TEST(List, IndexedRemoveAndInsertRenumber) {
+    IntList l;
+    fill(l, {10, 20, 30});
+    EXPECT_EQ(l.remove(2), 30);
+    EXPECT_EQ(l.index(), 2);
+    EXPECT_EQ(l.count(), 2);
+    EXPECT_EQ(l.get(1), 10);
+
+    IntList m;
+    fill(m, {10, 20, 30});
+    EXPECT_EQ(m.insert(1, 15), 15);
+    EXPECT_EQ(m.index(), 2);
+    EXPECT_EQ(m.get(3), 20);
+    EXPECT_EQ(m.count(), 4);
+    // Outside their ranges both leave the list as it is.
+    EXPECT_EQ(m.insert(4, 99), -1);
+    EXPECT_EQ(m.remove(9), -1);
+    EXPECT_EQ(m.remove(0), -1);
+    EXPECT_EQ(m.count(), 4);
+    // Removing the last element moves the tail back.
+    EXPECT_EQ(m.remove(4), -1);
+    EXPECT_EQ(m.count(), 3);
+    EXPECT_EQ(m.append(40), 4);
+}
+
+TEST(List, ClearFromAnyCursorEmptiesTheList) {
+    IntList l;
+    fill(l, {1, 2, 3, 4});
+    l.get(3);
+    l.clear();
+    EXPECT_EQ(l.count(), 0);
+    EXPECT_EQ(l.index(), -1);
+    EXPECT_EQ(l.append(5), 1);
+    EXPECT_EQ(l.get(1), 5);
+}
+
+}  // namespace

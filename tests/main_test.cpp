@@ -1,0 +1,72 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kBinary = KELVARA_BINARY;
+
+const char kUsage[] =
+    "This is kelvara Version 0.94\n"
+    "Usage is \"kelvara -pfmdvioh\"\n"
+    "Kelvara reads text from stdin (if no filename is given with the -i option)\n"
+    "and writes MBROLA input to stdout (if no filename is given with the -o option)\n"
+    "Kelvara reads its global settings from a file \"morvent.cfg\" located in\n"
+    "a directory specified by the -p option. If a file \"~/.kelvararc\" is found,\n"
+    "its values overwrite those settings, and command line options overwrite the rest.\n"
+    "Valid options are:\n"
+    "  -p path      - This option specifies the path to the kelvara files. Default\n"
+    "                 value is /usr/local/kelvara/data/. The path must end with a separator '/'.\n"
+    "  -m | -f      - This variable specifies the voice: m is male, f ist female\n"
+    "  -d level     - Level specifies the amount of debugging information (default is 0).\n"
+    "                 The higher the number, the more information is given. The debug info\n"
+    "                 is written into files located in /tmp.\n"
+    "  -v           - Gives the version number and exits.\n"
+    "  -i name      - Specifies an input file name or an input text, depending on the mode.\n"
+    "  -o name      - Specifies an output file.\n"
+    "  -h           - Prints this information.\n"
+    "\n";
+
+TEST(CommandLine, VersionAndUsageBeforeAnyFileIsRead) {
+    auto v = run_command(kBinary + " -p /nonexistent/ -v");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "This is kelvara Version 0.94\n");
+    auto h = run_command(kBinary + " -h -v");
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out, kUsage);
+}
+
+TEST(CommandLine, OverlongOptionValuesAreRefused) {
+    std::string long_path(3000, 'a');
+    auto r = run_command(kBinary + " -p " + long_path + "/ 2>&1 </dev/null");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("too long"), std::string::npos);
+    std::string path300 = "/" + std::string(300, 'b') + "/";
+    r = run_command(kBinary + " -p " + path300 + " 2>&1 </dev/null");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(CommandLine, MissingConfigurationEndsWithStatusOne) {
+    TempDir dir;
+    auto r = run_command("HOME=" + dir.path() + " " + kBinary + " -p " + dir.path() + " </dev/null 2>/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLine, UnreadableInputAndUncreatableOutputFail) {
+    TempDir dir;
+    auto r = run_command(kBinary + " -p " KELVARA_DATA_DIR " -i " + dir.file("missing.txt") + " 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("cannot read input file"), std::string::npos);
+    r = run_command(kBinary + " -p " KELVARA_DATA_DIR " -o " + dir.file("no/such/out.pho") + " </dev/null 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("cannot create output file"), std::string::npos);
+}
+
+TEST(CommandLine, ShippedDataBuildsTheEngine) {
+    TempDir home;
+    auto r = run_command("HOME=" + home.path() + " " + kBinary + " -p " KELVARA_DATA_DIR " </dev/null");
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

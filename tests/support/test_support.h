@@ -1,0 +1,30 @@
+// Small helpers shared by the test suites.
+#pragma once
+
+#include <string>
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // The directory with its final '/'.
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + name; }
+    void write(const std::string& name, const std::string& contents) const;
+
+private:
+    std::string dir;
+};
+
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+struct CommandResult {
+    int status = -1;  // exit status, or -1 when the command did not exit normally
+    std::string out;
+};
+// Runs a shell command and collects its standard output.
+CommandResult run_command(const std::string& command);
