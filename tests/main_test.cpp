@@ -51,6 +51,8 @@ TEST(CommandLine, MissingConfigurationEndsWithStatusOne) {
     auto r = run_command("HOME=" + dir.path() + " " + kBinary + " -p " + dir.path() + " </dev/null 2>/dev/null");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    r = run_command("HOME=" + dir.path() + " " + kBinary + " -p " + dir.path() + " </dev/null 2>&1");
+    EXPECT_NE(r.out.find("environment file " + dir.path() + "morvent.cfg not found"), std::string::npos);
 }
 
 TEST(CommandLine, UnreadableInputAndUncreatableOutputFail) {
