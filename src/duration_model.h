@@ -1,8 +1,53 @@
-// Duration_Model: gives every sound of a sentence its duration in ms.
+// Duration_Model: gives every sound of a sentence its duration in ms, from
+// log-normal sound statistics stretched to a syllable target, and the
+// pauses at boundaries.
 #pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Syllablelist;
+class Soundlist;
+class Proslist;
+class PhonNet;
+class DBSyllist;
+struct Syllableinfo;
+
+struct D_Sound {
+    std::string name;
+    float mu = 0.0f;     // mean of ln(duration in ms)
+    float sigma = 0.0f;  // its standard deviation
+};
+
+// Process-wide tempo of sung notes in beats per minute (initially 112).
+extern int singing_tempo;
+
+// Length in ms of a note of value 1/value at the tempo.
+int note_duration(int tempo, int value);
 
 class Duration_Model {
 public:
+    // The statistics of every sound, in file order; lookups by name.
+    class D_Soundlist {
+    public:
+        D_Soundlist();
+        void append(const D_Sound& s);
+        // Copy of the first element of that name; the end element when none.
+        D_Sound find_sound(const char* name) const;
+        const std::vector<D_Sound>& sounds() const { return items; }
+        void clear() {
+            items.clear();
+            index.clear();
+        }
+        const D_Sound& end() const { return end_element; }
+
+    private:
+        std::vector<D_Sound> items;
+        std::unordered_map<std::string, size_t> index;
+        D_Sound end_element;
+    };
+
     Duration_Model(const char* voice, const char* inv_path, int word_timing);
     ~Duration_Model();
     Duration_Model(const Duration_Model&) = delete;
@@ -13,24 +58,61 @@ public:
     float get_speechrate() const { return speech_rate; }
     // Values outside [0.5, 5] give 1.0.
     void set_speechrate(float rate);
+    // Adds to the rate unless the sum leaves [0.5, 5].
+    void change_speechrate(float delta);
     float get_duration_factor() const { return duration_factor; }
     void set_duration_factor(float f);
     float get_accent_weight() const { return accent_weight; }
     void set_accent_weight(float w);
     float get_lengthening_weight() const { return lengthening_weight; }
     void set_lengthening_weight(float w);
+    int get_utterance_duration() const { return utterance_duration; }
 
-    // Word count in element 0, then the start times; a new array (new[])
-    // when none is given.
+    // Word count in element 0, then the start times; a new array (new[],
+    // the caller deletes it) when none is given.
     int* get_word_times(int* array);
-    void reset_word_times();
+    int reset_word_times();
+    int word_at_time(int ms) const;
+
+    // Sets every sound's duration; always 1. prosody may be null (no trees);
+    // a method above 0 hands the sounds to the networks.
+    int compute(Syllablelist& syllables, Soundlist& sounds, Proslist* prosody, int method, PhonNet* networks,
+                DBSyllist* features);
+
+    const D_Soundlist& statistics() const { return stats; }
+    float get_clock() const { return clock; }
+
+    // The stretch value k that makes the sum of e^(mu + k sigma) over the
+    // list come closest to target (ms).
+    static float elasticity(const std::vector<D_Sound>& list, int count, float target);
+    static float sum_of_durations(const std::vector<D_Sound>& list, float k);
 
 private:
+    void read_file(FILE* f);
+    void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
+                            int plosive_flag, int given);
+    void read_command(const char* text, std::vector<int>& notes, int& note_index, int& plosive_flag);
+    void set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody);
+
     bool model_loaded = false;
-    int word_timing = 0;
     float speech_rate = 1.0f;
+    float spare_parameter_2 = 0.0f;
+    float lengthening_weight = 0.0f;
+    float sound_norm = 0.0f;
+    float accent_weight = 0.0f;
+    float accent_offset = 0.0f;
+    float formula_divisor = 0.0f;
+    float formula_addend = 0.0f;
+    float spare_parameter_9 = 0.0f;
+    float spare_parameter_10 = 0.0f;
     float duration_factor = 1.0f;
-    float accent_weight = 1.0f;
-    float lengthening_weight = 1.0f;
+    float clock = 0.0f;
+    int word_index = 0;
     int word_count = 0;
+    std::vector<int> word_times;
+    int utterance_duration = 0;
+    int previous_word_count = 0;
+    std::vector<int> previous_word_times;
+    int word_timing = 0;
+    D_Soundlist stats;
 };

@@ -16,3 +16,5 @@ Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
 }
 
 Intensity_Control::~Intensity_Control() = default;
+
+int Intensity_Control::compute(Soundlist&) { return 1; }

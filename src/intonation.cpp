@@ -22,21 +22,31 @@ Intonation_Model::Intonation_Model(const char* voice, const char* inv_path) {
 
 Intonation_Model::~Intonation_Model() = default;
 
-void Intonation_Model::set_base_pitch(float hz) {
+float octave_factor = 0.5f;
+
+int Intonation_Model::compute(Syllablelist&, Soundlist&, int, Proslist*) { return 1; }
+double Intonation_Model::f0_at(int, int) { return base_start; }
+void Intonation_Model::print_parameters(FILE*, long) const {}
+long Intonation_Model::read_parameters(FILE*) { return 0; }
+
+int Intonation_Model::set_base_pitch(float hz) {
     float shift = hz - base_start;
     base_start = clampf(base_start + shift, 50, 400);
     base_end = clampf(base_end + shift, 50, 400);
     top_start = clampf(top_start + shift, 50, 500);
     top_end = clampf(top_end + shift, 50, 500);
+    return 1;
 }
 
-void Intonation_Model::set_pitch_range(float hz) {
+int Intonation_Model::set_pitch_range(float hz) {
     float decl_top = top_start - top_end;
     top_start = clampf(base_start + hz, 50, 500);
     top_end = clampf(top_start - decl_top, 50, 500);
+    return 1;
 }
 
-void Intonation_Model::set_declination(float hz) {
+int Intonation_Model::set_declination(float hz) {
     top_end = clampf(top_start - hz, 50, 500);
     base_end = clampf(base_start - hz, 50, 400);
+    return 1;
 }

@@ -1,5 +1,32 @@
-// Intonation_Model: the pitch contour of a sentence, sampled into its sounds.
+// Intonation_Model: the pitch contour of a sentence (declining top and base
+// lines with raised-cosine accent peaks), sampled into its sounds.
 #pragma once
+
+#include <cstdio>
+#include <vector>
+
+class Syllablelist;
+class Soundlist;
+class Proslist;
+struct Syllableinfo;
+
+// Process-wide factor of sung notes (initially 0.5).
+extern float octave_factor;
+
+// Hz of a note name such as "a", "cis'", "es".
+double note_frequency(const char* name);
+// Durations of the syllable's sounds before its first vowel (all without
+// one), and from the first vowel to the syllable's end (0 without one).
+int onset_duration(const Syllableinfo& syl, Soundlist& sounds);
+int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds);
+
+struct I_Command {
+    int time = -1;         // anchor ms; -999 pitch shift, -1000 sung note
+    float offset = 0.0f;   // peak delay, or activation time of a shift/note
+    double left = 0.0;     // rising-flank slope, radians per ms
+    double right = 0.0;    // falling-flank slope
+    double amplitude = 0;  // peak fraction, shift Hz or note Hz
+};
 
 class Intonation_Model {
 public:
@@ -11,14 +38,36 @@ public:
     bool loaded() const { return model_loaded; }
 
     float get_base_pitch() const { return base_start; }
-    void set_base_pitch(float hz);
+    int set_base_pitch(float hz);
     float get_pitch_range() const { return top_start - base_start; }
-    void set_pitch_range(float hz);
+    int set_pitch_range(float hz);
     float get_declination() const { return base_start - base_end; }
-    void set_declination(float hz);
+    int set_declination(float hz);
+    float get_top_start() const { return top_start; }
+    float get_top_end() const { return top_end; }
+    float get_base_end() const { return base_end; }
+
+    // Builds the commands and fills the pitch points; always 1.
+    int compute(Syllablelist& syllables, Soundlist& sounds, int product, Proslist* prosody);
+    double f0_at(int t, int length);
+    void clear_commands() { commands.clear(); }
+    void print_parameters(FILE* out, long length) const;
+    long read_parameters(FILE* in);
+
+    const std::vector<I_Command>& get_commands() const { return commands; }
+    void add_command(const I_Command& c) { commands.push_back(c); }
 
 private:
+    void add_peak(int anchor, float delay, float amplitude, float left, float right);
+    void label_peak(const Syllableinfo& syl, Syllablelist& syllables, int anchor, int syllable_number,
+                    int peaks_since_boundary);
+    void sample(Soundlist& sounds, int length);
+
     bool model_loaded = false;
-    // Defined lines even without a model file.
-    float top_start = 280.0f, top_end = 240.0f, base_start = 190.0f, base_end = 160.0f;
+    // Defined lines even without a model file (a middle voice).
+    float top_start = 250.0f, top_end = 200.0f, base_start = 150.0f, base_end = 120.0f;
+    int pitch_shift = 0;
+    int fixed_pitch = 0;
+    std::vector<I_Command> commands;
+    int peak_count = 0;
 };

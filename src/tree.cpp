@@ -1,18 +1,186 @@
 #include "tree.h"
 
 #include "diag.h"
+#include "nnprosody.h"
+#include "tree_parser.h"
 
-#include <string>
+#include <cmath>
 
-Tree::Tree(const char* name, const char* directory, int, FILE*) {
+Variable* Varlist::find(const std::string& name) {
+    auto it = by_name.find(name);
+    return it == by_name.end() ? nullptr : it->second;
+}
+
+Variable* Varlist::find_constant(float value) {
+    for (Variable* v : constants)
+        if (v->value == value) return v;
+    return nullptr;
+}
+
+Variable* Varlist::find_or_add(const std::string& name) {
+    if (Variable* v = find(name)) return v;
+    vars.push_back(Variable{name, 0.0f});
+    by_name[name] = &vars.back();
+    return &vars.back();
+}
+
+// A constant keeps its literal value: trees only ever read it.
+Variable* Varlist::find_or_add_constant(float value) {
+    if (Variable* v = find_constant(value)) return v;
+    vars.push_back(Variable{"CONSTANT", value});
+    constants.push_back(&vars.back());
+    return &vars.back();
+}
+
+int Varlist::set_value(const std::string& name, float value) {
+    Variable* v = find(name);
+    if (!v) return 0;
+    v->value = value;
+    return 1;
+}
+
+float Varlist::get_value(const std::string& name) {
+    Variable* v = find(name);
+    return v ? v->value : 0.0f;
+}
+
+float Factor::value() const {
+    float v = 0.0f;
+    if (var)
+        v = var->value;
+    else if (sub)
+        v = sub->value();
+    return v * static_cast<float>(sign);
+}
+
+float Term::value() const {
+    float a = first ? first->value() : 0.0f;
+    if (!second) return a;
+    float b = second->value();
+    if (op == 0) return a * b;
+    // A zero divisor must not put infinity or NaN into a duration.
+    if (b == 0.0f) {
+        log_printf("Tree: division by zero, value set to 0\n");
+        return 0.0f;
+    }
+    return a / b;
+}
+
+float Formula::value() const {
+    float a = first ? first->value() : 0.0f;
+    if (!second) return a;
+    float b = second->value();
+    return op == 0 ? a + b : a - b;
+}
+
+float Condition::evaluate() const {
+    const Condition* node = this;
+    while (node) {
+        if (node->comparison < 0) {
+            if (!node->action || !node->action->target) return 0.0f;
+            float v = node->action->formula ? node->action->formula->value() : 0.0f;
+            node->action->target->value = v;
+            if (debug_level > 1) log_printf("%s : %f\n\n", node->action->target->name.c_str(), v);
+            return v;
+        }
+        float v = node->var ? node->var->value : 0.0f;
+        float f = node->formula ? node->formula->value() : 0.0f;
+        bool holds = false;
+        switch (node->comparison) {
+            case 0: holds = v == f; break;
+            case 1: holds = v != f; break;
+            case 2: holds = v < f; break;
+            default: holds = v > f; break;
+        }
+        if (debug_level > 1)
+            log_printf("%s (%f) %c %f ?\n", node->var ? node->var->name.c_str() : "", v,
+                       "=|<>"[node->comparison], f);
+        node = holds ? node->yes.get() : node->no.get();
+    }
+    return 0.0f;
+}
+
+namespace {
+
+// Record fields the trees may read, in the order they are set.
+struct InputField {
+    const char* name;
+    int DBSyll::*field;
+};
+const InputField kInputs[] = {
+    {"typ", &DBSyll::typ},         {"acat", &DBSyll::acat},       {"pacce", &DBSyll::pacce},
+    {"facce", &DBSyll::facce},     {"stress", &DBSyll::stress},   {"bodi", &DBSyll::bodi},
+    {"rifa", &DBSyll::rifa},       {"sylnr", &DBSyll::sylnr},     {"pdiss", &DBSyll::pdiss},
+    {"fdiss", &DBSyll::fdiss},     {"tobo", &DBSyll::tobo},       {"sonr", &DBSyll::sonr},
+    {"beatp", &DBSyll::beatp},     {"beatc", &DBSyll::beatc},     {"onsec", &DBSyll::onsec},
+    {"onfr", &DBSyll::onfr},       {"onpl", &DBSyll::onpl},       {"onso", &DBSyll::onso},
+    {"cosec", &DBSyll::cosec},     {"cofr", &DBSyll::cofr},       {"copl", &DBSyll::copl},
+    {"coso", &DBSyll::coso},       {"hilo", &DBSyll::hilo},       {"prifa", &DBSyll::prifa},
+    {"ptobo", &DBSyll::ptobo},     {"silgre", &DBSyll::silgre},   {"facatbo", &DBSyll::facatbo},
+    {"pacatbo", &DBSyll::pacatbo}, {"nuctyp", &DBSyll::nuctyp},   {"maxacc", &DBSyll::maxacc},
+    {"acce", &DBSyll::acce},       {"sylpos", &DBSyll::sylpos},   {"smax", &DBSyll::smax},
+    {"searly", &DBSyll::searly},   {"slate", &DBSyll::slate},     {"sslope", &DBSyll::sslope},
+};
+
+}  // namespace
+
+Tree::Tree(const char* name, const char* directory, int trace, FILE* trace_out) {
+    if (!trace_out) trace = 0;
     std::string path = std::string(directory ? directory : "") + (name ? name : "") + ".prt";
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
         if (debug_level > 0) log_printf("Tree %s not loaded\n", path.c_str());
         return;
     }
-    tree_loaded = true;
+    vars = std::make_unique<Varlist>();
+    errors = parse_tree_file(f, *vars, roots, trace, trace_out);
     counted_fclose(f);
+    if (errors > 0) {
+        roots.clear();
+        vars.reset();
+        return;
+    }
+    bind_io();
 }
 
 Tree::~Tree() = default;
+
+void Tree::bind_io() {
+    inputs.clear();
+    for (const InputField& in : kInputs) inputs.push_back(vars->find(in.name));
+    out_syldur = vars->find("syldur");
+    out_delay = vars->find("delay");
+    out_amplitude = vars->find("amplitude");
+    out_betali = vars->find("betali");
+    out_betare = vars->find("betare");
+}
+
+ProsValues Tree::evaluate_record(const DBSyll& record) {
+    ProsValues out;
+    if (!vars) return out;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i]) inputs[i]->value = static_cast<float>(record.*(kInputs[i].field));
+    evaluate_all();
+    auto value = [](const Variable* v) { return v ? v->value : 0.0f; };
+    out.syldur = value(out_syldur);
+    if (record.stress == 1) {
+        out.delay = value(out_delay);
+        out.amplitude = value(out_amplitude);
+        out.betali = value(out_betali);
+        out.betare = value(out_betare);
+    }
+    return out;
+}
+
+int Tree::evaluate_all() {
+    for (const auto& root : roots)
+        if (root) root->evaluate();
+    return static_cast<int>(roots.size());
+}
+
+// Filled in once the sentence lists are on main.
+int Tree::evaluate(DBSyllist&, Proslist&) { return vars ? 1 : 0; }
+
+int Tree::set_variable(const char* name, float value) { return vars ? vars->set_value(name, value) : 0; }
+
+float Tree::get_variable(const char* name) const { return vars ? vars->get_value(name) : 0.0f; }
