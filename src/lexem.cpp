@@ -1,0 +1,366 @@
+#include "lexem.h"
+
+#include "diag.h"
+#include "invariant.h"
+#include "letters.h"
+
+#include <cstring>
+
+const char* const vowel_phonemes = "aeiouEIOU29yY@:~<";
+
+namespace {
+
+bool in_set(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool in_set(const std::string& set, char c) { return set.find(c) != std::string::npos; }
+
+bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Second letters that may follow each first letter A-Z at a word's start.
+const char* const kOnsetSeconds[26] = {
+    "ABCDEFGHIKLMNOPQRSTUVWXYZ",  // A: all but J
+    "AEIJLORUY",
+    "ADEHILORSUY",
+    "AEHIJORSUY",
+    "ABCDFGHIJKLMNOPQRSTUVWX",    // E: all but E, Y, Z
+    "AEIJLORU",
+    "AEHILMNORSUWY",
+    "AEIORUY",
+    "ABCDGHKLMNOPRSTVW",
+    "AEINOPTU",
+    "AEHILNORUWY",
+    "AEIKLNOUY",
+    "AEINOUY",
+    "AEIOUWY",
+    "ABCDEFGHIJKLMNOPRSTUVWXYZ",  // O: all but Q
+    "AEFHIJLNORSTUY",
+    "U",
+    "AEHIOUW",
+    "ACEFGHIKLMNOPQRTUVWYZ",
+    "AEHIORSUWY",
+    "BCDEFGHIKLMNPRSTVWZ",
+    "AEILORUY",
+    "AEHILORUY",
+    "AEY",
+    "AELOPSTUV",
+    "ADEILOUWY",
+};
+
+struct OnsetTable {
+    bool allowed[26][26] = {};
+    OnsetTable() {
+        for (int f = 0; f < 26; ++f)
+            for (const char* s = kOnsetSeconds[f]; *s; ++s) allowed[f][*s - 'A'] = true;
+    }
+};
+
+const OnsetTable& onset_table() {
+    static const OnsetTable table;
+    return table;
+}
+
+std::string sub(const std::string& s, size_t pos, size_t len) { return pos < s.size() ? s.substr(pos, len) : std::string(); }
+
+}  // namespace
+
+TLexem::TLexem() : word_classes(1, WCL_ANY), type(empty) {}
+
+TLexem::TLexem(const std::string& text) : chars(text), word_classes(1, WCL_ANY) {
+    trace_stream << "TLexem::TLexem: Laenge == " << chars.size() << '\n';
+    Classify();
+    trace_stream << "TLexem::TLexem: Laenge == " << chars.size() << '\n';
+}
+
+TLexem::TLexem(const TLexem& other) : TLexem() { Copy(other); }
+
+TLexem::~TLexem() = default;
+
+void TLexem::Copy(const TLexem& other) {
+    if (&other == this) return;
+    annotation = other.annotation;
+    chars = other.chars;
+    transcription = other.transcription;
+    lemma = other.lemma;
+    word_classes = other.word_classes;
+    Classify();
+}
+
+TLexem& TLexem::operator=(const TLexem& other) {
+    Copy(other);
+    return *this;
+}
+
+TLexem& TLexem::operator+=(const TLexem& l) {
+    KELVARA_ASSERT(l.Type() == wordform);
+    if (type != wordform) {
+        Copy(l);
+        return *this;
+    }
+    chars += l.chars;
+    const std::string& t = l.transcription;
+    if (!t.empty() && in_set(vowel_phonemes, t[0])) {
+        transcription += '?';
+        transcription += t;
+    } else if (t.size() >= 2 && (t[0] == '\'' || t[0] == ',') && in_set(vowel_phonemes, t[1])) {
+        transcription += t[0];
+        transcription += '?';
+        transcription.append(t, 1, std::string::npos);
+    } else {
+        transcription += t;
+    }
+    // One primary stress per word: the left part's stays, later ones become secondary.
+    size_t first = transcription.find('\'');
+    if (first != std::string::npos)
+        for (size_t i = first + 1; i < transcription.size(); ++i)
+            if (transcription[i] == '\'') transcription[i] = ',';
+    lemma = lemma + " + " + l.lemma;
+    annotation = l.annotation;
+    word_classes = l.word_classes;
+    return *this;
+}
+
+TLexem operator+(const TLexem& left, const TLexem& right) {
+    TLexem joined(left);
+    joined += right;
+    return joined;
+}
+
+bool operator==(const TLexem& a, const TLexem& b) { return a.Chars() == b.Chars(); }
+
+std::string TLexem::SubChars(size_t pos, size_t len) const { return sub(chars, pos, len); }
+std::string TLexem::SubTranscription(size_t pos, size_t len) const { return sub(transcription, pos, len); }
+std::string TLexem::SubLemma(size_t pos, size_t len) const { return sub(lemma, pos, len); }
+
+void TLexem::SetChars(const std::string& text) {
+    chars = text;
+    Classify();
+}
+
+void TLexem::SetChars(size_t n, const std::string& text) {
+    KELVARA_ASSERT(n <= chars.length());
+    chars.replace(n, std::string::npos, text);
+    Classify();
+}
+
+void TLexem::SetChars(size_t n, char c) {
+    KELVARA_ASSERT(n <= chars.length());
+    chars.replace(n, std::string::npos, 1, c);
+    Classify();
+}
+
+void TLexem::SetTranscription(const std::string& text) { transcription = text; }
+
+void TLexem::SetTranscription(size_t n, const std::string& text) {
+    KELVARA_ASSERT(n <= transcription.length());
+    transcription.replace(n, std::string::npos, text);
+}
+
+void TLexem::SetWordClass(TWordClass wcl) { word_classes.assign(1, wcl); }
+
+void TLexem::SetWordClasses(int16_t count, const TWordClass* classes) {
+    KELVARA_ASSERT(count > 0 && classes != nullptr);
+    word_classes.assign(classes, classes + count);
+}
+
+void TLexem::Classify() {
+    const size_t n = chars.size();
+    if (n == 0)
+        type = empty;
+    else if (chars[0] == '{' && chars[n - 1] == '}')
+        type = command;
+    else if (n >= 3 && chars[n - 1] == '#' && chars[n - 2] == '#')
+        type = marker;
+    else if (n == 1 && in_set(",.:;!?-", chars[0]))
+        type = static_cast<TLexemType>(std::strchr(",.:;!?-", chars[0]) - ",.:;!?-");
+    else
+        type = wordform;
+}
+
+bool TLexem::HasWordClass(TWordClass wcl) const {
+    if (wcl == WCL_ANY) return true;
+    if (word_classes.size() == 1 && word_classes[0] == WCL_ANY) return true;
+    for (TWordClass c : word_classes)
+        if (c == wcl) return true;
+    return false;
+}
+
+bool TLexem::BeginsWithOneOf(const std::string& set) const { return !chars.empty() && in_set(set, chars[0]); }
+
+bool TLexem::ConsistsOf(const std::string& set) const {
+    for (char c : chars)
+        if (!in_set(set, c)) return false;
+    return true;
+}
+
+bool TLexem::HasPronounceableOnset() const {
+    if (chars.size() <= 1) return false;
+    if (static_cast<unsigned char>(chars[0]) == 0xDF) return false;
+    unsigned char a = to_upper_char(static_cast<unsigned char>(chars[0]));
+    unsigned char b = to_upper_char(static_cast<unsigned char>(chars[1]));
+    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return true;
+    return onset_table().allowed[a - 'A'][b - 'A'];
+}
+
+bool TLexem::EndsWith(const std::string& ending) const {
+    if (ending.size() >= chars.size()) return false;
+    for (size_t i = 0; i < ending.size(); ++i)
+        if (chars[chars.size() - 1 - i] != ending[i]) return false;
+    return true;
+}
+
+bool TLexem::EmailToUmlaut() {
+    static const char plain[] = "oauOAU";
+    static const char umlaut[] = "\xF6\xE4\xFC\xD6\xC4\xDC";
+    bool changed = false;
+    for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
+        const char* p = in_set(plain, chars[i]) ? std::strchr(plain, chars[i]) : nullptr;
+        if (!p || chars[i + 1] != 'e') continue;
+        chars[i] = umlaut[p - plain];
+        chars.erase(i + 1, 1);
+        trace_stream << "EMAIL CHANGE " << *p << "e " << chars << '\n';
+        changed = true;
+    }
+    return changed;
+}
+
+int TLexem::SetUmlaut(int email) {
+    static const char umlaut[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
+    static const char plain[] = "aouAOU";
+    if (email) EmailToUmlaut();
+    trace_stream << "In SET UMLAUT " << email << ' ' << chars << '\n';
+    int changed = 0;
+    for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
+        if (!in_set(umlaut, chars[i])) continue;
+        chars[i] = plain[std::strchr(umlaut, chars[i]) - umlaut];
+        changed = 1;
+        break;
+    }
+    trace_stream << "nach SET UMLAUT " << chars << '\n';
+    return changed;
+}
+
+void TLexem::SetUmlautPhon() {
+    std::string& t = transcription;
+    const size_t n = t.size();
+    trace_stream << "in  SET UMLAUT PHON " << t << '\n';
+    for (size_t p = n; p-- > 0;) {
+        bool applied = true;
+        switch (t[p]) {
+        case 'o': t[p] = '2'; break;
+        case 'O':
+            if (p < n - 1 && t[p + 1] != 'Y') t[p] = '9'; else applied = false;
+            break;
+        case 'a':
+            if (p < n - 1 && t[p + 1] != 'I' && t[p + 1] != 'U') t[p] = 'E'; else applied = false;
+            break;
+        case 'u': t[p] = 'y'; break;
+        case 'U':
+            if (p > 0 && t[p - 1] == 'a') {
+                t[p - 1] = 'O';
+                t[p] = 'Y';
+            } else {
+                t[p] = 'Y';
+            }
+            break;
+        default: applied = false;
+        }
+        if (!applied) continue;
+        // The ach-sound becomes the ich-sound after a front vowel.
+        if (p + 1 < n && t[p + 1] == 'x') t[p + 1] = 'C';
+        if (p + 2 < n && t[p + 1] == ':' && t[p + 2] == 'x') t[p + 2] = 'C';
+        break;
+    }
+    trace_stream << "nach  SET UMLAUT PHON " << t << '\n';
+}
+
+void fread_lexem(FILE* stream, TLexem& lexem) {
+    trace_stream << "fread_lexem betreten\n";
+    std::string token;
+    while (stream) {
+        int c;
+        do c = std::getc(stream);
+        while (c != EOF && is_white(c));
+        token.clear();
+        for (; c != EOF && !is_white(c); c = std::getc(stream)) token += static_cast<char>(c);
+        if (c != EOF) std::ungetc(c, stream);
+        if (token.size() <= kMaxTokenLength) break;
+        // No word is this long; an over-long token is dropped whole rather
+        // than cut into something that reads as a different token.
+        log_printf("fread_lexem: token of %zu characters skipped (at most %zu)\n", token.size(), kMaxTokenLength);
+        log_flush();
+    }
+    if (token.size() > kMaxTokenLength) token.clear();
+    lexem = TLexem(token);
+    trace_stream << "in fread_lexem\n";
+    trace_stream << "fread_lexem: " << lexem.Chars() << '\n';
+}
+
+void fwrite_lexem(FILE* stream, const TLexem& lexem) {
+    if (lexem.Type() == wordform || lexem.Type() == marker) {
+        std::string classes = wcl2str(lexem.WordClassCount(), lexem.WordClasses());
+        trace_stream << "Hallo\n" << lexem.Transcription() << ' ' << classes << '\n';
+        if (stream)
+            std::fprintf(stream, "%s %s X LEX%s (%s) [%s]\n", lexem.Transcription().c_str(), classes.c_str(),
+                         lexem.Chars().c_str(), lexem.Lemma().c_str(), lexem.Annotation().c_str());
+    } else {
+        trace_stream << "Keine Wortform\n";
+        if (stream) std::fprintf(stream, "%s\n", lexem.Chars().c_str());
+    }
+    if (stream) std::fflush(stream);
+    trace_stream << "fwrite_lexem: " << lexem.Chars() << '\n';
+}
+
+std::string word_module_line(const TLexem& lexem) {
+    if (lexem.Type() != wordform && lexem.Type() != marker) return lexem.Chars();
+    std::string line = lexem.Transcription();
+    line += ' ';
+    line += wcl2str(lexem.WordClassCount(), lexem.WordClasses());
+    line += " LEX";
+    line += lexem.Chars();
+    if (lexem.Chars().find("##") != std::string::npos) line += " ##";
+    return line;
+}
+
+void put_lexem(std::vector<std::string>& lines, int n, const TLexem& lexem) {
+    KELVARA_ASSERT(n >= 1);
+    if (lines.size() < static_cast<size_t>(n)) lines.resize(static_cast<size_t>(n));
+    lines[static_cast<size_t>(n) - 1] = word_module_line(lexem);
+    log_flush();
+    trace_stream << "put_lexem: " << lexem.Chars() << '\n';
+}
+
+std::istream& operator>>(std::istream& in, TLexem& lexem) {
+    auto read_word = [&in](std::string& word) {
+        word.clear();
+        int c;
+        do c = in.get();
+        while (c != EOF && is_white(c));
+        for (; c != EOF && !is_white(c); c = in.get()) word += static_cast<char>(c);
+        if (c != EOF) in.unget();
+        return !word.empty();
+    };
+    std::string token, word;
+    if (!read_word(token)) {
+        lexem = TLexem();
+        return in;
+    }
+    // A command with inner blanks arrives as several words.
+    if (token[0] == '{' && token.back() != '}') {
+        while (read_word(word)) {
+            token += ' ';
+            token += word;
+            if (word.back() == '}') break;
+        }
+    }
+    in.clear(in.rdstate() & ~std::ios::failbit);
+    lexem = TLexem(token);
+    return in;
+}
+
+std::ostream& operator<<(std::ostream& out, const TLexem& lexem) {
+    if (lexem.Type() == wordform)
+        out << lexem.Transcription() << ' ' << wcl2str(lexem.WordClassCount(), lexem.WordClasses()) << " X LEX"
+            << lexem.Chars() << '(' << lexem.Lemma() << ')' << '\n';
+    else
+        out << lexem.Chars() << '\n';
+    return out;
+}

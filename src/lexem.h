@@ -1,0 +1,111 @@
+// TLexem: one token of the normalised text with its orthography, phoneme
+// transcription, lemma, word classes and token type; and its text forms.
+#pragma once
+
+#include "wrdclass.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum TLexemType : int32_t {
+    comma = 0,
+    fullstop,
+    colon,
+    semicolon,
+    exclamation,
+    question,
+    hyphen,
+    wordform,
+    command,
+    marker,  // the spoken name of a punctuation mark, such as "Komma##"
+    empty,   // also a word form that could not be transcribed
+};
+
+// Vowel phoneme symbols; a joined right part that begins with one of them
+// gets a glottal stop.
+extern const char* const vowel_phonemes;
+
+// Longest token fread_lexem takes; a longer one is skipped with a log line.
+constexpr size_t kMaxTokenLength = 1023;
+
+class TLexem {
+public:
+    TLexem();
+    explicit TLexem(const std::string& text);
+    TLexem(const TLexem& other);
+    virtual ~TLexem();
+
+    void Copy(const TLexem& other);
+    TLexem& operator=(const TLexem& other);
+    // Joins a compound's right part (a word form) onto this lexeme.
+    TLexem& operator+=(const TLexem& right);
+
+    TLexemType Type() const { return type; }
+    int16_t WordClassCount() const { return static_cast<int16_t>(word_classes.size()); }
+    const TWordClass* WordClasses() const { return word_classes.data(); }
+
+    const std::string& Chars() const { return chars; }
+    const std::string& Transcription() const { return transcription; }
+    const std::string& Lemma() const { return lemma; }
+    const std::string& Annotation() const { return annotation; }
+
+    // The character at pos; 0 at (and beyond) the end.
+    char CharAt(size_t pos) const { return pos < chars.size() ? chars[pos] : '\0'; }
+    char TranscriptionAt(size_t pos) const { return pos < transcription.size() ? transcription[pos] : '\0'; }
+    char LemmaAt(size_t pos) const { return pos < lemma.size() ? lemma[pos] : '\0'; }
+    std::string SubChars(size_t pos, size_t len) const;
+    std::string SubTranscription(size_t pos, size_t len) const;
+    std::string SubLemma(size_t pos, size_t len) const;
+
+    void SetChars(const std::string& text);
+    void SetChars(size_t n, const std::string& text);  // replaces chars from n to its end
+    void SetChars(size_t n, char c);
+    void SetTranscription(const std::string& text);
+    void SetTranscription(size_t n, const std::string& text);
+    void SetLemma(const std::string& text) { lemma = text; }
+    void SetWordClass(TWordClass wcl);
+    void SetWordClasses(int16_t count, const TWordClass* classes);
+    // Only the lexicon front end overrides the classification (a word form
+    // that no strategy transcribes becomes empty).
+    void SetType(TLexemType t) { type = t; }
+
+    void Classify();
+    bool HasWordClass(TWordClass wcl) const;
+    bool BeginsWithOneOf(const std::string& set) const;
+    bool ConsistsOf(const std::string& set) const;
+    bool HasPronounceableOnset() const;
+    // The ending is given backwards, as the inflection rules keep it.
+    bool EndsWith(const std::string& reversed_ending) const;
+    bool EmailToUmlaut();
+    int SetUmlaut(int email);
+    void SetUmlautPhon();
+
+private:
+    std::string chars;
+    std::string transcription;
+    std::string lemma;
+    std::vector<TWordClass> word_classes;
+    TLexemType type = empty;
+    std::string annotation;
+};
+
+TLexem operator+(const TLexem& left, const TLexem& right);
+bool operator==(const TLexem& a, const TLexem& b);
+
+// Reads the next whitespace-delimited token; at the end of the stream the
+// lexeme becomes empty.
+void fread_lexem(FILE* stream, TLexem& lexem);
+// The lexeme line "%s %s X LEX%s (%s) [%s]\n" for word forms and markers,
+// the orthography alone for the rest; flushes. No stream: nothing happens.
+void fwrite_lexem(FILE* stream, const TLexem& lexem);
+// The line a lexeme hands to the word module.
+std::string word_module_line(const TLexem& lexem);
+// Stores the word-module line of the lexeme in entry n-1 (n from 1).
+void put_lexem(std::vector<std::string>& lines, int n, const TLexem& lexem);
+
+std::istream& operator>>(std::istream& in, TLexem& lexem);
+std::ostream& operator<<(std::ostream& out, const TLexem& lexem);

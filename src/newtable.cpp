@@ -1,0 +1,211 @@
+#include "newtable.h"
+
+#include "byte_table.h"
+#include "diag.h"
+#include "invariant.h"
+#include "letters.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool is_umlaut(unsigned char c) {
+    return c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xE4 || c == 0xF6 || c == 0xFC;
+}
+
+// The one or two key characters of c in a CompareLine mode; returns how many.
+inline int fold(unsigned char c, int mode, unsigned char out[2]) {
+    switch (mode) {
+    case Newtable::by_key:
+        out[0] = to_upper_accented(strip_accent(c));
+        if (is_umlaut(c)) {
+            out[1] = 'E';
+            return 2;
+        }
+        if (c == 0xDF) {
+            out[1] = 'S';
+            return 2;
+        }
+        return 1;
+    case Newtable::by_upper: out[0] = to_upper_accented(c); return 1;
+    default: out[0] = c; return 1;
+    }
+}
+
+int mode_of(bool upper, bool expand) {
+    if (upper && expand) return Newtable::by_key;
+    if (upper) return Newtable::by_upper;
+    return -1;  // expand alone: lower-case spelled-out form
+}
+
+inline bool is_separator(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+}  // namespace
+
+void make_search_key(const std::string& source, std::string& destination, bool upper, bool expand) {
+    destination.clear();
+    destination.reserve(source.size() + 4);
+    const int mode = mode_of(upper, expand);
+    for (unsigned char c : source) {
+        if (mode >= 0) {
+            unsigned char k[2];
+            int n = fold(c, mode, k);
+            destination.append(reinterpret_cast<const char*>(k), static_cast<size_t>(n));
+        } else if (expand) {
+            destination += static_cast<char>(strip_accent(c));
+            if (is_umlaut(c)) destination += 'e';
+            else if (c == 0xDF) destination += 's';
+        } else {
+            destination += static_cast<char>(c);
+        }
+    }
+}
+
+std::string make_search_key(const std::string& source, bool upper, bool expand) {
+    std::string key;
+    make_search_key(source, key, upper, expand);
+    return key;
+}
+
+bool Newtable::TRecord::HasWordClass(TWordClass wcl) const {
+    if (wcl == WCL_ANY) return true;
+    if (word_classes.size() == 1 && word_classes[0] == WCL_ANY) return true;
+    for (TWordClass c : word_classes)
+        if (c == wcl) return true;
+    return false;
+}
+
+void Newtable::TRecord::FromLine(const char* line, size_t length) {
+    size_t p = 0;
+    auto skip = [&] {
+        while (p < length && is_separator(line[p])) ++p;
+    };
+    auto field = [&] {
+        size_t start = p;
+        while (p < length && !is_separator(line[p])) ++p;
+        return std::string(line + start, p - start);
+    };
+    skip();
+    word = field();
+    skip();
+    std::string classes = field();
+    skip();
+    transcription = field();
+    key = MakeKey(true, true);
+    word_classes.clear();
+    for (size_t start = 0;;) {
+        size_t colon = classes.find(':', start);
+        word_classes.push_back(str2wcl(classes.substr(start, colon - start)));
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+}
+
+Newtable::Newtable(const std::string& directory, const std::string& name) {
+    const std::string path = directory + name + ".sce";
+    auto missing = [&] {
+        if (name != "morvalen") log_printf("ERROR: Cannot open lexikon %s\n", path.c_str());
+        log_flush();
+    };
+    if (path.size() > kLexiconPathLimit) {
+        missing();
+        return;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        missing();
+        return;
+    }
+    long length = file_length(f);
+    if (length < 0 || length > std::numeric_limits<int32_t>::max() - 2) {
+        std::fclose(f);
+        missing();
+        return;
+    }
+    text.resize(static_cast<size_t>(length));
+    size_t got = length > 0 ? std::fread(&text[0], 1, text.size(), f) : 0;
+    std::fclose(f);
+    if (got != text.size()) {
+        text.clear();
+        missing();
+        return;
+    }
+    lexicon_substitute(text);
+    size = static_cast<int32_t>(length);
+    // A last line without its line feed is still a record.
+    if (!text.empty() && text.back() != '\n') text += '\n';
+
+    line_start.reserve(text.size() / 24 + 2);
+    line_start.push_back(0);
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));) {
+        ++p;
+        line_start.push_back(static_cast<int32_t>(p - text.data()));
+    }
+    wordcount = static_cast<int32_t>(line_start.size());
+    log_printf("LEXICON loaded, %ld bytes, %ld words\n", static_cast<long>(size), static_cast<long>(wordcount));
+    log_flush();
+}
+
+int Newtable::CompareLine(const std::string& key, int i, int mode) const {
+    const unsigned char* w = reinterpret_cast<const unsigned char*>(text.c_str()) + line_start[static_cast<size_t>(i)];
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(key.c_str());
+    const unsigned char* k_end = k + key.size();
+    for (; *w != '\t' && *w != '\n' && *w != '\0'; ++w) {
+        unsigned char folded[2];
+        int n = fold(*w, mode, folded);
+        for (int j = 0; j < n; ++j, ++k) {
+            if (k == k_end) return -1;
+            if (*k != folded[j]) return *k < folded[j] ? -1 : 1;
+        }
+    }
+    return k == k_end ? 0 : 1;
+}
+
+int Newtable::BinarySearch(const std::string& key, int low, int high) const {
+    while (low <= high) {
+        int mid = low + (high - low) / 2;
+        int cmp = CompareLine(key, mid, by_key);
+        if (cmp == 0) return mid;
+        if (cmp < 0)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    return -1;
+}
+
+int Newtable::Lexsearch(const std::string& word, bool exact) const {
+    if (size < 0) return -1;
+    const std::string key = make_search_key(word, true, true);
+    trace_stream << "LOOKING for " << key << " converted from " << word << '\n';
+    const int n = Words();
+    int result = BinarySearch(key, 0, n - 1);
+    if (result >= 0) {
+        int a = result;
+        while (a > 0 && CompareLine(key, a - 1, by_key) == 0) --a;
+        result = a;
+        if (exact && CompareLine(word, a, as_stored) != 0) {
+            const std::string up = make_search_key(word, true, false);
+            int end = a + 1;
+            while (end < n && CompareLine(key, end, by_key) == 0) ++end;
+            result = -1;
+            for (int i = a; i < end && result < 0; ++i)
+                if (CompareLine(word, i, as_stored) == 0) result = i;
+            for (int i = a; i < end && result < 0; ++i)
+                if (CompareLine(up, i, by_upper) == 0) result = i;
+        }
+    }
+    trace_stream << "Result in Lexsearch " << result << '\n';
+    return result;
+}
+
+const Newtable::TRecord& Newtable::operator[](int i) {
+    KELVARA_ASSERT(i >= 0 && i < wordcount-1);
+    const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
+    const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
+    record.FromLine(text.data() + start, end - start);
+    log_flush();
+    return record;
+}

@@ -1,0 +1,66 @@
+// Newtable: one lexicon file held whole in memory (decoded), with the start
+// of every line, searched by binary search over a folded key.
+#pragma once
+
+#include "wrdclass.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Limits of the lexicon format.
+constexpr size_t kLexiconPathLimit = 1023;
+constexpr size_t kLexiconWordLimit = 255;  // for the word and for its search key
+constexpr size_t kLexiconLineLimit = 1022;  // characters before the line feed
+
+// The key of a text: with upper, letters upper-cased ('\xDF' to 'S');
+// with expand, accents stripped and umlauts and '\xDF' spelled out
+// ('\xFC' gives "ue", '\xDF' "ss"). Both: the search key ("M\xFCller" gives
+// "MUELLER").
+void make_search_key(const std::string& source, std::string& destination, bool upper, bool expand);
+std::string make_search_key(const std::string& source, bool upper, bool expand);
+
+class Newtable {
+public:
+    // Mode of CompareLine: the stored word as its search key, in its
+    // upper-case form, or as it is.
+    enum CompareMode { by_key = 0, by_upper = 1, as_stored = 2 };
+
+    struct TRecord {
+        std::string word;
+        std::string key;
+        std::string transcription;
+        std::vector<TWordClass> word_classes;  // in file order
+
+        int16_t WordClassCount() const { return static_cast<int16_t>(word_classes.size()); }
+        // Parses one lexicon line: word, classes, transcription.
+        void FromLine(const char* line, size_t length);
+        std::string MakeKey(bool upper, bool expand) const { return make_search_key(word, upper, expand); }
+        bool HasWordClass(TWordClass wcl) const;
+    };
+
+    // Loads directory + name + ".sce"; a missing file gives an empty table.
+    Newtable(const std::string& directory, const std::string& name);
+    Newtable(const Newtable&) = delete;
+    Newtable& operator=(const Newtable&) = delete;
+
+    // Index of the record found, or -1.
+    int Lexsearch(const std::string& word, bool exact) const;
+    // Record i, 0 <= i < Words(); valid until the next fetch on this table.
+    const TRecord& operator[](int i);
+    int Words() const { return wordcount > 0 ? wordcount - 1 : 0; }
+    int Size() const { return size; }
+    int WordCount() const { return wordcount; }
+    bool Loaded() const { return size >= 0; }
+
+    int BinarySearch(const std::string& key, int low, int high) const;
+    // strcmp-like comparison of text with the word of record i in the mode's form.
+    int CompareLine(const std::string& text, int i, int mode) const;
+
+private:
+    std::vector<int32_t> line_start;
+    std::string text;
+    int32_t size = -1;
+    int32_t wordcount = -1;
+    TRecord record;
+};

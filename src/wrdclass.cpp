@@ -1,0 +1,42 @@
+#include "wrdclass.h"
+
+#include "invariant.h"
+
+namespace {
+
+const char* const kTags[WCL_COUNT] = {
+    "NOM", "NAM", "QPV", "QAN", "QPN", "QAV", "VRB", "VEM", "VEH", "VES", "VEW", "ART", "PRO",
+    "PPR", "ADD", "SBJ", "KNJ", "VKN", "KKN", "TME", "NEG", "NUM", "RFW", "MOD", "INJ", "KMP",
+};
+
+}  // namespace
+
+std::string wcl2str(TWordClass wcl) {
+    if (wcl >= 0 && wcl < WCL_COUNT) return kTags[wcl];
+    switch (wcl) {
+    case WCL_COUNT: return "<Anzahl_der_Wortklassen>";
+    case WCL_ANY: return "<Unbekannt>";
+    case WCL_ERROR: return "<Fehler>";
+    default: return "<Da_ist_etwas_schiefgelaufen>";
+    }
+}
+
+std::string wcl2str(int16_t cnt_wcls, const TWordClass* classes) {
+    KELVARA_ASSERT(cnt_wcls != 0);
+    std::string out;
+    for (int16_t i = 0; i < cnt_wcls; ++i) {
+        if (i) out += ':';
+        out += wcl2str(classes[i]);
+    }
+    return out;
+}
+
+TWordClass str2wcl(const std::string& tag) {
+    if (tag.size() == 3) {
+        for (int i = 0; i < WCL_COUNT; ++i)
+            if (tag == kTags[i]) return static_cast<TWordClass>(i);
+    }
+    // "<Unbekannt>" is how class 27 is written, so it reads back as 27.
+    if (tag == "<NULL>" || tag == "<Unbekannt>") return WCL_ANY;
+    return WCL_ERROR;
+}

@@ -1,0 +1,23 @@
+// TWordClass: the word classes of the lexicon, the inflection rules and the
+// lexeme lines, written as three-letter tags joined by ':'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum TWordClass : int32_t {
+    NOM = 0, NAM, QPV, QAN, QPN, QAV, VRB, VEM, VEH, VES,
+    VEW, ART, PRO, PPR, ADD, SBJ, KNJ, VKN, KKN, TME,
+    NEG, NUM, RFW, MOD, INJ, KMP,
+    WCL_COUNT = 26,  // number of real classes
+    WCL_ANY = 27,    // matches every class; the class of a new lexeme
+    WCL_ERROR = 28,  // an unknown tag read from a file
+};
+
+// The tag of one class; 26 to 28 give their bracketed names.
+std::string wcl2str(TWordClass wcl);
+// The tags of count classes joined by ':'; count must not be 0.
+std::string wcl2str(int16_t count, const TWordClass* classes);
+// The class of a tag: the 26 tags, "<NULL>" and "<Unbekannt>" give 27,
+// every other text 28.
+TWordClass str2wcl(const std::string& tag);

@@ -1,0 +1,163 @@
+#include "byte_table.h"
+#include "diag.h"
+#include "newtable.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ByteTable, IsItsOwnInverseSparesTheLineBytesAndChangesTheRest) {
+    int fixed = 0;
+    for (int c = 0; c < 256; ++c) {
+        unsigned char u = static_cast<unsigned char>(c);
+        EXPECT_EQ(lexicon_byte(lexicon_byte(u)), u);
+        if (lexicon_byte(u) == u) ++fixed;
+    }
+    EXPECT_EQ(fixed, 4);
+    for (int c : {0x00, 0x0A, 0x0D, 0xFF}) EXPECT_EQ(lexicon_byte(static_cast<unsigned char>(c)), c);
+    std::string s = "Haus\tNOM\t'haUs|\n";
+    lexicon_substitute(s);
+    EXPECT_NE(s, "Haus\tNOM\t'haUs|\n");
+    lexicon_substitute(s);
+    EXPECT_EQ(s, "Haus\tNOM\t'haUs|\n");
+}
+
+TEST(SearchKey, FoldsCaseAccentsUmlautsAndSharpS) {
+    const struct {
+        const char* word;
+        bool upper, expand;
+        const char* key;
+    } cases[] = {
+        {"M\xFCller", true, true, "MUELLER"}, {"Mueller", true, true, "MUELLER"},
+        {"M\xDCLLER", true, true, "MUELLER"}, {"mueller", true, true, "MUELLER"},
+        {"Stra\xDF" "e", true, true, "STRASSE"}, {"Caf\xE9", true, true, "CAFE"},
+        {"M\xFCller", true, false, "M\xDCLLER"}, {"Stra\xDF" "e", true, false, "STRASE"},
+        {"Stra\xDF" "e", false, true, "Strasse"}, {"M\xFCller", false, true, "Mueller"},
+        {"M\xFCller", false, false, "M\xFCller"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(make_search_key(c.word, c.upper, c.expand), c.key) << c.word;
+    // Every character may double; the key grows without bound checks failing.
+    std::string long_word(2000, '\xDF');
+    EXPECT_EQ(make_search_key(long_word, true, true), std::string(4000, 'S'));
+}
+
+class LexiconFile : public testing::Test {
+protected:
+    // Writes the lines under the byte substitution, as the build stores them.
+    void write(const std::string& name, std::string lines) {
+        lexicon_substitute(lines);
+        dir.write(name + ".sce", lines);
+    }
+    void TearDown() override {
+        if (log_file) std::fclose(log_file);
+        log_file = nullptr;
+    }
+    std::string capture_log() {
+        std::fflush(log_file);
+        return read_file(dir.file("log"));
+    }
+    void open_log() { log_file = std::fopen(dir.file("log").c_str(), "w"); }
+    TempDir dir;
+};
+
+TEST_F(LexiconFile, SearchFindsEveryRecordByItsKey) {
+    write("lex",
+          "Abend\tNOM\t'?a:|b@nt|\n"
+          "Haus\tNOM\t'haUs|\n"
+          "M\xFCller\tNAM\t'mY|l6|\n"
+          "m\xFCller\tNOM\tmY|l6|\n"
+          "Stra\xDF" "e\tNOM\t'StRa:|s@|\n"
+          "Strasse\tNOM:VRB\tStRa:|s@|\n"
+          "und\tKNJ\t?Unt|\n");
+    open_log();
+    Newtable t(dir.path(), "lex");
+    EXPECT_EQ(t.Words(), 7);
+    EXPECT_NE(capture_log().find("LEXICON loaded, 136 bytes, 8 words\n"), std::string::npos) << capture_log();
+
+    const struct {
+        const char* word;
+        bool exact;
+        int index;
+    } cases[] = {
+        {"m\xFCller", true, 3},  {"M\xDCLLER", true, 2}, {"Mueller", true, -1}, {"Mueller", false, 2},
+        {"m\xFCller", false, 2}, {"HAUS", true, 1},      {"haus", false, 1},    {"Abend", true, 0},
+        {"und", true, 6},        {"Strasse", true, 5},   {"STRASSE", true, 5},  {"Stra\xDF" "e", true, 4},
+        {"Strasse", false, 4},   {"Zebra", false, -1},   {"", false, -1},       {"Hau", false, -1},
+        {"Hause", false, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(t.Lexsearch(c.word, c.exact), c.index) << c.word << ' ' << c.exact;
+
+    const Newtable::TRecord& r = t[5];
+    EXPECT_EQ(r.word, "Strasse");
+    EXPECT_EQ(r.key, "STRASSE");
+    EXPECT_EQ(r.transcription, "StRa:|s@|");
+    ASSERT_EQ(r.WordClassCount(), 2);
+    EXPECT_EQ(r.word_classes[0], NOM);
+    EXPECT_EQ(r.word_classes[1], VRB);
+    EXPECT_TRUE(r.HasWordClass(VRB));
+    EXPECT_FALSE(r.HasWordClass(ART));
+    EXPECT_EQ(t.CompareLine("HAUS", 1, Newtable::by_upper), 0);
+    EXPECT_LT(t.CompareLine("HAU", 1, Newtable::by_key), 0);
+    EXPECT_GT(t.CompareLine("HAUSE", 1, Newtable::by_key), 0);
+}
+
+TEST_F(LexiconFile, RecordFieldsAndClassTags) {
+    Newtable::TRecord r;
+    std::string line = "  Ding\t<NULL>  \t'dIN|\tcomment";
+    r.FromLine(line.data(), line.size());
+    EXPECT_EQ(r.word, "Ding");
+    EXPECT_EQ(r.transcription, "'dIN|");
+    ASSERT_EQ(r.WordClassCount(), 1);
+    EXPECT_EQ(r.word_classes[0], WCL_ANY);
+    EXPECT_TRUE(r.HasWordClass(KMP));
+    line = "Ding\tNOM:XYZ\tdIN";
+    r.FromLine(line.data(), line.size());
+    ASSERT_EQ(r.WordClassCount(), 2);
+    EXPECT_EQ(r.word_classes[1], WCL_ERROR);
+}
+
+TEST_F(LexiconFile, ALastLineWithoutLineFeedIsStillARecord) {
+    write("lex", "Haus\tNOM\t'haUs|\nZug\tNOM\t'tsu:k|");
+    Newtable t(dir.path(), "lex");
+    EXPECT_EQ(t.Words(), 2);
+    EXPECT_EQ(t.Lexsearch("Zug", true), 1);
+    EXPECT_EQ(t[1].transcription, "'tsu:k|");
+}
+
+TEST_F(LexiconFile, EmptyAndMissingFiles) {
+    write("one", "Haus\tNOM\t'haUs|\n");
+    write("none", "");
+    open_log();
+    Newtable one(dir.path(), "one"), none(dir.path(), "none");
+    EXPECT_EQ(one.Words(), 1);
+    EXPECT_EQ(none.Words(), 0);
+    EXPECT_EQ(none.Lexsearch("Haus", false), -1);
+
+    Newtable missing(dir.path(), "morvent"), second(dir.path(), "morvalen");
+    EXPECT_EQ(missing.Words(), 0);
+    EXPECT_EQ(missing.Lexsearch("Haus", true), -1);
+    EXPECT_EQ(second.Lexsearch("Haus", false), -1);
+    std::string log = capture_log();
+    EXPECT_NE(log.find("ERROR: Cannot open lexikon " + dir.path() + "morvent.sce\n"), std::string::npos);
+    EXPECT_EQ(log.find("morvalen"), std::string::npos);
+
+    Newtable too_long(std::string(1100, 'd') + "/", "morvent");
+    EXPECT_EQ(too_long.Lexsearch("Haus", true), -1);
+}
+
+TEST_F(LexiconFile, WordsLongerThanAnyEntryAreSimplyNotFound) {
+    write("lex", "Haus\tNOM\t'haUs|\n");
+    Newtable t(dir.path(), "lex");
+    EXPECT_EQ(t.Lexsearch(std::string(5000, '\xFC'), true), -1);
+    EXPECT_EQ(t.Lexsearch(std::string(5000, 'H'), false), -1);
+}
+
+TEST_F(LexiconFile, FetchOutsideTheRecordsIsABrokenInvariant) {
+    write("lex", "Haus\tNOM\t'haUs|\n");
+    Newtable t(dir.path(), "lex");
+    EXPECT_DEATH(t[1], "i >= 0 && i < wordcount-1");
+    EXPECT_DEATH(t[-1], "i >= 0 && i < wordcount-1");
+}
+
+}  // namespace
