@@ -1,0 +1,465 @@
+#include "ptrax.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "diag.h"
+#include "letters.h"
+#include "tfile.h"
+
+#if __has_include("byte_table.h")
+#include "byte_table.h"
+#define KELVARA_HAVE_BYTE_TABLE 1
+#endif
+
+const char* const PTRA::letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xDF\xC4\xDC\xD6";
+
+namespace {
+
+constexpr int kSectionCount = 30;
+
+inline char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+
+// The line with its comment cut off.
+std::string cut_comment(const std::string& line) {
+    size_t star = line.find('*');
+    return star == std::string::npos ? line : line.substr(0, star);
+}
+
+std::string without_blanks(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (!is_blank(c)) r += c;
+    return r;
+}
+
+bool is_class_line(const std::string& line) { return line.find('!') != std::string::npos; }
+
+// The section letter that a header line names, or 0 when it is no header.
+char header_letter(const std::string& cut) {
+    size_t dot = cut.find('.');
+    if (dot == std::string::npos || dot + 1 >= cut.size()) return 0;
+    return cut[dot + 1];
+}
+
+// Skips from offset to the end of the current alternative: the next ',' or
+// ')' outside parentheses and class names, or the end of the pattern.
+void skip_alternative(const std::string& P, size_t& off) {
+    int depth = 0;
+    while (off < P.size()) {
+        char c = P[off];
+        if (depth == 0 && (c == ',' || c == ')')) return;
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '@') {
+            ++off;
+        } else if (c == '<') {
+            size_t close = P.find('>', off);
+            if (close == std::string::npos) {
+                off = P.size();
+                return;
+            }
+            off = close;
+            while (off + 1 < P.size() && P[off + 1] == '>') ++off;
+        }
+        ++off;
+    }
+}
+
+bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos, int upper,
+                    const Klassenliste& kli);
+
+// Alternatives from offset up to the closing ')' or the end of P; on return
+// the offset lies after that ')'. The first alternative that matches wins.
+bool match_alternatives(const std::string& P, size_t& off, const std::string& D, size_t& pos, int upper,
+                        const Klassenliste& kli, bool inner) {
+    const size_t start = pos;
+    bool ok = false;
+    for (;;) {
+        pos = start;
+        ok = match_sequence(P, off, D, pos, upper, kli);
+        if (ok || at(P, off) != ',') break;
+        ++off;
+    }
+    if (ok) {
+        while (at(P, off) == ',') {
+            ++off;
+            skip_alternative(P, off);
+        }
+    }
+    if (inner && at(P, off) == ')') ++off;
+    return ok;
+}
+
+bool fail(const std::string& P, size_t& off) {
+    skip_alternative(P, off);
+    return false;
+}
+
+bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos, int upper,
+                    const Klassenliste& kli) {
+    while (off < P.size()) {
+        const char c = P[off];
+        if (c == ',' || c == ')') return true;
+        if (c == '$') {
+            ++off;
+            ++pos;
+        } else if (c == '@') {
+            const char x = at(P, off + 1);
+            off += 2;
+            if (at(D, pos) == x) return fail(P, off);
+            ++pos;
+        } else if (c == '<' && at(P, off + 1) == '<') {
+            size_t close = P.find('>', off + 2);
+            if (close == std::string::npos) close = P.size();
+            const std::string name = P.substr(off + 2, close - off - 2);
+            off = close + 1;
+            if (at(P, off) == '>') ++off;
+            const char d0 = at(D, pos), d1 = at(D, pos + 1);
+            if (d0 != d1 || !kli.contains(static_cast<unsigned char>(d0), name, upper)) return fail(P, off);
+            pos += 2;
+        } else if (c == '<') {
+            size_t close = P.find('>', off + 1);
+            if (close == std::string::npos) close = P.size();
+            std::string name = P.substr(off + 1, close - off - 1);
+            std::string excluded;
+            size_t semi = name.find(';');
+            if (semi != std::string::npos) {
+                for (size_t k = semi + 1; k < name.size(); ++k)
+                    if (name[k] != ';') excluded += name[k];
+                name.erase(semi);
+            }
+            off = close + 1;
+            const char d = at(D, pos);
+            if (!kli.contains(static_cast<unsigned char>(d), name, upper)) return fail(P, off);
+            if (d && excluded.find(d) != std::string::npos) return fail(P, off);
+            ++pos;
+        } else if (c == '(') {
+            ++off;
+            if (!match_alternatives(P, off, D, pos, upper, kli, true)) return fail(P, off);
+        } else if (c == '-') {
+            ++off;
+            const bool negated = match_sequence(P, off, D, pos, upper, kli);
+            skip_alternative(P, off);
+            return !negated;
+        } else {
+            ++off;
+            if (at(D, pos) != c) return fail(P, off);
+            ++pos;
+        }
+    }
+    return true;
+}
+
+// Checks the class references of a context pattern against the limits.
+bool check_pattern(const std::string& P, std::string& error) {
+    for (size_t k = 0; k < P.size(); ++k) {
+        if (P[k] == '@') {
+            ++k;
+            continue;
+        }
+        if (P[k] != '<') continue;
+        size_t start = k + 1 + (at(P, k + 1) == '<');
+        size_t close = P.find('>', start);
+        if (close == std::string::npos) {
+            error = "class reference without '>'";
+            return false;
+        }
+        size_t semi = P.find(';', start);
+        size_t end = (semi != std::string::npos && semi < close) ? semi : close;
+        if (end - start + 1 > kPatternClassNameLimit) {
+            error = "class name in a pattern longer than " + std::to_string(kPatternClassNameLimit - 1) +
+                    " characters";
+            return false;
+        }
+        k = close;
+    }
+    return true;
+}
+
+// Parses one rule line (comment already cut). Empty error on success.
+Regel parse_rule(const std::string& line, const std::string& file_name, int line_no) {
+    Regel r;
+    const char* openers = "\"/[";
+    size_t open = std::string::npos;
+    char opener = 0;
+    for (const char* o = openers; *o; ++o) {
+        size_t p = line.find(*o);
+        if (p != std::string::npos) {
+            open = p;
+            opener = *o;
+        }
+    }
+    size_t search_from = 1;
+    if (open != std::string::npos) {
+        const char closer = opener == '[' ? ']' : opener;
+        size_t close = line.find(closer, open + 1);
+        if (close == std::string::npos)
+            rule_file_fatal(file_name, line_no, std::string("left context without its closing '") + closer + "'");
+        r.has_pre = true;
+        r.pre_on_input = opener == '"' ? 1 : 0;
+        r.precontext = without_blanks(line.substr(open + 1, close - open - 1));
+        search_from = close + 1;
+    }
+    size_t amp = line.find('&', search_from);
+    size_t eq;
+    if (amp != std::string::npos) {
+        eq = line.find('=', amp + 1);
+        if (eq == std::string::npos) {
+            log_printf("%s fucked up\n", line.c_str());
+            log_flush();
+            rule_file_fatal(file_name, line_no, "rule with '&' but no '=' after it");
+        }
+        r.suchtext = without_blanks(line.substr(search_from, amp - search_from));
+        r.has_post = true;
+        r.postcontext = without_blanks(line.substr(amp + 1, eq - amp - 1));
+    } else {
+        eq = line.find('=', search_from);
+        if (eq == std::string::npos) rule_file_fatal(file_name, line_no, "rule line without '='");
+        r.suchtext = without_blanks(line.substr(search_from, eq - search_from));
+    }
+    r.result = without_blanks(line.substr(eq + 1));
+    if (r.suchtext.empty()) rule_file_fatal(file_name, line_no, "rule with an empty search text");
+    r.such_upper = 1;
+    for (char c : r.suchtext)
+        if (to_upper_char(static_cast<unsigned char>(c)) != static_cast<unsigned char>(c)) r.such_upper = 0;
+    std::string error;
+    if ((r.has_pre && !check_pattern(r.precontext, error)) || (r.has_post && !check_pattern(r.postcontext, error)))
+        rule_file_fatal(file_name, line_no, error);
+    return r;
+}
+
+}  // namespace
+
+bool is_blank(char c) { return c == '\t' || c == '\n' || c == ' '; }
+
+int prefix_compare(const char* a, const char* b) {
+    if (!a) return -1;
+    if (!b) return 1;
+    for (;; ++a, ++b) {
+        if (!*a) return 0;
+        if (*a != *b) return static_cast<signed char>(*a) < static_cast<signed char>(*b) ? -1 : 1;
+    }
+}
+
+int match_context(const std::string& P, const std::string& D, size_t& offset, size_t& position, int upper,
+                  const Klassenliste& kli) {
+    return match_alternatives(P, offset, D, position, upper, kli, false) ? 1 : 0;
+}
+
+[[noreturn]] void rule_file_fatal(const std::string& file, int line, const std::string& message) {
+    trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << line << "): " << message << "!\n";
+    trace_stream.flush();
+    if (line > 0)
+        std::cerr << "kelvara: " << file << ":" << line << ": " << message << "\n";
+    else
+        std::cerr << "kelvara: " << file << ": " << message << "\n";
+    std::exit(1);
+}
+
+bool read_rule_lines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+    TFile file(path);
+    if (!file.OpenRead('b')) {
+        error = "Konnte " + path + " nicht \xF6" "ffnen";
+        return false;
+    }
+    std::string text;
+    char block[8192];
+    size_t n;
+    while ((n = file.Read(block, 1, sizeof block)) > 0) text.append(block, n);
+    file.Close();
+    lines.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        std::string line = text.substr(start, end - start);
+#ifdef KELVARA_HAVE_BYTE_TABLE
+        for (char& c : line) c = static_cast<char>(lexicon_byte_table[static_cast<unsigned char>(c)]);
+#endif
+        if (line.size() + 1 >= kRuleLineLimit) {
+            error = path + ":" + std::to_string(lines.size() + 1) + ": line longer than " +
+                    std::to_string(kRuleLineLimit - 1) + " characters";
+            return false;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+Klassenliste::Klassenliste(const std::vector<std::string>& lines, const std::string& file_name) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        size_t bang = line.find('!');
+        if (bang == std::string::npos) continue;
+        Klasse cls;
+        size_t p = bang + 1;
+        while (p < line.size() && !is_blank(line[p])) cls.name += line[p++];
+        for (; p < line.size() && line[p] != '*'; ++p)
+            if (!is_blank(line[p]) && line[p] != ',') cls.members += line[p];
+        const int line_no = static_cast<int>(k + 1);
+        // An empty name would end every later class lookup.
+        if (cls.name.empty()) {
+            trace_stream << file_name << ":" << line_no << ": class line without a name ignored\n";
+            continue;
+        }
+        if (cls.name.size() >= kClassNameLimit)
+            rule_file_fatal(file_name, line_no,
+                            "class name longer than " + std::to_string(kClassNameLimit - 1) + " characters");
+        if (cls.members.size() >= kClassMembersLimit)
+            rule_file_fatal(file_name, line_no,
+                            "class with more than " + std::to_string(kClassMembersLimit - 1) + " members");
+        append(cls);
+    }
+}
+
+Klassenliste::~Klassenliste() = default;
+
+bool Klassenliste::contains(unsigned char c, const std::string& name, int upper) const {
+    if (upper == 1) c = to_upper_char(c);
+    for (const Node* n = head->next; n; n = n->next) {
+        if (n->value.name.empty()) return false;
+        if (prefix_compare(n->value.name.c_str(), name.c_str()) == 0)
+            return c == 0 || n->value.members.find(static_cast<char>(c)) != std::string::npos;
+    }
+    return false;
+}
+
+Regelliste::Regelliste(char letter, const std::vector<std::string>& lines, const std::string& file_name) {
+    bool inside = false;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (is_class_line(lines[k])) continue;
+        const std::string cut = cut_comment(lines[k]);
+        if (cut.find('.') != std::string::npos) {
+            inside = header_letter(cut) == letter;
+            continue;
+        }
+        if (!inside || cut.size() + 1 <= 5) continue;
+        append(parse_rule(cut, file_name, static_cast<int>(k + 1)));
+    }
+}
+
+Regelliste::~Regelliste() = default;
+
+int Regelliste::apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const {
+    for (const Node* n = head->next; n; n = n->next) {
+        const Regel& r = n->value;
+        const size_t len = r.suchtext.size();
+        bool hit = true;
+        for (size_t k = 0; k < len && hit; ++k) {
+            unsigned char c = static_cast<unsigned char>(at(input, i + k));
+            if (r.such_upper) c = to_upper_char(c);
+            hit = c && c == static_cast<unsigned char>(r.suchtext[k]);
+        }
+        if (!hit) continue;
+        if (r.has_post) {
+            std::string d;
+            for (size_t k = i + len; k < input.size() && d.size() < r.postcontext.size(); ++k)
+                d += static_cast<char>(to_upper_char(static_cast<unsigned char>(input[k])));
+            size_t off = 0, pos = 0;
+            if (!match_context(r.postcontext, d, off, pos, 1, kli)) continue;
+        }
+        if (r.has_pre) {
+            std::string d = r.pre_on_input ? input.substr(0, i) : out;
+            std::string rev(d.rbegin(), d.rend());
+            size_t off = 0, pos = 0;
+            if (!match_context(r.precontext, rev, off, pos, r.pre_on_input ? 1 : 0, kli)) continue;
+        }
+        out += r.result;
+        i += len;
+        return 1;
+    }
+    return 0;
+}
+
+PTRA::PTRA(const std::string& data_dir, const std::string& base) {
+    const std::string path = data_dir + base + ".scr";
+    std::vector<std::string> lines;
+    std::string error;
+    if (!read_rule_lines(path, lines, error)) {
+        trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << 1282 << "): " << error << "!\n";
+        trace_stream.flush();
+        std::cerr << "kelvara: letter-to-sound rules: " << error << "\n";
+        std::exit(1);
+    }
+    build(lines, path);
+}
+
+PTRA::PTRA(const std::vector<std::string>& lines, const std::string& file_name) { build(lines, file_name); }
+
+void PTRA::build(const std::vector<std::string>& lines, const std::string& file_name) {
+    kli = std::make_unique<Klassenliste>(lines, file_name);
+    for (int k = 0; k < kSectionCount; ++k) rl.push_back(std::make_unique<Regelliste>(letters[k], lines, file_name));
+}
+
+PTRA::~PTRA() { trace_stream << "PTRA::~PTRA ()\n"; }
+
+namespace {
+
+// The word framed by '#', accented letters folded to the spellings the
+// rules know, other characters dropped.
+std::string frame_word(const std::string& w) {
+    std::string f = "#";
+    for (char ch : w) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case 0xC9: case 0xE9: f += "ee"; break;
+            case 0xC8: case 0xE8: f += "\xE4h"; break;
+            case 0xCA: case 0xEA: f += "\xE4"; break;
+            case 0xC0: case 0xC1: case 0xC2: case 0xE0: case 0xE1: case 0xE2: f += 'a'; break;
+            case 0xCC: case 0xCD: case 0xCE: case 0xEC: case 0xED: case 0xEE: f += 'i'; break;
+            case 0xD2: case 0xD3: case 0xD4: case 0xF2: case 0xF3: case 0xF4: f += 'o'; break;
+            case 0xD9: case 0xDA: case 0xDB: case 0xF9: case 0xFA: case 0xFB: f += 'u'; break;
+            case 0xD1: case 0xF1: f += "nj"; break;
+            case 0xDF: case 0xC4: case 0xDC: case 0xD6: case 0xE4: case 0xFC: case 0xF6: f += ch; break;
+            default:
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) f += ch;
+        }
+    }
+    return f + '#';
+}
+
+const char* const kNucleusSet = "aEOIUIYa:eiouyYI@E=OU92~";
+
+}  // namespace
+
+std::optional<std::string> PTRA::transcribe(const std::string& word) const {
+    trace_stream << "IN PTRA " << word << "\n";
+    const std::string in = frame_word(word);
+    if (in == "##") return std::nullopt;
+    trace_stream << "IN PTRA FIRST PREPROC " << in << "\n";
+    // No sane rule set writes more than this for one word.
+    const size_t limit = 8 * word.size() + 2;
+    std::string out = "#";
+    size_t i = 1;
+    while (i < in.size() && in[i] != '#') {
+        const unsigned char up = to_upper_char(static_cast<unsigned char>(in[i]));
+        const char* sec = std::strchr(letters, static_cast<char>(up));
+        const size_t before = i;
+        if (!sec || !rl[sec - letters]->apply(in, i, out, *kli)) {
+            // A letter without a rule is skipped, so the rest of the word is still spoken.
+            trace_stream << "PTRA: no rule for '" << in[before] << "' in " << in << "\n";
+            i = before + 1;
+            continue;
+        }
+        if (out.size() > limit) {
+            trace_stream << "PTRA: output too long for " << word << ", conversion stopped\n";
+            log_printf("PTRA: output too long for %s, conversion stopped\n", word.c_str());
+            break;
+        }
+    }
+    trace_stream << "IN PTRA STUFE 1 " << out << "\n";
+    std::string result;
+    for (char c : out)
+        if (c != '\'' && c != '#' && c != ',' && c != '\r') result += c;
+    bool nucleus = false;
+    for (char c : result)
+        if (std::strchr(kNucleusSet, c)) nucleus = true;
+    if (!nucleus) result += '@';
+    trace_stream << "LEAVING PTRA " << result << "\n";
+    return result;
+}

@@ -1,0 +1,225 @@
+#include "ptrax.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::vector<std::string> kClassLines = {
+    "!VOK a,e,i,o,u * vowels",
+    "!KONS bcdfg",
+    "!GR ABC",
+};
+
+struct MatchCase {
+    const char* pattern;
+    const char* text;
+    int upper;
+    int expected;
+};
+
+TEST(MatchContext, PatternLanguage) {
+    Klassenliste kli(kClassLines, "t.scr");
+    const MatchCase cases[] = {
+        {"a", "abc", 0, 1},         {"a", "", 0, 0},           // NUL matches no literal
+        {"$b", "xb", 0, 1},         {"$", "", 0, 1},           // '$' takes NUL too
+        {"@a", "b", 0, 1},          {"@a", "a", 0, 0},         {"@a", "", 0, 1},
+        {"<VOK>", "e", 0, 1},       {"<VOK>", "x", 0, 0},      {"<VOK>", "", 0, 1},  // NUL in every class
+        {"<VOK;ae>", "a", 0, 0},    {"<VOK;ae>", "i", 0, 1},   {"<VOK;a;e>", "e", 0, 0},
+        {"<VOKAL>", "o", 0, 1},     // a defined name that is a prefix of the reference
+        {"<XYZ>", "a", 0, 0},       // unknown class
+        {"<<KONS>>", "bb", 0, 1},   {"<<KONS>>", "bc", 0, 0},  {"<<KONS>>", "aa", 0, 0},
+        {"(a,b)c", "bc", 0, 1},     {"(a,b)c", "ac", 0, 1},    {"(a,b)c", "cc", 0, 0},
+        {"(ab,a)c", "ac", 0, 1},    // position restarts for the next inner alternative
+        {"x,y", "y", 0, 1},         {"x,y", "z", 0, 0},        {",x", "q", 0, 1},  // empty alternative
+        {"-a", "b", 0, 1},          {"-a", "a", 0, 0},         {"-(a,b)", "c", 0, 1},
+        {"-(a,b)", "b", 0, 0},      {"x-a,b", "b", 0, 1},
+        {"<GR>", "a", 1, 1},        {"<GR>", "a", 0, 0},       // upper flag folds the text character
+        {"a)b", "a", 0, 1},         // an unexpected ')' ends the alternative as matched
+    };
+    for (const auto& c : cases) {
+        size_t off = 0, pos = 0;
+        EXPECT_EQ(match_context(c.pattern, c.text, off, pos, c.upper, kli), c.expected)
+            << c.pattern << " on \"" << c.text << "\"";
+    }
+}
+
+TEST(MatchContext, PositionAdvancesPastMatchedText) {
+    Klassenliste kli(kClassLines, "t.scr");
+    size_t off = 0, pos = 0;
+    ASSERT_EQ(match_context("(ab,a)<KONS>", "abd", off, pos, 0, kli), 1);
+    EXPECT_EQ(pos, 3u);
+    EXPECT_EQ(off, 12u);
+}
+
+TEST(PrefixCompare, Table) {
+    EXPECT_EQ(prefix_compare(nullptr, "a"), -1);
+    EXPECT_EQ(prefix_compare("a", nullptr), 1);
+    EXPECT_EQ(prefix_compare("VOK", "VOKAL"), 0);
+    EXPECT_EQ(prefix_compare("", "X"), 0);
+    EXPECT_EQ(prefix_compare("VOKAL", "VOK"), 1);
+    EXPECT_EQ(prefix_compare("A", "B"), -1);
+    EXPECT_EQ(prefix_compare("\xE4", "a"), -1);  // signed comparison
+}
+
+TEST(Klassenliste, EmptyNameDoesNotHideLaterClasses) {
+    Klassenliste kli({"* Achtung! nur ein Kommentar", "!V aeiou"}, "t.scr");
+    EXPECT_TRUE(kli.contains('a', "V", 0));
+}
+
+// A small rule set; each rule line begins with a character that is not read.
+const std::vector<std::string> kRules = {
+    "!VOK AEIOU\xC4\xD6\xDC",
+    "!KONS BCDFGHKLMNPRSTVWXZ",
+    ".A",
+    "\tAA = a:",
+    "\tA = a",
+    ".B",
+    "\tB&<VOK>=b   * voiced before a vowel",
+    "\tB = p",
+    ".C",
+    "\t\"#\"CH=k      * word-initial on the input",
+    "\t/a/CH = x       * after the output a",
+    "\tCH = C",
+    "\tC = ts",
+    ".E",
+    "\tE&#=@",
+    "\te = e:          * lower case: exact match only",
+    "\tE = E",
+    ".H",
+    "\tH = 'h",
+    ".N",
+    "\tN = n",
+    ".S",
+    "\t\xDF = s",
+    "\tS = z",
+    ".\xC4",
+    "\t\xC4 = E:",
+};
+
+struct WordCase {
+    const char* word;
+    const char* expected;
+};
+
+TEST(PtraTranscribe, RulesApplyInOrderWithContexts) {
+    PTRA ptra(kRules, "t.scr");
+    const WordCase cases[] = {
+        {"Aa", "a:"},  {"a", "a"},        // case-free search text
+        {"Ab", "ap"}, {"ba", "ba"},      // post-context on a vowel, else the later rule
+        {"Cha", "ka"}, {"ach", "ax"},     {"ich", "C@"},  // 'i' has no rule: skipped
+        {"ech", "e:C"}, {"Ech", "EC"},   // lower-case search text matches exactly
+        {"Be", "b@"},  {"Ne", "n@"},      // '#' after the search text
+        {"H", "h@"},   // stress marks never reach the result, no nucleus gives '@'
+        {"\xDF" "a", "sa"}, {"Sa", "za"},  // 'ß' takes the section of 'S', exact rule first
+        {"\xE4", "E:"},
+        {"\xE9", "e:@"},                  // accented letters are folded: 'é' becomes "ee"
+        {"\xF1" "a", "na"},               // 'ñ' becomes "nj"; 'j' has no rule
+        {"a1-b", "ap"},                   // digits and signs are dropped
+    };
+    for (const auto& c : cases) {
+        auto r = ptra.transcribe(c.word);
+        ASSERT_TRUE(r.has_value()) << c.word;
+        EXPECT_EQ(*r, c.expected) << c.word;
+    }
+    EXPECT_FALSE(ptra.transcribe("1234").has_value());
+    EXPECT_FALSE(ptra.transcribe("").has_value());
+}
+
+TEST(PtraTranscribe, LeftContextAtFirstLetterSeesOnlyFrame) {
+    PTRA ptra(Lines{".C", "\t\"#\"C=k", "\t/#/C = g", "\tC = ts", ".A", "\tA = a"}, "t.scr");
+    EXPECT_EQ(*ptra.transcribe("ca"), "ka");
+    EXPECT_EQ(*ptra.transcribe("acca"), "atstsa");
+    PTRA out_only(Lines{".C", "\t/#/C = g", "\tC = ts", ".A", "\tA = a"}, "t.scr");
+    EXPECT_EQ(*out_only.transcribe("cac"), "gats");
+}
+
+TEST(PtraTranscribe, PostContextPastTheFrameTestsNul) {
+    PTRA ptra(Lines{"!K BCD", ".A", "\tA&#<K>=e", "\tA&#X=X", "\tA = a"}, "t.scr");
+    EXPECT_EQ(*ptra.transcribe("a"), "e");   // class test on NUL succeeds
+    PTRA lit(Lines{".A", "\tA&#X=X", "\tA = a"}, "t.scr");
+    EXPECT_EQ(*lit.transcribe("a"), "a");    // literal on NUL fails
+}
+
+TEST(PtraTranscribe, SectionsInAnyOrderAndUnknownSectionsEmpty) {
+    PTRA ptra(Lines{".O", "\tO = o", "* a comment with a dot . counts? no: cut first", ".A", "\tA = a"}, "t.scr");
+    EXPECT_EQ(*ptra.transcribe("oa"), "oa");
+    EXPECT_EQ(*ptra.transcribe("ox"), "o");
+}
+
+using RuleFileDeath = ::testing::Test;
+
+TEST(RuleFileDeath, MissingFileEndsWithMessageAndStatus1) {
+    TempDir dir;
+    EXPECT_EXIT(PTRA(dir.path(), "morvent"), ::testing::ExitedWithCode(1), "morvent\\.scr");
+}
+
+TEST(RuleFileDeath, MalformedLinesNameFileAndLine) {
+    EXPECT_EXIT(PTRA(Lines{".A", "\tA & #  "}, "r.scr"), ::testing::ExitedWithCode(1), "r\\.scr:2:.*no '='");
+    EXPECT_EXIT(PTRA(Lines{".A", "\tAB_CD"}, "r.scr"), ::testing::ExitedWithCode(1), "r\\.scr:2:.*without '='");
+    EXPECT_EXIT(PTRA(Lines{".A", " \"#A=a"}, "r.scr"), ::testing::ExitedWithCode(1), "r\\.scr:2:.*closing");
+    EXPECT_EXIT(PTRA(Lines{".A", " \"#\"=aaa"}, "r.scr"), ::testing::ExitedWithCode(1), "r\\.scr:2:.*empty search");
+    EXPECT_EXIT(PTRA(Lines{"!ABCDEFGHIJ ab"}, "r.scr"), ::testing::ExitedWithCode(1), "r\\.scr:1:.*class name");
+    EXPECT_EXIT(PTRA(Lines{"!V " + std::string(80, 'a')}, "r.scr"), ::testing::ExitedWithCode(1), "r\\.scr:1:.*members");
+    EXPECT_EXIT(PTRA(Lines{".A", "\tA&<ABCDEFGHIJKL>=a"}, "r.scr"), ::testing::ExitedWithCode(1),
+                "r\\.scr:2:.*class name in a pattern");
+}
+
+TEST(RuleFileDeath, OverlongLineIsRefused) {
+    TempDir dir;
+    dir.write("morvent.scr", ".A\n\tA=" + std::string(250, 'a') + "\n");
+    EXPECT_EXIT(PTRA(dir.path(), "morvent"), ::testing::ExitedWithCode(1), "morvent\\.scr:2: line longer");
+}
+
+struct SylCase {
+    const char* in;
+    bool from_rules;
+    const char* expected;
+};
+
+TEST(Syllabify, BordersGlottalStopsAndClusters) {
+    const SylCase cases[] = {
+        {"a:b@nt", false, "?a:|b@nt|"},     {"'a:b@nt", false, "'?a:|b@nt|"},
+        {"ha:b@n", false, "ha:|b@n|"},      {"vi:a", true, "vi:|?a|"},
+        {"vi:a", false, "vi:|a|"},          {"ba:@", true, "ba:|@|"},  // never '?' before schwa
+        {"ha:b=n", false, "ha:|b@n|"},      {"le:z=6", false, "le:|z@r|"},
+        {"va:6", false, "va:r|"},           {"ha:b=l", false, "ha:|b@l|"},
+        {"n<i", false, "ni:|"},             {"<in", false, "?i:n|"},  // "<i" before a consonant
+        {"nats<io:n", false, "na|ts<io:n|"},  // non-syllabic before a vowel: no hiatus
+        {"matt@", false, "mat|t@|"},        {"fEnst@", false, "fEns|t@|"},
+        {"?aStra", false, "?a|Stra|"},      {"?aSpra", false, "?a|Spra|"},
+        {"?apfl@", false, "?a|pfl@|"},      {"?aStl@", false, "?aSt|l@|"},
+        {"?aknE", false, "?a|knE|"},        {"?atsa", false, "?a|tsa|"},
+        {"matS@", false, "ma|tS@|"},        {"kaSm@", false, "ka|Sm@|"},
+        {"?apfa", false, "?a|pfa|"},        {"?aSva", false, "?a|Sva|"},
+        {"?Enra", false, "?En|ra|"},        {"?amna", false, "?am|na|"},
+        {"?anla", false, "?an|la|"},        {"?alra", false, "?al|ra|"},
+        {"?akta", false, "?ak|ta|"},        {"?akra", false, "?a|kra|"},
+        {"?abla", false, "?a|bla|"},        {"?aNka", false, "?aN|ka|"},
+        {"?alxa", false, "?al|xa|"},        {"?arfa", false, "?ar|fa|"},
+        {"?ansa", false, "?an|sa|"},        {"ha:'b@n", false, "ha:|'b@n|"},
+        {"laI@", false, "laI|@|"},          {"pst", false, "pst|"},
+        {"", false, "|"},                   {"ha:|b@n|", false, "ha:||b@n||"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PTRA::syllabify(c.in, c.from_rules), c.expected) << c.in;
+}
+
+TEST(Accents, DefaultAndSecondaryStress) {
+    const WordCase cases[] = {
+        {"ha:|b@n|", "'ha:|b@n|"},         {"?a:|b@nt|", "'?a:|b@nt|"},
+        {"?a|na|na|", "'?a|na|,na|"},      {"b@|na|na|na|", "b@|'na|,na|na|"},
+        {"b@|b@|na|", "b@|b@|',na|"},      {"b@|", "'b@|"},
+        {"pst|", "pst|"},                  {"ha:|'b@n|", "ha:|'b@n|"},
+        {"ha:|,b@n|", "'ha:|,b@n|"},       {"|", "|"},
+        {"?a|na|na|na|na|", "'?a|na|na|,na|na|"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PTRA::accents(c.word), c.expected) << c.word;
+}
+
+}  // namespace
