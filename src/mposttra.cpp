@@ -1,0 +1,613 @@
+#include "mposttra.h"
+
+#include <cstring>
+
+#include "diag.h"
+#include "sentence_lists.h"
+
+using namespace phrase;
+using namespace sentence;
+
+namespace {
+
+// TWordClass numbers of the tags the rules below ask for.
+enum : int {
+    NOM = 0, NAM = 1, QPV = 2, QAN = 3, QPN = 4, QAV = 5, VRB = 6, VEM = 7, VEH = 8, VES = 9, VEW = 10,
+    ART = 11, PRO = 12, PPR = 13, ADD = 14, SBJ = 15, KNJ = 16, VKN = 17, KKN = 18, TME = 19, NEG = 20,
+    NUM = 21, MOD = 23, INJ = 24, ANY = 27
+};
+
+bool is_verb(int c) { return c == VRB || c == VEM || c == VEH || c == VES || c == VEW; }
+bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+int command_value(const std::string& line, const char* prefix) {
+    return parse_decimal(line.c_str() + std::strlen(prefix));
+}
+
+// The syllabifier rewrites '=' and '6' ("=6" to "@r", "=n" to "@n", '6' to
+// 'r'); question words are compared in that normal form so that the forms
+// the lexicon hands over are recognised.
+std::string syllabified_form(const std::string& t) {
+    std::string r;
+    r.reserve(t.size() + 2);
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '=') {
+            if (i + 1 < t.size()) {
+                char x = t[i + 1];
+                if (x == '6') {
+                    r += "@r";
+                    ++i;
+                } else if (x == 'l' || x == 'n' || x == 'm' || x == 'N') {
+                    r += '@';
+                }
+            }
+        } else if (c == '6') {
+            r += 'r';
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+const char* const kQuestionWords[] = {
+    "'vEl|C=6|", "'vEl|C@s|", "'vEl|C@|", "'vi:|fi:l|", "'vi:|", "'vo:|", "'ve:6|", "'van|",
+    "'vas|", "'ve:m|", "'ve:n|", "'vE|s=n|", "va|'rUm|", "vEs|'halp|", "vi|'zo:|", "vo|'dUrC|",
+    "vo|'mIt|", "vo|'fy:6|", "vo|'ge:|g=N|", "vo|'he:6|", "vo|'hIn|", "vo|'ran|", "vo|'raUf|", "vo|'raUs|",
+    "vo|'raIn|", "vo|'rIn|", "vo|'ry:|b=6|", "vo|'rUm|", "vo|'fOn|", "vo|'fo:=6|", "vo|'tsu:|",
+};
+
+}  // namespace
+
+const char* phrase_type_name(int type) {
+    static const char* const names[] = {"PP", "VP", "NP", "VI", "TNP", "TPP", "TVP",
+                                        "TVI", "satzende", "teilsatzende", "emphase", "invalid",
+                                        "Unknowne", "Errore"};
+    return type >= 0 && type <= Errore ? names[type] : "Errore";
+}
+
+const char* sentence_type_name(int type) {
+    static const char* const names[] = {"aussage", "befehl", "wfrage", "efrage", "garnix"};
+    return type >= 0 && type <= garnix ? names[type] : "garnix";
+}
+
+int word_class_number(const char* tag) {
+    static const char* const tags[] = {"NOM", "NAM", "QPV", "QAN", "QPN", "QAV", "VRB", "VEM", "VEH",
+                                       "VES", "VEW", "ART", "PRO", "PPR", "ADD", "SBJ", "KNJ", "VKN",
+                                       "KKN", "TME", "NEG", "NUM", nullptr, "MOD", "INJ"};
+    if (!tag) return ANY;
+    for (int i = 0; i < static_cast<int>(sizeof tags / sizeof tags[0]); ++i)
+        if (tags[i] && std::strncmp(tag, tags[i], 3) == 0) return i;
+    return ANY;
+}
+
+int count_syllables(const std::string& text) {
+    int n = 0;
+    for (char c : text)
+        if (c == '|') ++n;
+    return n;
+}
+
+int is_question_word(const std::string& transcription) {
+    const std::string t = syllabified_form(transcription);
+    for (const char* q : kQuestionWords)
+        if (t == syllabified_form(q)) return 1;
+    return 0;
+}
+
+int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress) {
+    const std::string syl = syllable.substr(0, static_cast<size_t>(length));
+    int w = 2;
+    if (syl.find("aU") != std::string::npos || syl.find("EI") != std::string::npos ||
+        syl.find("aI") != std::string::npos || syl.find("OY") != std::string::npos)
+        w = 1;
+    else if (syl.find('@') != std::string::npos)
+        w = 4;
+    int L = length;
+    if (w == 1 || syl.find(':') != std::string::npos) L -= 1;
+    int g = static_cast<int>((0.03 * L + 0.4 - 0.08 * w) * word_prominence);
+    int n = g;
+    if (stress == '\'')
+        n = word_prominence;
+    else if (stress == ',')
+        n = g + 2;
+    syllable.resize(static_cast<size_t>(length));
+    syllable += "[" + std::to_string(n) + "]";
+    return static_cast<int>(syllable.size());
+}
+
+// ---------------------------------------------------------------- Wordlist
+
+Wordlist::Wordlist() {
+    dflt.marker = 127;
+    dflt.phrase_type = Errore;
+    dflt.tag = "";
+}
+
+Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist() {
+    bool emphasis = false, question_word = false;
+    int pending_prominence = -1, pending_change = 0;
+    for (const std::string& line : lines) {
+        if (line.size() > kWordLineMaxLength) {
+            syndata_error("word_module", "line too long, skipped", 3);
+            continue;
+        }
+        add_line(line, emphasis, pending_prominence, pending_change, question_word);
+    }
+}
+
+Wordlist::~Wordlist() = default;
+
+void Wordlist::add_command(const std::string& text) {
+    Word w;
+    w.text = text;
+    w.tag = "COM";
+    w.phrase_type = invalid;
+    w.sentence_type = garnix;
+    w.word_class = ANY;
+    w.boundary = 0;
+    w.prominence = 0;
+    List<Word>::append(w);
+}
+
+void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
+                        bool& question_word) {
+    const size_t blank = line.find(' ');
+    const std::string transcription = line.substr(0, blank);
+    if (is_question_word(transcription)) question_word = true;
+
+    if (!line.empty() && line.size() <= 3 && std::strchr(".;!?", line[0])) {
+        if (line[0] == ';') {
+            mark_last(teilsatzende);
+        } else {
+            mark_last(satzende);
+            set_sentence_type(line[0] == '.' ? aussage : line[0] == '!' ? befehl : question_word ? wfrage : efrage);
+        }
+    } else if (!line.empty() && line[0] == '{') {
+        add_command(line);
+        if (starts_with(line, "{Emphasis:on}"))
+            emphasis = true;
+        else if (starts_with(line, "{Emphasis:off}"))
+            emphasis = false;
+        else if (starts_with(line, "{WordProminence:"))
+            pending_prominence = command_value(line, "{WordProminence:");
+        else if (starts_with(line, "{ChangeWordProminence:"))
+            pending_change = command_value(line, "{ChangeWordProminence:");
+        else if (starts_with(line, "{BoundaryStrength:"))
+            MIN_BORDER = command_value(line, "{BoundaryStrength:");
+    } else if (blank != std::string::npos) {
+        Word w;
+        w.text = transcription;
+        w.tag = line.substr(blank + 1, 3);
+        w.marker = line.find("##") != std::string::npos ? 1 : 0;
+        w.prominence = pending_prominence;
+        if (pending_prominence >= 0) pending_prominence = -1;
+        w.prominence_change = emphasis ? 20 : pending_change;
+        pending_change = 0;
+        if (!w.marker) add_command("{WordClass:" + w.tag + "}");
+        w.phrase_type = Unknowne;
+        w.sentence_type = garnix;
+        w.word_class = word_class_number(w.tag.c_str());
+        w.boundary = 0;
+        List<Word>::append(w);
+    }
+}
+
+Word* Wordlist::current() {
+    if (!cur || cur == head) return nullptr;
+    return &cur->value;
+}
+
+Word* Wordlist::at(int p) {
+    if (p < 1 || p > count()) return nullptr;
+    List<Word>::get(p);
+    if (!cur || cur == head || cur->index != p) return nullptr;
+    return &cur->value;
+}
+
+bool Wordlist::is_word(int p) {
+    Word* w = at(p);
+    return w && w->phrase_type != invalid;
+}
+
+void Wordlist::mark_last(int type) {
+    if (tail != head) tail->value.phrase_type = type;
+}
+
+int Wordlist::set_sentence_type(int type) {
+    int changed = 0;
+    for (Node* n = tail; n && n != head; n = n->prev) {
+        if (n->value.sentence_type != garnix) break;
+        n->value.sentence_type = type;
+        ++changed;
+    }
+    return changed;
+}
+
+int Wordlist::class_at(int p, int k) {
+    if (k == 0) {
+        Word* w = at(p);
+        return w ? w->word_class : ANY;
+    }
+    int step = k < 0 ? -1 : 1;
+    int left = k < 0 ? -k : k;
+    for (int q = p + step; q >= 1 && q <= count(); q += step) {
+        Word* w = at(q);
+        if (!w) break;
+        if (w->phrase_type == invalid) continue;
+        if (--left == 0) return w->word_class;
+    }
+    return ANY;
+}
+
+int Wordlist::phrase_type_ahead(int p, int c) {
+    for (int q = p + 1; q <= count(); ++q) {
+        Word* w = at(q);
+        if (!w) break;
+        if (w->phrase_type == Unknowne) continue;
+        if (--c <= 0) return w->phrase_type;
+    }
+    return Errore;
+}
+
+int Wordlist::syllables_in_phrase(int p) {
+    Word* w = at(p);
+    if (!w) return 0;
+    int n = count_syllables(w->text);
+    for (int q = p - 1; q >= 1; --q) {
+        Word* v = at(q);
+        if (!v || v->phrase_type != Unknowne) break;
+        n += count_syllables(v->text);
+    }
+    return n;
+}
+
+int Wordlist::syllables_since_break(int p) {
+    Word* w = at(p);
+    if (!w) return 0;
+    int n = count_syllables(w->text);
+    for (int q = p - 1; q >= 1; --q) {
+        Word* v = at(q);
+        if (!v || v->phrase_type == satzende || v->phrase_type == teilsatzende || v->phrase_type == emphase) break;
+        n += count_syllables(v->text);
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- passes
+
+namespace {
+
+int rule_prominence(int cls, int P, int prev1, int prev2, int prev3, int next1) {
+    int D = 20;
+    switch (cls) {
+    case VRB:
+        if (P == 1 || P == 4) D = prev1 == NEG ? 25 : 20;
+        else if (P == 2 || P == 3) D = next1 == VRB ? 25 : 16;
+        else D = 18;
+        break;
+    case VEM:
+        D = (P == 3 || P == 0) ? 13 : 17;
+        break;
+    case VES:
+        D = 11;
+        if (P == 1 || P == 4) D = 15;
+        if ((P == 2 || P == 3 || P == 0) && next1 == MOD) D = 17;
+        break;
+    case VEH:
+    case VEW:
+        D = P == 3 ? 12 : 15;
+        break;
+    case TME:
+        D = prev1 == NOM ? 18 : 24;
+        break;
+    case QAV:
+        D = 17;
+        if (P == 1 || P == 2) D = 21;
+        if (P == 3 || P == 0) D = 14;
+        if (next1 == NUM || next1 == QAV) D = 8;
+        if (prev1 == QAV) D = 17;
+        if (is_verb(next1)) D = 20;
+        break;
+    case QPV:
+        if (P == 1) {
+            D = 26;
+        } else {
+            D = 22;
+            if (is_verb(next1)) D = 20;
+            if (is_verb(prev1)) D = 24;
+        }
+        break;
+    case QAN:
+        D = (prev1 == PRO && next1 == NOM) ? 17 : 20;
+        break;
+    case QPN:
+        D = 23;
+        break;
+    case NUM:
+        D = 23;
+        if (prev3 != NUM && prev2 != NUM && prev1 == NUM && next1 == NUM) D = 19;
+        if (prev2 == NUM && prev1 == NUM && next1 == NUM) D = 13;
+        if (prev3 != NUM && prev2 == NUM && prev1 == NUM && next1 != NUM) D = 26;
+        break;
+    case NOM:
+        D = 22;
+        if (P == 1 || P == 4) D = prev1 == QAN ? 26 : 25;
+        if (prev1 == ADD) D = 24;
+        break;
+    case NAM:
+        D = 23;
+        if (P == 1 || P == 4) D = prev1 == QAN ? 27 : 26;
+        if (prev1 == ADD) D = 25;
+        break;
+    case ART:
+        D = 5;
+        if (P == 1) D = 8;
+        if (next1 == VRB) D = 16;
+        break;
+    case PPR:
+        D = 7;
+        if (P == 1) D = 11;
+        if (P == 2 || P == 3) D = 4;
+        if (P == 4) D = 14;
+        break;
+    case PRO:
+        D = 15;
+        if (P == 1) D = 19;
+        if (P == 2 || P == 3) D = 12;
+        if (P == 4) D = 22;
+        break;
+    case ADD:
+        D = 6;
+        if (next1 == ADD) D = 8;
+        if (P == 1) D = 10;
+        if (prev1 == ADD) D = 3;
+        break;
+    case SBJ: D = 13; break;
+    case KNJ: D = 11; break;
+    case VKN: D = 7; break;
+    case KKN: D = 23; break;
+    case NEG:
+        D = 10;
+        if (P == 1) D = 20;
+        if (P == 4) D = 15;
+        break;
+    case INJ:
+        D = P == 1 ? 20 : 15;
+        break;
+    case MOD:
+        D = 12;
+        if (P == 1) D = 17;
+        if (next1 == NEG) D = 20;
+        break;
+    default:
+        break;
+    }
+    return D;
+}
+
+int default_phrase_type(int cls, int prev1, int prev2, int prev3, int next1) {
+    int type = Unknowne;
+    if (cls == PPR || cls == NAM) type = NP;
+    if (cls == PRO && next1 != NOM && next1 != QAN) type = NP;
+    if (cls == NOM && next1 != NAM && next1 != NUM) type = NP;
+    if (cls == NUM && prev1 == NOM) type = NP;
+    if (type == NP && (prev1 == ADD || prev2 == ADD || prev3 == ADD)) type = PP;
+    if (is_verb(cls)) type = prev1 == ADD ? VI : VP;
+    return type;
+}
+
+}  // namespace
+
+void Wordlist::default_prominence() {
+    int counter = 0;
+    for (int p = 1; p <= count(); ++p) {
+        Word* w = at(p);
+        if (!w || w->phrase_type == invalid) continue;
+        ++counter;
+        const int P = w->phrase_type != Unknowne ? 4 : (counter <= 3 ? counter : 0);
+        const int prev1 = class_at(p, -1), prev2 = class_at(p, -2), prev3 = class_at(p, -3);
+        const int next1 = class_at(p, 1);
+        w = at(p);
+        const int D = rule_prominence(w->word_class, P, prev1, prev2, prev3, next1);
+        if (w->phrase_type == Unknowne) w->phrase_type = default_phrase_type(w->word_class, prev1, prev2, prev3, next1);
+        int prom = (w->prominence >= 0 ? w->prominence : D) + w->prominence_change;
+        if (prom < 0) prom = 0;
+        if (prom > 31) prom = 31;
+        w->prominence = prom;
+        w->accent = prom > 18 ? 'H' : '-';
+    }
+}
+
+void Wordlist::phrases_after_verb() {
+    for (int p = 1; p <= count(); ++p) {
+        Word* w = at(p);
+        if (!w || w->phrase_type != VP) continue;
+        int q = p + 1;
+        for (; q <= count(); ++q) {
+            Word* v = at(q);
+            if (!v) break;
+            int& t = v->phrase_type;
+            if (t == NP) t = TNP;
+            else if (t == PP) t = TPP;
+            else if (t == VP) t = TVP;
+            else if (t == VI) t = TVI;
+            if (t == satzende || t == teilsatzende) break;
+        }
+        p = q;
+    }
+}
+
+void Wordlist::clause_ends() {
+    for (int p = 1; p <= count(); ++p) {
+        Word* w = at(p);
+        if (!w || (w->phrase_type != TNP && w->phrase_type != TPP)) continue;
+        if (class_at(p, 1) != VKN) continue;
+        const int a1 = phrase_type_ahead(p, 1);
+        const bool end = a1 == TVP || ((a1 == TPP || a1 == TNP) && phrase_type_ahead(p, 2) == TVP);
+        if (end) at(p)->phrase_type = teilsatzende;
+    }
+}
+
+void Wordlist::phrase_boundaries() {
+    for (int p = 1; p <= count(); ++p) {
+        Word* w = at(p);
+        if (!w) continue;
+        const int t = w->phrase_type;
+        if (t == NP || t == PP) {
+            const int s = syllables_in_phrase(p);
+            at(p)->boundary = s > 7 ? 2 : 1;
+        } else if (t == TNP || t == TPP) {
+            int b = 1;
+            const int a1 = phrase_type_ahead(p, 1);
+            if (a1 != TVP && a1 != TVI) b = syllables_in_phrase(p) > 7 ? 3 : 2;
+            at(p)->boundary = b;
+        }
+    }
+}
+
+void Wordlist::sentence_boundaries() {
+    int remembered = 3;
+    for (int p = 1; p <= count(); ++p) {
+        Word* w = at(p);
+        if (!w || w->phrase_type == invalid) continue;
+        if (w->phrase_type == teilsatzende) {
+            int b = w->marker ? remembered : 3;
+            if (syllables_since_break(p) > 3) b = 5;
+            w = at(p);
+            w->boundary = b;
+        } else if (w->phrase_type == satzende) {
+            w->boundary = 8;
+        }
+        remembered = w->boundary;
+    }
+}
+
+void Wordlist::normalize_r() {
+    for (Node* n = head->next; n; n = n->next) {
+        Word& w = n->value;
+        if (w.phrase_type == invalid) continue;
+        std::string t;
+        t.reserve(w.text.size());
+        for (char c : w.text) {
+            if (c == ' ') continue;
+            t += (c == '6' || c == 'r') ? 'R' : c;
+        }
+        w.text = t;
+    }
+}
+
+void Wordlist::annotate_syllables() {
+    for (Node* n = head->next; n; n = n->next) {
+        Word& w = n->value;
+        if (w.phrase_type == invalid) continue;
+        std::string rebuilt, syllable;
+        char stress = 0;
+        for (char c : w.text) {
+            if (c == '\'' || c == ',') {
+                stress = c;
+            } else if (c == '|') {
+                syllable_prominence(syllable, static_cast<int>(syllable.size()), w.prominence, stress);
+                rebuilt += syllable + "|\n";
+                syllable.clear();
+                stress = 0;
+            } else {
+                syllable += c;
+            }
+        }
+        w.text = rebuilt;
+    }
+}
+
+// ---------------------------------------------------------------- hand-off
+
+void Wordlist::to_syllablelist(Syllablelist& list) {
+    list.append("SATZ", "02", "PGR", 0, 0, 0, 1);
+    for (Node* n = head->next; n; n = n->next) {
+        const Word& w = n->value;
+        if (w.phrase_type == invalid) {
+            std::string text = w.text;
+            if (!text.empty()) text.pop_back();
+            list.append(std::move(text), "", "COM", 0, 0, 0, 0);
+            continue;
+        }
+        bool first = true;
+        size_t pos = 0;
+        while (pos < w.text.size()) {
+            size_t eol = w.text.find('\n', pos);
+            if (eol == std::string::npos) eol = w.text.size();
+            const std::string line = w.text.substr(pos, eol - pos);
+            pos = eol + 1;
+            const size_t bracket = line.find('[');
+            if (bracket == std::string::npos) continue;
+            std::string text = first ? (w.marker ? "##" : "#") : "";
+            text += line.substr(0, bracket);
+            const int prom = parse_decimal(line.c_str() + bracket + 1);
+            list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
+            first = false;
+        }
+        if (debug_level > 1) log_printf("MIN_BORDER %d\n", MIN_BORDER);
+        if (w.boundary >= MIN_BORDER) {
+            if (w.phrase_type == satzende)
+                list.append("SATZ", (w.sentence_type == efrage || w.sentence_type == garnix) ? "12" : "02", "PGR", 0, 2,
+                            0, w.boundary);
+            else
+                list.append("GRUPPE", "10", "PGR", 0, 0, 0, w.boundary);
+        }
+    }
+}
+
+void Wordlist::print_boundaries(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n; n = n->next) {
+        const Word& w = n->value;
+        if (w.phrase_type == invalid)
+            std::fprintf(out, "%s\n", w.text.c_str());
+        else
+            std::fprintf(out, "%s%s", w.marker ? "##" : "#", w.text.c_str());
+        if (w.boundary < MIN_BORDER)
+            std::fputs("\n", out);
+        else if (w.phrase_type != satzende)
+            std::fprintf(out, "*W[%d]|\n", w.boundary);
+        else if (w.sentence_type == wfrage || w.sentence_type == efrage || w.sentence_type == garnix)
+            std::fprintf(out, "*R[%d]|\n", w.boundary);
+        else
+            std::fprintf(out, "*F[%d]|\n", w.boundary);
+    }
+}
+
+void Wordlist::print(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n; n = n->next) {
+        const Word& w = n->value;
+        const std::string tag = (w.tag + "   ").substr(0, 3);
+        std::fprintf(out, "%8s %c%c%c  %d  %s %s %3d  %d  %d\n", w.text.c_str(), tag[0], tag[1], tag[2], w.marker,
+                     phrase_type_name(w.phrase_type), sentence_type_name(w.sentence_type), w.boundary, w.prominence,
+                     w.word_class);
+    }
+}
+
+void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE* text_out) {
+    Wordlist words(lines);
+    words.default_prominence();
+    words.phrases_after_verb();
+    words.clause_ends();
+    words.phrase_boundaries();
+    words.sentence_boundaries();
+    words.normalize_r();
+    words.annotate_syllables();
+    words.to_syllablelist(list);
+    if (text_out) words.print_boundaries(text_out);
+    if (debug_level > 0 && log_file) {
+        log_printf("\n\nOutput Word Module:\n\n");
+        words.print_boundaries(log_file);
+    }
+}
+
+void word_module(char* const* lines, Syllablelist& list, int line_count, FILE* text_out) {
+    std::vector<std::string> v;
+    for (int i = 0; lines && i < line_count; ++i)
+        if (lines[i]) v.emplace_back(lines[i]);
+    word_module(v, list, text_out);
+}

@@ -1,0 +1,84 @@
+// The word module: sentence type, phrase types, boundary strengths and word
+// and syllable prominence of one sentence, handed on as a Syllablelist.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "list.h"
+
+class Syllablelist;
+
+// A word-module line longer than this is refused.
+constexpr size_t kWordLineMaxLength = 255;
+
+namespace phrase {
+enum Type { PP = 0, VP, NP, VI, TNP, TPP, TVP, TVI, satzende, teilsatzende, emphase, invalid, Unknowne, Errore };
+}
+namespace sentence {
+enum Type { aussage = 0, befehl, wfrage, efrage, garnix };
+}
+
+const char* phrase_type_name(int type);
+const char* sentence_type_name(int type);
+
+struct Word {
+    std::string text;   // transcription, later its syllables; a command: the whole line
+    std::string tag;    // first word-class tag, "COM" for a command
+    int marker = 0;     // 1 for a spoken punctuation name; 127 in the end element
+    int phrase_type = phrase::Unknowne;
+    int sentence_type = sentence::garnix;
+    int word_class = 27;
+    int boundary = 0;
+    int prominence = -1;
+    char accent = '-';
+    int prominence_change = 0;
+};
+
+class Wordlist : public List<Word> {
+public:
+    Wordlist();
+    explicit Wordlist(const std::vector<std::string>& lines);
+    ~Wordlist() override;
+
+    int MIN_BORDER = 2;
+
+    Word* current();
+    Word* at(int p);  // element p in place; null outside the list
+
+    void mark_last(int phrase_type);
+    int set_sentence_type(int sentence_type);
+    int class_at(int p, int k);
+    int phrase_type_ahead(int p, int c);
+    int syllables_in_phrase(int p);
+    int syllables_since_break(int p);
+
+    void default_prominence();     // pass 1
+    void phrases_after_verb();     // pass 2
+    void clause_ends();            // pass 3
+    void phrase_boundaries();      // pass 4
+    void sentence_boundaries();    // pass 5
+    void normalize_r();
+    void annotate_syllables();
+    void to_syllablelist(Syllablelist& list);
+    void print_boundaries(FILE* out);
+    void print(FILE* out);
+
+private:
+    void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
+                  bool& question_word);
+    void add_command(const std::string& text);
+    bool is_word(int p);
+};
+
+int word_class_number(const char* tag);
+int count_syllables(const std::string& text);
+int is_question_word(const std::string& transcription);
+// Appends "[n]" to `syllable`, n its prominence; returns the new length.
+int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress);
+
+// The driver's entry: lines as put_lexem writes them; `text_out` receives the
+// word module's text product when given.
+void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE* text_out);
+void word_module(char* const* lines, Syllablelist& list, int line_count, FILE* text_out);

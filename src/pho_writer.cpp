@@ -1,0 +1,236 @@
+// Writing a finished sentence: MBROLA phoneme lines, comment times, and the
+// sound listing with its reader.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "diag.h"
+#include "sentence_lists.h"
+
+namespace {
+
+const char kComment[] = "{Comment:";
+const size_t kCommentLength = sizeof kComment - 1;
+
+bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// The MBROLA name of a phoneme symbol.
+std::string mbrola_name(std::string name) {
+    // "a+" and its kin are the nasal vowels' second spelling.
+    if (name.size() >= 2 && name[1] == '+') name[1] = '~';
+    if (name == "EI")
+        name = "e:";
+    else if (name == "O~")
+        name = "o^";
+    else if (name == "9~")
+        name = "E^";
+    if (name.size() >= 2 && name[1] == '~') name[1] = '^';
+    if (name.size() >= 2 && name[1] == '0') name.resize(1);
+    if (!name.empty() && name[0] == '=') name.erase(0, 1);
+    if (!name.empty() && name[0] == '<') name.erase(0, 1);
+    if (name.size() == 1 && std::strchr("2oiuey", name[0])) name += ':';
+    if (name.size() >= 2 && name[1] == ':' && std::strchr("9OIUY@6", name[0])) name.resize(1);
+    if (!name.empty() && name[0] == '?') name[0] = '_';
+    if (name == "pau") name = "_";
+    return name;
+}
+
+bool begins_with_one_of(const std::string& s, const char* set) { return !s.empty() && std::strchr(set, s[0]); }
+
+void write_bridge(FILE* out, const std::string& previous, const std::string& next) {
+    if (begins_with_one_of(previous, "dgvzhj")) std::fputs("a 10\n", out);
+    if (begins_with_one_of(previous, "9O")) std::fputs("t 10\n", out);
+    if (!begins_with_one_of(previous, "_") && !begins_with_one_of(next, "_")) std::fputs("_ 5\n", out);
+    if (begins_with_one_of(next, "N")) std::fputs("a 10\n", out);
+    if (begins_with_one_of(next, "6")) std::fputs("t 10\n", out);
+    if (next.size() >= 2 && std::strchr("E9o", next[0]) && (next[1] == '^' || next[1] == '~'))
+        std::fputs("t 10\n", out);
+}
+
+void write_sound_line(FILE* out, const Soundinfo& s) {
+    const int written = s.duration < 10 ? 10 : s.duration;
+    // Positions are percentages of the real duration; a sound that lost its
+    // duration takes the written one, so no position is infinite or NaN.
+    const double base = s.duration > 0 ? s.duration : written;
+    std::fprintf(out, "%s %d ", s.name.c_str(), written);
+    int points = s.point_count < 0 ? 0 : s.point_count;
+    if (points > 10) points = 10;
+    for (int i = 0; i < points; ++i) {
+        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
+        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
+        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+        std::fprintf(out, "%3.0f %3.0f ", pos, f0);
+    }
+    std::fputs("\n", out);
+}
+
+}  // namespace
+
+int find_impossible_pair(const char* impossible_pairs, const char* key) {
+    if (!impossible_pairs || !key) return 0;
+    if (!std::strstr(impossible_pairs, key)) return 0;
+    log_printf("FOUND\n");
+    return 1;
+}
+
+int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
+    if (!out) return 0;
+    Soundinfo previous = sounds.count() >= 1 ? *sounds.get(1) : sounds.dflt;
+    int carry = 0;
+    const int total = sounds.count();
+    for (int i = 1; i <= count(); ++i) {
+        const Syllableinfo* e = at(i);
+        if (!e || e->prominence == -1) break;
+        if (e->kind == "COM") {
+            if (starts_with(e->text, kComment)) std::fprintf(out, "; %s\n", e->text.c_str() + kCommentLength);
+            continue;
+        }
+        const int first = e->first_sound_index, last = e->first_sound_index + e->sound_count - 1;
+        for (int k = first; k <= last; ++k) {
+            if (k < 1 || k > total) continue;
+            Soundinfo s = *sounds.get(k);
+            if (!s.name.empty() && s.name[0] == '_') {
+                carry = s.duration;
+                continue;
+            }
+            s.duration += carry;
+            carry = 0;
+            s.name = mbrola_name(s.name);
+            if (s.name == previous.name && s.name != "_") {
+                previous = s;
+                continue;
+            }
+            char key[2 * kSoundNameMaxLength + 8];
+            if (impossible_pairs && previous.name.size() <= kSoundNameMaxLength &&
+                s.name.size() <= kSoundNameMaxLength) {
+                std::snprintf(key, sizeof key, "-%s-%s-", previous.name.c_str(), s.name.c_str());
+                if (find_impossible_pair(impossible_pairs, key)) write_bridge(out, previous.name, s.name);
+            }
+            previous = s;
+            write_sound_line(out, s);
+        }
+    }
+    return 1;
+}
+
+int Syllablelist::write_marks(Soundlist& sounds, FILE* out) {
+    if (!out) return 0;
+    long time = 0;
+    const int total = sounds.count();
+    for (int i = 1; i <= count(); ++i) {
+        const Syllableinfo* e = at(i);
+        if (!e || e->prominence == -1) break;
+        if (e->kind == "COM") {
+            if (starts_with(e->text, kComment))
+                std::fprintf(out, "%s %ld\n", e->text.c_str() + kCommentLength, time);
+            continue;
+        }
+        for (int k = e->first_sound_index; k < e->first_sound_index + e->sound_count; ++k)
+            if (k >= 1 && k <= total) time += sounds.get(k)->duration;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- sound listing
+
+void Soundlist::print(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n; n = n->next) {
+        const Soundinfo& s = n->value;
+        std::fprintf(out, "%3d %4s - %6d - %6d - ", n->index, s.name.c_str(), s.duration, s.level);
+        const int points = s.point_count < 0 ? 0 : (s.point_count > kMaxPitchPoints ? kMaxPitchPoints : s.point_count);
+        for (int i = 0; i < points; ++i)
+            std::fprintf(out, "%3.0f %3.0f ", static_cast<double>(s.point_f0[static_cast<size_t>(i)]),
+                         static_cast<double>(s.point_time[static_cast<size_t>(i)]));
+        std::fputs("\n", out);
+    }
+}
+
+namespace {
+
+constexpr size_t kListingLineMax = 2047;
+
+// Reads one line with its newline; false at the end of the stream. A line
+// longer than the limit is read to its end and flagged.
+bool read_line(FILE* in, std::string& line, bool& too_long) {
+    line.clear();
+    too_long = false;
+    int c;
+    while ((c = std::fgetc(in)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (line.empty()) return false;
+    too_long = line.size() > kListingLineMax + (line.back() == '\n' ? 1 : 0);
+    return true;
+}
+
+bool at_newline(const std::string& line, size_t pos) { return pos >= line.size() || line[pos] == '\n'; }
+
+// Moves to the next blank unless already on one; false at the line's end.
+bool to_blank(const std::string& line, size_t& pos) {
+    while (!at_newline(line, pos) && line[pos] != ' ') ++pos;
+    return !at_newline(line, pos);
+}
+
+void read_points(const std::string& line, Soundinfo& s) {
+    size_t pos = 28;
+    while (true) {
+        if (!to_blank(line, pos)) return;
+        char* end = nullptr;
+        const double f0 = std::strtod(line.c_str() + pos, &end);
+        if (f0 == 0) return;
+        pos += 4;
+        if (!to_blank(line, pos)) return;
+        const double time = std::strtod(line.c_str() + pos, &end);
+        if (s.point_count >= kMaxPitchPoints) {
+            syndata_error("Soundlist_read", "more than 30 pitch points, the rest ignored", 3);
+            return;
+        }
+        s.point_f0[static_cast<size_t>(s.point_count)] = static_cast<float>(f0);
+        s.point_time[static_cast<size_t>(s.point_count)] = static_cast<float>(time);
+        ++s.point_count;
+        pos += 4;
+        if (at_newline(line, pos)) return;
+    }
+}
+
+}  // namespace
+
+int Soundlist::read(FILE* in) {
+    if (!in) return 0;
+    int added = 0;
+    std::string line;
+    bool too_long = false;
+    while (read_line(in, line, too_long)) {
+        if (line[0] == '{') continue;
+        if (too_long) {
+            syndata_error("Soundlist_read", "listing line too long, skipped", 3);
+            continue;
+        }
+        if (line.size() < 20) {
+            if (line.find_first_not_of(" \t\r\n") != std::string::npos)
+                syndata_error("Soundlist_read", "listing line too short, skipped", 3);
+            continue;
+        }
+        size_t pos = 4;
+        while (pos < line.size() && line[pos] == ' ') ++pos;
+        size_t end = pos;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+        if (end - pos > kSoundNameMaxLength) {
+            syndata_error("Soundlist_read", "sound name too long, line skipped", 3);
+            continue;
+        }
+        Soundinfo s;
+        s.name = line.substr(pos, end - pos);
+        s.duration = parse_decimal(line.c_str() + 10);
+        s.level = parse_decimal(line.c_str() + 19);
+        s.prominence = 0;
+        s.point_count = 0;
+        if (!at_newline(line, 28)) read_points(line, s);
+        append(s);
+        ++added;
+    }
+    return added;
+}

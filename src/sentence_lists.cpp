@@ -1,0 +1,182 @@
+#include "sentence_lists.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+int parse_decimal(const char* text) {
+    if (!text) return 0;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text) return 0;
+    if (v > INT_MAX || (errno == ERANGE && v > 0)) return INT_MAX;
+    if (v < INT_MIN || (errno == ERANGE && v < 0)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// ---------------------------------------------------------------- Syllablelist
+
+Syllablelist::Syllablelist() {
+    dflt.text = "ERROR";
+    dflt.label = "";
+    dflt.kind = "ERROR";
+    dflt.first_sound_index = 0;
+    dflt.sound_count = 0;
+    dflt.word_start = 0;
+    dflt.prominence = -1;
+}
+
+Syllablelist::~Syllablelist() = default;
+
+int Syllablelist::append(std::string text, std::string label, std::string kind, int first_sound_index,
+                         int sound_count, int word_start, int prominence) {
+    Syllableinfo e;
+    e.text = std::move(text);
+    e.label = std::move(label);
+    e.kind = std::move(kind);
+    e.first_sound_index = first_sound_index;
+    e.sound_count = sound_count;
+    e.word_start = word_start;
+    e.prominence = prominence;
+    return List<Syllableinfo>::append(e);
+}
+
+Syllableinfo Syllablelist::remove(int n) { return List<Syllableinfo>::remove(n); }
+
+Syllableinfo* Syllablelist::current_ptr() {
+    if (!cur || cur == head) return nullptr;
+    return &cur->value;
+}
+
+Syllableinfo* Syllablelist::at(int n) {
+    if (n < 1 || n > count()) return nullptr;
+    List<Syllableinfo>::get(n);
+    if (!cur || cur == head || cur->index != n) return nullptr;
+    return &cur->value;
+}
+
+int Syllablelist::count_to_boundary() {
+    if (!cur || cur == head) return 0;
+    if (cur->value.kind == "PGR") return 0;
+    int steps = 0;
+    for (Node* n = cur->next; n; n = n->next) {
+        ++steps;
+        if (n->value.kind == "PGR") return steps;
+    }
+    return steps;
+}
+
+const char* Syllablelist::get_voice() {
+    static const char prefix[] = "{Voice:";
+    const size_t plen = sizeof prefix - 1;
+    cur = head->next;
+    for (Node* n = head->next; n; n = n->next) {
+        cur = n->next;
+        const Syllableinfo& e = n->value;
+        if (e.kind == "COM" && e.text.compare(0, plen, prefix) == 0) return e.text.c_str() + plen;
+    }
+    return nullptr;
+}
+
+const char* Syllablelist::get_option(const char* name) {
+    if (!name) return nullptr;
+    const size_t len = std::strlen(name);
+    cur = head->next;
+    for (Node* n = head->next; n; n = n->next) {
+        cur = n->next;
+        const Syllableinfo& e = n->value;
+        if (e.kind != "COM" || e.text.size() < 1 + len) continue;
+        if (e.text.compare(1, len, name) == 0) {
+            // Past the name and its colon; a command cut short ends at its text's end.
+            size_t at = 1 + len + 1;
+            if (at > e.text.size()) at = e.text.size();
+            return e.text.c_str() + at;
+        }
+    }
+    return nullptr;
+}
+
+void Syllablelist::print(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n; n = n->next) {
+        const Syllableinfo& e = n->value;
+        std::fprintf(out, "%8s %4s - %6s - %6d - %6d\n", e.text.c_str(), e.kind.c_str(), e.label.c_str(),
+                     e.prominence, e.sound_count);
+    }
+}
+
+// ---------------------------------------------------------------- Soundlist
+
+Soundlist::Soundlist() {
+    dflt.name = "";
+    dflt.duration = -1;
+    dflt.level = -1;
+    dflt.point_count = 0;
+}
+
+Soundlist::~Soundlist() = default;
+
+Soundinfo* Soundlist::get(int n) {
+    if (n >= 1 && n <= count()) {
+        List<Soundinfo>::get(n);
+        if (cur && cur != head && cur->index == n) return &cur->value;
+    }
+    syndata_error("Soundlist_get", "no such sound", 1000);
+    scratch = dflt;
+    return &scratch;
+}
+
+Soundinfo Soundlist::previous() {
+    // After get(n) the cursor is on n; after get_next it stands behind the
+    // sound returned (null after the last one).
+    if (!cur) return tail != head ? tail->value : dflt;
+    if (cur == head || !cur->prev || cur->prev == head) return dflt;
+    return cur->prev->value;
+}
+
+void Soundlist::print_pitch(FILE* out) {
+    if (!out) return;
+    static const char voiced[] = "aeiou29EIOYyY6@mnRlN";
+    for (Node* n = head->next; n; n = n->next) {
+        const Soundinfo& s = n->value;
+        if (!s.name.empty() && std::strchr(voiced, s.name[0])) {
+            int points = s.point_count < 0 ? 0 : (s.point_count > kMaxPitchPoints ? kMaxPitchPoints : s.point_count);
+            for (int i = 0; i < points; ++i)
+                std::fprintf(out, "%ld %3.0f\n", static_cast<long>(s.point_time[i]) + running_time,
+                             static_cast<double>(s.point_f0[i]));
+        }
+        running_time += s.duration;
+    }
+}
+
+// ---------------------------------------------------------------- Proslist
+
+Proslist::Proslist() {
+    dflt.syldur = -1.0f;
+}
+
+Proslist::~Proslist() = default;
+
+int Proslist::append(float syldur, float delay, float amplitude, float betali, float betare) {
+    Prosinfo p;
+    p.syldur = syldur;
+    p.delay = delay;
+    p.amplitude = amplitude;
+    p.betali = betali;
+    p.betare = betare;
+    return List<Prosinfo>::append(p);
+}
+
+void Proslist::print(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n; n = n->next) {
+        const Prosinfo& p = n->value;
+        if (p.syldur == -1.0f) break;
+        std::fprintf(out, "%8f %8f %8f %8f %8f\n", static_cast<double>(p.syldur), static_cast<double>(p.delay),
+                     static_cast<double>(p.amplitude), static_cast<double>(p.betali),
+                     static_cast<double>(p.betare));
+    }
+}

@@ -1,0 +1,134 @@
+// The per-sentence lists: syllables, boundaries and commands (Syllablelist),
+// sounds (Soundlist) and the prosody trees' values (Proslist).
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "list.h"
+
+// Label of a syllable: at most this many characters (a buffer of 8 with its NUL).
+constexpr size_t kLabelMaxLength = 7;
+// Sound name: at most this many characters.
+constexpr size_t kSoundNameMaxLength = 7;
+constexpr int kMaxPitchPoints = 30;
+
+struct Syllableinfo {
+    std::string text;   // phonemes ("#"/"##" at a word start), "SATZ"/"GRUPPE", or "{Name:value"
+    std::string label;  // accent label, boundary label, or empty for a command
+    std::string kind;   // "SIL", "PGR" or "COM"
+    int first_sound_index = 0;
+    int sound_count = 0;  // before the sound list: a boundary's pause level
+    int word_start = 0;
+    int prominence = 0;   // -1 only in the end element
+};
+
+// The prominence tree's input: one record per syllable. Slots 5 and 6 are
+// numbers, the others texts; slot 0 is not used.
+struct ProminenceFeatures {
+    std::array<std::string, 13> text;
+    float sound_count = 0;           // slot 5
+    float syllables_to_boundary = 0; // slot 6
+};
+// The prominence tree (returns a prominence for one syllable).
+using ProminenceTree = float (*)(const ProminenceFeatures&);
+
+class Soundlist;
+
+class Syllablelist : public List<Syllableinfo> {
+public:
+    Syllablelist();
+    ~Syllablelist() override;
+
+    using List<Syllableinfo>::append;
+    int append(std::string text, std::string label, std::string kind, int first_sound_index, int sound_count,
+               int word_start, int prominence);
+    using List<Syllableinfo>::remove;
+    // Removes entry n; later entries move down. Gives the entry now at n.
+    Syllableinfo remove(int n);
+    // The entry at the cursor, for changes in place; null without one.
+    Syllableinfo* current_ptr();
+    // The entry n for changes in place; null when it does not exist.
+    Syllableinfo* at(int n);
+
+    // Steps from the cursor to the next boundary; 0 on a boundary. Without a
+    // following boundary: the number of entries up to the end of the list.
+    int count_to_boundary();
+    // The value of the sentence's first "{Voice:" command, or null.
+    const char* get_voice();
+    // The value of the first command whose name begins with `name`, or null.
+    const char* get_option(const char* name);
+    void print(FILE* out);
+
+    // Syllable module steps, in the order the driver runs them.
+    // Leaves the prominences as they are while no tree is given.
+    void cart_prominence(ProminenceTree tree = nullptr);
+    int check_sentence();
+    void pause_commands();
+    int reduction(int level);
+    int intonation_features();
+    int make_soundlist(Soundlist& sounds);
+
+    // Output of a finished sentence. `impossible_pairs` may be null.
+    int write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs);
+    int write_marks(Soundlist& sounds, FILE* out);
+};
+
+struct Soundinfo {
+    std::string name;   // phoneme symbol, closure ("_p", ...) or "pau"
+    int duration = 0;   // ms; -1 in the end element
+    int level = 0;
+    int prominence = 0;
+    int point_count = 0;
+    std::array<float, kMaxPitchPoints> point_time{};  // ms from the sound's start
+    std::array<float, kMaxPitchPoints> point_f0{};    // Hz
+};
+
+class Soundlist : public List<Soundinfo> {
+public:
+    Soundlist();
+    ~Soundlist() override;
+
+    long running_time = 0;
+
+    int append(const Soundinfo& sound) { return List<Soundinfo>::append(sound); }
+    // Sound n (1-based) in place, the cursor on it. An index outside the list
+    // gives a scratch record (reset to the end element), never a stray pointer.
+    Soundinfo* get(int n);
+    Soundinfo get() { return List<Soundinfo>::get(); }
+    // The sound before the cursor; the end element when there is none.
+    Soundinfo previous();
+
+    void print(FILE* out);
+    // Appends one sound per listing line; returns the number of sounds read.
+    int read(FILE* in);
+    void print_pitch(FILE* out);
+
+private:
+    Soundinfo scratch;
+};
+
+struct Prosinfo {
+    float syldur = 0;
+    float delay = 0;
+    float amplitude = 0;
+    float betali = 0;
+    float betare = 0;
+};
+
+class Proslist : public List<Prosinfo> {
+public:
+    Proslist();
+    ~Proslist() override;
+    using List<Prosinfo>::append;
+    int append(float syldur, float delay, float amplitude, float betali, float betare);
+    void print(FILE* out);
+};
+
+// 1 when the impossible-pairs text holds `key` (logs "FOUND"); 0 otherwise.
+int find_impossible_pair(const char* impossible_pairs, const char* key);
+
+// Decimal value at `text` (leading blanks allowed), clamped to the int range;
+// 0 when there is no number.
+int parse_decimal(const char* text);

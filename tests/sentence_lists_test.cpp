@@ -1,0 +1,105 @@
+#include "sentence_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void add(Syllablelist& l, const char* text, const char* kind, int prominence = 10, const char* label = "-") {
+    l.append(text, label, kind, 0, 0, 0, prominence);
+}
+
+}  // namespace
+
+TEST(SyllablelistTest, OptionsAndVoice) {
+    Syllablelist l;
+    add(l, "SATZ", "PGR", 1, "02");
+    EXPECT_EQ(l.get_option("Tree"), nullptr);
+    EXPECT_EQ(l.get_voice(), nullptr);
+    add(l, "{Tree:first", "COM", 0, "");
+    add(l, "#man", "SIL");
+    add(l, "{Tree:second", "COM", 0, "");
+    add(l, "{UseNet:2", "COM", 0, "");
+    add(l, "{Voice:female", "COM", 0, "");
+    ASSERT_NE(l.get_option("Tree"), nullptr);
+    EXPECT_STREQ(l.get_option("Tree"), "first");
+    // Only the name's length is compared, then one more character skipped.
+    EXPECT_STREQ(l.get_option("Use"), "et:2");
+    EXPECT_STREQ(l.get_option("UseNet"), "2");
+    EXPECT_STREQ(l.get_voice(), "female");
+    // A command cut short never yields a pointer past its text.
+    add(l, "{Optimize", "COM", 0, "");
+    EXPECT_STREQ(l.get_option("Optimize"), "");
+}
+
+TEST(SyllablelistTest, CountToBoundaryEndsWithoutBoundary) {
+    Syllablelist l;
+    add(l, "SATZ", "PGR", 1);
+    add(l, "#a", "SIL");
+    add(l, "b", "SIL");
+    add(l, "GRUPPE", "PGR", 2);
+    add(l, "#c", "SIL");
+    add(l, "d", "SIL");
+    l.get(1);
+    EXPECT_EQ(l.count_to_boundary(), 0);
+    l.get(3);
+    EXPECT_EQ(l.count_to_boundary(), 1);
+    l.get(2);
+    EXPECT_EQ(l.count_to_boundary(), 2);
+    EXPECT_EQ(l.index(), 2);
+    // No boundary follows: the steps to the end of the list, no endless walk.
+    l.get(5);
+    EXPECT_EQ(l.count_to_boundary(), 1);
+    l.get(6);
+    EXPECT_EQ(l.count_to_boundary(), 0);
+}
+
+TEST(SyllablelistTest, RemoveMovesLaterEntriesDown) {
+    Syllablelist l;
+    add(l, "one", "SIL");
+    add(l, "two", "SIL");
+    add(l, "three", "SIL");
+    add(l, "four", "SIL");
+    Syllableinfo now = l.remove(2);
+    EXPECT_EQ(now.text, "three");
+    EXPECT_EQ(l.count(), 3);
+    EXPECT_EQ(l.get(2).text, "three");
+    EXPECT_EQ(l.get(3).text, "four");
+    EXPECT_EQ(l.get(4).prominence, -1);
+    EXPECT_EQ(l.get(4).text, "ERROR");
+}
+
+TEST(SoundlistTest, GetGivesStoredRecordAndPrevious) {
+    Soundlist s;
+    Soundinfo a;
+    a.name = "a";
+    a.duration = 50;
+    s.append(a);
+    a.name = "n";
+    s.append(a);
+    s.get(2)->duration = 77;
+    EXPECT_EQ(s.get(2)->duration, 77);
+    EXPECT_EQ(s.previous().name, "a");
+    // Outside the list: a scratch end element, the list untouched.
+    Soundinfo* none = s.get(5);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->duration, -1);
+    none->duration = 3;
+    EXPECT_EQ(s.count(), 2);
+    EXPECT_EQ(s.get(1)->duration, 50);
+}
+
+TEST(ProslistTest, PrintStopsAtEnd) {
+    Proslist p;
+    char buf[256] = {};
+    FILE* f = fmemopen(buf, sizeof buf, "w");
+    p.print(f);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "");
+    p.append(100, 1, 2, 3, 4);
+    f = fmemopen(buf, sizeof buf, "w");
+    p.print(f);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "100.000000 1.000000 2.000000 3.000000 4.000000\n");
+}
