@@ -1,0 +1,265 @@
+#include "compound.h"
+
+#include "diag.h"
+#include "invariant.h"
+#include "letters.h"
+
+#include <algorithm>
+
+namespace {
+
+bool is_unwanted_lemma(const std::string& lemma) { return lemma == "er" || lemma == "es" || lemma == "ich"; }
+
+long square(size_t n) { return static_cast<long>(n) * static_cast<long>(n); }
+
+// The work done on one word's tree, so that a long token stays cheap.
+struct Budget {
+    const DecompositionLimits& limits;
+    long attempts = 0;
+    long nodes = 1;  // the root
+    bool exhausted = false;
+
+    bool Spend() {
+        if (!exhausted && ++attempts > limits.max_attempts) exhausted = true;
+        return !exhausted;
+    }
+    bool AddNode() {
+        if (!exhausted && ++nodes > limits.max_nodes) exhausted = true;
+        return !exhausted;
+    }
+};
+
+class Decomposer {
+public:
+    Decomposer(const TFlexion& flexion, const LexiconAccess& lexicon, Budget& budget)
+        : flexion(flexion), lexicon(lexicon), budget(budget) {}
+
+    bool Build(TLexemNode& node);
+
+private:
+    bool RestIsOnePart(TLexemNode& node);
+    bool FindHead(TLexem& head);
+    void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
+
+    const TFlexion& flexion;
+    const LexiconAccess& lexicon;
+    Budget& budget;
+};
+
+bool Decomposer::RestIsOnePart(TLexemNode& node) {
+    if (!budget.Spend()) return false;
+    TLexem whole(node.Rest());
+    if (lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) {
+        node.SetRest(whole);
+        return true;
+    }
+    return false;
+}
+
+// A head is a lexicon word, a compound-head form of one (Arbeits-) or a
+// fixed prefix. "er" is only taken as the prefix, never as the pronoun.
+bool Decomposer::FindHead(TLexem& head) {
+    const std::string& h = head.Chars();
+    bool found = false;
+    if (h != "er" && h != "Er") found = lexicon.literally(head, WCL_ANY);
+    if (!lexicon.LookupFlag()) {
+        trace_stream << "No valid prefix " << h << '\n';
+        return false;
+    }
+    return found || transcribe_as_inflected(flexion, lexicon, head, KMP) || lexicon.as_prefix(head);
+}
+
+// Old spelling drops the third of three equal consonants before a vowel
+// (Schiffahrt = Schiff + fahrt): the head gets the dropped letter back.
+void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, size_t i) {
+    const size_t n = R.size();
+    const unsigned char c = static_cast<unsigned char>(R[i]);
+    if (n - i < 4 || !is_consonant_letter(c) || R[i + 1] != R[i] ||
+        !is_vowel_letter(static_cast<unsigned char>(R[i + 2])))
+        return;
+    TLexem head(R.substr(0, i + 1) + R[i]);
+    if (!lexicon.literally(head, WCL_ANY) || !budget.AddNode()) return;
+    node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
+}
+
+bool Decomposer::Build(TLexemNode& node) {
+    const std::string R = node.Rest().Chars();
+    const size_t n = R.size();
+    trace_stream << "compound (TLexemNode *root = {\"" << node.Head().Chars() << "\", \"" << R << "\"})\n";
+    KELVARA_ASSERT(n != 0);
+    if (n == 1 || !node.Rest().HasPronounceableOnset()) return false;
+    if (!node.Head().Chars().empty() && RestIsOnePart(node)) return true;
+
+    for (size_t i = 1; i + 2 <= n; ++i) {
+        if (!budget.Spend()) return false;
+        TLexem head(R.substr(0, i + 1));
+        if (FindHead(head)) {
+            if (!budget.AddNode()) return false;
+            node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
+        } else if (lexicon.LookupFlag()) {
+            TryDoubledConsonant(node, R, i);
+        }
+        if (budget.exhausted) return false;
+    }
+
+    auto& children = node.Children();
+    for (auto it = children.begin(); it != children.end();) {
+        if (Build(**it)) {
+            ++it;
+        } else {
+            it = children.erase(it);
+        }
+        if (budget.exhausted) return false;
+    }
+    return !children.empty();
+}
+
+}  // namespace
+
+bool has_triple_letter(const std::string& s) {
+    const size_t n = s.size();
+    if (n < 3) return false;
+    if (s[0] == s[1] && s[1] == s[2]) {
+        trace_stream << "Dreiortho Start " << s << '\n';
+        return true;
+    }
+    if (s[n - 1] == s[n - 2] && s[n - 2] == s[n - 3]) {
+        trace_stream << "Dreiortho End " << s << '\n';
+        return true;
+    }
+    return false;
+}
+
+bool transcribe_as_compound(TLexemNode& node, const TFlexion& flexion, const LexiconAccess& lexicon,
+                            const DecompositionLimits& limits) {
+    if (node.Rest().Chars().size() > limits.max_letters) return false;
+    Budget budget{limits};
+    Decomposer decomposer(flexion, lexicon, budget);
+    bool found = decomposer.Build(node);
+    if (budget.exhausted) {
+        // A tree cut short would favour whatever was found first.
+        node.Children().clear();
+        return false;
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- TLexemNode
+
+TLexemNode::TLexemNode() : penalty(2) { trace_stream << "TLexemNode::TLexemNode ()\n"; }
+
+TLexemNode::TLexemNode(const TLexem& head_, const TLexem& rest_) : head(head_), rest(rest_) {
+    if (head.Lemma() == "Praefix") penalty = 1;
+    else if (head.Chars().size() != head.Lemma().size()) penalty = 3;
+    else penalty = 2;
+    trace_stream << "TLexemNode (const TLexem &head = " << head.Chars() << " - const TLexem &lemma = "
+                 << head.Lemma() << " - const TLexem &rest = " << rest.Chars() << ")\n";
+    trace_stream << "TRANSCRIPTION HEAD " << head.Transcription() << '\n';
+}
+
+TLexemNode::~TLexemNode() {
+    trace_stream << "DELETING" << head.Chars() << '\n';
+    for (auto& child : children) {
+        if (!child) {
+            trace_stream << "DELETING NULL - ABANDONED\n";
+            continue;
+        }
+        trace_stream << "TRYING TO DELETE " << child->head.Chars() << '\n';
+        child.reset();
+    }
+}
+
+TLexemNode& TLexemNode::AddChild(std::unique_ptr<TLexemNode> child) {
+    children.push_back(std::move(child));
+    return *children.back();
+}
+
+std::unique_ptr<TLexemNode> TLexemNode::RemoveChild(const TLexemNode* child) {
+    auto it = std::find_if(children.begin(), children.end(), [child](const auto& c) { return c.get() == child; });
+    if (it == children.end()) return nullptr;
+    std::unique_ptr<TLexemNode> taken = std::move(*it);
+    children.erase(it);
+    return taken;
+}
+
+bool TLexemNode::Unwanted() {
+    trace_stream << "IN UNWANTED WITH " << head.Lemma() << ' ' << rest.Lemma() << '\n';
+    if (is_unwanted_lemma(head.Lemma())) {
+        trace_stream << "UNWANTED HEAD\n";
+        return true;
+    }
+    if (head.Chars() == "be" && !IsLeaf()) {
+        // "be" before a further prefix is no German word start.
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [](const std::unique_ptr<TLexemNode>& c) {
+                                          if (c->head.Lemma() != "Praefix") return false;
+                                          trace_stream << "UNWANTED DECOMPOSITION 1 be+Praefix\n";
+                                          return true;
+                                      }),
+                       children.end());
+        return children.empty();
+    }
+    if (IsLeaf()) {
+        if (is_unwanted_lemma(rest.Lemma())) {
+            trace_stream << "UNWANTED LEAF\n";
+            return true;
+        }
+        trace_stream << "LEAF OK\n";
+        return false;
+    }
+    for (auto it = children.begin(); it != children.end();) {
+        if ((*it)->Unwanted()) {
+            trace_stream << "UNWANTED DECOMPOSITION 2\n";
+            it = children.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return children.empty();
+}
+
+TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
+    TLexem joined;
+    if (IsLeaf()) {
+        penalty += 2;
+        score = static_cast<int>(square(head.Chars().size()) + square(rest.Chars().size()));
+        if (has_triple_letter(head.Chars()) || has_triple_letter(rest.Chars())) penalty += 5;
+        out_penalty = penalty;
+        trace_stream << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
+                     << penalty << '\n';
+        trace_stream << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
+        joined = head + rest;
+    } else {
+        trace_stream << "KEIN BLATT " << head.Chars() << '\n';
+        int best = -32000;
+        int best_penalty = 0;
+        TLexem best_lexem;
+        bool have_best = false;
+        for (auto& child : children) {
+            trace_stream << "IN LOOP WITH " << child->head.Chars() << '\n';
+            int s = 0, p = 0;
+            TLexem lexem = child->BestDecomposition(s, p);
+            int value = s - 100 * p;
+            trace_stream << "SCORE OBTAINED " << value << " CURRENT BEST " << best << '\n';
+            // The first child counts even below the starting value, so a deep
+            // tree with high penalties still yields a decomposition.
+            if (value > best || !have_best) {
+                trace_stream << "NEW BEST SCORE\n";
+                best = value;
+                best_lexem = lexem;
+                best_penalty = p;
+                have_best = true;
+            }
+        }
+        score = best + 100 * best_penalty + static_cast<int>(square(head.Lemma().size()));
+        penalty += best_penalty;
+        out_penalty = penalty;
+        trace_stream << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
+                     << penalty << '\n';
+        joined = head + best_lexem;
+    }
+    // The parts may spell the word differently (Schiff + fahrt for
+    // Schiffahrt); the word keeps its own letters.
+    if (head.Chars().empty()) joined.SetChars(rest.Chars());
+    return joined;
+}

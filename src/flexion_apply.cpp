@@ -1,0 +1,118 @@
+// Application of the inflection rules: an inflected form is transcribed
+// through the lexicon entry of its base form.
+#include "flexion.h"
+
+#include "diag.h"
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// A compound head that the lexicon knows only as one of these classes is no
+// inflected head form.
+bool refused_as_head(const TFlexion::TRule& rule, const TLexem& found) {
+    if (rule.wcl != KMP) return false;
+    switch (found.WordClasses()[0]) {
+    case QAV: case ART: case PRO: case PPR: case ADD: case INJ:
+        trace_stream << "Inflection invalid\n";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The base form W was found: W takes the word's letters again and its
+// transcription gets the rule's ending in place of the base form's.
+bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word, bool umlaut) {
+    W.SetChars(word);
+    const std::string& t = W.Transcription();
+    if (!ends_with(t, rule.base_phon_ending)) {
+        trace_stream << t << ' ' << rule.base_phon_ending << ' '
+                     << static_cast<long>(t.size()) - static_cast<long>(rule.base_phon_ending.size()) << '\n';
+        return false;
+    }
+    W.SetTranscription(t.substr(0, t.size() - rule.base_phon_ending.size()) + rule.phon_ending);
+    W.SetWordClass(static_cast<TWordClass>(rule.promote_to));
+    if (umlaut) W.SetUmlautPhon();
+    return true;
+}
+
+bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L, TLexem& W) {
+    const std::string& word = L.Chars();
+    const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
+    W.Copy(L);
+    W.SetChars(stem);
+    bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
+    trace_stream << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
+    if (found && !refused_as_head(rule, W) && finish_rule(W, rule, word, false)) return true;
+
+    // Umlaut plurals and comparatives: the base form has the plain vowel
+    // (H\xE4user from Haus). The retry takes the stem, also after a base form
+    // whose transcription did not fit: the whole word with its umlaut
+    // removed is no base form.
+    W.Copy(L);
+    W.SetChars(stem);
+    if (!W.SetUmlaut(lexicon.Email())) return false;
+    if (!lexicon.literally(W, static_cast<TWordClass>(rule.wcl))) return false;
+    if (refused_as_head(rule, W)) return false;
+    return finish_rule(W, rule, word, true);
+}
+
+// A variant spelling of the whole word, looked up as it stands; when found,
+// the transcription gets the umlaut that the variant lacks.
+bool try_variant(TLexem& variant, const LexiconAccess& lexicon, TLexem& L) {
+    bool found = lexicon.literally(variant, WCL_ANY);
+    trace_stream << found << ' ' << variant.Transcription() << ' ' << variant.Chars() << '\n';
+    if (!found) return false;
+    variant.SetChars(L.Chars());
+    variant.SetUmlautPhon();
+    L.Copy(variant);
+    return true;
+}
+
+bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
+    const std::string& word = L.Chars();
+    const unsigned char last = static_cast<unsigned char>(word.back());
+    const int count = flexion.Entries(last);
+    TLexem W;
+    for (int i = 0; i < count; ++i) {
+        const TFlexion::TRule& rule = flexion(last, i);
+        bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
+        if (!class_fits || !L.EndsWith(rule.ending)) continue;
+        if (try_rule(rule, lexicon, L, W)) {
+            L.Copy(W);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
+    const std::string word = L.Chars();
+    trace_stream << "inflected (TLexem &lexem = \"" << word << "\", TWordClass wcl = " << wcl2str(c) << ")\n";
+    const int email = lexicon.Email();
+    trace_stream << "email " << email << '\n';
+    if (word.size() <= 2 || !L.HasPronounceableOnset()) return false;
+
+    bool result = false;
+    // The word as written comes first: its umlaut removed (M\xFCtter from
+    // Mutter), then the rules. Respellings of "ae", "oe", "ue" come last, so
+    // that "neuen" is read as "neu" inflected and not as "neun" respelled.
+    TLexem plain(L);
+    if (plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
+    if (!result) result = try_rules(flexion, lexicon, L, c);
+    if (!result && email) {
+        TLexem respelled(L);
+        if (respelled.EmailToUmlaut()) {
+            TLexem respelled_plain(respelled);
+            result = try_variant(respelled, lexicon, L) ||
+                     (respelled_plain.SetUmlaut(0) && try_variant(respelled_plain, lexicon, L));
+        }
+    }
+    trace_stream << "Result in as_inflected " << result << " WCL " << L.WordClasses()[0] << '\n';
+    return result;
+}
