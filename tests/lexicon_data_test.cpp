@@ -165,7 +165,7 @@ TEST(CoreLexicon, ClosedClassWordsCarryTheirTags) {
     EXPECT_EQ(core.classes("ja"), "INJ:MOD");
     // Umlauts spelled out find the same entry.
     EXPECT_EQ(core.classes("fuer"), "ADD");
-    EXPECT_EQ(core.classes("Haus"), "<not found>");
+    EXPECT_EQ(core.classes("Baum"), "<not found>");
 }
 
 // The word module recognises questions by these syllabified forms; the core
