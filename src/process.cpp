@@ -1,21 +1,206 @@
-#include "morvent.h"
-
 #include "diag.h"
+#include "driver.h"
+#include "inventory.h"
+#include "preprocess.h"
+#include "vv.h"
 
-// The driver: input chunk by chunk, sentence by sentence, through every stage.
-int Morvent::Process(const char* output, int product, const char* input, int, Callback, int*, char***,
-                     const char*) {
+#include <cstring>
+#include <unistd.h>
+
+int Morvent::Process(const char* output, int product, const char* input, int token_file, Callback callback,
+                     int* word_count, char*** word_list, const char* side_file) {
     if (busy) return -1;
-    busy = 1;
-    stop = 0;
-    if (debug_level > 0) {
-        log_printf("MODUS %d\n", product);
-        if (input && output) log_printf("\nFILENAME %s RESULTFILENAME %s\n", input, output);
-    }
-    log_flush();
-    busy = 0;
-    stop = 0;
-    return 0;
+    Driver driver(*this, output, product, input, token_file, callback, word_count, word_list, side_file);
+    return driver.run();
 }
 
-int Morvent::Normalize(const char*, const char*) { return 1; }
+int Morvent::Normalize(const char* input, const char* token_file) {
+    std::string source = input ? input : "";
+    if (!skip_preprocessing &&
+        preprocess(data_path + "morvent.ppr", data_path + "morvent.ppa", source, pp_name) == PREPROCESS_OK)
+        source = pp_name;
+    // The normaliser's token pass (VV::next_input) writes token_file from
+    // source here once it is part of the engine.
+    (void)token_file;
+    unlink(pp_name.c_str());
+    return 1;
+}
+
+namespace {
+
+bool is_waveform(int product) {
+    switch (product % 10) {
+    case 0: case 1: case 2: case 5: case 6: case 9: return true;
+    default: return false;
+    }
+}
+
+// Later matches win: a name with ".au" and ".voc" gets a VOC header.
+int header_kind_of(const std::string& name) {
+    int kind = 0;
+    if (name.find(".wav") != std::string::npos) kind = 1;
+    if (name.find(".au") != std::string::npos) kind = 2;
+    if (name.find(".voc") != std::string::npos) kind = 3;
+    return kind;
+}
+
+}  // namespace
+
+Driver::Driver(Morvent& engine, const char* output, int product_, const char* input_, int token_file_flag_,
+               Morvent::Callback callback_, int* word_count_, char*** word_list_, const char* side_file_)
+    : m(engine),
+      output_name(output ? output : ""),
+      has_output_name(output != nullptr),
+      product(product_),
+      input(input_ ? input_ : ""),
+      token_file_flag(token_file_flag_),
+      callback(callback_),
+      word_count(word_count_),
+      word_list(word_list_),
+      side_file(side_file_ ? side_file_ : ""),
+      has_side_file(side_file_ != nullptr) {}
+
+int Driver::run() {
+    m.busy = 1;
+    m.stop = 0;
+    if (debug_level > 0) {
+        log_printf("MODUS %d\n", product);
+        if (has_output_name && !input.empty())
+            log_printf("\nFILENAME %s RESULTFILENAME %s\n", input.c_str(), output_name.c_str());
+    }
+    if (!refuse_product() && open_output()) {
+        sound_duration_method = m.use_net;
+        if (m.inventory) sample_rate = m.inventory->sample_rate_khz();
+        if (product % 10 == 8) read_impossible_pairs();
+        if (call_back()) run_chunks();
+    }
+    finish();
+    return result;
+}
+
+// The engine renders no waveform yet, and the command-line engine has no
+// inventory to render it from.
+bool Driver::refuse_product() {
+    if (!is_waveform(product)) return false;
+    if (!m.inventory)
+        log_printf("Product %d needs a unit inventory; this engine has none\n", product);
+    else
+        log_printf("Product %d (waveform) is not available in this engine\n", product);
+    result = 1;
+    return true;
+}
+
+bool Driver::open_output() {
+    if (!has_output_name) return true;  // no output: the run writes nothing
+    if (!output_name.empty() && output_name[0] == '-') {
+        out = stdout;
+        out_is_stdout = true;
+        return true;
+    }
+    out = counted_fopen(output_name.c_str(), "w+b");
+    if (!out) {
+        result = 1;
+        return false;
+    }
+    // Audio headers come with waveform output; until then no product writes one.
+    header_kind = header_kind_of(output_name);
+    if (debug_level > 1) log_printf("Header kind %d\n", header_kind);
+    return true;
+}
+
+void Driver::read_impossible_pairs() {
+    FILE* f = std::fopen((m.data_path + "imppairs.xxx").c_str(), "rb");
+    if (!f) return;
+    char block[4096];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) impossible_pairs.append(block, got);
+    std::fclose(f);
+    has_impossible_pairs = true;
+}
+
+bool Driver::call_back() {
+    if (debug_level > 3) log_printf("Before the Call %p\n", reinterpret_cast<void*>(callback));
+    if (callback) callback();
+    if (debug_level > 3) log_printf("After the Call - Finish %d\n", m.stop);
+    return !m.stop;
+}
+
+void Driver::run_chunks() {
+    for (;;) {
+        if (debug_level > 0)
+            log_printf("VOR LEXEMFILE Modus %d NPP %d  PP %d\n\n\n", product, m.skip_preprocessing, token_file_flag);
+        bool give_up = false;
+        token_file = open_token_file(give_up);
+        if (give_up) return;
+        if (!token_file) {
+            if (debug_level > 0) log_printf("LEXEMFILE NULL\n\n\n");
+            result = 1;
+            return;
+        }
+        product %= 10;
+        std::rewind(token_file);
+        if (word_count) *word_count = 0;
+        Flow flow;
+        while ((flow = pass()) == Flow::next_pass) {
+        }
+        if (flow == Flow::finish || !m.read_stdin) return;
+    }
+}
+
+// Text files in the temporary directory have predictable names: they are
+// created afresh so that a planted link cannot redirect them.
+FILE* Driver::write_text_file(const std::string& name, bool counted) {
+    FILE* f = create_private_file(name, 0600);
+    if (!f) return nullptr;
+    std::fprintf(f, "%s", input.c_str());
+    std::fclose(f);
+    return counted ? counted_fopen(name.c_str(), "r") : f;
+}
+
+FILE* Driver::open_token_file(bool& give_up) {
+    if (token_file_flag == 1) {
+        if (product < 10) return counted_fopen(input.c_str(), "r");
+        FILE* f = write_text_file(m.vv_name, true);
+        if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
+        return f;
+    }
+    std::string source = input;
+    if (product >= 10) {
+        if (!write_text_file(m.tt_name, false)) {
+            log_printf("Cannot open %s\n", m.tt_name.c_str());
+            give_up = true;
+            return nullptr;
+        }
+        source = m.tt_name;
+    }
+    if (!m.skip_preprocessing &&
+        preprocess(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa", source, m.pp_name) == PREPROCESS_OK) {
+        source = m.pp_name;
+        if (product >= 10) unlink(m.tt_name.c_str());
+    }
+    // The normaliser's token pass, VV::next_input("", source, read_stdin,
+    // temp_prefix, vv_name), gives the token file here once it is part of
+    // the engine; until then there is no token file and the run ends.
+    return nullptr;
+}
+
+void Driver::close_token_file() {
+    if (!token_file) return;
+    counted_fclose(token_file);
+    token_file = nullptr;
+    unlink(m.vv_name.c_str());
+    if (!m.skip_preprocessing) unlink(m.pp_name.c_str());
+}
+
+void Driver::finish() {
+    log_flush();
+    // Header kinds 1 to 3 are completed here once audio output exists.
+    if (out && !out_is_stdout) counted_fclose(out);
+    else if (out_is_stdout) std::fflush(stdout);
+    out = nullptr;
+    if (product != 5) close_token_file();
+    unlink(m.pp_name.c_str());
+    unlink(m.vv_name.c_str());
+    m.busy = 0;
+    m.stop = 0;
+}

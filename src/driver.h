@@ -1,0 +1,78 @@
+// Driver: the state of one Morvent::Process run and its steps: set-up,
+// chunks of input, one pass per sentence, and the finish.
+#pragma once
+
+#include "lexem.h"
+#include "morvent.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Syllablelist;
+class Soundlist;
+
+class Driver {
+public:
+    Driver(Morvent& engine, const char* output, int product, const char* input, int token_file_flag,
+           Morvent::Callback callback, int* word_count, char*** word_list, const char* side_file);
+    // The run's result: 0, or 1 after a failed stage or without token file.
+    int run();
+
+private:
+    enum class Flow { next_pass, end_chunk, finish };
+
+    bool refuse_product();
+    bool open_output();
+    void read_impossible_pairs();
+    FILE* open_token_file(bool& give_up);
+    FILE* write_text_file(const std::string& name, bool counted);
+    bool call_back();
+    void run_chunks();
+    void finish();
+    void close_token_file();
+
+    // One sentence.
+    Flow pass();
+    void read_sentence(std::vector<std::string>& lines, int& n, int& w);
+    void take_lexeme(int n);
+    void driver_command(const TLexem& command);
+    void apply_word_commands();
+    void remember_word();
+    Flow prosody(Syllablelist& syllables);
+    void read_run_settings(Syllablelist& syllables);
+    void write_side_file(Syllablelist& syllables, Soundlist& sounds);
+    Flow stage_failed(const char* message);
+
+    Morvent& m;
+    std::string output_name;
+    bool has_output_name;
+    int product;
+    std::string input;
+    int token_file_flag;
+    Morvent::Callback callback;
+    int* word_count;
+    char*** word_list;
+    std::string side_file;
+    bool has_side_file;
+
+    // Run state.
+    int result = 0;
+    FILE* out = nullptr;
+    bool out_is_stdout = false;
+    int header_kind = 0;
+    FILE* token_file = nullptr;
+    TLexem lexeme;
+    bool has_accent = false;
+    std::string accent;
+    bool has_transcription = false, has_rhythm = false;
+    std::string transcription, rhythm;
+    bool has_impossible_pairs = false;
+    std::string impossible_pairs;
+    int method_code = 0;
+    float preemphasis = 0.4f;
+    int sound_duration_method = 0;
+    int relp_offset = 0;
+    int sample_rate = 16;
+};

@@ -1,0 +1,263 @@
+// One pass of the driver: the tokens of one sentence become lexemes and
+// word-module lines; the syllable module and the prosody models follow, and
+// the sentence is written in the chosen product.
+
+#include "diag.h"
+#include "driver.h"
+#include "duration_model.h"
+#include "intensity.h"
+#include "intonation.h"
+#include "lexicon.h"
+#include "mposttra.h"
+#include "nnprosody.h"
+#include "sentence_lists.h"
+#include "tree.h"
+#include "word_commands.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool starts_with(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The command's value: the text after the prefix without the closing brace.
+std::string command_value(const std::string& text, const char* prefix) {
+    std::string value = text.substr(std::strlen(prefix));
+    if (!value.empty()) value.pop_back();
+    return value;
+}
+
+bool ends_sentence(TLexemType t) { return t == fullstop || t == exclamation || t == question; }
+
+}  // namespace
+
+Driver::Flow Driver::pass() {
+    std::vector<std::string> lines;
+    int n = 0, w = 0;
+    if (debug_level > 0) log_printf("\n\nOutput Transcription Module:\n\n");
+    read_sentence(lines, n, w);
+
+    if (token_file && std::feof(token_file)) {
+        m.token_eof = 1;
+        close_token_file();
+    }
+
+    std::unique_ptr<Syllablelist> syllables;
+    if (n >= 2) {
+        if (debug_level > 0) log_printf("Building syllablelist\n");
+        syllables = std::make_unique<Syllablelist>();
+        word_module(lines, *syllables, product == 3 ? out : nullptr);
+    }
+    lines.clear();
+
+    if (debug_level > 0) log_printf("Linguistic part finished %ld %ld\n", static_cast<long>(n), static_cast<long>(w));
+    if (callback) callback();
+    if (m.stop) return Flow::finish;
+
+    if (n == 0) return Flow::end_chunk;
+    // A sentence without any word form ends the whole run.
+    if (w == 0) return Flow::finish;
+    if (product == 3 || product == 4) return Flow::next_pass;
+    if (!syllables) return Flow::end_chunk;
+    if (syllables->count() <= 2) return Flow::end_chunk;
+    return prosody(*syllables);
+}
+
+void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
+    while (token_file && !std::feof(token_file)) {
+        fread_lexem(token_file, lexeme);
+        const TLexemType type = lexeme.Type();
+        // Stray punctuation and markers before the sentence's first word or command.
+        if (n == 0 && type != wordform && type != command) continue;
+        if (type != empty) {
+            if (m.lexicon) m.lexicon->transcribe(lexeme, 1);
+            ++n;
+            take_lexeme(n);
+            if (lexeme.Type() == wordform) ++w;
+            put_lexem(lines, n, lexeme);
+        }
+        if (ends_sentence(type)) break;
+    }
+}
+
+void Driver::take_lexeme(int) {
+    if (lexeme.Type() == wordform) {
+        if (product == 4) fwrite_lexem(out, lexeme);
+        remember_word();
+    } else if (lexeme.Type() == command) {
+        driver_command(lexeme);
+    }
+    apply_word_commands();
+    if (debug_level > 0 && log_file) fwrite_lexem(log_file, lexeme);
+}
+
+void Driver::remember_word() {
+    if (!word_count) return;
+    if (word_list) {
+        char** grown = static_cast<char**>(
+            std::realloc(*word_list, (static_cast<size_t>(*word_count) + 1) * sizeof(char*)));
+        char* copy = grown ? static_cast<char*>(std::malloc(lexeme.Chars().size() + 1)) : nullptr;
+        if (!copy) std::abort();
+        std::memcpy(copy, lexeme.Chars().c_str(), lexeme.Chars().size() + 1);
+        grown[*word_count] = copy;
+        *word_list = grown;
+    }
+    ++*word_count;
+}
+
+void Driver::driver_command(const TLexem& cmd) {
+    const std::string& text = cmd.Chars();
+    if (starts_with(text, "{Accent:")) {
+        accent = command_value(text, "{Accent:");
+        has_accent = !accent.empty() && accent != "Hochdeutsch";
+    } else if (starts_with(text, "{Language:")) {
+        m.language = starts_with(command_value(text, "{Language:"), "Englisch") ? 1 : 0;
+        log_printf("Language changed to %d\n", m.language);
+    } else if (starts_with(text, "{Transcription:")) {
+        transcription = command_value(text, "{Transcription:");
+        has_transcription = true;
+    } else if (starts_with(text, "{WordRhythm:")) {
+        rhythm = command_value(text, "{WordRhythm:");
+        has_rhythm = true;
+    }
+}
+
+void Driver::apply_word_commands() {
+    if (lexeme.Type() != wordform) return;
+    if (has_accent) {
+        std::string t = lexeme.Transcription();
+        apply_accent(lexeme.Chars(), t, accent);
+        lexeme.SetTranscription(t);
+    }
+    if (has_rhythm && lexeme.Type() == wordform) {
+        std::string t = lexeme.Transcription();
+        apply_word_rhythm(t, rhythm);
+        lexeme.SetTranscription(t);
+        has_rhythm = false;
+    }
+    if (has_transcription && lexeme.Type() == wordform) {
+        std::string t = lexeme.Transcription();
+        apply_user_transcription(t, transcription);
+        lexeme.SetTranscription(t);
+        has_transcription = false;
+    }
+}
+
+Driver::Flow Driver::stage_failed(const char* message) {
+    result = 1;
+    syndata_error("main", message, 2);
+    return Flow::next_pass;
+}
+
+Driver::Flow Driver::prosody(Syllablelist& syllables) {
+    if (const char* voice = syllables.get_voice()) {
+        const std::string name = voice;
+        const std::string dir = m.inv_path;
+        if (debug_level > 0)
+            for (int i = 0; i < 3; ++i) log_printf("Changing Voice %s %s\n", dir.c_str(), name.c_str());
+        m.busy = 0;
+        m.ChangeVoice(dir.c_str(), name.c_str());
+        if (debug_level > 0) log_printf("Voice changed\n");
+        m.busy = 1;
+    }
+    if (const char* tree = syllables.get_option("Tree")) {
+        if (std::strlen(tree) + 1 > kTreeNameLimit) {
+            log_printf("Tree name too long, setting ignored: %s\n", tree);
+        } else {
+            m.tree.reset();
+            m.tree_name = tree;
+            if (debug_level > 0) log_printf("Tree %s%s loaded\n", m.inv_path.c_str(), m.tree_name.c_str());
+            m.tree = std::make_unique<Tree>(m.tree_name.c_str(), m.inv_path.c_str(), 0, nullptr);
+        }
+    }
+    auto sounds = std::make_unique<Soundlist>();
+    if (const char* cart = syllables.get_option("UseCARTProminence")) m.prom_comp = parse_decimal(cart);
+    if (m.prom_comp == 1) syllables.cart_prominence();
+    if (!m.keep_sentences && syllables.check_sentence() == 0) return Flow::next_pass;
+
+    syllables.pause_commands();
+    if (debug_level > 1) log_printf("Before Reduction\n");
+    m.reduction = syllables.reduction(m.reduction);
+    if (debug_level > 1) log_printf("Before Intonation_Features\n");
+    syllables.intonation_features();
+    if (debug_level > 0) {
+        log_printf("\n\nOutput Syllable Module:\n\n");
+        syllables.print(log_file);
+    }
+    if (syllables.make_soundlist(*sounds) <= 0) return stage_failed("Lautliste kann nicht erstellt werden");
+    read_run_settings(syllables);
+
+    DBSyllist* features = nullptr;
+    if (m.nn_prosody) {
+        if (m.nn_prosody->compute(syllables, *sounds) <= 0 && debug_level > 0) {
+            log_printf("\n\nOutput Prosody Preparation Module:\n\n");
+            m.nn_prosody->print_features(log_file);
+        }
+        features = m.nn_prosody->get_dbsyllist();
+    }
+    auto pros = std::make_unique<Proslist>();
+    if (!m.tree || !features || m.tree->evaluate(*features, *pros) == 0) {
+        if (debug_level > 0) syndata_error("main", "Baum konnte nicht berechnet werden.", 2);
+        pros.reset();
+    }
+    if (debug_level > 1) log_printf("Syllable duration computed\n");
+    if (m.duration_model->compute(syllables, *sounds, pros.get(), sound_duration_method, m.phon_net.get(),
+                                  features) <= 0)
+        return stage_failed("Silbendauer kann nicht erstellt werden");
+    if (debug_level > 1) log_printf("Duration computed\n");
+    if (m.intonation_model->compute(syllables, *sounds, product, pros.get()) <= 0)
+        return stage_failed("Intonation kann nicht erstellt werden");
+    if (debug_level > 1) log_printf("Intonation computed\n");
+    if (m.intensity_control->compute(*sounds) <= 0) return stage_failed("Intensities kann nicht erstellt werden");
+    if (debug_level > 1) log_printf("Intensities computed\n");
+    pros.reset();
+    m.intonation_model->clear_commands();
+    if (m.nn_prosody) m.nn_prosody->clear();
+
+    if (callback) callback();
+    if (m.stop) return Flow::finish;
+
+    if (product == 7) {
+        sounds->print(out);
+    } else {
+        if (has_side_file) write_side_file(syllables, *sounds);
+        if (product == 8 && out)
+            syllables.write_pho(*sounds, out, has_impossible_pairs ? impossible_pairs.c_str() : nullptr);
+    }
+    return Flow::next_pass;
+}
+
+void Driver::read_run_settings(Syllablelist& syllables) {
+    if (const char* v = syllables.get_option("SynthesisMethod")) {
+        method_code = parse_decimal(v);
+        if (method_code < -1 || method_code > 2) {
+            syndata_error("main", "Falsche Synthese-Methode", 5);
+            method_code = 0;
+        }
+    }
+    if (const char* v = syllables.get_option("DurationCorrection"))
+        method_code = method_code % 10 + 10 * (parse_decimal(v) + 1);
+    if (const char* v = syllables.get_option("Preemphasis")) {
+        preemphasis = static_cast<float>(std::atof(v));
+        if (preemphasis < 0.0f || preemphasis > 1.0f) preemphasis = 0.0f;
+    }
+    if (const char* v = syllables.get_option("UseNet")) sound_duration_method = parse_decimal(v);
+    if (const char* v = syllables.get_option("RelpOffset")) {
+        relp_offset = parse_decimal(v);
+        if (relp_offset < 0 || relp_offset > 50) relp_offset = 0;
+    }
+}
+
+void Driver::write_side_file(Syllablelist& syllables, Soundlist& sounds) {
+    FILE* f = std::fopen(side_file.c_str(), "w");
+    if (!f) {
+        log_printf("Cannot open %s\n", side_file.c_str());
+        return;
+    }
+    syllables.write_marks(sounds, f);
+    std::fclose(f);
+}
