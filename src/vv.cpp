@@ -1,7 +1,156 @@
 #include "vv.h"
 
-VV::VV(const char*) {}
+#include <cstdlib>
+
+#include "diag.h"
+#include "tfile.h"
+
+namespace {
+
+constexpr size_t kExpansionLimit = 499;
+constexpr size_t kSymbolLimit = 49;
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// The text from pos up to CR, LF, the stop character (if any) or the end.
+std::string rest_of_line(const std::string& text, size_t pos, char stop) {
+    size_t end = pos;
+    while (end < text.size() && !is_line_end(text[end]) && text[end] != stop) ++end;
+    return text.substr(pos, end - pos);
+}
+
+}  // namespace
+
+int is_blank_char(unsigned char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == 0; }
+
+VV::VV(const char* data_path) {
+    const std::string dir = data_path ? data_path : "";
+    abbreviation_path = dir + "morvent.abk";
+    unit_path = dir + "morvent.ehe";
+    load_list(abbreviation_path, abklst);
+    load_list(unit_path, einlst);
+    load_list(dir + "morvent.zhl", numlst);
+    load_list(dir + "morvent.dtm", ordlst);
+    load_list(dir + "morvent.smb", symlst);
+}
+
 VV::~VV() = default;
-int VV::add_abbreviation(const char*, const char*) { return -1; }
-int VV::set_abbreviation_list(const char*) { return -1; }
-int VV::set_unit_list(const char*) { return -1; }
+
+// Reads a list file whole. A file that cannot be opened or read completely
+// (a directory, for one) leaves the list empty: -1.
+int VV::load_list(const std::string& path, ListText& list) {
+    list.text.clear();
+    list.loaded = false;
+    TFile file(path);
+    if (!file.OpenRead('b')) return -1;
+    long size = file.Size();
+    if (size < 0) {
+        file.Close();
+        return -1;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    size_t got = size > 0 ? file.Read(&text[0], 1, text.size()) : 0;
+    bool failed = std::ferror(file.Stream()) != 0;
+    file.Close();
+    if (failed || got != text.size()) return -1;
+    list.text = std::move(text);
+    list.loaded = true;
+    return 1;
+}
+
+int VV::set_abbreviation_list(const char* file_name) {
+    abbreviation_path = file_name ? file_name : "";
+    return load_list(abbreviation_path, abklst);
+}
+
+int VV::set_unit_list(const char* file_name) {
+    unit_path = file_name ? file_name : "";
+    return load_list(unit_path, einlst);
+}
+
+int VV::add_abbreviation(const char* abbreviation, const char* expansion) {
+    abklst.text += abbreviation ? abbreviation : "";
+    abklst.text += ' ';
+    abklst.text += expansion ? expansion : "";
+    abklst.text += "\r\n";
+    abklst.loaded = true;
+    TFile file(abbreviation_path);
+    if (!file.OpenWrite('b')) {
+        log_printf("CANNOT OPEN %s\n", abbreviation_path.c_str());
+        return 1;
+    }
+    file.Write(abklst.text.data(), 1, abklst.text.size());
+    file.Close();
+    return 1;
+}
+
+namespace {
+
+// The expansion of the first line whose key (up to the first blank) is the
+// word; skip_dotted passes over lines whose expansion holds a '.'.
+std::optional<std::string> find_key(const std::string& text, const std::string& word, char stop,
+                                    bool skip_dotted) {
+    if (word.empty()) return std::nullopt;
+    const std::string key = word + ' ';
+    for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + 1)) {
+        if (pos != 0 && text[pos - 1] != '\n') continue;
+        size_t start = pos + key.size();
+        while (start < text.size() && text[start] == ' ') ++start;
+        std::string expansion = rest_of_line(text, start, stop);
+        if (skip_dotted && expansion.find('.') != std::string::npos) continue;
+        if (expansion.size() > kExpansionLimit) expansion.resize(kExpansionLimit);
+        return expansion;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> VV::expand_abbreviation(const std::string& word) const {
+    if (!abklst.loaded) return std::nullopt;
+    log_printf("%s\n", word.c_str());
+    const std::string street = "str.";
+    if (word.size() >= street.size() && word.compare(word.size() - street.size(), street.size(), street) == 0)
+        return word.substr(0, word.size() - street.size()) + "stra\xDF" "e";
+    return find_key(abklst.text, word, '\n', true);
+}
+
+std::optional<std::string> VV::expand_unit(const std::string& word) const {
+    if (!einlst.loaded) return std::nullopt;
+    return find_key(einlst.text, word, '<', false);
+}
+
+std::optional<std::string> VV::expand_symbol(unsigned char symbol) const {
+    if (symbol == 0 || !symlst.loaded) return std::nullopt;
+    const std::string& text = symlst.text;
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) == symbol) {
+            std::string expansion = rest_of_line(text, pos + 1, '\n');
+            if (expansion.size() > kSymbolLimit) expansion.resize(kSymbolLimit);
+            return expansion;
+        }
+        size_t next = text.find('\n', pos);
+        if (next == std::string::npos) break;
+        pos = next + 1;
+    }
+    return std::nullopt;
+}
+
+// The word of the first line whose leading integer is the value.
+static std::string list_word(const std::string& text, long value) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (std::strtol(line.c_str(), nullptr, 10) == value) {
+            size_t blank = line.find(' ');
+            if (blank == std::string::npos) return std::string();
+            return rest_of_line(line, blank + 1, '\n');
+        }
+        pos = end + 1;
+    }
+    return std::string();
+}
+
+std::string VV::number_word(long value) const { return list_word(numlst.text, value); }
+std::string VV::ordinal_word(long value) const { return list_word(ordlst.text, value); }

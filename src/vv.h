@@ -1,14 +1,81 @@
-// VV: the text normaliser, which turns raw German text into the token file.
+// VV: the text normaliser. It turns raw German text into the token file:
+// numbers become words, units, abbreviations and symbols are expanded from
+// the list files of the data directory, punctuation is marked.
 #pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// CR, LF, blank, TAB and the NUL character (the end of a text counts as blank).
+int is_blank_char(unsigned char c);
 
 class VV {
 public:
+    // Loads "morvent.abk", "morvent.ehe", "morvent.zhl", "morvent.dtm" and
+    // "morvent.smb" from the data directory (which ends with '/').
     explicit VV(const char* data_path);
-    ~VV();
+    virtual ~VV();
     VV(const VV&) = delete;
     VV& operator=(const VV&) = delete;
 
+    // Appends "abbreviation expansion" to the list and rewrites the list file; always 1.
     int add_abbreviation(const char* abbreviation, const char* expansion);
+    // 1 when the file was loaded, -1 when it could not be read (the list is then empty).
     int set_abbreviation_list(const char* file_name);
     int set_unit_list(const char* file_name);
+
+    // Lookups; nothing when the word is not listed or the list is not loaded.
+    std::optional<std::string> expand_abbreviation(const std::string& word) const;  // word ends in '.'
+    std::optional<std::string> expand_unit(const std::string& word) const;
+    std::optional<std::string> expand_symbol(unsigned char symbol) const;
+
+    // Number readers. Mode 0 reads a whole number, 1 a part inside a larger
+    // compound (no "null", no final "s"), 2 one spelled digit.
+    std::string cardinal(const std::string& digits, int mode) const;
+    // Digits followed by '.'.
+    std::optional<std::string> ordinal(const std::string& text) const;
+    // Digits, possibly with ',' '.' ':' inside.
+    std::optional<std::string> decimal(const std::string& text) const;
+
+    // The token pass. Mode "STRING": input is the text itself (whole-input
+    // calls only); otherwise input names a file, "-..." meaning standard
+    // input. Incremental (nonzero): reads the input stream line by line until
+    // a line yields output. Returns the token file open for update and
+    // positioned at its end, or none; the caller closes it with
+    // counted_fclose and removes it.
+    FILE* next_input(const char* mode, const char* input, int incremental, const char* temp_prefix,
+                     const char* token_file);
+
+    // The stream incremental calls read; standard input unless replaced.
+    void set_input_stream(FILE* stream) { input_stream = stream; }
+    bool end_of_input() const { return input_exhausted != 0; }
+
+private:
+    // A list file held as its whole text; not loaded when it could not be read.
+    struct ListText {
+        std::string text;
+        bool loaded = false;
+    };
+    static int load_list(const std::string& path, ListText& list);
+
+    // Number words composed by value (vv_numbers.cpp).
+    std::string number_word(long value) const;
+    std::string ordinal_word(long value) const;
+    std::string below_thousand(long value) const;
+    std::string below_million(long value) const;
+    std::string count_phrase(long count, const char* one, const char* many) const;
+    std::string large_number(long long value, bool final_s) const;
+    std::string ordinal_words(long long value) const;
+    std::string spelled(const std::string& digits) const;
+
+    ListText abklst;
+    ListText einlst;
+    ListText symlst;
+    ListText numlst;
+    ListText ordlst;
+    int input_exhausted = 0;
+    FILE* input_stream = stdin;
+    std::string abbreviation_path;
+    std::string unit_path;
 };

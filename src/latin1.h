@@ -1,0 +1,10 @@
+// Conversion of incoming text to the engine's ISO-8859-1.
+#pragma once
+
+#include <string>
+
+// Text that is valid UTF-8 and not plain ASCII is converted to ISO-8859-1;
+// characters beyond it become their usual stand-in (typographic quotes and
+// dashes, the euro sign as "EUR", letters of the Latin extensions as their
+// base letter) or are dropped. Any other text (ISO-8859-1) is returned unchanged.
+std::string to_latin1(const std::string& text);
