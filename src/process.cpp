@@ -19,9 +19,8 @@ int Morvent::Normalize(const char* input, const char* token_file) {
     if (!skip_preprocessing &&
         preprocess(data_path + "morvent.ppr", data_path + "morvent.ppa", source, pp_name) == PREPROCESS_OK)
         source = pp_name;
-    // The normaliser's token pass (VV::next_input) writes token_file from
-    // source here once it is part of the engine.
-    (void)token_file;
+    FILE* tokens = normaliser->next_input("", source.c_str(), read_stdin, temp_prefix.c_str(), token_file);
+    if (tokens) counted_fclose(tokens);
     unlink(pp_name.c_str());
     return 1;
 }
@@ -178,10 +177,7 @@ FILE* Driver::open_token_file(bool& give_up) {
         source = m.pp_name;
         if (product >= 10) unlink(m.tt_name.c_str());
     }
-    // The normaliser's token pass, VV::next_input("", source, read_stdin,
-    // temp_prefix, vv_name), gives the token file here once it is part of
-    // the engine; until then there is no token file and the run ends.
-    return nullptr;
+    return m.normaliser->next_input("", source.c_str(), m.read_stdin, m.temp_prefix.c_str(), m.vv_name.c_str());
 }
 
 void Driver::close_token_file() {

@@ -69,6 +69,8 @@ int VV::set_unit_list(const char* file_name) {
 }
 
 int VV::add_abbreviation(const char* abbreviation, const char* expansion) {
+    // A last line without its line end would swallow the new entry.
+    if (!abklst.text.empty() && abklst.text.back() != '\n') abklst.text += "\r\n";
     abklst.text += abbreviation ? abbreviation : "";
     abklst.text += ' ';
     abklst.text += expansion ? expansion : "";

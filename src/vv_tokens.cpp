@@ -144,6 +144,9 @@ private:
     char at(size_t k) const { return k < line->size() ? (*line)[k] : '\0'; }
     void write(const std::string& text) { out += text; }
     std::string reading(const std::string& number) const { return vv.decimal(number).value_or(""); }
+    // A word before a punctuation mark or the end of the input is a unit
+    // as much as one before a blank ("5 km.").
+    std::string word_or_unit(const std::string& word) const { return vv.expand_unit(word).value_or(word); }
     void write_number() {
         write(reading(pending) + " ");
         pending.clear();
@@ -321,7 +324,7 @@ size_t TokenPass::punctuation(size_t i) {
     if (mark == '.' && blank_run == 0 && is_blank_char(uc(n))) {
         if (digits == 0) {
             if (pending.size() >= 3 && pending.compare(pending.size() - 3, 3, "str") == 0) {
-                write(pending + "stra\xDF" "e  ");
+                write(pending + "a\xDF" "e  ");
                 pending.clear();
                 return i;
             }
@@ -340,7 +343,7 @@ size_t TokenPass::punctuation(size_t i) {
             closed = true;
         }
         // A number before a full stop is read and the stop marked like a word's.
-        const std::string word = digits > 0 ? reading(pending) : pending;
+        const std::string word = digits > 0 ? reading(pending) : word_or_unit(pending);
         write(word + " " + marker + ". ");
         pending.clear();
         digits = 0;
@@ -357,7 +360,7 @@ size_t TokenPass::punctuation(size_t i) {
         }
         digits = 0;
     } else {
-        write(pending + " " + marker + mark + " ");
+        write(word_or_unit(pending) + " " + marker + mark + " ");
         if (mark == '.') closed = true;
     }
     if (read == ',') comma = true;
@@ -368,7 +371,7 @@ size_t TokenPass::punctuation(size_t i) {
 void TokenPass::finish() {
     if (blank_run == 0) write(" ");
     if (!closed || digits > 0) {
-        write((digits > 0 ? reading(pending) : pending) + " . ");
+        write((digits > 0 ? reading(pending) : word_or_unit(pending)) + " . ");
         pending.clear();
         digits = 0;
     }
