@@ -213,3 +213,34 @@ TEST(SecondLexicon, IsValidAndSmall) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built main lexicon, all sources merged, as the engine loads it.
+TEST(ShippedLexicon, ProseWordsCarryTheirClasses) {
+    Newtable lexicon(KELVARA_DATA_DIR, "morvent");
+    ASSERT_GT(lexicon.Words(), 50000);
+    auto first_tag = [&](const std::string& word) -> std::string {
+        int i = lexicon.Lexsearch(word, true);
+        if (i < 0) i = lexicon.Lexsearch(word, false);
+        if (i < 0) return "<not found>";
+        return wcl2str(lexicon[i].word_classes[0]);
+    };
+    // "Der alte Mann geht am Abend mit seinem Hund durch den Wald, weil die Luft
+    // dort frisch ist und er nicht schlafen kann."
+    const std::vector<std::pair<std::string, std::string>> prose = {
+        {"Der", "ART"},    {"Mann", "NOM"},  {"geht", "VRB"},
+        {"am", "ADD"},     {"Abend", "NOM"},  {"mit", "ADD"},        {"seinem", "PRO"},
+        {"Hund", "NOM"},   {"durch", "ADD"},  {"den", "ART"},        {"Wald", "NOM"},
+        {"weil", "SBJ"},   {"die", "ART"},    {"Luft", "NOM"},       {"dort", "QAV"},
+        {"frisch", "QPV"}, {"ist", "VES"},    {"und", "VKN"},        {"er", "PPR"},
+        {"nicht", "NEG"},  {"schlafen", "VRB"}, {"kann", "VEM"},
+    };
+    for (const auto& [word, tag] : prose) EXPECT_EQ(first_tag(word), tag) << word;
+    // Adjective lemmas and open-class words of the generated part.
+    EXPECT_EQ(first_tag("alt"), "QPV");
+    EXPECT_EQ(first_tag("Freiheit"), "NOM");
+    EXPECT_EQ(first_tag("STRASSE"), "NOM");
+}
+
+}  // namespace

@@ -489,7 +489,6 @@ hatte	VEH	'hat@
 hatten	VEH	'hat=n
 hattest	VEH	'hat@st
 hattet	VEH	'hat@t
-Haus	NOM	'haUs
 her	QAV	'he:6
 herauf	QAV	hE'RaUf
 heraus	QAV	hE'RaUs

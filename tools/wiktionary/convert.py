@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Converts the German Wiktionary headwords of FreeDict dictionaries (dictd
+format: "word /ipa/ /ipa/ <pos, gender>" lines) into a kelvara lexicon source.
+
+usage: convert.py CORE.lex OUT.lex DICT.dict[.dz]...
+
+Spellings already in CORE.lex are skipped. The output is ISO-8859-1, sorted by
+the search key (see lexfile.py), one line per spelling with all its tags.
+"""
+import gzip
+import re
+import sys
+import unicodedata
+
+import lexfile
+
+HEADER = """# kelvara lexicon, generated part: German single-word lemmas of Wiktionary
+# (CC-BY-SA-3.0, by Wiktionary's contributors), taken from the FreeDict+WikDict
+# dictionaries deu-fra, deu-swe, deu-spa, deu-pol and deu-rus and converted
+# by tools/wiktionary/regenerate.sh. Do not edit: regenerate.
+"""
+
+# Part of speech (first item of <...>) to tag; None drops the entry.
+POS_TAGS = {
+    "n": "NOM", "masc": "NOM", "fem": "NOM", "neut": "NOM", "pn": "NAM",
+    "v": "VRB", "adj": "QPV", "adv": "QAV", "Adverb": "QAV",
+    "pronominalAdverb": "QAV", "preposition": "ADD", "postposition": "ADD",
+    "interjection": "INJ", "numeral": "NUM", "particle": "MOD",
+    "article": "ART", "indefinitePronoun": "PRO", "demonstrativePronoun": "PRO",
+}
+TAG_ORDER = ["NOM", "NAM", "VRB", "QPV", "QAV", "NUM", "ADD", "PRO", "ART", "MOD", "INJ"]
+
+HEADWORD = re.compile(r"^(\S+) ((?:/[^/]*/ ?)+)(?:<([^>]*)>)?\s*$")
+LETTERS = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+              "\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE1\xE0\xE2\xEC\xED\xEE\xF2\xF3\xF4\xFA\xF9"
+              "\xFB\xE9\xE8\xEA\xF1\xD1")
+
+NONSYL, SYL, SYL2, NASAL, LONG = "\u032F", "\u0329", "\u030D", "\u0303", "\u02D0"
+DROPPED_MARKS = set("\u0325\u030A\u031D\u032A\u033A\u0306\u0311\u031A\u0361\u035C"
+                    "\u203F.\u02B2\u02B0\u02B1\u02B6\u2060\u200B")
+
+VOWELS = {"a": "a", "\u0251": "a", "\u00E6": "E", "e": "e", "\u025B": "E", "i": "i",
+          "\u026A": "I", "o": "o", "\u0254": "O", "u": "u", "\u028A": "U", "y": "y",
+          "\u028F": "Y", "\u00F8": "2", "\u0153": "9", "\u0259": "@", "\u025C": "9",
+          "\u028C": "a", "\u0252": "O", "\u0268": "I", "\u026F": "u", "\u0264": "o",
+          "\u0250": "6"}
+LONG_VOWELS = {"a": "a:", "e": "e:", "i": "i:", "o": "o:", "u": "u:", "E": "E:",
+               "y": "y:", "2": "2:", "O": "O:", "9": "9:", "I": "i:", "U": "u:", "Y": "y:",
+               "@": "@", "6": "6"}
+NASALS = {"a": "a~", "E": "E~", "e": "E~", "O": "O~", "o": "O~", "9": "9~", "2": "9~"}
+CONSONANTS = {"p": "p", "b": "b", "t": "t", "d": "d", "k": "k", "\u0261": "g", "g": "g",
+              "f": "f", "v": "v", "s": "s", "z": "z", "\u0283": "S", "\u0292": "Z",
+              "\u00E7": "C", "x": "x", "\u03C7": "x", "h": "h", "j": "j", "m": "m", "n": "n",
+              "\u014B": "N", "l": "l", "\u0281": "R", "r": "R", "\u0280": "R", "\u0294": "?",
+              "\u026B": "l", "\u0271": "m", "\u0272": "nj", "\u028E": "lj", "\u03B8": "s",
+              "\u00F0": "d", "\u03B2": "v", "\u0263": "g", "\u028B": "v", "w": "v",
+              "\u0255": "C", "\u0282": "S", "\u0265": "j", "\u0127": "h", "\u0295": "R"}
+SYLLABIC = {"n": "=n", "l": "=l", "m": "=m", "N": "=N", "R": "=6", "6": "=6"}
+NONSYLLABIC = {"i": "<i", "I": "<i", "y": "<i", "Y": "<i", "e": "<i", "u": "<u", "U": "<u",
+               "o": "<o", "O": "<o", "6": "6", "@": ""}
+DIPHTHONGS = {("a", "I"): "aI", ("a", "i"): "aI", ("a", "e"): "aI", ("a", "U"): "aU",
+              ("a", "u"): "aU", ("a", "o"): "aU", ("O", "Y"): "OY", ("O", "I"): "OY",
+              ("O", "y"): "OY", ("O", "i"): "OY", ("O", "2"): "OY", ("o", "Y"): "OY",
+              ("E", "I"): "EI", ("e", "I"): "EI", ("E", "i"): "EI", ("e", "i"): "EI",
+              ("o", "U"): "o:", ("o", "u"): "o:"}
+
+
+UNMARKED_DIPHTHONGS = {("a", "I"), ("a", "U"), ("O", "Y"), ("O", "I")}
+
+# Assimilated endings (haben as [bm]) to the standard syllabic n.
+ASSIMILATED = re.compile(r"([bp])=m$|([gk])=N$")
+
+
+class Unusable(Exception):
+    pass
+
+
+def segments(ipa):
+    """(base, marks) pairs; stress marks are bases of their own."""
+    out = []
+    ipa = unicodedata.normalize("NFC", ipa)
+    for pre, dec in (("\u00F5", "o\u0303"), ("\u00E3", "a\u0303"), ("\u1EBD", "e\u0303")):
+        ipa = ipa.replace(pre, dec)
+    for ch in ipa:
+        if ch in DROPPED_MARKS:
+            continue
+        if unicodedata.combining(ch) or ch == LONG:
+            if not out:
+                raise Unusable(ipa)
+            out[-1][1].append(ch)
+        else:
+            out.append((ch, []))
+    return out
+
+
+def convert_ipa(ipa):
+    """The engine notation of one IPA variant; raises Unusable."""
+    if re.search(r"[\s\-\u2026?'\"\[\]A-Z]|\((?:en|de|el)\)|[\u027E\u025C\u0279]", ipa):
+        raise Unusable(ipa)
+    ipa = re.sub(r"\([^)]*\)", "", ipa)          # optional sounds: the short form
+    # Each unit: (symbol, kind) with kind "V" vowel, "C" consonant, "S" stress.
+    units = []
+    for base, marks in segments(ipa):
+        if base == "\u02C8":
+            units.append(["'", "S", []])
+        elif base == "\u02CC":
+            units.append([",", "S", []])
+        elif base in VOWELS:
+            units.append([VOWELS[base], "V", marks])
+        elif base in CONSONANTS:
+            units.append([CONSONANTS[base], "C", marks])
+        else:
+            raise Unusable(ipa)
+    out = []
+    i = 0
+    while i < len(units):
+        sym, kind, marks = units[i]
+        if kind == "S":
+            out.append(sym)
+        elif kind == "C":
+            if SYL in marks or SYL2 in marks:
+                out.append(SYLLABIC.get(sym, sym))
+            else:
+                out.append(sym)
+        else:
+            nxt = units[i + 1] if i + 1 < len(units) else None
+            if (NONSYL not in marks and nxt and nxt[1] == "V" and NASAL not in marks
+                    and (sym, nxt[0]) in DIPHTHONGS
+                    and (NONSYL in nxt[2] or (sym, nxt[0]) in UNMARKED_DIPHTHONGS)):
+                out.append(DIPHTHONGS[(sym, nxt[0])])
+                i += 2
+                continue
+            if NONSYL in marks:
+                out.append(NONSYLLABIC.get(sym, sym))
+            elif NASAL in marks:
+                out.append(NASALS.get(sym, sym))
+            elif sym == "6":
+                out.append("=6")
+            elif LONG in marks:
+                out.append(LONG_VOWELS.get(sym, sym))
+            else:
+                out.append(sym)
+        i += 1
+    text = "".join(out)
+    # One primary stress: later ones become secondary; no stress at the end.
+    first = text.find("'")
+    if first >= 0:
+        text = text[:first + 1] + text[first + 1:].replace("'", ",")
+    text = re.sub(r"[',]+([',])", r"\1", text).rstrip("',")
+    if not text or lexfile.split_symbols(text) is None:
+        raise Unusable(ipa)
+    return text
+
+
+def choose(word, variants):
+    """The standard German variant: the first usable one, but -ig as [IC]."""
+    converted = []
+    for v in variants:
+        try:
+            converted.append(convert_ipa(v))
+        except Unusable:
+            pass
+    if not converted:
+        return None
+    if word.endswith("en"):
+        plain = [c for c in converted if c.endswith("=n") or c.endswith("@n")]
+        if plain:
+            return plain[0]
+        return ASSIMILATED.sub(lambda m: (m.group(1) or m.group(2)) + "=n", converted[0])
+    if word.endswith("ig"):
+        for c in converted:
+            if c.endswith("IC"):
+                return c
+    return converted[0]
+
+
+def read_dict(path, entries):
+    opener = gzip.open if path.endswith(".dz") or path.endswith(".gz") else open
+    with opener(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            m = HEADWORD.match(line.rstrip("\n"))
+            if not m:
+                continue
+            word, ipas, pos = m.group(1), m.group(2), (m.group(3) or "")
+            tag = POS_TAGS.get(pos.split(",")[0].strip())
+            if tag is None:
+                continue
+            try:
+                latin = word.encode("latin-1").decode("latin-1")
+            except UnicodeEncodeError:
+                continue
+            if len(latin) < 2 or any(c not in LETTERS for c in latin):
+                continue
+            e = entries.setdefault(latin, {"tags": [], "ipa": []})
+            if tag not in e["tags"]:
+                e["tags"].append(tag)
+            for v in re.findall(r"/([^/]*)/", ipas):
+                if v not in e["ipa"]:
+                    e["ipa"].append(v)
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    core_path, out_path, dicts = argv[0], argv[1], argv[2:]
+    core = set()
+    with open(core_path, "rb") as f:
+        for line in f:
+            if line.strip() and not line.startswith(b"#"):
+                core.add(line.split(b"\t", 1)[0].decode("latin-1"))
+    entries = {}
+    for d in dicts:
+        read_dict(d, entries)
+    records, skipped_core, no_ipa = [], 0, 0
+    for word, e in entries.items():
+        if word in core:
+            skipped_core += 1
+            continue
+        trans = choose(word, e["ipa"])
+        if trans is None:
+            no_ipa += 1
+            continue
+        tags = sorted(e["tags"], key=TAG_ORDER.index)
+        line = "\t".join((word, ":".join(tags), trans)).encode("latin-1")
+        if lexfile.check_line(line):
+            no_ipa += 1
+            continue
+        records.append(line)
+    with open(out_path, "wb") as f:
+        f.write(HEADER.encode("latin-1"))
+        f.write(b"".join(l + b"\n" for l in lexfile.sort_lines(records)))
+    print("%d entries written, %d already in the core, %d without usable IPA"
+          % (len(records), skipped_core, no_ipa), file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
