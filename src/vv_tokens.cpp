@@ -314,7 +314,9 @@ size_t TokenPass::punctuation(size_t i) {
     std::string marker = marker_text(read);
     const char mark = (read == ',' || read == ':') ? ';' : read == ';' ? '.' : read;
     const char n = at(i + 1);
-    if (mark == '.' && (is_pass_letter(n) || is_pass_digit(n) || is_pass_symbol(n)) && digits == 0) {
+    // An abbreviation directly before another mark ("usw.,") is expanded too.
+    if (mark == '.' && digits == 0 &&
+        (is_pass_letter(n) || is_pass_digit(n) || is_pass_symbol(n) || is_pass_punctuation(n))) {
         if (std::optional<std::string> e = vv.expand_abbreviation(pending + ".")) {
             write(*e + " ");
             pending.clear();
@@ -397,8 +399,9 @@ FILE* VV::next_input(const char* mode, const char* input, int incremental, const
     } else if (incremental) {
         in = input_stream;
     }
+    // Only a stream this call opened is closed; the incremental stream stays.
     const auto close_input = [&]() {
-        if (in && in != stdin) std::fclose(in);
+        if (!incremental && in && in != stdin) std::fclose(in);
     };
     FILE* tokens = token_file ? create_token_file(token_file) : nullptr;
     if (!tokens) {
