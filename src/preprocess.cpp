@@ -1,5 +1,299 @@
 #include "preprocess.h"
 
-int preprocess(const std::string&, const std::string&, const std::string&, const std::string&) {
-    return PREPROCESS_NO_RULES;
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "categories.h"
+#include "diag.h"
+#include "preproc_rules.h"
+#include "text_lines.h"
+
+bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// ---- token reader ----
+
+namespace {
+
+bool read_whole(FILE* stream, std::string& text) {
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
+    return !std::ferror(stream);
+}
+
+}  // namespace
+
+TokenReader::TokenReader(const std::string& input_path, std::string separator_chars)
+    : separators(std::move(separator_chars)) {
+    if (input_path == "-") {
+        opened = read_whole(stdin, text);
+    } else if (FILE* in = std::fopen(input_path.c_str(), "rb")) {
+        opened = read_whole(in, text);
+        std::fclose(in);
+    }
+    if (!opened) {
+        log_printf("Cannot open %s\n", input_path.c_str());
+        text.clear();
+    }
+}
+
+bool TokenReader::read_token(std::string& token) {
+    token.clear();
+    // NUL bytes are no text: they separate tokens like blanks.
+    while (position < text.size() && (is_space_char(text[position]) || text[position] == '\0')) {
+        cutting = false;
+        ++position;
+    }
+    if (position >= text.size()) return false;
+    if (separators.find(text[position]) != std::string::npos) {
+        token = text[position++];
+        cutting = false;
+        return true;
+    }
+    size_t start = position;
+    while (position < text.size()) {
+        char c = text[position];
+        if (is_space_char(c) || c == '\0' || separators.find(c) != std::string::npos) break;
+        if (position - start == kMaxTokenLength) {
+            if (!cutting) log_printf("TOKEN TOO LONG %.*s...\n", 60, text.c_str() + start);
+            cutting = true;
+            break;
+        }
+        ++position;
+    }
+    if (position >= text.size() || is_space_char(text[position]) || text[position] == '\0' ||
+        separators.find(text[position]) != std::string::npos)
+        cutting = false;
+    token.assign(text, start, position - start);
+    return true;
+}
+
+bool TokenReader::next_window(std::string& window, size_t& current) {
+    if (finished) return false;
+    if (!started) {
+        started = true;
+        have_lookahead = read_token(lookahead);
+    }
+    if (!have_lookahead) {
+        finished = true;
+        return false;
+    }
+    if (!current_token.empty()) {
+        older.push_back(current_token);
+        older_length += current_token.size() + 1;
+    }
+    current_token = lookahead;
+    have_lookahead = read_token(lookahead);
+    if (!have_lookahead) lookahead.clear();
+
+    size_t needed = current_token.size() + 1 + (have_lookahead ? lookahead.size() + 1 : 0);
+    while (!older.empty() && older_length + needed > kWindowRoom) {
+        older_length -= older.front().size() + 1;
+        older.pop_front();
+    }
+    window.clear();
+    window.reserve(older_length + needed);
+    for (const std::string& t : older) window.append(t).push_back(' ');
+    current = window.size();
+    window.append(current_token).push_back(' ');
+    if (have_lookahead) window.append(lookahead).push_back(' ');
+    return true;
+}
+
+// ---- abbreviation list ----
+
+AbbreviationList::AbbreviationList(FILE* file) {
+    if (!file) return;
+    long length = file_length(file);
+    if (length > kAbbreviationFileLimit) {
+        log_printf("LENGTH OF ABBREVIATIONLIST EXCEEDS 65526\n");
+        return;
+    }
+    std::string line;
+    while (read_text_line(file, line)) {
+        if (line.size() < 3 || line[0] == '#') continue;
+        strip_line_end(line);
+        if (line.size() > kAbbreviationLineLimit) {
+            log_printf("Abbreviation line longer than %zu characters skipped: %.40s...\n", kAbbreviationLineLimit,
+                       line.c_str());
+            continue;
+        }
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) continue;
+        // The first line of a key counts.
+        entries.emplace(line.substr(0, tab), line.substr(tab + 1));
+    }
+}
+
+std::string AbbreviationList::expand(const std::string& token) const {
+    std::string key = token;
+    if (token.compare(0, 7, "street(") == 0 && token.size() > 7) key = token.substr(7, token.size() - 8);
+    auto found = entries.find(key);
+    return found == entries.end() ? token : found->second;
+}
+
+// ---- the preprocessor ----
+
+namespace {
+
+const char* const kRulesCommand = "{UsePrepocRules:";
+const char* const kAbbreviationCommand = "{UseAbbreviationList:";
+
+// The file named by a command token "{prefix:name}", or false.
+bool command_file(const std::string& token, const char* prefix, std::string& name) {
+    size_t n = std::strlen(prefix);
+    if (token.compare(0, n, prefix) != 0) return false;
+    size_t close = token.find('}', n);
+    if (close == std::string::npos) return false;
+    name = token.substr(n, close - n);
+    return true;
+}
+
+// Text may only name files of the data directory, never a path.
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+// Words after a time or an amount that the expansion has already said:
+// "12:30 Uhr" is "zwölf Uhr dreissig", "3,50 Euro" is "drei Euro fünfzig".
+enum class SaidUnit { None, Clock, Euro };
+
+SaidUnit unit_said_by(const std::string& wrapped) {
+    if (wrapped.compare(0, 5, "time(") == 0 || wrapped.compare(0, 16, "time_before_Uhr(") == 0) return SaidUnit::Clock;
+    if (wrapped.compare(0, 11, "money_post(") == 0) return SaidUnit::Euro;
+    return SaidUnit::None;
+}
+
+// The token without the unit word it repeats, keeping any final marks;
+// false when the token is not that word.
+bool drop_said_unit(const std::string& token, SaidUnit unit, std::string& rest) {
+    size_t end = token.find_last_not_of(".,;:?!");
+    if (end == std::string::npos) return false;
+    std::string word = token.substr(0, end + 1);
+    bool said = unit == SaidUnit::Clock ? (word == "Uhr" || word == "h")
+                                        : unit == SaidUnit::Euro && (word == "Euro" || word == "EUR" || word == "\x80");
+    if (!said) return false;
+    rest = token.substr(end + 1);
+    return true;
+}
+
+// Every result ends in a blank; a final mark stands apart and a sentence
+// mark ends the line.
+void write_result(FILE* out, const std::string& result) {
+    if (result.empty()) return;
+    char last = result.back();
+    std::fwrite(result.data(), 1, result.size() - 1, out);
+    bool mark = last != '\0' && std::strchr(",.;:?!", last);
+    if (mark) std::fputc(' ', out);
+    std::fputc(last, out);
+    std::fputc(' ', out);
+    if (mark && std::strchr(".;?!", last)) std::fputc('\n', out);
+}
+
+class Preprocessor {
+public:
+    Preprocessor(std::unique_ptr<PreprocRuleSet> rule_set, std::unique_ptr<AbbreviationList> list,
+                 std::string directory)
+        : rules(std::move(rule_set)), abbreviations(std::move(list)), data_dir(std::move(directory)) {}
+
+    void run(TokenReader& reader, FILE* out) {
+        std::string window;
+        size_t offset = 0;
+        SaidUnit pending = SaidUnit::None;
+        while (reader.next_window(window, offset)) {
+            std::string token = window.substr(offset, window.find(' ', offset) - offset);
+            std::string rest;
+            if (pending != SaidUnit::None && drop_said_unit(token, pending, rest)) {
+                pending = SaidUnit::None;
+                write_result(out, rest);
+                continue;
+            }
+            handle_commands(token);
+            std::string wrapped = rules->apply(window, offset);
+            pending = unit_said_by(wrapped);
+            std::string result = abbreviations ? abbreviations->expand(wrapped) : wrapped;
+            write_result(out, expand_category(result));
+        }
+    }
+
+private:
+    void handle_commands(const std::string& token) {
+        std::string name;
+        if (command_file(token, kRulesCommand, name)) {
+            if (FILE* f = open_named(token, name)) {
+                rules = std::make_unique<PreprocRuleSet>(f);
+                std::fclose(f);
+                log_printf("%s", rules->print().c_str());
+            }
+        } else if (command_file(token, kAbbreviationCommand, name)) {
+            if (FILE* f = open_named(token, name)) {
+                abbreviations = std::make_unique<AbbreviationList>(f);
+                std::fclose(f);
+            }
+        }
+    }
+
+    FILE* open_named(const std::string& token, const std::string& name) const {
+        if (!is_plain_file_name(name)) {
+            log_printf("Command %s ignored: only file names of the data directory are allowed\n", token.c_str());
+            return nullptr;
+        }
+        std::string path = data_dir + name;
+        FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) log_printf("Cannot open %s\n", path.c_str());
+        return f;
+    }
+
+    std::unique_ptr<PreprocRuleSet> rules;
+    std::unique_ptr<AbbreviationList> abbreviations;
+    std::string data_dir;
+};
+
+}  // namespace
+
+int preprocess(const std::string& rules_path, const std::string& abbreviation_path,
+               const std::string& input_path, const std::string& output_path) {
+    TokenReader reader(input_path);
+    if (!reader.is_open()) {
+        std::cerr << "Cannot open " << input_path << "\n";
+        return PREPROCESS_NO_INPUT;
+    }
+    FILE* out = create_private_file(output_path, 0600);
+    if (!out) {
+        log_printf("Cannot open %s\n", output_path.c_str());
+        std::cerr << "Cannot create " << output_path << "\n";
+        return PREPROCESS_NO_OUTPUT;
+    }
+    FILE* rules_file = std::fopen(rules_path.c_str(), "r");
+    if (!rules_file) {
+        log_printf("Cannot open %s\n", rules_path.c_str());
+        std::fclose(out);
+        return PREPROCESS_NO_RULES;
+    }
+    auto rules = std::make_unique<PreprocRuleSet>(rules_file);
+    std::fclose(rules_file);
+
+    std::unique_ptr<AbbreviationList> abbreviations;
+    if (!abbreviation_path.empty()) {
+        if (FILE* f = std::fopen(abbreviation_path.c_str(), "r")) {
+            abbreviations = std::make_unique<AbbreviationList>(f);
+            std::fclose(f);
+        } else {
+            log_printf("Cannot open %s\n", abbreviation_path.c_str());
+        }
+    }
+
+    size_t slash = rules_path.rfind('/');
+    std::string data_dir = slash == std::string::npos ? "" : rules_path.substr(0, slash + 1);
+    Preprocessor(std::move(rules), std::move(abbreviations), data_dir).run(reader, out);
+
+    bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0) failed = true;
+    if (failed) {
+        log_printf("Cannot write %s\n", output_path.c_str());
+        std::cerr << "Cannot write " << output_path << "\n";
+        return PREPROCESS_NO_OUTPUT;
+    }
+    return PREPROCESS_OK;
 }

@@ -3,7 +3,10 @@
 // normaliser reads.
 #pragma once
 
+#include <cstdio>
+#include <deque>
 #include <string>
+#include <unordered_map>
 
 // Results of preprocess(). Anything but PREPROCESS_OK means the output is not
 // to be used; PREPROCESS_NO_INPUT and PREPROCESS_NO_OUTPUT are already
@@ -11,7 +14,7 @@
 constexpr int PREPROCESS_OK = 0;
 constexpr int PREPROCESS_NO_RULES = 2;   // rules file missing: output left empty
 constexpr int PREPROCESS_NO_INPUT = 3;   // input file cannot be opened
-constexpr int PREPROCESS_NO_OUTPUT = 4;  // output file cannot be created
+constexpr int PREPROCESS_NO_OUTPUT = 4;  // output file cannot be created or written
 
 // Runs the preprocessor over input_path ("-" for standard input) into
 // output_path. abbreviation_path may be empty (no list). The files that the
@@ -19,3 +22,60 @@ constexpr int PREPROCESS_NO_OUTPUT = 4;  // output file cannot be created
 // looked up in the directory of rules_path (the data directory).
 int preprocess(const std::string& rules_path, const std::string& abbreviation_path,
                const std::string& input_path, const std::string& output_path);
+
+// The window of text the rules look at: older tokens, the current token and
+// one token of look-ahead, each followed by a single blank.
+constexpr size_t kWindowCapacity = 1024;
+constexpr size_t kWindowRoom = kWindowCapacity - 5;
+// The longest token: a current and a look-ahead token of this length still
+// fit the window together. Longer tokens are cut into pieces.
+constexpr size_t kMaxTokenLength = (kWindowRoom - 2) / 2;
+
+class TokenReader {
+public:
+    // separators: characters that always stand as tokens of their own.
+    explicit TokenReader(const std::string& input_path, std::string separators = "()&%");
+    TokenReader(const TokenReader&) = delete;
+    TokenReader& operator=(const TokenReader&) = delete;
+
+    bool is_open() const { return opened; }
+    // The next window and the offset of its current token in it; false when
+    // every token has been handed out.
+    bool next_window(std::string& window, size_t& current);
+
+private:
+    bool read_token(std::string& token);
+
+    std::string separators;
+    std::string text;  // the whole input
+    size_t position = 0;
+    bool opened = false;
+    bool started = false;
+    bool finished = false;
+    bool cutting = false;  // inside an over-long token
+    std::deque<std::string> older;
+    size_t older_length = 0;  // characters of the older tokens with their blanks
+    std::string current_token;
+    std::string lookahead;
+    bool have_lookahead = false;
+};
+
+// The abbreviations of "morvent.ppa": lines of key, TAB and expansion.
+constexpr size_t kAbbreviationLineLimit = 510;
+constexpr long kAbbreviationFileLimit = 65526;
+
+class AbbreviationList {
+public:
+    // Reads an open abbreviation file; the caller closes it.
+    explicit AbbreviationList(FILE* file);
+    // The expansion that replaces the whole token, or the token unchanged.
+    // A token wrapped as "street(...)" is looked up by the name inside.
+    std::string expand(const std::string& token) const;
+    size_t size() const { return entries.size(); }
+
+private:
+    std::unordered_map<std::string, std::string> entries;
+};
+
+// Blank, TAB and LF (and CR, so CR LF files read like the others).
+bool is_space_char(char c);

@@ -1,0 +1,112 @@
+// The preprocessing rules: character classes and patterns over them that
+// decide which category a token of the input belongs to ("morvent.ppr").
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One class line: a key character standing for a set of members.
+struct CharClass {
+    std::string members;
+    char key = 0;
+};
+
+// The classes in file order; the first class with a key counts.
+class CharClassList {
+public:
+    void add(CharClass c);
+    bool contains(char key, char c) const;
+    const std::vector<CharClass>& classes() const { return list; }
+
+private:
+    std::vector<CharClass> list;
+    // Index + 1 of the first class of every key, 0 for none: lookups are hot.
+    int first_of_key[256] = {};
+};
+
+// A pattern of class keys, '*' repetitions and '[...]' groups.
+class CategoryString {
+public:
+    explicit CategoryString(std::string pattern_text) : pattern(std::move(pattern_text)) {}
+    // mode 0: the whole token from start on, 1: a prefix from start on,
+    // -1: backward from start down. On success *length (forward) is the
+    // number of characters matched.
+    bool match(const std::string& text, long start, int mode, const CharClassList& classes,
+               size_t* length = nullptr) const;
+    const std::string& text() const { return pattern; }
+
+private:
+    bool match_forward(const std::string& text, size_t start, int mode, const CharClassList& classes,
+                       size_t* length) const;
+    bool match_backward(const std::string& text, long start, const CharClassList& classes) const;
+
+    std::string pattern;
+};
+
+// One BEFORE (+1, the words after the token) or AFTER (-1, the words before
+// it) clause: either a category string or a list of words.
+class ContextCondition {
+public:
+    ContextCondition(const std::string& clause, int direction);
+    bool matches(const std::string& window, size_t offset, const CharClassList& classes) const;
+    std::string print() const;
+
+private:
+    bool category_matches(const std::string& window, size_t offset, const CharClassList& classes) const;
+    bool words_match(const std::string& window, size_t offset) const;
+    bool is_listed(const std::string& window, size_t word_start) const;
+
+    std::unique_ptr<CategoryString> category;
+    std::vector<std::string> words;
+    int direction = 1;
+    int scope = 1;
+};
+
+// The part of a rule before " AS ".
+class RulePattern {
+public:
+    explicit RulePattern(const std::string& text);
+    bool matches(const std::string& window, size_t offset, const CharClassList& classes) const;
+    std::string print() const;
+
+private:
+    CategoryString main;
+    std::vector<ContextCondition> conditions;
+};
+
+class PreprocRule {
+public:
+    explicit PreprocRule(const std::string& line);
+    // The wrapped token "name(token)" on a match, nothing otherwise.
+    bool apply(const std::string& window, size_t offset, const CharClassList& classes, std::string& result) const;
+    std::string print() const;
+
+private:
+    std::unique_ptr<RulePattern> pattern;  // none: the rule never matches
+    std::string category_name;
+};
+
+class PreprocRuleSet {
+public:
+    // Reads a rules file from an open stream; the caller closes it.
+    explicit PreprocRuleSet(FILE* rules);
+    // The current token (at offset in the window) wrapped by the first
+    // matching rule, else the bare token.
+    std::string apply(const std::string& window, size_t offset) const;
+    // The dump written after a rules file is loaded by command.
+    std::string print() const;
+    size_t rule_count() const { return rules.size(); }
+    const CharClassList& classes() const { return class_list; }
+
+private:
+    std::vector<PreprocRule> rules;
+    CharClassList class_list;
+};
+
+// The blank that ends the first word of text (leading blanks skipped), or npos.
+size_t first_word_end(const std::string& text, size_t from = 0);
+
+// Longest line of a rules file, line end excluded.
+constexpr size_t kRuleLineLimit = 2046;
