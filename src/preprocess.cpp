@@ -55,7 +55,7 @@ bool TokenReader::read_token(std::string& token) {
     while (position < text.size()) {
         char c = text[position];
         if (is_space_char(c) || c == '\0' || separators.find(c) != std::string::npos) break;
-        if (position - start == kMaxTokenLength) {
+        if (position - start == kMaxWindowToken) {
             if (!cutting) log_printf("TOKEN TOO LONG %.*s...\n", 60, text.c_str() + start);
             cutting = true;
             break;

@@ -29,7 +29,7 @@ constexpr size_t kWindowCapacity = 1024;
 constexpr size_t kWindowRoom = kWindowCapacity - 5;
 // The longest token: a current and a look-ahead token of this length still
 // fit the window together. Longer tokens are cut into pieces.
-constexpr size_t kMaxTokenLength = (kWindowRoom - 2) / 2;
+constexpr size_t kMaxWindowToken = (kWindowRoom - 2) / 2;
 
 class TokenReader {
 public:

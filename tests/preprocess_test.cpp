@@ -101,13 +101,13 @@ TEST(TokenReader, OldTokensLeaveAFullWindowAndLongTokensAreCut) {
     EXPECT_EQ(windows.back().substr(windows.back().find('|') + 1), "wort399");
 
     LogCapture log;
-    std::string long_token(3 * kMaxTokenLength + 10, 'x');
+    std::string long_token(3 * kMaxWindowToken + 10, 'x');
     windows = windows_of("a " + long_token + " b");
     ASSERT_EQ(windows.size(), 6u);  // a, three full pieces, the rest, b
     size_t total = 0;
     for (size_t i = 1; i < 5; ++i) {
         std::string piece = windows[i].substr(windows[i].find('|') + 1);
-        EXPECT_LE(piece.size(), kMaxTokenLength);
+        EXPECT_LE(piece.size(), kMaxWindowToken);
         total += piece.size();
         EXPECT_LE(windows[i].find('|'), kWindowRoom);
     }
