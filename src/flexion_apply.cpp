@@ -46,14 +46,15 @@ bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const T
     W.SetChars(stem);
     bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
     trace_stream << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
-    if (found && !refused_as_head(rule, W) && finish_rule(W, rule, word, false)) return true;
-
+    if (found && !refused_as_head(rule, W)) {
+        if (finish_rule(W, rule, word, false)) return true;
+        // W holds the word again: the retry looks up the word without its umlaut.
+    } else {
+        W.Copy(L);
+        W.SetChars(stem);
+    }
     // Umlaut plurals and comparatives: the base form has the plain vowel
-    // (H\xE4user from Haus). The retry takes the stem, also after a base form
-    // whose transcription did not fit: the whole word with its umlaut
-    // removed is no base form.
-    W.Copy(L);
-    W.SetChars(stem);
+    // (H\xE4user from Haus).
     if (!W.SetUmlaut(lexicon.Email())) return false;
     if (!lexicon.literally(W, static_cast<TWordClass>(rule.wcl))) return false;
     if (refused_as_head(rule, W)) return false;
