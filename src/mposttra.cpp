@@ -143,6 +143,7 @@ void Wordlist::add_command(const std::string& text) {
     Word w;
     w.text = text;
     w.tag = "COM";
+    w.command = true;
     w.phrase_type = invalid;
     w.sentence_type = garnix;
     w.word_class = ANY;
@@ -204,11 +205,6 @@ Word* Wordlist::at(int p) {
     List<Word>::get(p);
     if (!cur || cur == head || cur->index != p) return nullptr;
     return &cur->value;
-}
-
-bool Wordlist::is_word(int p) {
-    Word* w = at(p);
-    return w && w->phrase_type != invalid;
 }
 
 void Wordlist::mark_last(int type) {
@@ -404,7 +400,7 @@ void Wordlist::default_prominence() {
     int counter = 0;
     for (int p = 1; p <= count(); ++p) {
         Word* w = at(p);
-        if (!w || w->phrase_type == invalid) continue;
+        if (!w || w->command) continue;
         ++counter;
         const int P = w->phrase_type != Unknowne ? 4 : (counter <= 3 ? counter : 0);
         const int prev1 = class_at(p, -1), prev2 = class_at(p, -2), prev3 = class_at(p, -3);
@@ -471,7 +467,7 @@ void Wordlist::sentence_boundaries() {
     int remembered = 3;
     for (int p = 1; p <= count(); ++p) {
         Word* w = at(p);
-        if (!w || w->phrase_type == invalid) continue;
+        if (!w || w->command) continue;
         if (w->phrase_type == teilsatzende) {
             int b = w->marker ? remembered : 3;
             if (syllables_since_break(p) > 3) b = 5;
@@ -487,7 +483,7 @@ void Wordlist::sentence_boundaries() {
 void Wordlist::normalize_r() {
     for (Node* n = head->next; n; n = n->next) {
         Word& w = n->value;
-        if (w.phrase_type == invalid) continue;
+        if (w.command) continue;
         std::string t;
         t.reserve(w.text.size());
         for (char c : w.text) {
@@ -501,7 +497,7 @@ void Wordlist::normalize_r() {
 void Wordlist::annotate_syllables() {
     for (Node* n = head->next; n; n = n->next) {
         Word& w = n->value;
-        if (w.phrase_type == invalid) continue;
+        if (w.command) continue;
         std::string rebuilt, syllable;
         char stress = 0;
         for (char c : w.text) {
@@ -526,7 +522,7 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
     list.append("SATZ", "02", "PGR", 0, 0, 0, 1);
     for (Node* n = head->next; n; n = n->next) {
         const Word& w = n->value;
-        if (w.phrase_type == invalid) {
+        if (w.command) {
             std::string text = w.text;
             if (!text.empty()) text.pop_back();
             list.append(std::move(text), "", "COM", 0, 0, 0, 0);
@@ -562,7 +558,7 @@ void Wordlist::print_boundaries(FILE* out) {
     if (!out) return;
     for (Node* n = head->next; n; n = n->next) {
         const Word& w = n->value;
-        if (w.phrase_type == invalid)
+        if (w.command)
             std::fprintf(out, "%s\n", w.text.c_str());
         else
             std::fprintf(out, "%s%s", w.marker ? "##" : "#", w.text.c_str());

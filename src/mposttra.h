@@ -34,6 +34,7 @@ struct Word {
     int prominence = -1;
     char accent = '-';
     int prominence_change = 0;
+    bool command = false;  // commands keep this even when they take a clause-end mark
 };
 
 class Wordlist : public List<Word> {
@@ -69,7 +70,6 @@ private:
     void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                   bool& question_word);
     void add_command(const std::string& text);
-    bool is_word(int p);
 };
 
 int word_class_number(const char* tag);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diag.h"
+#include "pho_writer.h"
 #include "sentence_lists.h"
 
 namespace {
@@ -14,27 +15,6 @@ const char kComment[] = "{Comment:";
 const size_t kCommentLength = sizeof kComment - 1;
 
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
-
-// The MBROLA name of a phoneme symbol.
-std::string mbrola_name(std::string name) {
-    // "a+" and its kin are the nasal vowels' second spelling.
-    if (name.size() >= 2 && name[1] == '+') name[1] = '~';
-    if (name == "EI")
-        name = "e:";
-    else if (name == "O~")
-        name = "o^";
-    else if (name == "9~")
-        name = "E^";
-    if (name.size() >= 2 && name[1] == '~') name[1] = '^';
-    if (name.size() >= 2 && name[1] == '0') name.resize(1);
-    if (!name.empty() && name[0] == '=') name.erase(0, 1);
-    if (!name.empty() && name[0] == '<') name.erase(0, 1);
-    if (name.size() == 1 && std::strchr("2oiuey", name[0])) name += ':';
-    if (name.size() >= 2 && name[1] == ':' && std::strchr("9OIUY@6", name[0])) name.resize(1);
-    if (!name.empty() && name[0] == '?') name[0] = '_';
-    if (name == "pau") name = "_";
-    return name;
-}
 
 bool begins_with_one_of(const std::string& s, const char* set) { return !s.empty() && std::strchr(set, s[0]); }
 
@@ -67,6 +47,26 @@ void write_sound_line(FILE* out, const Soundinfo& s) {
 
 }  // namespace
 
+std::string mbrola_name(std::string name) {
+    // "a+" and its kin are the nasal vowels' second spelling.
+    if (name.size() >= 2 && name[1] == '+') name[1] = '~';
+    if (name == "EI")
+        name = "e:";
+    else if (name == "O~")
+        name = "o^";
+    else if (name == "9~")
+        name = "E^";
+    if (name.size() >= 2 && name[1] == '~') name[1] = '^';
+    if (name.size() >= 2 && name[1] == '0') name.resize(1);
+    if (!name.empty() && name[0] == '=') name.erase(0, 1);
+    if (!name.empty() && name[0] == '<') name.erase(0, 1);
+    if (name.size() == 1 && std::strchr("2oiuey", name[0])) name += ':';
+    if (name.size() >= 2 && name[1] == ':' && std::strchr("9OIUY@6", name[0])) name.resize(1);
+    if (!name.empty() && name[0] == '?') name[0] = '_';
+    if (name == "pau") name = "_";
+    return name;
+}
+
 int find_impossible_pair(const char* impossible_pairs, const char* key) {
     if (!impossible_pairs || !key) return 0;
     if (!std::strstr(impossible_pairs, key)) return 0;
@@ -78,6 +78,7 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
     if (!out) return 0;
     Soundinfo previous = sounds.count() >= 1 ? *sounds.get(1) : sounds.dflt;
     int carry = 0;
+    bool written_any = false;
     const int total = sounds.count();
     for (int i = 1; i <= count(); ++i) {
         const Syllableinfo* e = at(i);
@@ -97,7 +98,8 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
             s.duration += carry;
             carry = 0;
             s.name = mbrola_name(s.name);
-            if (s.name == previous.name && s.name != "_") {
+            // The sentence's first sound is never a repeat of itself.
+            if (written_any && s.name == previous.name && s.name != "_") {
                 previous = s;
                 continue;
             }
@@ -109,6 +111,7 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
             }
             previous = s;
             write_sound_line(out, s);
+            written_any = true;
         }
     }
     return 1;

@@ -1,0 +1,156 @@
+#include "pho_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sentence_lists.h"
+
+namespace {
+
+std::string capture(const std::function<void(FILE*)>& write) {
+    FILE* f = std::tmpfile();
+    write(f);
+    std::string out;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
+    std::fclose(f);
+    return out;
+}
+
+Soundinfo sound(const char* name, int duration, std::vector<std::pair<float, float>> points = {}) {
+    Soundinfo s;
+    s.name = name;
+    s.duration = duration;
+    s.level = 3;
+    for (auto& p : points) {
+        s.point_time[static_cast<size_t>(s.point_count)] = p.first;
+        s.point_f0[static_cast<size_t>(s.point_count)] = p.second;
+        ++s.point_count;
+    }
+    return s;
+}
+
+// One syllable entry holding all the sounds, plus the given commands first.
+std::string pho(const std::vector<Soundinfo>& sounds, const char* pairs = nullptr,
+                const std::vector<std::string>& commands = {}) {
+    Syllablelist l;
+    Soundlist s;
+    for (const std::string& c : commands) l.append(c, "", "COM", 0, 0, 0, 0);
+    for (const Soundinfo& x : sounds) s.append(x);
+    l.append("#x", "-", "SIL", 1, static_cast<int>(sounds.size()), 1, 10);
+    return capture([&](FILE* f) { l.write_pho(s, f, pairs); });
+}
+
+}  // namespace
+
+TEST(PhoWriterTest, ClosureCarryRepeatsAndShortSounds) {
+    EXPECT_EQ(pho({sound("_t", 30), sound("t", 20, {{25, 120}})}), "t 50  50 120 \n");
+    EXPECT_EQ(pho({sound("a", 50), sound("a", 40), sound("n", 30)}), "a 50 \nn 30 \n");
+    // Repeats across syllables, after a closure's carry.
+    EXPECT_EQ(pho({sound("n", 30), sound("_t", 10), sound("t", 20), sound("t", 20)}), "n 30 \nt 30 \n");
+    EXPECT_EQ(pho({sound("a", 50), sound("pau", 40), sound("pau", 30)}), "a 50 \n_ 40 \n_ 30 \n");
+    // Written at least 10 ms, positions against the real 7 ms.
+    EXPECT_EQ(pho({sound("a", 7, {{3.5f, 100}})}), "a 10  50 100 \n");
+    // A sound of 0 ms never writes a non-finite position.
+    EXPECT_EQ(pho({sound("a", 0, {{0, 100}, {5, 110}})}), "a 10   0 100  50 110 \n");
+    std::vector<std::pair<float, float>> many;
+    for (int i = 0; i < 25; ++i) many.push_back({static_cast<float>(i), 100});
+    std::string line = pho({sound("a", 100, many)});
+    std::istringstream in(line);
+    int tokens = 0;
+    for (std::string t; in >> t;) ++tokens;
+    EXPECT_EQ(tokens, 2 + 2 * 10);
+}
+
+TEST(PhoWriterTest, NameMapping) {
+    struct Case {
+        const char* symbol;
+        const char* name;
+    };
+    const Case cases[] = {{"<i", "i:"}, {"=6", "6"},  {"b0", "b"},  {"E:", "E:"}, {"O:", "O"},  {"a~", "a^"},
+                          {"EI", "e:"}, {"O~", "o^"}, {"9~", "E^"}, {"a+", "a^"}, {"E+", "E^"}, {"O+", "o^"},
+                          {"9+", "E^"}, {"i", "i:"},  {"?", "_"},   {"pau", "_"}, {"@:", "@"},  {"R0", "R"},
+                          {"aI", "aI"}, {"=n", "n"}};
+    for (const Case& c : cases) EXPECT_EQ(mbrola_name(c.symbol), c.name) << c.symbol;
+}
+
+TEST(PhoWriterTest, BridgingForImpossiblePairs) {
+    const char* pairs = "-d-N-\n-_-6-\n-x-E^-\n";
+    EXPECT_EQ(pho({sound("d", 40), sound("N", 50)}, pairs), "d 40 \na 10\n_ 5\na 10\nN 50 \n");
+    EXPECT_EQ(pho({sound("pau", 40), sound("=6", 50)}, pairs), "_ 40 \nt 10\n6 50 \n");
+    EXPECT_EQ(pho({sound("x", 40), sound("9~", 50)}, pairs), "x 40 \n_ 5\nt 10\nE^ 50 \n");
+    // Without the pairs text nothing is bridged.
+    EXPECT_EQ(pho({sound("d", 40), sound("N", 50)}), "d 40 \nN 50 \n");
+    EXPECT_EQ(find_impossible_pair(pairs, "-d-N-"), 1);
+    EXPECT_EQ(find_impossible_pair(pairs, "-d-n-"), 0);
+    EXPECT_EQ(find_impossible_pair(nullptr, "-d-N-"), 0);
+}
+
+TEST(PhoWriterTest, CommentsAndSideFile) {
+    Syllablelist l;
+    Soundlist s;
+    s.append(sound("pau", 20));
+    s.append(sound("_t", 30));
+    s.append(sound("t", 20));
+    s.append(sound("a", 100));
+    l.append("SATZ", "02", "PGR", 1, 1, 0, 1);
+    l.append("{Comment:start", "", "COM", 0, 0, 0, 0);
+    l.append("#ta", "H", "SIL", 2, 3, 1, 20);
+    l.append("{Comment:end", "", "COM", 0, 0, 0, 0);
+    l.append("{Voice:x", "", "COM", 0, 0, 0, 0);
+    EXPECT_EQ(capture([&](FILE* f) { l.write_pho(s, f, nullptr); }), "_ 20 \n; start\nt 50 \na 100 \n; end\n");
+    EXPECT_EQ(capture([&](FILE* f) { EXPECT_EQ(l.write_marks(s, f), 0); }), "start 20\nend 170\n");
+}
+
+TEST(SoundListingTest, RoundTrip) {
+    Soundlist s;
+    s.append(sound("a:", 123, {{0, 120}, {61.5f, 135}, {120, 1100}}));
+    s.append(sound("pau", 40));
+    s.append(sound("_b0", 7, {{1, 90}}));
+    std::string listing = capture([&](FILE* f) { s.print(f); });
+    EXPECT_EQ(listing.substr(0, 29), "  1   a: -    123 -      3 - ");
+    FILE* f = std::tmpfile();
+    std::fputs(listing.c_str(), f);
+    std::fputs("{Comment:skipped}\n", f);
+    std::rewind(f);
+    Soundlist back;
+    EXPECT_EQ(back.read(f), 3);
+    std::fclose(f);
+    ASSERT_EQ(back.count(), 3);
+    const Soundinfo* a = back.get(1);
+    EXPECT_EQ(a->name, "a:");
+    EXPECT_EQ(a->duration, 123);
+    EXPECT_EQ(a->level, 3);
+    EXPECT_EQ(a->prominence, 0);
+    ASSERT_EQ(a->point_count, 3);
+    EXPECT_EQ(a->point_f0[1], 135.0f);
+    EXPECT_EQ(a->point_time[1], 62.0f);
+    EXPECT_EQ(a->point_f0[2], 1100.0f);
+    EXPECT_EQ(a->point_time[2], 120.0f);
+    EXPECT_EQ(back.get(2)->name, "pau");
+    EXPECT_EQ(back.get(2)->point_count, 0);
+    EXPECT_EQ(back.get(3)->name, "_b0");
+}
+
+TEST(SoundListingTest, ReaderBounds) {
+    std::string points;
+    for (int i = 0; i < 40; ++i) points += "100  10 ";
+    const std::string text = "  1 averyverylongname -     50 -      1 - \n"
+                             "short\n"
+                             "  2    a -     50 -      1 - " + points + "\n" +
+                             "  3    n -     60 -      2 - " + std::string(3000, '1') + "\n";
+    FILE* f = std::tmpfile();
+    std::fputs(text.c_str(), f);
+    std::rewind(f);
+    Soundlist back;
+    EXPECT_EQ(back.read(f), 1);
+    std::fclose(f);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.get(1)->name, "a");
+    EXPECT_EQ(back.get(1)->point_count, kMaxPitchPoints);
+}
