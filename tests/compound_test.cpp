@@ -1,0 +1,179 @@
+#include "compound.h"
+
+#include "fake_lexicon.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+const TFlexion& shipped_rules() {
+    static const TFlexion rules(KELVARA_DATA_DIR, "morvent");
+    return rules;
+}
+
+class Compound : public testing::Test {
+protected:
+    // The front end's use of the decomposition; false when no split is wanted.
+    bool Decompose(TLexem& lexem, const DecompositionLimits& limits = DecompositionLimits()) {
+        TLexemNode root(TLexem(), lexem);
+        if (!transcribe_as_compound(root, shipped_rules(), lexicon.Access(), limits) || root.Unwanted()) return false;
+        int score = 0, penalty = 0;
+        lexem.Copy(root.BestDecomposition(score, penalty));
+        return true;
+    }
+    // "transcription lemma", or "-" when the word is not decomposed.
+    std::string Parts(const std::string& word) {
+        TLexem l(word);
+        if (!Decompose(l)) return "-";
+        EXPECT_EQ(l.Chars(), word);
+        EXPECT_EQ(l.Type(), wordform);
+        return l.Transcription() + " " + l.Lemma();
+    }
+
+    FakeLexicon lexicon{
+        {"Haus", {NOM}, "haUs"},          {"T\xFCr", {NOM}, "'ty:6"},    {"Arbeit", {NOM}, "'aRbaIt"},
+        {"Amt", {NOM}, "'amt"},           {"machen", {VRB}, "'max=n"},   {"Schiff", {NOM}, "'SIf"},
+        {"Fahrt", {NOM}, "'fa:6t"},       {"Bahn", {NOM}, "'ba:n"},      {"Hof", {NOM}, "'ho:f"},
+        {"Kinder", {NOM}, "'kInd=6"},     {"Garten", {NOM}, "'gaRt=n"},  {"Kind", {NOM}, "'kInt"},
+        {"Schule", {NOM}, "'Su:l@"},      {"Buch", {NOM}, "'bu:x"},      {"es", {PPR}, "'?Es"},
+        {"ich", {PPR}, "'?IC"},           {"Sen", {NOM}, "'ze:n"},       {"Essen", {NOM}, "'?Es=n"},
+        {"Stoff", {NOM}, "'StOf"},        {"Flasche", {NOM}, "'flaS@"},  {"Haar", {NOM}, "'ha:6"},
+        {"Aal", {NOM}, "'?a:l"},          {"Tage", {NOM}, "'ta:g@"},     {"Buchstabe", {NOM}, "'bu:x,Sta:b@"},
+        {"Stab", {NOM}, "'Sta:p"},        {"Abe", {NAM}, "'?a:b@"},
+    };
+};
+
+TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
+    struct Case {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Haust\xFCr", "'haUs,ty:6 Haus + T\xFCr"},
+        {"Arbeitsamt", "'aRbaIts,?amt Arbeit + Amt"},     // linking -s-, glottal stop before the vowel
+        {"gemacht", "g@'maxt Praefix + machen"},          // prefix and inflected verb
+        {"Bahnhof", "'ba:n,ho:f Bahn + Hof"},
+        {"Kindergarten", "'kInd=6,gaRt=n Kinder + Garten"},
+        {"Schulbuch", "'Su:l,bu:x Schule + Buch"},        // dropped e of Schule
+        {"Haust\xFC" "ren", "'haUs,ty:6@n Haus + T\xFCr"}, // inflected last part
+        {"Schiffahrt", "'SIf,fa:6t Schiff + Fahrt"},       // the third f restored, the spelling kept
+        {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
+}
+
+TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
+    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn"})
+        EXPECT_EQ(Parts(word), "-") << word;
+    // "er" is never looked up as a head, only taken as the prefix.
+    lexicon.Add({"er", {PPR}, "'?e:6"});
+    EXPECT_EQ(Parts("erbahn"), "?E6'ba:n Praefix + Bahn");
+}
+
+TEST_F(Compound, BeBeforeAnotherPrefixIsRefused) {
+    lexicon.Add({"be", {NOM}, "be:"});
+    // be + ge + macht: the split after "be" leads only to a prefix.
+    TLexem l("begemacht");
+    TLexemNode root(TLexem(), l);
+    ASSERT_TRUE(transcribe_as_compound(root, shipped_rules(), lexicon.Access()));
+    EXPECT_TRUE(root.Unwanted());
+}
+
+TEST_F(Compound, ScoringPicksAmongSplits) {
+    // Ab + baab and Abba + ab have parts of the same lengths (2+4, 4+2):
+    // of equal values the earlier child, the shorter first head, wins.
+    lexicon.Add({"Ab", {NOM}, "'?ap"});
+    lexicon.Add({"Abba", {NOM}, "'?aba"});
+    lexicon.Add({"Baab", {NOM}, "'ba:p"});
+    EXPECT_EQ(Parts("Abbaab"), "'?ap,ba:p Ab + Baab");
+
+    // Longer parts win: Bahnhof + Garten against Bahn + Hofgarten? The
+    // squares favour the split into fewer, longer parts.
+    lexicon.Add({"Hofgarten", {NOM}, "'ho:f,gaRt=n"});
+    EXPECT_EQ(Parts("Bahnhofgarten"), "'ba:n,ho:f,gaRt=n Bahn + Hofgarten");
+}
+
+TEST_F(Compound, ScoresAndPenaltiesOfTheTree) {
+    struct Case {
+        const char* word;
+        int score;
+        int penalty;
+    } cases[] = {
+        // Leaf ge + stab: 2*2 + 4*4, penalty 1 (prefix) + 2; the root adds
+        // its own 2 and the square of its empty lemma.
+        {"gestab", 20, 2 + 3},
+        // Inner node ge over the leaf Bahn + hof (16 + 9, penalty 2 + 2):
+        // it adds the square of its lemma "Praefix", 49, not of its letters.
+        {"gebahnhof", 25 + 49, 2 + 1 + 4},
+    };
+    for (const Case& c : cases) {
+        TLexemNode root(TLexem(), TLexem(c.word));
+        ASSERT_TRUE(transcribe_as_compound(root, shipped_rules(), lexicon.Access())) << c.word;
+        ASSERT_FALSE(root.Unwanted());
+        int score = 0, penalty = 0;
+        root.BestDecomposition(score, penalty);
+        EXPECT_EQ(score, c.score) << c.word;
+        EXPECT_EQ(penalty, c.penalty) << c.word;
+    }
+
+    // A part that begins or ends with three equal letters costs 5 more.
+    TLexem head("Haus"), rest("aaal");
+    lexicon.Literally(head, WCL_ANY);
+    rest.SetTranscription("'?a:l");
+    TLexemNode leaf(head, rest);
+    int score = 0, penalty = 0;
+    TLexem joined = leaf.BestDecomposition(score, penalty);
+    EXPECT_EQ(score, 16 + 16);
+    EXPECT_EQ(penalty, 2 + 2 + 5);
+    EXPECT_EQ(joined.Transcription(), "'haUs,?a:l");
+}
+
+TEST_F(Compound, TripleLetters) {
+    struct Case {
+        const char* text;
+        bool triple;
+    } cases[] = {{"", false}, {"aa", false}, {"aaa", true}, {"fffa", true}, {"Stoff", false},
+                 {"Stofff", true}, {"afffa", false}};
+    for (const Case& c : cases) EXPECT_EQ(has_triple_letter(c.text), c.triple) << c.text;
+}
+
+TEST_F(Compound, LongTokensFinishInBoundedTime) {
+    auto start = std::chrono::steady_clock::now();
+    std::string thousand(1000, 'a');
+    for (size_t i = 0; i < thousand.size(); i += 4) thousand.replace(i, 4, "Haus");
+    EXPECT_EQ(Parts(thousand), "-");
+    // Under the letter limit, a word with very many splits runs out of work
+    // instead of building an exponential tree.
+    lexicon.Add({"aa", {NOM}, "'?a:"});
+    lexicon.Add({"aaa", {NOM}, "'?a:a:"});
+    std::string many(90, 'a');
+    DecompositionLimits limits;
+    TLexem l(many);
+    EXPECT_FALSE(Decompose(l, limits));
+    EXPECT_LE(lexicon.lookups, 20 * limits.max_attempts);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0);
+    // With room enough the same kind of word is decomposed.
+    EXPECT_EQ(Parts("HaushaarHaus"), "'haUs,ha:6,haUs Haus + Haar + Haus");
+}
+
+TEST_F(Compound, NodesOwnTheirChildren) {
+    TLexemNode root(TLexem(), TLexem("Bahnhof"));
+    TLexemNode& child = root.AddChild(std::make_unique<TLexemNode>(TLexem("Bahn"), TLexem("hof")));
+    EXPECT_EQ(root.NumChildren(), 1u);
+    EXPECT_FALSE(root.IsLeaf());
+    EXPECT_EQ(child.Penalty(), 3);  // letters and (empty) lemma differ in length
+    std::unique_ptr<TLexemNode> taken = root.RemoveChild(&child);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(root.IsLeaf());
+    EXPECT_FALSE(root.RemoveChild(taken.get()));
+    TLexem prefix("ge");
+    FakeLexicon::Prefix(prefix);
+    EXPECT_EQ(TLexemNode(prefix, TLexem("macht")).Penalty(), 1);
+    TLexem head("Haus");
+    lexicon.Literally(head, WCL_ANY);
+    EXPECT_EQ(TLexemNode(head, TLexem("t\xFCr")).Penalty(), 2);
+}
+
+}  // namespace
