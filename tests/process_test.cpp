@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -19,14 +18,19 @@ struct LexemeLine {
 
 // Splits product-4 output into its lexeme lines "%s %s X LEX%s (%s) [%s]".
 std::vector<LexemeLine> parse_lines(const std::string& out) {
-    static const std::regex line_re("^(\\S*) (\\S+) X LEX(\\S+) \\((.*)\\) \\[\\]$");
     std::vector<LexemeLine> lines;
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
-        std::smatch m;
-        EXPECT_TRUE(std::regex_match(line, m, line_re)) << line;
-        if (!m.empty()) lines.push_back({m[1], m[2], m[3], m[4]});
+        size_t blank = line.find(' ');
+        size_t lex = line.find(" X LEX");
+        size_t open = line.find(" (", lex == std::string::npos ? 0 : lex);
+        bool ok = blank != std::string::npos && lex != std::string::npos && open != std::string::npos &&
+                  blank < lex && line.size() >= 4 && line.compare(line.size() - 4, 4, ") []") == 0;
+        EXPECT_TRUE(ok) << line;
+        if (!ok) continue;
+        lines.push_back({line.substr(0, blank), line.substr(blank + 1, lex - blank - 1),
+                         line.substr(lex + 6, open - lex - 6), line.substr(open + 2, line.size() - 4 - open - 2)});
     }
     return lines;
 }
