@@ -2,6 +2,7 @@
 #include "diag.h"
 #include "morvent.h"
 #include "test_support.h"
+#include "vv.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -95,6 +96,27 @@ TEST_F(DriverFixture, EveryWordFormBecomesOneLexemeLine) {
               (std::vector<std::string>{"Guten", "Tag", "Welt", "Noch", "ein", "Satz", "Und", "Schluss"}));
     // The temporary token file is gone after the run.
     EXPECT_FALSE(file_exists(engine->TokenFileName()));
+}
+
+TEST_F(DriverFixture, TextByNameAsTextAndOnStandardInput) {
+    make();
+    temp.write("in.txt", "Das Haus.\nGuten Tag, Welt!\n");
+    std::string out = temp.file("out.txt");
+    const std::vector<std::string> expected{"Das", "Haus", "Guten", "Tag", "Welt"};
+    EXPECT_EQ(engine->Process(out.c_str(), 4, temp.file("in.txt").c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(words_of(read_file(out)), expected);
+    EXPECT_EQ(engine->Process(out.c_str(), 14, "Das Haus.\nGuten Tag, Welt!", 0, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(words_of(read_file(out)), expected);
+
+    // Standard input: chunk by chunk until the input is exhausted, which gives result 1.
+    engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 1, 1, 1);
+    FILE* in = std::fopen(temp.file("in.txt").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    engine->Normaliser()->set_input_stream(in);
+    EXPECT_EQ(engine->Process(out.c_str(), 4, "-", 0, nullptr, nullptr, nullptr, nullptr), 1);
+    std::fclose(in);
+    EXPECT_EQ(words_of(read_file(out)), expected);
 }
 
 TEST_F(DriverFixture, ATokenFileGivenByName) {
