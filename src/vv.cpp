@@ -1,6 +1,7 @@
 #include "vv.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "diag.h"
 #include "tfile.h"
@@ -21,24 +22,41 @@ std::string rest_of_line(const std::string& text, size_t pos, char stop) {
 
 }  // namespace
 
+// Out of memory ends the process with the normaliser's own report; the
+// status is 1, since the run has failed.
+[[noreturn]] void vv_allocation_failed(int line, const char* pointer) {
+    trace_stream << "\n\a" << "Fehler in 'src/vv" << "' (" << line << "): " << "Speicheranforderung fNr Zeiger '"
+                 << pointer << "' fehlgeschlagen" << "!\n";
+    trace_stream.flush();
+    std::exit(1);
+}
+
 int is_blank_char(unsigned char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == 0; }
 
 VV::VV(const char* data_path) {
     const std::string dir = data_path ? data_path : "";
     abbreviation_path = dir + "morvent.abk";
     unit_path = dir + "morvent.ehe";
-    load_list(abbreviation_path, abklst);
-    load_list(unit_path, einlst);
-    load_list(dir + "morvent.zhl", numlst);
-    load_list(dir + "morvent.dtm", ordlst);
-    load_list(dir + "morvent.smb", symlst);
+    load_list(abbreviation_path, abklst, "abklst");
+    load_list(unit_path, einlst, "einlst");
+    load_list(dir + "morvent.zhl", numlst, "numlst");
+    load_list(dir + "morvent.dtm", ordlst, "ordlst");
+    load_list(dir + "morvent.smb", symlst, "symlst");
 }
 
 VV::~VV() = default;
 
 // Reads a list file whole. A file that cannot be opened or read completely
 // (a directory, for one) leaves the list empty: -1.
-int VV::load_list(const std::string& path, ListText& list) {
+int VV::load_list(const std::string& path, ListText& list, const char* name) {
+    try {
+        return read_list(path, list);
+    } catch (const std::bad_alloc&) {
+        vv_allocation_failed(__LINE__, name);
+    }
+}
+
+int VV::read_list(const std::string& path, ListText& list) {
     list.text.clear();
     list.loaded = false;
     TFile file(path);
@@ -60,12 +78,12 @@ int VV::load_list(const std::string& path, ListText& list) {
 
 int VV::set_abbreviation_list(const char* file_name) {
     abbreviation_path = file_name ? file_name : "";
-    return load_list(abbreviation_path, abklst);
+    return load_list(abbreviation_path, abklst, "abklst");
 }
 
 int VV::set_unit_list(const char* file_name) {
     unit_path = file_name ? file_name : "";
-    return load_list(unit_path, einlst);
+    return load_list(unit_path, einlst, "einlst");
 }
 
 int VV::add_abbreviation(const char* abbreviation, const char* expansion) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+[[noreturn]] void vv_allocation_failed(int line, const char* pointer);
+
 // CR, LF, blank, TAB and the NUL character (the end of a text counts as blank).
 int is_blank_char(unsigned char c);
 
@@ -57,7 +59,9 @@ private:
         std::string text;
         bool loaded = false;
     };
-    static int load_list(const std::string& path, ListText& list);
+    static int load_list(const std::string& path, ListText& list, const char* name);
+    static int read_list(const std::string& path, ListText& list);
+    FILE* token_pass(const char* mode, const char* input, int incremental, const char* token_file);
 
     // Number words composed by value (vv_numbers.cpp).
     std::string number_word(long value) const;

@@ -1,6 +1,7 @@
 // The normaliser's token pass: raw text line by line into the token file.
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -383,6 +384,14 @@ void TokenPass::finish() {
 
 FILE* VV::next_input(const char* mode, const char* input, int incremental, const char*,
                      const char* token_file) {
+    try {
+        return token_pass(mode, input, incremental, token_file);
+    } catch (const std::bad_alloc&) {
+        vv_allocation_failed(__LINE__, "result");
+    }
+}
+
+FILE* VV::token_pass(const char* mode, const char* input, int incremental, const char* token_file) {
     if (input_exhausted) return nullptr;
     const bool string_mode = mode && std::strcmp(mode, "STRING") == 0;
     if (string_mode) incremental = 0;
