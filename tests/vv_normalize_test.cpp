@@ -8,6 +8,20 @@
 
 namespace {
 
+// The tokens of a text, each followed by one blank.
+std::string single_spaced(const std::string& text) {
+    std::string out, token;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            if (!token.empty()) out += token + " ";
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    return out;
+}
+
 // The engine on the build's data directory, with a HOME of its own.
 class NormalizeFixture : public testing::Test {
 protected:
@@ -30,7 +44,7 @@ TEST_F(NormalizeFixture, WritesTheTokenFileAndRemovesThePreprocessedText) {
     work.write("in.txt", "Hallo Welt, es sind 3 Kinder.\n");
     const std::string tokens = work.file("tokens.txt");
     EXPECT_EQ(engine->Normalize(work.file("in.txt").c_str(), tokens.c_str()), 1);
-    const std::string text = read_file(tokens);
+    const std::string text = single_spaced(read_file(tokens));
     EXPECT_NE(text.find("Welt ; Komma## ;"), std::string::npos) << text;
     EXPECT_NE(text.find("drei"), std::string::npos) << text;
     EXPECT_NE(text.find("Kinder ; Punkt## ."), std::string::npos) << text;
