@@ -6,6 +6,7 @@
 
 #include "categories.h"
 #include "diag.h"
+#include "latin1.h"
 #include "preproc_rules.h"
 #include "text_lines.h"
 
@@ -35,7 +36,10 @@ TokenReader::TokenReader(const std::string& input_path, std::string separator_ch
     if (!opened) {
         log_printf("Cannot open %s\n", input_path.c_str());
         text.clear();
+        return;
     }
+    // UTF-8 text becomes ISO-8859-1 here; ISO-8859-1 text stays as it is.
+    text = to_latin1(text);
 }
 
 bool TokenReader::read_token(std::string& token) {

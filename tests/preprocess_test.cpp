@@ -209,6 +209,9 @@ TEST_F(Preprocess, ShippedDataReadsTheCategoryFamilies) {
         {"Hauptstr.5", "Hauptstrasse 5 "},
         {"3+4=7", "drei plus vier ist gleich sieben "},
         {"z.B. d.h. usw.", "zum Beispiel das hei\xDFt und so weiter "},
+        {"Tel. 0711/98765-0", "Telefon Null Sieben Eins Eins  , Neun Acht Sieben Sechs F\xFCnf Null  "},
+        // UTF-8 input: umlauts and the euro sign.
+        {"M\xC3\xBCller zahlt 3,05\xE2\x82\xAC.", "M\xFCller zahlt drei Euro f\xFCnf  . \n"},
     };
     TempDir work;
     for (const auto& c : cases) {
