@@ -1,8 +1,142 @@
 #include "lexicon.h"
 
+#include <string>
+
+#include "diag.h"
+#include "letters.h"
+#include "lexem.h"
 #include "ptrax.h"
 
-TLexicon::TLexicon(const char*) {}
-TLexicon::~TLexicon() = default;
+const char* const letter_names[29] = {
+    "?a:", "be:", "tse:", "de:", "?e:", "?Ef", "ge:", "ha:", "?i:", "jOt", "ka:", "?El", "?Em", "?En", "?o:",
+    "pe:", "ku:", "?Er", "?Es", "te:", "?u:", "faU", "ve:", "?Iks", "?YpsilOn", "tsEt", "?E:", "?2:", "?y:",
+};
 
-void TLexicon::transcribe(TLexem&, int flag) { email = flag; }
+const char* const consonant_phonemes = "ptkbdgfsSCxvzZjhrlmnN";
+
+namespace {
+
+// The name of one letter; 'ß' and the letters without a name of their own
+// are spelled through the letters they stand for.
+std::string letter_name(unsigned char c, bool last) {
+    const std::string mark = last ? "'" : "";
+    switch (c) {
+        case 0xDF: return std::string("?Es") + mark + letter_names[25];
+        case 0xC4: case 0xE4: return mark + letter_names[26];
+        case 0xD6: case 0xF6: return mark + letter_names[27];
+        case 0xDC: case 0xFC: return mark + letter_names[28];
+        case 0xD1: case 0xF1: return mark + letter_names['N' - 'A'];  // 'ñ' is spelled as N
+        default: break;
+    }
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return mark + letter_names[c - 'A'];
+    return std::string();
+}
+
+}  // namespace
+
+TLexicon::TLexicon(const char* data_path)
+    : main_lexicon(data_path, "morvent"), second_lexicon(data_path, "morvalen") {
+    // The inflection rules (TFlexion, "morvent") are built here once they exist.
+    ptra = std::make_unique<PTRA>(data_path, "morvent");
+    trace_stream << "Lexicon initialized\n";
+}
+
+TLexicon::~TLexicon() { ptra.reset(); }
+
+bool TLexicon::transcribe_literally(TLexem& lexem, TWordClass wcl) {
+    trace_stream << "literally (TLexem &lexem = \"" << lexem.Chars() << "\", TWordClass wcl = " << wcl2str(wcl)
+                 << ")\n";
+    lookup_flag = 1;
+    if (!(lexem.Chars().size() <= 1 && wcl == WCL_ANY) && !lexem.HasPronounceableOnset()) {
+        trace_stream << "Invalid Word\n";
+        return false;
+    }
+    int i = main_lexicon.Lexsearch(lexem.Chars(), true);
+    if (i < 0) i = main_lexicon.Lexsearch(lexem.Chars(), false);
+    if (i < 0) {
+        trace_stream << "Result in literally 0\n";
+        return false;
+    }
+    const Newtable::TRecord& r = main_lexicon[i];
+    trace_stream << "Lemma fetched\n";
+    const bool any = wcl == WCL_ANY || wcl == KMP;
+    if (!any && !r.HasWordClass(wcl)) {
+        trace_stream << "Result in literally 0\n";
+        return false;
+    }
+    lexem.SetTranscription(r.transcription.find('\'') != std::string::npos ? r.transcription
+                                                                           : "'" + r.transcription);
+    lexem.SetLemma(r.word);
+    if (any && !r.word_classes.empty())
+        lexem.SetWordClasses(r.WordClassCount(), r.word_classes.data());
+    else
+        lexem.SetWordClass(wcl);
+    trace_stream << "Result in literally 1 WCL " << static_cast<int>(lexem.WordClasses()[0]) << "\n";
+    return true;
+}
+
+bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
+    trace_stream << "abbreviation (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
+    const std::string& w = lexem.Chars();
+    std::string t;
+    for (size_t k = 0; k < w.size(); ++k) t += letter_name(static_cast<unsigned char>(w[k]), k + 1 == w.size());
+    lexem.SetTranscription(t);
+    lexem.SetLemma("AbkNrzung");
+    lexem.SetWordClass(NAM);
+    return true;
+}
+
+bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
+    static const char* const prefixes[][2] = {
+        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "d@"},
+        {"De", "d@"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
+        {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
+    };
+    for (const auto& p : prefixes)
+        if (lexem.Chars() == p[0]) {
+            lexem.SetTranscription(p[1]);
+            lexem.SetLemma("Praefix");
+            lexem.SetWordClass(ART);
+            return true;
+        }
+    return false;
+}
+
+bool TLexicon::transcribe_with_PTRA(TLexem& lexem) {
+    trace_stream << "with_PTRA (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
+    auto result = ptra->transcribe(lexem.Chars());
+    if (!result) return false;
+    lexem.SetLemma("PTRA-Transkription");
+    lexem.SetTranscription(*result);
+    lexem.SetWordClass(NAM);
+    return true;
+}
+
+void TLexicon::transcribe(TLexem& lexem, int email_flag) {
+    trace_stream << "transcribe (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
+    email = email_flag;
+    trace_stream << "email in transcribe " << email << "\n";
+    bool from_rules = false;
+    if (lexem.Type() == marker) {
+        from_rules = transcribe_with_PTRA(lexem);
+    } else if (lexem.Type() == wordform) {
+        bool done = transcribe_literally(lexem, WCL_ANY);
+        // Inflected forms (TFlexion) and compounds (TLexemNode) are tried
+        // here, in this order, once those strategies exist.
+        if (!done && (lexem.ConsistsOf(upper_letters) || lexem.ConsistsOf(consonant_letters)))
+            done = transcribe_as_abbreviation(lexem);
+        if (!done) {
+            if (!transcribe_with_PTRA(lexem)) {
+                lexem.SetType(empty);
+                return;
+            }
+            from_rules = true;
+        }
+        trace_stream << "Akzente und Silbengrenzen!\n";
+    } else {
+        return;
+    }
+    lexem.SetTranscription(PTRA::accents(PTRA::syllabify(lexem.Transcription(), from_rules)));
+    if (lexem.Type() == wordform) trace_stream << "Transkription erfolgreich!\n";
+}

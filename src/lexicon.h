@@ -5,9 +5,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "newtable.h"
+#include "wrdclass.h"
 
 class TLexem;
 class PTRA;
+
+// Spoken letter names for spelling, A to Z, then Ä, Ö, Ü.
+extern const char* const letter_names[29];
+// Consonant symbols of the syllable-border rules.
+extern const char* const consonant_phonemes;
 
 class TLexicon {
 public:
@@ -20,11 +29,20 @@ public:
     // pass unchanged). The driver passes email = 1.
     void transcribe(TLexem& lexem, int email);
 
+    bool transcribe_literally(TLexem& lexem, TWordClass wcl);
+    bool transcribe_as_abbreviation(TLexem& lexem);
+    bool transcribe_as_prefix(TLexem& lexem);
+    bool transcribe_with_PTRA(TLexem& lexem);
+
+    const Newtable::TRecord& operator[](int i) { return main_lexicon[i]; }
+    int Words() const { return main_lexicon.Words(); }
     const PTRA* Rules() const { return ptra.get(); }
 
     int32_t lookup_flag = 0;
     int32_t email = 0;
 
 private:
+    Newtable main_lexicon;
+    Newtable second_lexicon;
     std::unique_ptr<PTRA> ptra;
 };

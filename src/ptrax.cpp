@@ -4,14 +4,11 @@
 #include <cstring>
 #include <iostream>
 
+#include "byte_table.h"
 #include "diag.h"
 #include "letters.h"
 #include "tfile.h"
 
-#if __has_include("byte_table.h")
-#include "byte_table.h"
-#define KELVARA_HAVE_BYTE_TABLE 1
-#endif
 
 const char* const PTRA::letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xDF\xC4\xDC\xD6";
 
@@ -277,9 +274,7 @@ bool read_rule_lines(const std::string& path, std::vector<std::string>& lines, s
         size_t nl = text.find('\n', start);
         size_t end = nl == std::string::npos ? text.size() : nl;
         std::string line = text.substr(start, end - start);
-#ifdef KELVARA_HAVE_BYTE_TABLE
-        for (char& c : line) c = static_cast<char>(lexicon_byte_table[static_cast<unsigned char>(c)]);
-#endif
+        lexicon_substitute(line);
         if (line.size() + 1 >= kRuleLineLimit) {
             error = path + ":" + std::to_string(lines.size() + 1) + ": line longer than " +
                     std::to_string(kRuleLineLimit - 1) + " characters";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "lexem.h"
+
 const char phoneme_plain_forms[PHONEME_COUNT + 1][4] = {
     "p",  "b",  "b",  "t",  "d",  "d",  "k",  "g",  "g",                    // 0-8
     "p",  "b",  "b",  "t",  "d",  "d",  "k",  "g",  "g",                    // 9-17
@@ -135,4 +137,11 @@ int apply_accent(const std::string& word, std::string& transcription, const std:
         return 1;
     }
     return 0;
+}
+
+int apply_accent(TLexem& lexem, const std::string& accent) {
+    std::string t = lexem.Transcription();
+    if (!apply_accent(lexem.Chars(), t, accent)) return 0;
+    lexem.SetTranscription(t);
+    return 1;
 }

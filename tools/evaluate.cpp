@@ -1,0 +1,179 @@
+// Runs the words of a reference list through the engine's lexical
+// transcription and compares the results with the reference
+// transcriptions: word, phoneme and stress accuracy.
+//
+//   evaluate [--rules-only] [--data DIR] [--every N] [--show N] REFERENCE
+//
+// REFERENCE holds "word TAB classes TAB transcription" (a lexicon source) or
+// "word TAB transcription" lines; '#' starts a comment. Both sides are
+// syllabified the same way and compared without borders, stress marks and
+// glottal stops; 6, R and r count as one sound.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "letters.h"
+#include "lexem.h"
+#include "lexicon.h"
+#include "ptrax.h"
+
+namespace {
+
+struct Options {
+    bool rules_only = false;
+    std::string data_dir;
+    std::string reference;
+    size_t every = 1;
+    size_t show = 0;
+};
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return f;
+        start = tab + 1;
+    }
+}
+
+// The sounds of a syllabified transcription, marks removed.
+std::vector<std::string> sounds(const std::string& syllabified) {
+    std::vector<std::string> out;
+    const char* p = syllabified.c_str();
+    while (*p) {
+        if (std::strchr("|',?<", *p)) {
+            ++p;
+            continue;
+        }
+        if (*p == 'R' || *p == 'r') {
+            out.push_back("r");
+            ++p;
+            continue;
+        }
+        const char* start = p;
+        if (scan_phoneme(p) < 0) ++p;
+        out.emplace_back(start, p);
+    }
+    return out;
+}
+
+// Index of the vowel group that carries the primary stress, or -1.
+int stressed_nucleus(const std::string& s) {
+    int groups = 0;
+    bool in_vowel = false, pending = false;
+    for (char c : s) {
+        if (c == '\'') pending = true;
+        const bool v = std::strchr("aeiouEIOUY29@", c) != nullptr && c != '\0';
+        if (v && !in_vowel) {
+            if (pending) return groups;
+            ++groups;
+        }
+        if (c == '|') in_vowel = false;
+        else in_vowel = v || (in_vowel && c == ':');
+    }
+    return -1;
+}
+
+size_t edit_distance(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string joined(const std::vector<std::string>& s) {
+    std::string r;
+    for (const auto& x : s) r += x;
+    return r;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--rules-only") o.rules_only = true;
+        else if (a == "--data" && i + 1 < argc) o.data_dir = argv[++i];
+        else if (a == "--every" && i + 1 < argc) o.every = std::max(1L, std::atol(argv[++i]));
+        else if (a == "--show" && i + 1 < argc) o.show = static_cast<size_t>(std::atol(argv[++i]));
+        else if (!a.empty() && a[0] != '-' && o.reference.empty()) o.reference = a;
+        else return false;
+    }
+    if (!o.data_dir.empty() && o.data_dir.back() != '/') o.data_dir += '/';
+    return !o.reference.empty() && !o.data_dir.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::cerr << "usage: evaluate [--rules-only] --data DIR [--every N] [--show N] REFERENCE\n";
+        return 2;
+    }
+    std::ifstream in(o.reference, std::ios::binary);
+    if (!in) {
+        std::cerr << "evaluate: cannot read " << o.reference << "\n";
+        return 1;
+    }
+    std::unique_ptr<PTRA> rules;
+    std::unique_ptr<TLexicon> lexicon;
+    if (o.rules_only)
+        rules = std::make_unique<PTRA>(o.data_dir, "morvent");
+    else
+        lexicon = std::make_unique<TLexicon>(o.data_dir.c_str());
+
+    size_t words = 0, correct = 0, ref_sounds = 0, errors = 0, stress_ok = 0, shown = 0, line_no = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line_no++ % o.every) continue;
+        auto f = split_tabs(line);
+        if (f.size() < 2 || f[0].empty()) continue;
+        const std::string& word = f[0];
+        const std::string& ref_text = f.size() >= 3 ? f[2] : f[1];
+        std::string ours;
+        if (rules) {
+            auto t = rules->transcribe(word);
+            ours = t ? PTRA::accents(PTRA::syllabify(*t, true)) : std::string();
+        } else {
+            TLexem lexem(word);
+            lexicon->transcribe(lexem, 1);
+            ours = lexem.Transcription();
+        }
+        std::string ref = ref_text.find('\'') != std::string::npos ? ref_text : "'" + ref_text;
+        ref = PTRA::syllabify(ref, false);
+        auto a = sounds(ours), b = sounds(ref);
+        size_t d = edit_distance(a, b);
+        ++words;
+        ref_sounds += b.size();
+        errors += d;
+        if (d == 0) ++correct;
+        if (stressed_nucleus(ours) == stressed_nucleus(ref)) ++stress_ok;
+        if (d && shown < o.show) {
+            ++shown;
+            std::cout << word << "\t" << joined(a) << "\t" << joined(b) << "\t" << ours << "\t" << ref << "\n";
+        }
+    }
+    if (!words) {
+        std::cerr << "evaluate: no words in " << o.reference << "\n";
+        return 1;
+    }
+    std::printf("words %zu  word accuracy %.1f%%  phoneme accuracy %.1f%%  stress accuracy %.1f%%\n", words,
+                100.0 * correct / words, ref_sounds ? 100.0 * (1.0 - double(errors) / ref_sounds) : 0.0,
+                100.0 * stress_ok / words);
+    return 0;
+}
