@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "compound.h"
 #include "diag.h"
 #include "letters.h"
 #include "lexem.h"
 #include "ptrax.h"
+#include "tfile.h"
 
 const char* const letter_names[29] = {
     "?a:", "be:", "tse:", "de:", "?e:", "?Ef", "ge:", "ha:", "?i:", "jOt", "ka:", "?El", "?Em", "?En", "?o:",
@@ -37,12 +39,27 @@ std::string letter_name(unsigned char c, bool last) {
 
 TLexicon::TLexicon(const char* data_path)
     : main_lexicon(data_path, "morvent"), second_lexicon(data_path, "morvalen") {
-    // The inflection rules (TFlexion, "morvent") are built here once they exist.
+    const std::string dir = data_path;
+    // Until the shipped data carries inflection rules, a data directory
+    // without them leaves the inflection strategy without rules.
+    if (TFile(dir + "morvent.flx").Exists() || TFile(dir + "morvent.scf").Exists()) {
+        flexion = std::make_unique<TFlexion>(dir, "morvent");
+    } else {
+        log_printf("No inflection rules in %s\n", data_path);
+        flexion = std::make_unique<TFlexion>();
+    }
     ptra = std::make_unique<PTRA>(data_path, "morvent");
+    access.literally = [this](TLexem& l, TWordClass c) { return transcribe_literally(l, c); };
+    access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
+    access.email = [this] { return email; };
+    access.lookup_flag = [this] { return lookup_flag; };
     trace_stream << "Lexicon initialized\n";
 }
 
-TLexicon::~TLexicon() { ptra.reset(); }
+TLexicon::~TLexicon() {
+    ptra.reset();
+    flexion.reset();
+}
 
 bool TLexicon::transcribe_literally(TLexem& lexem, TWordClass wcl) {
     trace_stream << "literally (TLexem &lexem = \"" << lexem.Chars() << "\", TWordClass wcl = " << wcl2str(wcl)
@@ -113,6 +130,14 @@ bool TLexicon::transcribe_with_PTRA(TLexem& lexem) {
     return true;
 }
 
+bool TLexicon::transcribe_compound(TLexem& lexem) {
+    TLexemNode root(TLexem(), lexem);
+    if (!transcribe_as_compound(root, *flexion, access) || root.Unwanted()) return false;
+    int score = 0, penalty = 0;
+    lexem.Copy(root.BestDecomposition(score, penalty));
+    return true;
+}
+
 void TLexicon::transcribe(TLexem& lexem, int email_flag) {
     trace_stream << "transcribe (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
     email = email_flag;
@@ -122,8 +147,8 @@ void TLexicon::transcribe(TLexem& lexem, int email_flag) {
         from_rules = transcribe_with_PTRA(lexem);
     } else if (lexem.Type() == wordform) {
         bool done = transcribe_literally(lexem, WCL_ANY);
-        // Inflected forms (TFlexion) and compounds (TLexemNode) are tried
-        // here, in this order, once those strategies exist.
+        if (!done) done = transcribe_as_inflected(*flexion, access, lexem, WCL_ANY);
+        if (!done) done = transcribe_compound(lexem);
         if (!done && (lexem.ConsistsOf(upper_letters) || lexem.ConsistsOf(consonant_letters)))
             done = transcribe_as_abbreviation(lexem);
         if (!done) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "flexion.h"
 #include "newtable.h"
 #include "wrdclass.h"
 
@@ -42,7 +43,11 @@ public:
     int32_t email = 0;
 
 private:
+    bool transcribe_compound(TLexem& lexem);
+
     Newtable main_lexicon;
     Newtable second_lexicon;
+    std::unique_ptr<TFlexion> flexion;
     std::unique_ptr<PTRA> ptra;
+    LexiconAccess access;  // what the inflection rules and compounds call back
 };

@@ -18,6 +18,8 @@ protected:
         setenv("HOME", home.path().c_str(), 1);
         unsetenv("HOST");
         write_config("INVENTORY=female\nINVPATH=" + data.path() + "\nUSENET=0\nSPEECHRATE=2\nNEWTREE=x\n");
+        // The lexicon front end needs its letter-to-sound rules.
+        data.write("morvent.scr", read_file(KELVARA_DATA_DIR "morvent.scr"));
     }
     void TearDown() override { setenv("HOME", saved_home.c_str(), 1); }
 

@@ -1,0 +1,131 @@
+#include "lexicon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "byte_table.h"
+#include "lexem.h"
+#include "ptrax.h"
+#include "test_support.h"
+
+namespace {
+
+// A data directory with a small main lexicon and the shipped rules.
+class LexiconFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string lex =
+            "Haus\tNOM\t'haUs\n"
+            "Kind\tNOM\tkInt\n"
+            "o\tINJ\to:\n"
+            "Tag\tNOM:ADD\tta:k\n"
+            "Tag\tVRB\tta:g\n";
+        lexicon_substitute(lex);
+        data.write("morvent.sce", lex);
+        data.write("morvent.scr", read_file(KELVARA_DATA_DIR "morvent.scr"));
+        lexicon = std::make_unique<TLexicon>(data.path().c_str());
+    }
+    TLexem run(const std::string& word) {
+        TLexem l(word);
+        lexicon->transcribe(l, 1);
+        return l;
+    }
+    TempDir data;
+    std::unique_ptr<TLexicon> lexicon;
+};
+
+TEST_F(LexiconFixture, StrategiesGiveTranscriptionLemmaAndClass) {
+    struct Case {
+        const char* word;
+        const char* transcription;
+        const char* lemma;
+        const char* classes;
+    } cases[] = {
+        {"Haus", "'haUs|", "Haus", "NOM"},
+        {"HAUS", "'haUs|", "Haus", "NOM"},           // same letters in other capitals
+        {"Kind", "'kInt|", "Kind", "NOM"},            // a "'" is put in front
+        {"ADAC", "?a:|de:|?a:|'tse:|", "AbkNrzung", "NAM"},
+        {"str", "?Es|te:|'?Er|", "AbkNrzung", "NAM"},  // lower-case consonants only
+        {"\xDF", "?Es|'tsEt|", "AbkNrzung", "NAM"},
+        {"\xD1", "'?En|", "AbkNrzung", "NAM"},       // no name of its own: spelled as N
+        {"Lampe", "'lam|p@|", "PTRA-Transkription", "NAM"},
+        {"o", "'?o:|", "o", "INJ"},                   // one letter: looked up for any class
+    };
+    for (const auto& c : cases) {
+        TLexem l = run(c.word);
+        EXPECT_EQ(l.Transcription(), c.transcription) << c.word;
+        EXPECT_EQ(l.Lemma(), c.lemma) << c.word;
+        EXPECT_EQ(wcl2str(l.WordClassCount(), l.WordClasses()), c.classes) << c.word;
+        EXPECT_EQ(l.Chars(), c.word);
+        EXPECT_EQ(l.Type(), wordform);
+    }
+}
+
+TEST_F(LexiconFixture, LiterallyChecksOnsetAndAskedClass) {
+    TLexem hkx("Hkx");
+    EXPECT_FALSE(lexicon->transcribe_literally(hkx, WCL_ANY));
+    TLexem o("o");
+    EXPECT_FALSE(lexicon->transcribe_literally(o, INJ));  // a particular class refuses one letter
+    TLexem tag("Tag");
+    EXPECT_TRUE(lexicon->transcribe_literally(tag, ADD));
+    EXPECT_EQ(wcl2str(tag.WordClassCount(), tag.WordClasses()), "ADD");
+    TLexem tag2("Tag");
+    EXPECT_FALSE(lexicon->transcribe_literally(tag2, VRB));  // only the first entry is tested
+    EXPECT_EQ(lexicon->lookup_flag, 1);
+}
+
+TEST_F(LexiconFixture, MarkersCommandsAndFailures) {
+    TLexem m = run("Komma##");
+    EXPECT_EQ(m.Type(), marker);
+    EXPECT_EQ(m.Lemma(), "PTRA-Transkription");
+    EXPECT_NE(m.Transcription().find('|'), std::string::npos);
+    TLexem cmd = run("{Accent:Rheinisch}");
+    EXPECT_EQ(cmd.Type(), command);
+    EXPECT_TRUE(cmd.Transcription().empty());
+    TLexem comma = run(",");
+    EXPECT_TRUE(comma.Transcription().empty());
+    TLexem none = run("1234");  // no usable letter
+    EXPECT_EQ(none.Type(), empty);
+    EXPECT_EQ(none.Chars(), "1234");
+    EXPECT_TRUE(none.Transcription().empty());
+}
+
+TEST_F(LexiconFixture, FixedPrefixesMatchExactly) {
+    for (const char* p : {"be", "Be", "ent", "Zer"}) {
+        TLexem l(p);
+        EXPECT_TRUE(lexicon->transcribe_as_prefix(l)) << p;
+        EXPECT_EQ(l.Lemma(), "Praefix");
+    }
+    for (const char* p : {"BE", "bei", "Ents"}) {
+        TLexem l(p);
+        EXPECT_FALSE(lexicon->transcribe_as_prefix(l)) << p;
+    }
+}
+
+// The shipped rules on words whose sound is beyond doubt.
+TEST(GermanRules, CoreSpellings) {
+    PTRA ptra(KELVARA_DATA_DIR, "morvent");
+    struct Case {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Sonne", "'zO|n@|"},        {"Schule", "'Su:|l@|"},     {"Stra\xDF" "e", "'Stra:|s@|"},
+        {"Masse", "'ma|s@|"},        {"Bach", "'bax|"},          {"Licht", "'lICt|"},
+        {"Buch", "'bu:x|"},          {"Leute", "'lOY|t@|"},      {"H\xE4user", "'hOY|z@r|"},
+        {"Brief", "'bri:f|"},        {"Zeit", "'tsaIt|"},        {"Bahn", "'ba:n|"},
+        {"Rad", "'ra:t|"},           {"Zug", "'tsu:k|"},         {"K\xF6nig", "'k2:|nIC|"},
+        {"Zeitung", "'tsaI|tUN|"},   {"Philosoph", "'fi:|lo:|,zo:f|"},
+        {"Quelle", "'kvE|l@|"},      {"Vogel", "'fo:|g@l|"},     {"Katze", "'ka|ts@|"},
+        {"Zucker", "'tsU|k@r|"},     {"Spiel", "'Spi:l|"},       {"Stein", "'StaIn|"},
+        {"Gebirge", "g@|'bIr|g@|"},  {"verstehen", "f@r|'Ste:|@n|"}, {"Nation", "'na:|ts<io:n|"},
+        {"Wasser", "'va|s@r|"},      {"Fuchs", "'fUks|"},        {"Wiese", "'vi:|z@|"},
+    };
+    for (const auto& c : cases) {
+        auto t = ptra.transcribe(c.word);
+        ASSERT_TRUE(t.has_value()) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
+    }
+}
+
+}  // namespace
