@@ -1,10 +1,41 @@
 #include "duration_model.h"
 
 #include "diag.h"
+#include "nnprosody.h"
+#include "phonnet.h"
+#include "sentence_lists.h"
+#include "singing.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 int singing_tempo = 112;
+
+namespace {
+
+// Durations stay in a range an int and the synthesizer can hold.
+int to_ms(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v > 60000.0) return 60000;
+    return static_cast<int>(v);
+}
+
+bool begins_with_one_of(const std::string& s, const char* set) {
+    return !s.empty() && std::strchr(set, s[0]) != nullptr;
+}
+
+bool starts(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+float leading_number(const char* s) { return std::strtof(s, nullptr); }
+
+const float kMinRate = 0.5f, kMaxRate = 5.0f;
+
+}  // namespace
 
 int note_duration(int tempo, int value) {
     if (tempo <= 0 || value <= 0) return 0;
@@ -18,33 +49,85 @@ Duration_Model::D_Soundlist::D_Soundlist() {
     end_element.mu = -1.0f;
     end_element.sigma = -1.0f;
 }
+
 void Duration_Model::D_Soundlist::append(const D_Sound& s) {
-    index.emplace(s.name, items.size());
+    index.emplace(s.name, items.size());  // the first of a name wins
     items.push_back(s);
 }
+
 D_Sound Duration_Model::D_Soundlist::find_sound(const char* name) const {
     auto it = index.find(name ? name : "");
-    return it == index.end() ? end_element : items[it->second];
+    if (it != index.end()) return items[it->second];
+    log_printf("%s -- ", name ? name : "");
+    syndata_error("D_Soundlist::find_sound", "Sound not found", 5);
+    return end_element;
 }
 
 Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timing) : word_timing(timing) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".dur";
     FILE* f = counted_fopen(path.c_str(), "r");
+    log_printf("%s %s %s\n", inv_path ? inv_path : "", voice ? voice : "", path.c_str());
+    duration_factor = 1.0f;
     if (!f) {
         syndata_error("Duration_Model", "modelfile not found", 2);
         return;
     }
-    model_loaded = true;
+    read_file(f);
     counted_fclose(f);
+    model_loaded = true;
 }
 
 Duration_Model::~Duration_Model() = default;
 
-void Duration_Model::set_speechrate(float rate) { speech_rate = (rate < 0.5f || rate > 5.0f) ? 1.0f : rate; }
+namespace {
+
+// One line without its line end; false at the end of the file. Lines are
+// taken whole, whatever their length.
+bool read_line(FILE* f, std::string& line, size_t& with_end) {
+    line.clear();
+    with_end = 0;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        ++with_end;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    return with_end > 0;
+}
+
+}  // namespace
+
+void Duration_Model::read_file(FILE* f) {
+    float* params[10] = {&speech_rate,     &spare_parameter_2, &sound_norm,    &lengthening_weight,
+                         &accent_weight,   &accent_offset,     &formula_divisor, &formula_addend,
+                         &spare_parameter_9, &spare_parameter_10};
+    std::string line;
+    size_t with_end = 0;
+    for (float* p : params) {
+        if (!read_line(f, line, with_end)) return;
+        *p = std::strtof(line.c_str(), nullptr);
+    }
+    while (read_line(f, line, with_end)) {
+        if (with_end < 10) break;
+        size_t name_end = line.find_first_of(" \t\r");
+        D_Sound s;
+        s.name = line.substr(0, name_end);
+        if (name_end != std::string::npos &&
+            std::sscanf(line.c_str() + name_end, "%f %f", &s.mu, &s.sigma) < 2)
+            s.sigma = 0.0f;
+        stats.append(s);
+    }
+}
+
+void Duration_Model::set_speechrate(float rate) {
+    speech_rate = (rate < kMinRate || rate > kMaxRate) ? 1.0f : rate;
+}
+
 void Duration_Model::change_speechrate(float delta) {
     float r = speech_rate + delta;
-    if (r >= 0.5f && r <= 5.0f) speech_rate = r;
+    if (r >= kMinRate && r <= kMaxRate) speech_rate = r;
 }
+
 void Duration_Model::set_duration_factor(float f) { duration_factor = (f < 0.0f || f > 2.0f) ? 1.0f : f; }
 void Duration_Model::set_accent_weight(float w) { accent_weight = (w < 0.0f || w > 25.0f) ? 1.0f : w; }
 void Duration_Model::set_lengthening_weight(float w) {
@@ -52,19 +135,238 @@ void Duration_Model::set_lengthening_weight(float w) {
 }
 
 int* Duration_Model::get_word_times(int* array) {
-    int n = word_timing ? word_count : 0;
-    if (!array) array = new int[static_cast<size_t>(n) + 1];
-    array[0] = n;
+    if (!array) array = new int[static_cast<size_t>(word_count) + 1];
+    array[0] = word_count;
+    for (int i = 0; i < word_count; ++i) array[i + 1] = i < static_cast<int>(word_times.size()) ? word_times[i] : 0;
     reset_word_times();
     return array;
 }
 
 int Duration_Model::reset_word_times() {
+    clock = 0.0f;
+    word_index = 0;
+    previous_word_count = word_count;
+    previous_word_times = std::move(word_times);
+    word_times.clear();
     word_count = 0;
     return 1;
 }
-int Duration_Model::word_at_time(int) const { return -1; }
 
-int Duration_Model::compute(Syllablelist&, Soundlist&, Proslist*, int, PhonNet*, DBSyllist*) { return 1; }
-float Duration_Model::elasticity(const std::vector<D_Sound>&, int, float) { return 0.0f; }
-float Duration_Model::sum_of_durations(const std::vector<D_Sound>&, float) { return 0.0f; }
+int Duration_Model::word_at_time(int ms) const {
+    int found = -1;
+    for (int i = 0; i < previous_word_count && i < static_cast<int>(previous_word_times.size()); ++i)
+        if (previous_word_times[i] <= ms) found = i;
+    return found;
+}
+
+float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k) {
+    float sum = 0.0f;
+    for (const D_Sound& s : list)
+        if (s.mu > 0.0001f) sum += static_cast<float>(std::exp(static_cast<double>(s.mu + k * s.sigma)));
+    return sum;
+}
+
+float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
+    if (count == 0) return 0.0f;
+    float k = 0.0f, step = 1.0f;
+    while (step > 0.01f) {
+        const float candidates[3] = {k, k - step, k + step};
+        float best = candidates[0], best_error = 1e10f;
+        for (float c : candidates) {
+            float d = sum_of_durations(list, c) - target;
+            float err = d * d;
+            if (err < best_error) {
+                best_error = err;
+                best = c;
+            }
+        }
+        if (best == k) step *= 0.25f;
+        k = best;
+    }
+    return k;
+}
+
+void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening,
+                                        int prominence, int plosive_flag, int given) {
+    const int first = syl.first_sound_index, n = syl.sound_count;
+    if (first < 1 || n < 1) return;
+    std::vector<D_Sound> stretchable;
+    int left_out = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = sounds.get(first + i)->name;
+        D_Sound s = stats.find_sound(name.c_str());
+        if (plosive_flag == 0 && begins_with_one_of(name, "ptkbdg_")) {
+            left_out += 2;  // the closure and its plosive
+            ++i;
+            continue;
+        }
+        if (plosive_flag == 0 && begins_with_one_of(name, "?")) {
+            left_out += 1;
+            continue;
+        }
+        if (s.mu > 0.0f) stretchable.push_back(s);
+    }
+    const int count = std::max(0, n - left_out);
+    float target;
+    if (given > 0) {
+        target = speech_rate * static_cast<float>(given) * 1.2f;
+    } else {
+        float base = sound_norm != 0.0f ? static_cast<float>(count) / sound_norm : static_cast<float>(count);
+        float divisor = formula_divisor != 0.0f ? formula_divisor : 1.0f;
+        float weighted = accent_weight * static_cast<float>(std::max(prominence, 0)) + accent_offset;
+        float t = (weighted * (base + lengthening_weight * static_cast<float>(lengthening) * base) / divisor +
+                   formula_addend) *
+                  1.2f;
+        target = t * speech_rate;
+    }
+    const float k = elasticity(stretchable, count, target);
+
+    for (int i = 0; i < n; ++i) {
+        const int at = first + i;
+        const std::string name = sounds.get(at)->name;
+        D_Sound s = stats.find_sound(name.c_str());
+        int ms;
+        if (s.mu < 0.0f) {
+            ms = 50;
+        } else if (plosive_flag == 0 && begins_with_one_of(name, "ptkb_dg?")) {
+            ms = to_ms(std::exp(static_cast<double>(s.mu)));
+            if (at > 1 && name.size() > 1) {
+                const std::string before = sounds.get(at - 1)->name;
+                const char second = name[1];
+                if (starts(before, "n") && (second == 't' || second == 'd')) ms = 5;
+                if (starts(before, "m") && (second == 'p' || second == 'b')) ms = 10;
+                if (starts(before, "N") && (second == 'k' || second == 'g')) ms = 10;
+            }
+        } else {
+            ms = to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
+        }
+        sounds.get(at)->duration = ms;
+        clock += static_cast<float>(ms);
+    }
+}
+
+void Duration_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
+                                  int& plosive_flag) {
+    if (starts(text, "{Duration:")) {
+        // The rate stays within the range SPEECHRATE allows.
+        float rate = speech_rate + leading_number(text.c_str() + 10);
+        if (rate < kMinRate || rate > kMaxRate) {
+            rate = std::min(kMaxRate, std::max(kMinRate, rate));
+            log_printf("Duration: speech rate kept at %f\n", rate);
+        }
+        speech_rate = rate;
+    } else if (starts(text, "{Plosivdur:")) {
+        plosive_flag = parse_decimal(text.c_str() + 11);
+    } else if (starts(text, "{SetSingingTempo:")) {
+        static const struct {
+            const char* name;
+            int tempo;
+        } kTempos[] = {{"Largo", 42},       {"Larghetto", 60}, {"Adagio", 72}, {"Andante", 92},
+                       {"Allegretto", 112}, {"Allegro", 140},  {"Presto", 180}};
+        const char* value = text.c_str() + 17;
+        for (const auto& t : kTempos)
+            if (std::strncmp(value, t.name, std::strlen(t.name)) == 0) singing_tempo = t.tempo;
+        int n = parse_decimal(value);
+        if (n != 0) singing_tempo = n;
+    } else if (starts(text, "{Singing:")) {
+        std::vector<SungNote> sung = parse_singing(text.c_str() + 9);
+        std::fill(notes.begin(), notes.end(), 0);
+        for (size_t i = 0; i < sung.size() && i < notes.size(); ++i)
+            notes[i] = note_duration(singing_tempo, sung[i].value);
+        note_index = 0;
+    }
+}
+
+void Duration_Model::set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody) {
+    float tree_value = 0.0f;
+    if (prosody) tree_value = prosody->get_next().syldur;
+    if (entry.prominence > 20 || entry.first_sound_index < 1 || entry.sound_count < 1) return;
+    int ms;
+    if (prosody) {
+        ms = to_ms(tree_value);
+        if (ms <= 4) ms = 5;
+    } else {
+        ms = entry.prominence * 40;
+    }
+    sounds.get(entry.first_sound_index)->duration = ms;
+}
+
+int Duration_Model::network_durations(Syllablelist&, Soundlist&, DBSyllist*, int, PhonNet* networks) {
+    // The duration networks take over the sound durations here once they
+    // exist; until then the sounds keep the values they have.
+    if (!networks) return 0;
+    if (debug_level > 0) log_printf("PhonNet durations computed\n");
+    return 1;
+}
+
+int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist* prosody, int method,
+                            PhonNet* networks, DBSyllist* features) {
+    if (debug_level > 0) {
+        log_printf("SPEECHRATE: %f\n", speech_rate);
+        log_printf("USE_NET: %d\n", method);
+    }
+    std::vector<int> notes(kMaxSungNotes, 0);
+    int note_index = 0;
+    int plosive_flag = 1;
+    const float start = clock;
+
+    std::vector<Syllableinfo> entries;
+    syllables.reset();
+    for (;;) {
+        Syllableinfo e = syllables.get_next();
+        if (e.prominence == -1) break;
+        entries.push_back(std::move(e));
+    }
+    if (prosody) prosody->reset();
+    if (method > 0 && !entries.empty() && entries[0].kind == "PGR")
+        network_durations(syllables, sounds, features, method, networks);
+
+    if (word_timing)
+        for (const Syllableinfo& e : entries)
+            if (e.word_start == 1) {
+                ++word_count;
+                word_times.resize(static_cast<size_t>(word_count), 0);
+            }
+
+    const size_t n = entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Syllableinfo& c = entries[i];
+        const bool edge = (i == 0 || i + 1 == n);
+        if (edge && c.kind == "PGR") {
+            set_pause(c, sounds, prosody);
+            clock += static_cast<float>(c.prominence);
+            continue;
+        }
+        if (word_timing && c.word_start == 1 && word_index < static_cast<int>(word_times.size()))
+            word_times[static_cast<size_t>(word_index++)] = static_cast<int>(clock);
+        if (c.kind == "COM") {
+            read_command(c.text, notes, note_index, plosive_flag);
+        } else if (c.kind == "SIL") {
+            const Syllableinfo* next = i + 1 < n ? &entries[i + 1] : nullptr;
+            const Syllableinfo* after = i + 2 < n ? &entries[i + 2] : nullptr;
+            int lengthening = 0;
+            if (next && next->kind == "PGR" && next->prominence > 0)
+                lengthening = next->prominence > 300 ? 2 : 1;
+            else if (after && after->kind == "PGR" && after->prominence > 0 && next &&
+                     next->text.find_first_of("@=") != std::string::npos)
+                lengthening = 1;
+            int given = 0;
+            if (prosody) given = static_cast<int>(prosody->get_next().syldur);
+            if (method == 0) {
+                syllable_durations(c, sounds, lengthening, c.prominence, plosive_flag, given);
+            } else {
+                for (int s = 0; s < c.sound_count && c.first_sound_index > 0; ++s)
+                    clock += static_cast<float>(sounds.get(c.first_sound_index + s)->duration);
+            }
+            if (note_index < kMaxSungNotes && notes[static_cast<size_t>(note_index)] != 0) {
+                int note = notes[static_cast<size_t>(note_index++)];
+                syllable_durations(c, sounds, lengthening, c.prominence, plosive_flag, note);
+            }
+        } else if (c.kind == "PGR") {
+            set_pause(c, sounds, prosody);
+        }
+        clock += static_cast<float>(c.prominence);
+    }
+    utterance_duration = static_cast<int>(clock - start);
+    return 1;
+}

@@ -91,7 +91,9 @@ private:
     void read_file(FILE* f);
     void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
                             int plosive_flag, int given);
-    void read_command(const char* text, std::vector<int>& notes, int& note_index, int& plosive_flag);
+    void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int& plosive_flag);
+    int network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
+                          PhonNet* networks);
     void set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody);
 
     bool model_loaded = false;

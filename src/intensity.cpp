@@ -1,8 +1,26 @@
 #include "intensity.h"
 
 #include "diag.h"
+#include "sentence_lists.h"
 
+#include <cstdlib>
 #include <string>
+
+namespace {
+
+bool read_line(FILE* f, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    return any;
+}
+
+}  // namespace
 
 Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".amp";
@@ -11,10 +29,36 @@ Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
         syndata_error("Intensity_Control", "modelfile not found", 2);
         return;
     }
-    model_loaded = true;
+    std::string line;
+    int declared = 0;
+    if (read_line(f, line)) declared = parse_decimal(line.c_str());
+    if (read_line(f, line)) second_value = std::strtof(line.c_str(), nullptr);
+    // The entries the file really holds, never more than it declares.
+    while (static_cast<int>(values.size()) < declared && read_line(f, line)) {
+        if (line.size() <= 4) break;
+        size_t name_end = line.find_first_of(" \t\r\n");
+        names.push_back(line.substr(0, name_end));
+        values.push_back(line.size() > 8 ? static_cast<int>(std::strtod(line.c_str() + 8, nullptr)) : 0);
+    }
+    count = static_cast<int>(values.size());
     counted_fclose(f);
+    model_loaded = true;
 }
 
 Intensity_Control::~Intensity_Control() = default;
 
-int Intensity_Control::compute(Soundlist&) { return 1; }
+int Intensity_Control::compute(Soundlist& sounds) {
+    const int n = sounds.count();
+    int k = 0;
+    for (int i = 1; i < n; ++i) {
+        Soundinfo* s = sounds.get(i);
+        if (s->name == "pau") continue;
+        if (count == 0) {
+            s->level = 1;
+        } else {
+            s->level = -2 - (4 * (31 - s->level)) / 31 - (4 * k) / (n - 1);
+        }
+        ++k;
+    }
+    return 1;
+}

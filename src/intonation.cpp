@@ -1,33 +1,101 @@
 #include "intonation.h"
 
 #include "diag.h"
+#include "sentence_lists.h"
+#include "singing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+float octave_factor = 0.5f;
+
 namespace {
+
 float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
+
+const char kVowelStarts[] = "aeiouy29EIOUY=@";
+bool is_vowel_sound(const std::string& name) {
+    return !name.empty() && std::strchr(kVowelStarts, name[0]) != nullptr;
+}
+bool starts(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+const int kShift = -999, kNote = -1000;
+// Converts a tree's flank value into radians per ms, per percent of height.
+const double kSlopeScale = 0.7856425;
+
 }  // namespace
+
+double note_frequency(const char* name) {
+    if (!name || !*name) return 350.0;
+    const char first = name[0], second = name[1];
+    double hz;
+    switch (first) {
+        case 'c': hz = second == 'i' ? 277.18 : 261.63; break;
+        case 'd': hz = 293.67; break;
+        case 'e': hz = second == 's' ? 311.13 : 329.0; break;
+        case 'f': hz = second == 'i' ? 369.99 : 349.23; break;
+        case 'g': hz = 392.0; break;
+        case 'a': hz = second == 's' ? 415.31 : 440.0; break;
+        case 'b': hz = 466.16; break;
+        case 'h': hz = 493.88; break;
+        default: hz = 350.0; break;
+    }
+    for (int i = 1; i <= 3 && name[i - 1]; ++i)
+        if (name[i] == '\'') {
+            hz *= 2.0;
+            break;
+        }
+    return hz;
+}
+
+int onset_duration(const Syllableinfo& syl, Soundlist& sounds) {
+    int sum = 0;
+    for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
+        const Soundinfo* s = sounds.get(syl.first_sound_index + i);
+        if (is_vowel_sound(s->name)) break;
+        sum += s->duration;
+    }
+    return sum;
+}
+
+int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds) {
+    int sum = 0;
+    bool in_rhyme = false;
+    for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
+        const Soundinfo* s = sounds.get(syl.first_sound_index + i);
+        if (is_vowel_sound(s->name)) in_rhyme = true;
+        if (in_rhyme) sum += s->duration;
+    }
+    return sum;
+}
 
 Intonation_Model::Intonation_Model(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".int";
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
+        // The lines keep their defaults so the pitch stays defined.
         syndata_error("Intonation_Model", "modelfile not found", 2);
         return;
     }
-    model_loaded = true;
+    float* lines[4] = {&top_start, &top_end, &base_start, &base_end};
+    char buf[256];
+    for (float* v : lines) {
+        if (!std::fgets(buf, sizeof buf, f)) break;
+        *v = std::strtof(buf, nullptr);
+        // The rest of an over-long line is not a further value.
+        while (!std::strchr(buf, '\n') && std::fgets(buf, sizeof buf, f)) {
+        }
+    }
     counted_fclose(f);
+    model_loaded = true;
 }
 
 Intonation_Model::~Intonation_Model() = default;
-
-float octave_factor = 0.5f;
-
-int Intonation_Model::compute(Syllablelist&, Soundlist&, int, Proslist*) { return 1; }
-double Intonation_Model::f0_at(int, int) { return base_start; }
-void Intonation_Model::print_parameters(FILE*, long) const {}
-long Intonation_Model::read_parameters(FILE*) { return 0; }
 
 int Intonation_Model::set_base_pitch(float hz) {
     float shift = hz - base_start;
@@ -39,9 +107,8 @@ int Intonation_Model::set_base_pitch(float hz) {
 }
 
 int Intonation_Model::set_pitch_range(float hz) {
-    float decl_top = top_start - top_end;
     top_start = clampf(base_start + hz, 50, 500);
-    top_end = clampf(top_start - decl_top, 50, 500);
+    top_end = clampf(base_end + hz, 50, 500);
     return 1;
 }
 
@@ -49,4 +116,329 @@ int Intonation_Model::set_declination(float hz) {
     top_end = clampf(top_start - hz, 50, 500);
     base_end = clampf(base_start - hz, 50, 400);
     return 1;
+}
+
+void Intonation_Model::add_peak(int anchor, float delay, float amplitude, float left, float right) {
+    I_Command c;
+    c.time = anchor;
+    c.offset = delay;
+    c.left = left == 0.0f ? 0.01 : left;
+    c.right = right == 0.0f ? 0.01 : right;
+    c.amplitude = amplitude;
+    if (amplitude != 0.0f) {
+        c.left = c.left * kSlopeScale / amplitude / 2.0;
+        c.right = c.right * kSlopeScale / amplitude / 2.0;
+        c.amplitude = amplitude / 100.0;
+    }
+    commands.push_back(c);
+    ++peak_count;
+}
+
+namespace {
+
+// Entries from this one to the next boundary (0 on a boundary).
+int steps_to_boundary(const std::vector<Syllableinfo>& entries, size_t i) {
+    int steps = 0;
+    while (i < entries.size() && entries[i].kind != "PGR") {
+        ++i;
+        ++steps;
+    }
+    return steps;
+}
+
+}  // namespace
+
+void Intonation_Model::label_peak(const std::string& label, int prominence, int anchor, int n,
+                                  int syllable_number, int peaks_since_boundary) {
+    const double p = prominence;
+    I_Command c;
+    c.time = anchor;
+    if (label == "H") {
+        c.amplitude = 0.02 * p;
+        c.offset = static_cast<float>(p + (syllable_number == 1 ? 160 : syllable_number == 2 ? 110 : 100));
+        c.left = peaks_since_boundary == 0 ? 0.002 : 0.0003 * p;
+        c.right = 0.0002 * p;
+    } else if (label == "N") {
+        c.amplitude = 0.38;
+        c.offset = syllable_number == 1 ? 160.0f : syllable_number == 2 ? 110.0f : 60.0f;
+        c.left = peaks_since_boundary == 0 ? 0.002 : 0.0015;
+        c.right = 0.001;
+    } else if (label == "FHe") {
+        c.amplitude = 0.8;
+        c.offset = static_cast<float>(100 * (n + 1));
+        c.left = 0.003;
+        c.right = 0.0000001;
+    } else if (label == "EHe") {
+        c.amplitude = 0.02 * p;
+        c.offset = static_cast<float>(60 * n - 240);
+        c.left = 0.0002 * p;
+        c.right = 0.001 * std::max(2 - n, 0) + 0.001;
+    } else if (label == "EHw") {
+        c.amplitude = 0.5;
+        c.offset = static_cast<float>(80 * (n + 1));
+        c.left = 0.002;
+        c.right = 0.001;
+    } else {
+        return;
+    }
+    commands.push_back(c);
+    ++peak_count;
+}
+
+int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int product, Proslist* prosody) {
+    int tau = 0, pause = 0;
+    pitch_shift = 0;
+    fixed_pitch = 0;
+    std::vector<int> notes(kMaxSungNotes, 0);
+    int note_index = 0, syllable_number = 0, peaks_since_boundary = 0;
+    peak_count = 0;
+
+    if (debug_level > 0) {
+        if (prosody) {
+            log_printf("\n\nReading prosody values from memory\n");
+            log_printf("Output Prosody Generation Module:\n\n");
+            if (log_file) prosody->print(log_file);
+        } else {
+            log_printf("using default rules for prosody generation\n");
+        }
+    }
+    if (prosody) prosody->reset();
+    auto next_pros = [&]() { return prosody ? prosody->get_next() : Prosinfo{}; };
+
+    std::vector<Syllableinfo> entries;
+    syllables.reset();
+    for (;;) {
+        Syllableinfo e = syllables.get_next();
+        if (e.prominence == -1) break;
+        entries.push_back(std::move(e));
+    }
+
+    for (size_t i = 0; product != 1 && i < entries.size(); ++i) {
+        const Syllableinfo& e = entries[i];
+        if (e.kind == "PGR") {
+            if (e.text == "SATZ" || e.text == "PHRASE") peaks_since_boundary = 0;
+            if (e.sound_count > 0 && e.first_sound_index > 0) {
+                pause = sounds.get(e.first_sound_index)->duration;
+                tau += pause;
+            }
+            if (prosody) {
+                Prosinfo p = next_pros();
+                add_peak(tau - pause, p.delay, p.amplitude, p.betali, p.betare);
+                ++peaks_since_boundary;
+            }
+        } else if (e.kind == "COM") {
+            read_command(e.text, notes, note_index, tau);
+        } else if (e.kind == "SIL") {
+            ++syllable_number;
+            const int onset = onset_duration(e, sounds);
+            tau += onset;
+            if (notes[static_cast<size_t>(note_index)] != 0) {
+                next_pros();
+                I_Command c;
+                c.time = kNote;
+                c.offset = static_cast<float>(tau - onset);
+                c.left = c.right = 0.001;
+                c.amplitude = notes[static_cast<size_t>(note_index)];
+                commands.push_back(c);
+                notes[static_cast<size_t>(note_index)] = 0;
+                note_index = std::min(note_index + 1, kMaxSungNotes - 1);
+            } else if (note_index > 0) {
+                next_pros();
+                I_Command c;
+                c.time = kNote;
+                c.offset = static_cast<float>(tau - onset);
+                c.left = c.right = 0.001;
+                c.amplitude = 0;
+                commands.push_back(c);
+                note_index = 0;
+            } else if (prosody) {
+                Prosinfo p = next_pros();
+                if (!e.label.empty() && e.label[0] != '.' && e.label[0] != '-') {
+                    add_peak(tau, p.delay, p.amplitude, p.betali, p.betare);
+                    ++peaks_since_boundary;
+                }
+            } else {
+                int before = peak_count;
+                label_peak(e.label, e.prominence, tau, steps_to_boundary(entries, i), syllable_number,
+                           peaks_since_boundary);
+                if (peak_count > before) ++peaks_since_boundary;
+            }
+            tau += rhyme_duration(e, sounds);
+        }
+    }
+
+    if (peak_count == 0) {
+        I_Command c;
+        c.time = 0;
+        c.offset = 80;
+        c.left = 0.002;
+        c.right = 0.001;
+        c.amplitude = 0.5;
+        commands.push_back(c);
+        log_printf("NO INTONATION PEAKS FOUND FOR UTTERANCE - DEFAULT ADDED\n");
+    }
+    if (debug_level > 0 && log_file) {
+        log_printf("\n\nIntonation Parameters:\n\n");
+        print_parameters(log_file, tau);
+    }
+    sample(sounds, tau);
+    return 1;
+}
+
+void Intonation_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
+                                    int tau) {
+    if (starts(text, "{Pitch:")) {
+        I_Command c;
+        c.time = kShift;
+        c.offset = static_cast<float>(tau);
+        if (!commands.empty()) {
+            c.left = commands.back().left;
+            c.right = commands.back().right;
+        }
+        c.amplitude = std::strtod(text.c_str() + 7, nullptr);
+        commands.push_back(c);
+    } else if (starts(text, "{SetOctave:")) {
+        static const struct {
+            const char* name;
+            float factor;
+        } kOctaves[] = {{"c'''", 4.0f}, {"c''", 2.0f}, {"c'", 1.0f}, {"c", 0.5f}, {"C", 0.25f}};
+        const char* value = text.c_str() + 11;
+        for (const auto& o : kOctaves)
+            if (std::strncmp(value, o.name, std::strlen(o.name)) == 0) {
+                octave_factor = o.factor;
+                break;
+            }
+    } else if (starts(text, "{Singing:")) {
+        std::vector<SungNote> sung = parse_singing(text.c_str() + 9);
+        std::fill(notes.begin(), notes.end(), 0);
+        for (size_t i = 0; i < sung.size() && i < notes.size(); ++i)
+            notes[i] = static_cast<int>(note_frequency(sung[i].name.c_str()) * octave_factor);
+        note_index = 0;
+    }
+}
+
+double Intonation_Model::f0_at(int t, int length) {
+    const double T = length;
+    auto line_at = [&](double u, float start, float end) {
+        double x = T > 0 ? (T - u) / T : 1.0;
+        return end + (start - end) * x;
+    };
+    double b = line_at(t, base_start, base_end);
+
+    // Shift and note commands steer the contour; only peaks give it shape.
+    const I_Command* next = nullptr;
+    const I_Command* before = nullptr;
+    for (I_Command& c : commands) {
+        if (c.time == kShift) {
+            if (static_cast<int>(c.offset) < t) {
+                pitch_shift += static_cast<int>(c.amplitude);
+                c.amplitude = 0;
+            }
+            continue;
+        }
+        if (c.time == kNote) {
+            if (static_cast<int>(c.offset) < t) fixed_pitch = static_cast<int>(c.amplitude);
+            continue;
+        }
+        if (c.time >= -998 && static_cast<double>(c.time) + c.offset > t) {
+            next = &c;
+            break;
+        }
+        before = &c;
+    }
+    if (fixed_pitch >= 1) return fixed_pitch;
+
+    auto height = [&](const I_Command& e, double slope, bool* in_range) {
+        double centre = static_cast<double>(e.time) + e.offset;
+        float angle = static_cast<float>(slope * (t - centre));
+        if (in_range) *in_range = angle > -1.57f && angle < 1.57f;
+        if (angle > -1.57f && angle < 1.57f) {
+            double c = std::cos(static_cast<double>(angle));
+            return b + 0.5 * c * c * (line_at(centre, top_start, top_end) - line_at(centre, base_start, base_end)) *
+                           e.amplitude;
+        }
+        return b;
+    };
+
+    double A = 0, B = 0;
+    if (next) {
+        bool in_range = false;
+        A = height(*next, next->left, &in_range);
+        double h = in_range ? A - b : 0.0;
+        B = before ? height(*before, before->right, nullptr) : 0.0;
+        if (next->amplitude < 0) {
+            B += h;
+            b += h;
+            A = 0;
+        }
+    } else if (before) {
+        B = height(*before, before->right, nullptr);
+    }
+    double r;
+    if (A < B && B > b)
+        r = B;
+    else if (A > b)
+        r = A;
+    else
+        r = b;
+    return r + pitch_shift;
+}
+
+void Intonation_Model::sample(Soundlist& sounds, int length) {
+    int start = 0, g = 0;
+    const int n = sounds.count();
+    for (int i = 1; i <= n; ++i) {
+        Soundinfo* s = sounds.get(i);
+        if (s->duration < 0) break;
+        while (g <= s->duration) {
+            double f = f0_at(start + g, length);
+            if (s->point_count < kMaxPitchPoints) {
+                s->point_f0[static_cast<size_t>(s->point_count)] = static_cast<float>(f);
+                s->point_time[static_cast<size_t>(s->point_count)] = static_cast<float>(g);
+                ++s->point_count;
+            }
+            g += 20;
+        }
+        start += s->duration;
+        g -= s->duration;
+    }
+}
+
+void Intonation_Model::print_parameters(FILE* out, long length) const {
+    if (!out) return;
+    std::fprintf(out, "P       :%8d %8ld %8.2f %8.2f %8.2f %8.2f\n", 0, length, top_start, top_end, base_start,
+                 base_end);
+    for (const I_Command& c : commands)
+        std::fprintf(out, "A       :%8ld %8.3f %8.3f %8.3f %8.3f\n", static_cast<long>(c.time), c.offset,
+                     c.left * 100 * c.amplitude / kSlopeScale, c.right * 100 * c.amplitude / kSlopeScale,
+                     c.amplitude * 100);
+}
+
+long Intonation_Model::read_parameters(FILE* in) {
+    long length = 0;
+    char buf[512];
+    auto at = [&](size_t col) { return std::strlen(buf) > col ? std::strtod(buf + col, nullptr) : 0.0; };
+    while (in && std::fgets(buf, sizeof buf, in)) {
+        if (buf[0] == 'P') {
+            length = static_cast<long>(at(18));
+            top_start = static_cast<float>(at(27));
+            top_end = static_cast<float>(at(36));
+            base_start = static_cast<float>(at(45));
+            base_end = static_cast<float>(at(54));
+            continue;
+        }
+        I_Command c;
+        c.time = static_cast<int>(at(9));
+        c.offset = static_cast<float>(at(18));
+        double amp = at(45);
+        c.left = at(27);
+        c.right = at(36);
+        if (amp != 0) {
+            c.left = c.left * kSlopeScale / amp;
+            c.right = c.right * kSlopeScale / amp;
+        }
+        c.amplitude = amp / 100;
+        commands.push_back(c);
+    }
+    return length;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class Syllablelist;
@@ -59,8 +60,9 @@ public:
 
 private:
     void add_peak(int anchor, float delay, float amplitude, float left, float right);
-    void label_peak(const Syllableinfo& syl, Syllablelist& syllables, int anchor, int syllable_number,
+    void label_peak(const std::string& label, int prominence, int anchor, int n, int syllable_number,
                     int peaks_since_boundary);
+    void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int tau);
     void sample(Soundlist& sounds, int length);
 
     bool model_loaded = false;

@@ -1,5 +1,11 @@
 #include "nnprosody.h"
 
+#include "sentence_lists.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 NNProsody::NNProsody(const char*, const char*) {}
 NNProsody::~NNProsody() = default;
 
@@ -10,12 +16,188 @@ DBSyll* DBSyllist::get_ptr(int n) {
 
 DBSyll* DBSyllist::current() { return (cur && cur != head) ? &cur->value : nullptr; }
 
-int NNProsody::prepare(Syllablelist&, Soundlist&) { return 1; }
+namespace {
+
+bool begins_with_one_of(const std::string& s, const char* set) {
+    return !s.empty() && std::strchr(set, s[0]) != nullptr;
+}
+bool is_closure(const std::string& s) { return !s.empty() && s[0] == '_'; }
+bool is_full_syllable(const std::string& name) { return name.find_first_of("@=") == std::string::npos; }
+bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+const char kVowelStarts[] = "aeiouy29EIOUY=@";
+
+// Nucleus, onset and coda figures of one syllable entry from its sounds.
+void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r) {
+    std::vector<std::string> names;
+    for (int i = 0; i < e.sound_count; ++i) names.push_back(sounds.get(e.first_sound_index + i)->name);
+    size_t nucleus = names.empty() ? 0 : names.size() - 1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (begins_with_one_of(names[i], kVowelStarts)) {
+            nucleus = i;
+            break;
+        }
+    r.nu = names.empty() ? std::string() : names[nucleus];
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& n = names[i];
+        if (!is_closure(n)) ++r.sonr;
+        if (i == nucleus) continue;
+        bool onset = i < nucleus;
+        (onset ? r.onsec : r.cosec) += is_closure(n) ? 0 : 1;
+        (onset ? r.onfr : r.cofr) += begins_with_one_of(n, "fvszSZCjxh") ? 1 : 0;
+        (onset ? r.onpl : r.copl) += begins_with_one_of(n, "ptkbdg?") ? 1 : 0;
+        (onset ? r.onso : r.coso) += begins_with_one_of(n, onset ? "mnNRl" : "6mnNRl") ? 1 : 0;
+    }
+    // Later rules win.
+    r.nuctyp = 1;
+    if (begins_with_one_of(r.nu, "@=")) r.nuctyp = 0;
+    if (r.nu.size() >= 2 && r.nu[1] == ':') r.nuctyp = 2;
+    if (r.nu.size() >= 2 && std::strchr("UIY", r.nu[1])) r.nuctyp = 3;
+    r.hilo = begins_with_one_of(r.nu, "iIuUyY") ? 1 : 0;
+}
+
+// The boundary type: a "SetBorderType" setting, else the number after the
+// label's first character.
+int boundary_type(const std::string& label, const char* border_setting) {
+    if (border_setting) return parse_decimal(border_setting);
+    return label.size() > 1 ? parse_decimal(label.c_str() + 1) : 0;
+}
+
+}  // namespace
+
+int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
+    const char* border_setting = syllables.get_option("SetBorderType");
+    const int first = records.count() + 1;
+
+    // Forward pass.
+    int counter = 1, distance = 0, foot = 0, prev_acce = 0, max_prom = 0;
+    syllables.reset();
+    for (;;) {
+        Syllableinfo e = syllables.get_next();
+        if (e.prominence == -1) break;
+        DBSyll r;
+        r.Name = e.text;
+        r.fiso = e.first_sound_index;
+        r.acat = e.prominence;
+        if (e.kind == "PGR") {
+            r.nuctyp = 4;
+            r.typ = (!e.label.empty() && e.label[0] == '1') ? 1 : 0;
+            r.rifa = r.typ;
+            r.tobo = boundary_type(e.label, border_setting);
+            r.acce = 1;
+            r.stress = 1;
+            r.sonr = 1;
+            r.pdiss = distance;
+            r.pacatbo = pacatbo;
+            pacatbo = e.prominence;
+            r.ptobo = ptobo;
+            r.prifa = prifa;
+            if (r.tobo != 0) {
+                prifa = r.rifa;
+                ptobo = r.tobo;
+            }
+            distance = 0;
+            counter = 1;
+            foot = 1;
+            prev_acce = 1;
+        } else if (e.kind == "SIL") {
+            max_prom = std::max(max_prom, e.prominence);
+            sound_features(e, sounds, r);
+            r.stress = (!e.label.empty() && (e.label[0] == '.' || e.label[0] == '-')) ? 0 : 1;
+            r.smax = has(e.label, 'M');
+            r.slate = has(e.label, 'L');
+            r.searly = has(e.label, 'E');
+            r.sslope = has(e.label, 'S');
+            r.acce = is_full_syllable(r.Name) ? 1 : 0;
+            r.pacce = prev_acce;
+            prev_acce = r.acce;
+            r.sylnr = counter++;
+            if (r.sylnr == 1) r.phrase_position = 1;
+            r.pdiss = distance;
+            if (distance > 0) ++distance;
+            if (r.stress == 1) {
+                distance = 1;
+                foot = 1;
+            }
+            r.beatp = foot++;
+            r.silgre = 1;
+            r.pacatbo = pacatbo;
+            r.facatbo = facatbo;
+            r.ptobo = ptobo;
+            r.prifa = prifa;
+        } else {
+            continue;
+        }
+        records.append(r);
+    }
+
+    // Backward pass. Syllables after the last boundary count as if one
+    // followed them.
+    int next_typ = 0, next_rifa = 0, next_tobo = border_setting ? parse_decimal(border_setting) : 0;
+    int count = 1, foot_length = 0;
+    distance = 0;
+    int next_acce = prev_acce;
+    for (int i = records.count(); i >= first; --i) {
+        DBSyll* r = records.get_ptr(i);
+        if (!r) continue;
+        if (r->silgre == 1) {
+            r->typ = next_typ;
+            r->rifa = next_rifa;
+            r->tobo = next_tobo;
+            r->facatbo = facatbo;
+            r->bodi = count - 1;
+            ++count;
+            r->sylpos = r->sylnr * 8 / (r->bodi + r->sylnr);
+            if (r->bodi == 0) r->phrase_position = -2;
+            if (r->bodi == 1) r->phrase_position = -1;
+        } else {
+            next_tobo = r->tobo;
+            next_rifa = r->rifa;
+            next_typ = r->typ;
+            distance = 0;
+            next_acce = 1;
+            foot_length = 0;
+            count = 1;
+            r->facatbo = facatbo;
+            facatbo = r->acat;
+        }
+        if (foot_length == 0) foot_length = r->beatp;
+        r->beatc = foot_length;
+        r->facce = next_acce;
+        r->fdiss = distance;
+        r->maxacc = max_prom;
+        next_acce = is_full_syllable(r->Name) ? 1 : 0;
+        if (distance > 0) ++distance;
+        if (r->silgre == 1 && r->stress == 1) {
+            foot_length = 0;
+            distance = 1;
+        }
+    }
+    return 1;
+}
+
 int NNProsody::compute(Syllablelist& syllables, Soundlist& sounds) {
     prepare(syllables, sounds);
     return predict();
 }
-void NNProsody::print_features(FILE*) {}
+
+void NNProsody::print_features(FILE* out) {
+    if (!out) return;
+    std::fprintf(out, "Name     fiso nu t ac p f s bd r sn pd fd t so bp bc o f p s c f p s n r t s f p n m\n");
+    records.reset();
+    for (;;) {
+        DBSyll r = records.get_next();
+        if (r.sonr == -1) break;
+        std::fprintf(out,
+                     "%8s %4d %2s %1d %2d %1d %1d %1d %2d %1d %2d %2d %2d %1d %2d %2d %2d %1d %1d %1d %1d %1d %1d "
+                     "%1d %1d %1d %1d %1d %1d %1d %2d %1d %3d %3d\n",
+                     r.Name.c_str(), r.fiso, r.nu.c_str(), r.typ, r.acat, r.pacce, r.facce, r.stress, r.bodi,
+                     r.rifa, r.sylnr, r.pdiss, r.fdiss, r.tobo, r.sonr, r.beatp, r.beatc, r.onsec, r.onfr, r.onpl,
+                     r.onso, r.cosec, r.cofr, r.copl, r.coso, r.hilo, r.prifa, r.ptobo, r.silgre, r.nuctyp,
+                     r.maxacc, r.acce, r.facatbo, r.pacatbo);
+    }
+}
+
 void NNProsody::clear() {
     records.clear();
     nn_records.clear();

@@ -2,6 +2,7 @@
 
 #include "diag.h"
 #include "nnprosody.h"
+#include "sentence_lists.h"
 #include "tree_parser.h"
 
 #include <cmath>
@@ -178,8 +179,17 @@ int Tree::evaluate_all() {
     return static_cast<int>(roots.size());
 }
 
-// Filled in once the sentence lists are on main.
-int Tree::evaluate(DBSyllist&, Proslist&) { return vars ? 1 : 0; }
+int Tree::evaluate(DBSyllist& features, Proslist& out) {
+    if (!vars) return 0;
+    features.reset();
+    for (;;) {
+        DBSyll rec = features.get_next();
+        if (rec.sonr == -1) break;
+        ProsValues v = evaluate_record(rec);
+        out.append(v.syldur, v.delay, v.amplitude, v.betali, v.betare);
+    }
+    return 1;
+}
 
 int Tree::set_variable(const char* name, float value) { return vars ? vars->set_value(name, value) : 0; }
 

@@ -1,0 +1,156 @@
+#include "nnprosody.h"
+#include "sentence_builder.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+std::vector<DBSyll> records(NNProsody& p) {
+    std::vector<DBSyll> out;
+    DBSyllist* l = p.get_dbsyllist();
+    l->reset();
+    for (DBSyll r = l->get_next(); r.sonr != -1; r = l->get_next()) out.push_back(r);
+    return out;
+}
+
+TEST(FeatureRecords, SoundFiguresOfASyllable) {
+    Syllablelist s;
+    Soundlist snd;
+    build_sentence(s, snd, {satz("02", 1), syl("#ta:n", "H", 20), syl("b@", "-", 8), syl("#aI", "H", 20),
+                            syl("#li:", "H", 20), satz("02", 8)});
+    NNProsody p("female", "");
+    EXPECT_EQ(p.compute(s, snd), -1);
+    auto r = records(p);
+    ASSERT_EQ(r.size(), 6u);
+    const DBSyll& tan = r[1];
+    EXPECT_EQ(tan.nu, "a:");
+    EXPECT_EQ(tan.nuctyp, 2);
+    EXPECT_EQ(tan.onsec, 1);  // the closure does not count
+    EXPECT_EQ(tan.onpl, 1);
+    EXPECT_EQ(tan.cosec, 1);
+    EXPECT_EQ(tan.coso, 1);
+    EXPECT_EQ(tan.sonr, 3);
+    EXPECT_EQ(tan.facce, 0);  // a schwa syllable follows
+    EXPECT_EQ(r[2].nuctyp, 0);
+    EXPECT_EQ(r[2].acce, 0);
+    EXPECT_EQ(r[2].pacce, 1);
+    EXPECT_EQ(r[3].nuctyp, 3);
+    EXPECT_EQ(r[4].nuctyp, 2);
+    EXPECT_EQ(r[4].hilo, 1);
+    EXPECT_EQ(r[4].maxacc, 20);
+    // Boundaries.
+    EXPECT_EQ(r[0].nuctyp, 4);
+    EXPECT_EQ(r[0].sonr, 1);
+    EXPECT_EQ(r[0].silgre, 0);
+    EXPECT_EQ(r[5].acat, 8);
+    EXPECT_EQ(r[5].fiso, snd.count());
+}
+
+TEST(FeatureRecords, PhraseOfFourSyllablesSecondStressed) {
+    Syllablelist s;
+    Soundlist snd;
+    build_sentence(s, snd, {satz("02", 1), syl("#ma", "-", 8), syl("ma", "H", 20), syl("ma", "-", 8),
+                            syl("ma", "-", 8), satz("02", 8)});
+    NNProsody p("female", "");
+    p.compute(s, snd);
+    auto r = records(p);
+    ASSERT_EQ(r.size(), 6u);
+    const int beatp[] = {1, 1, 2, 3}, beatc[] = {1, 3, 3, 3}, pdiss[] = {0, 0, 1, 2}, fdiss[] = {1, 0, 0, 0},
+              bodi[] = {3, 2, 1, 0}, sylpos[] = {2, 4, 6, 8}, position[] = {1, 0, -1, -2};
+    for (int i = 0; i < 4; ++i) {
+        const DBSyll& x = r[static_cast<size_t>(i + 1)];
+        EXPECT_EQ(x.beatp, beatp[i]) << i;
+        EXPECT_EQ(x.beatc, beatc[i]) << i;
+        EXPECT_EQ(x.pdiss, pdiss[i]) << i;
+        EXPECT_EQ(x.fdiss, fdiss[i]) << i;
+        EXPECT_EQ(x.bodi, bodi[i]) << i;
+        EXPECT_EQ(x.sylpos, sylpos[i]) << i;
+        EXPECT_EQ(x.phrase_position, position[i]) << i;
+        EXPECT_EQ(x.sylnr, i + 1);
+        EXPECT_EQ(x.facatbo, 8);
+        EXPECT_EQ(x.tobo, 2);
+    }
+    EXPECT_EQ(r[5].pdiss, 3);
+}
+
+TEST(FeatureRecords, BoundaryTypesAndCarriedValues) {
+    NNProsody p("female", "");
+    {
+        Syllablelist s;
+        Soundlist snd;
+        build_sentence(s, snd, {satz("10", 1), syl("#ma", "H", 20), gruppe(2), syl("#ma", "H", 20),
+                                satz("12", 8)});
+        p.compute(s, snd);
+        auto r = records(p);
+        // The first sentence of a run: nothing carried yet.
+        EXPECT_EQ(r[1].ptobo, 2);
+        EXPECT_EQ(r[1].prifa, 0);
+        // "10": rifa and typ 1, tobo 0, the carried values unchanged.
+        EXPECT_EQ(r[2].typ, 1);
+        EXPECT_EQ(r[2].rifa, 1);
+        EXPECT_EQ(r[2].tobo, 0);
+        EXPECT_EQ(r[3].prifa, 0);
+        EXPECT_EQ(r[3].ptobo, 2);
+        EXPECT_EQ(r[3].pacatbo, 2);
+        EXPECT_EQ(r[1].typ, 1);  // from the next boundary
+        // "12": 1 and 2.
+        EXPECT_EQ(r[4].typ, 1);
+        EXPECT_EQ(r[4].rifa, 1);
+        EXPECT_EQ(r[4].tobo, 2);
+        EXPECT_EQ(r[3].tobo, 2);
+        EXPECT_EQ(p.carried_prifa(), 1);
+        EXPECT_EQ(p.carried_ptobo(), 2);
+        EXPECT_EQ(p.carried_pacatbo(), 8);
+        p.clear();
+        EXPECT_EQ(p.get_dbsyllist()->count(), 0);
+    }
+    {
+        // A border type setting replaces the labels' numbers.
+        Syllablelist s;
+        Soundlist snd;
+        build_sentence(s, snd, {satz("02", 1), com("{SetBorderType:3"), syl("#ma", "H", 20), satz("02", 8)});
+        p.compute(s, snd);
+        auto r = records(p);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0].prifa, 1);  // carried from the sentence before
+        EXPECT_EQ(r[0].tobo, 3);
+        EXPECT_EQ(r[1].tobo, 3);
+        EXPECT_EQ(r[2].tobo, 3);
+    }
+}
+
+TEST(FeatureRecords, LabelsGiveStressAndPeakFeatures) {
+    Syllablelist s;
+    Soundlist snd;
+    build_sentence(s, snd, {satz("02", 1), syl("#ma", "HMLES", 20), syl("ma", ".", 8), satz("02", 8)});
+    NNProsody p("female", "");
+    p.compute(s, snd);
+    auto r = records(p);
+    EXPECT_EQ(r[1].stress, 1);
+    EXPECT_EQ(r[1].smax + r[1].slate + r[1].searly + r[1].sslope, 4);
+    EXPECT_EQ(r[2].stress, 0);
+    EXPECT_EQ(r[2].smax, 0);
+}
+
+TEST(FeatureRecords, DumpHasHeaderAndOneLinePerRecord) {
+    Syllablelist s;
+    Soundlist snd;
+    build_sentence(s, snd, {satz("02", 1), syl("#ta:n", "H", 20), satz("02", 8)});
+    NNProsody p("female", "");
+    p.compute(s, snd);
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* out = open_memstream(&buf, &len);
+    p.print_features(out);
+    std::fclose(out);
+    std::string text(buf, len);
+    free(buf);
+    EXPECT_EQ(text.rfind("Name     fiso nu t ac", 0), 0u);
+    EXPECT_NE(text.find("   #ta:n    2 a: 0 20 1 1 1  0 0  1  0  0 2  3  1  1 1 0 1 0 1 0 0 1 0 0 2 1 2 20 1   8   1\n"),
+              std::string::npos)
+        << text;
+    p.print_features(nullptr);
+}
+
+}  // namespace
