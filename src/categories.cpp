@@ -4,13 +4,15 @@
 
 namespace {
 
+// Words are written as the lexicon spells them, with sharp s: "ss" would
+// also shorten the long vowel of the street and upper-case words.
 const char* const kSpelledDigits[10] = {"Null ", "Eins ", "Zwei ", "Drei ", "Vier ",
                                         "F\xFCnf ", "Sechs ", "Sieben ", "Acht ", "Neun "};
 const char* const kUnits[20] = {"",       "ein",      "zwei",     "drei",        "vier",
                                 "f\xFCnf", "sechs",    "sieben",   "acht",        "neun",
                                 "zehn",   "elf",      "zw\xF6lf", "dreizehn",    "vierzehn",
                                 "f\xFCnfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
-const char* const kTens[10] = {"", "", "zwanzig", "dreissig", "vierzig", "f\xFCnfzig",
+const char* const kTens[10] = {"", "", "zwanzig", "drei\xDF" "ig", "vierzig", "f\xFCnfzig",
                                "sechzig", "siebzig", "achtzig", "neunzig"};
 
 const char* const kFinalMarks = ".,;:?!";
@@ -177,7 +179,7 @@ std::string street(const std::string& content) {
     size_t at = content.find("str.");
     if (at == std::string::npos) return content;
     std::string rest = content.substr(at + 4);
-    return content.substr(0, at) + "strasse" + (rest.empty() ? "" : " " + rest);
+    return content.substr(0, at) + "stra\xDF" "e" + (rest.empty() ? "" : " " + rest);
 }
 
 std::string number_mixture(const std::string& content) {
@@ -355,7 +357,7 @@ std::string spell_characters(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c >= 'A' && c <= 'Z') {
-            out += "gross ";
+            out += "gro\xDF ";
             out += c;
         } else if (c == '-') {
             out += "Bindestrich ,";

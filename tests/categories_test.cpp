@@ -35,7 +35,7 @@ TEST(NumberWords, CardinalsYearsAndOrdinals) {
         {"101", "einhundert eins", "einhundert erste"},
         {"108", "einhundert acht", "einhundert achte"},
         {"1000", "eintausend ", "eintausendste"},
-        {"1234", "eintausend zweihundert vierunddreissig", "eintausend zweihundert vierunddreissigste"},
+        {"1234", "eintausend zweihundert vierunddrei\xDF" "ig", "eintausend zweihundert vierunddrei\xDF" "igste"},
         {"101000", "einhundert eintausend ", "einhundert eintausendste"},
         {"007", "sieben", "siebte"},
         {"0", "Null ", "Nullte"},
@@ -111,12 +111,12 @@ TEST(CategoryExpansion, Times) {
     const Case cases[] = {
         {"time(12:00)", "zw\xF6lf Uhr "},
         {"time(12:05)", "zw\xF6lf Uhr f\xFCnf"},
-        {"time(12:30)", "zw\xF6lf Uhr dreissig"},
-        {"time(1:30)", "ein Uhr dreissig"},
+        {"time(12:30)", "zw\xF6lf Uhr drei\xDF" "ig"},
+        {"time(1:30)", "ein Uhr drei\xDF" "ig"},
         {"time(1:00)", "ein Uhr "},
         {"time(21:01)", "einundzwanzig Uhr eins"},
         {"time_before_Uhr(9.15)", "neun Uhr f\xFCnfzehn"},
-        {"time(12:30.)", "zw\xF6lf Uhr dreissig . "},
+        {"time(12:30.)", "zw\xF6lf Uhr drei\xDF" "ig . "},
     };
     EXPECT_TABLE(cases);
 }
@@ -156,16 +156,16 @@ TEST(CategoryExpansion, EmailAndWeb) {
     };
     EXPECT_TABLE(cases);
     EXPECT_EQ(spell_characters("A-b/_~@1"),
-              "gross A Bindestrich , b Schr\xE4gstrich , Unterstrich , Tilde,  \xC4tt , Eins  ");
+              "gro\xDF A Bindestrich , b Schr\xE4gstrich , Unterstrich , Tilde,  \xC4tt , Eins  ");
     EXPECT_EQ(domain_to_words("DE/x"), "D E /x");
     EXPECT_EQ(domain_to_words("dex"), "dex");
 }
 
 TEST(CategoryExpansion, Streets) {
     const Case cases[] = {
-        {"street(Hauptstr.5)", "Hauptstrasse 5"},
-        {"street(Hauptstr.)", "Hauptstrasse"},
-        {"street(Hauptstr.7a,)", "Hauptstrasse 7a,"},
+        {"street(Hauptstr.5)", "Hauptstra\xDF" "e 5"},
+        {"street(Hauptstr.)", "Hauptstra\xDF" "e"},
+        {"street(Hauptstr.7a,)", "Hauptstra\xDF" "e 7a,"},
         {"street(Hauptweg)", "Hauptweg"},
     };
     EXPECT_TABLE(cases);

@@ -168,18 +168,18 @@ TEST(AbbreviationList, OverlongFileAndLinesAreRefused) {
 
 TEST_F(Preprocess, WritesTokensWithMarksApartAndSentencesOnLines) {
     EXPECT_EQ(run("Es ist 12:30 Uhr. Dr. Meier kommt um 7:05 ja? 42 und 17!"),
-              "Es ist zw\xF6lf Uhr dreissig  . \n"
+              "Es ist zw\xF6lf Uhr drei\xDF" "ig  . \n"
               "Doktor Meier kommt um sieben Uhr f\xFCnf ja ? \n"
               "zweiundvierzig und 17 ! \n");
 }
 
 TEST_F(Preprocess, TimesDoNotSayUhrTwice) {
     EXPECT_EQ(run("um 12:00 Uhr, 1:30 h und 3:15 Uhrzeit"),
-              "um zw\xF6lf Uhr   , ein Uhr dreissig und drei Uhr f\xFCnfzehn Uhrzeit ");
+              "um zw\xF6lf Uhr   , ein Uhr drei\xDF" "ig und drei Uhr f\xFCnfzehn Uhrzeit ");
 }
 
 TEST_F(Preprocess, StreetsUseTheListBeforeTheirExpansion) {
-    EXPECT_EQ(run("Hauptstr. 5 und ringstr. 7"), "Hauptstra\xDF" "e 5 und ringstrasse 7 ");
+    EXPECT_EQ(run("Hauptstr. 5 und ringstr. 7"), "Hauptstra\xDF" "e 5 und ringstra\xDF" "e 7 ");
 }
 
 TEST_F(Preprocess, ShippedDataReadsTheExampleSentence) {
@@ -189,7 +189,7 @@ TEST_F(Preprocess, ShippedDataReadsTheExampleSentence) {
                          work.file("out.txt")),
               PREPROCESS_OK);
     EXPECT_EQ(read_file(work.file("out.txt")),
-              "Am vierundzwanzigsten zw\xF6lften neunzehnhundertneunundneunzig um zw\xF6lf Uhr dreissig kam "
+              "Am vierundzwanzigsten zw\xF6lften neunzehnhundertneunundneunzig um zw\xF6lf Uhr drei\xDF" "ig kam "
               "Doktor M\xFCller mit drei Euro f\xFCnfzig  . \n");
 }
 
@@ -204,9 +204,9 @@ TEST_F(Preprocess, ShippedDataReadsTheCategoryFamilies) {
         {"Tel. 0711/1234", "Telefon Null Sieben Eins Eins  , Eins Zwei Drei Vier  "},
         {"an a@b.de.", "an a \xC4tt b , Punkt , D E  .  "},
         {"www.x.com", "www , Punkt , x , Punkt , komm "},
-        {"Hauptstr. 5", "Hauptstrasse 5 "},
+        {"Hauptstr. 5", "Hauptstra\xDF" "e 5 "},
         {"Str. 5", "Stra\xDF" "e 5 "},
-        {"Hauptstr.5", "Hauptstrasse 5 "},
+        {"Hauptstr.5", "Hauptstra\xDF" "e 5 "},
         {"3+4=7", "drei plus vier ist gleich sieben "},
         {"z.B. d.h. usw.", "zum Beispiel das hei\xDFt und so weiter "},
         {"Tel. 0711/98765-0", "Telefon Null Sieben Eins Eins  , Neun Acht Sieben Sechs F\xFCnf Null  "},
@@ -283,7 +283,7 @@ TEST_F(Preprocess, LongInputAndTokensAreHandled) {
     std::string input;
     for (int i = 0; i < 20000; ++i) input += "Dr. 12:30 ";
     std::string out = run(input + std::string(5000, 'z'));
-    EXPECT_NE(out.find("Doktor zw\xF6lf Uhr dreissig"), std::string::npos);
+    EXPECT_NE(out.find("Doktor zw\xF6lf Uhr drei\xDF" "ig"), std::string::npos);
     EXPECT_EQ(out.substr(out.size() - 3), "zz ");
 }
 
