@@ -1,6 +1,7 @@
 #include "compound.h"
 
 #include "fake_lexicon.h"
+#include "lexicon.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,35 @@ TEST_F(Compound, NodesOwnTheirChildren) {
     TLexem head("Haus");
     lexicon.Literally(head, WCL_ANY);
     EXPECT_EQ(TLexemNode(head, TLexem("t\xFCr")).Penalty(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped lexicon and rules through the front end: inflected forms of
+// its lemmas and compounds of its entries.
+TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
+    TLexicon lexicon(KELVARA_DATA_DIR);
+    struct Case {
+        const char* word;
+        const char* transcription;
+        const char* lemma;
+    } cases[] = {
+        {"Frauen", "'fRaU|@n|", "Frau"},
+        {"H\xE4user", "'hOY|z@r|", "Haus"},
+        {"B\xFC" "cher", "'by:|C@r|", "Buch"},
+        {"neuen", "'nOY|@n|", "neu"},
+        {"gearbeitet", "g@|'?aR|baI|t@t|", "Praefix + arbeiten"},
+        {"Schiffahrt", "'SIf|,fa:rt|", "Schiff + Fahrt"},
+    };
+    for (const Case& c : cases) {
+        TLexem l(c.word);
+        lexicon.transcribe(l, 1);
+        EXPECT_EQ(l.Chars(), c.word);
+        EXPECT_EQ(l.Transcription(), c.transcription) << c.word;
+        EXPECT_EQ(l.Lemma(), c.lemma) << c.word;
+    }
 }
 
 }  // namespace
