@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "byte_table.h"
 #include "lexem.h"
+#include "morvent.h"
 #include "ptrax.h"
 #include "test_support.h"
 
@@ -126,6 +128,29 @@ TEST(GermanRules, CoreSpellings) {
         ASSERT_TRUE(t.has_value()) << c.word;
         EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Through the engine's transcription product: one lexeme line per word form.
+TEST(LexiconProduct, SpelledAndRuleWordsReachTheLexemeLines) {
+    TempDir data, temp, home;
+    ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + data.path() + "'").status, 0);
+    const char* h = std::getenv("HOME");
+    const std::string saved = h ? h : "";
+    setenv("HOME", home.path().c_str(), 1);
+    {
+        Morvent engine("78", data.path().c_str(), temp.path().c_str(), 0, 0, 1, 1);
+        const std::string out = temp.file("out.txt");
+        engine.Process(out.c_str(), 14, "ADAC {Accent:Kanzler} Quorxel .", 1, nullptr, nullptr, nullptr, nullptr);
+        const std::string text = read_file(out);
+        EXPECT_NE(text.find("?a:|de:|?a:|'tse:| NAM X LEXADAC (AbkNrzung)"), std::string::npos) << text;
+        EXPECT_NE(text.find("'kvOrk|s@l| NAM X LEXQuorxel (PTRA-Transkription)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Accent"), std::string::npos) << text;
+    }
+    setenv("HOME", saved.c_str(), 1);
 }
 
 }  // namespace
