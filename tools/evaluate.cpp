@@ -3,6 +3,11 @@
 // transcriptions: word, phoneme and stress accuracy.
 //
 //   evaluate [--rules-only] [--data DIR] [--every N] [--show N] REFERENCE
+//   evaluate --candidates FILE [--every N] [--show N] REFERENCE
+//
+// --candidates scores another system's transcriptions ("word TAB
+// transcription", in the engine's notation) on the same reference; words
+// without a candidate are left out.
 //
 // REFERENCE holds "word TAB classes TAB transcription" (a lexicon source) or
 // "word TAB transcription" lines; '#' starts a comment. Both sides are
@@ -15,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "letters.h"
@@ -28,6 +34,7 @@ struct Options {
     bool rules_only = false;
     std::string data_dir;
     std::string reference;
+    std::string candidates;
     size_t every = 1;
     size_t show = 0;
 };
@@ -107,13 +114,14 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         if (a == "--rules-only") o.rules_only = true;
         else if (a == "--data" && i + 1 < argc) o.data_dir = argv[++i];
+        else if (a == "--candidates" && i + 1 < argc) o.candidates = argv[++i];
         else if (a == "--every" && i + 1 < argc) o.every = std::max(1L, std::atol(argv[++i]));
         else if (a == "--show" && i + 1 < argc) o.show = static_cast<size_t>(std::atol(argv[++i]));
         else if (!a.empty() && a[0] != '-' && o.reference.empty()) o.reference = a;
         else return false;
     }
     if (!o.data_dir.empty() && o.data_dir.back() != '/') o.data_dir += '/';
-    return !o.reference.empty() && !o.data_dir.empty();
+    return !o.reference.empty() && (!o.data_dir.empty() || !o.candidates.empty());
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::cerr << "usage: evaluate [--rules-only] --data DIR [--every N] [--show N] REFERENCE\n";
+        std::cerr << "usage: evaluate [--rules-only] --data DIR | --candidates FILE [--every N] [--show N] REFERENCE\n";
         return 2;
     }
     std::ifstream in(o.reference, std::ios::binary);
@@ -131,7 +139,19 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<PTRA> rules;
     std::unique_ptr<TLexicon> lexicon;
-    if (o.rules_only)
+    std::unordered_map<std::string, std::string> candidates;
+    if (!o.candidates.empty()) {
+        std::ifstream c(o.candidates, std::ios::binary);
+        if (!c) {
+            std::cerr << "evaluate: cannot read " << o.candidates << "\n";
+            return 1;
+        }
+        std::string l;
+        while (std::getline(c, l)) {
+            auto f = split_tabs(l);
+            if (f.size() >= 2 && !f[1].empty()) candidates[f[0]] = f[1];
+        }
+    } else if (o.rules_only)
         rules = std::make_unique<PTRA>(o.data_dir, "morvent");
     else
         lexicon = std::make_unique<TLexicon>(o.data_dir.c_str());
@@ -146,7 +166,11 @@ int main(int argc, char** argv) {
         const std::string& word = f[0];
         const std::string& ref_text = f.size() >= 3 ? f[2] : f[1];
         std::string ours;
-        if (rules) {
+        if (!o.candidates.empty()) {
+            auto hit = candidates.find(word);
+            if (hit == candidates.end()) continue;
+            ours = PTRA::accents(PTRA::syllabify(hit->second, false));
+        } else if (rules) {
             auto t = rules->transcribe(word);
             ours = t ? PTRA::accents(PTRA::syllabify(*t, true)) : std::string();
         } else {
