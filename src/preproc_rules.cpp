@@ -119,7 +119,9 @@ ContextCondition::ContextCondition(const std::string& clause, int dir) : directi
     size_t in = clause.rfind(" IN ");
     if (in != std::string::npos) {
         target = clause.substr(0, in);
-        scope = std::atoi(clause.c_str() + in + 4);
+        // Clamped: a window never holds more words than characters.
+        long n = std::strtol(clause.c_str() + in + 4, nullptr, 10);
+        scope = static_cast<int>(std::max(-1L, std::min(n, static_cast<long>(kRuleLineLimit))));
     }
     if (!target.empty() && target[0] == '\'') {
         size_t pos = 1;

@@ -124,9 +124,11 @@ TEST(PreprocRules, MalformedLinesAreLoggedAndNeverMatch) {
         "DD AFTER [DP] AS group_back\n"
         "DD BEFORE D IN 2 AS wide_scope\n"
         "DD AS  \n"
+        "DD AFTER 'x' IN 99999999999999999999 AS huge_scope\n"
         "DD AS numeral   \n");
     EXPECT_EQ(apply(*set, "1:2 ", "12 x "), "numeral(12)");
     EXPECT_EQ(apply(*set, "", "12 3 "), "wide_scope(12)");
+    EXPECT_EQ(apply(*set, "x a b c ", "12 "), "huge_scope(12)");
     std::string text = log.text();
     EXPECT_NE(text.find("Keyword AS missing in DD time\n"), std::string::npos);
     EXPECT_NE(text.find("TOKEN Uhr HAS NO END\n"), std::string::npos);
