@@ -216,6 +216,7 @@ TEST(PreprocRules, ShippedRulesReadGermanTokens) {
         {"", "3+4=7 ", "arithmetic(3+4=7)"},
         {"50 ", "% ", "percent(%)"},
         {"Version ", "2.0.1 ", "version(2.0.1)"},
+        {"Version ", "1.10.12 ", "version(1.10.12)"},
         {"", "A4 ", "number_mixture(A4)"},
         {"", "Haus ", "Haus"},
         {"", "1.234.567 ", "1.234.567"},
