@@ -27,7 +27,7 @@ private:
     bool open_output();
     void read_impossible_pairs();
     FILE* open_token_file(bool& give_up);
-    FILE* write_text_file(const std::string& name, bool counted);
+    bool write_text_file(const std::string& name);
     bool call_back();
     void run_chunks();
     void finish();

@@ -148,24 +148,23 @@ void Driver::run_chunks() {
 
 // Text files in the temporary directory have predictable names: they are
 // created afresh so that a planted link cannot redirect them.
-FILE* Driver::write_text_file(const std::string& name, bool counted) {
+bool Driver::write_text_file(const std::string& name) {
     FILE* f = create_private_file(name, 0600);
-    if (!f) return nullptr;
+    if (!f) return false;
     std::fprintf(f, "%s", input.c_str());
-    std::fclose(f);
-    return counted ? counted_fopen(name.c_str(), "r") : f;
+    return std::fclose(f) == 0;
 }
 
 FILE* Driver::open_token_file(bool& give_up) {
     if (token_file_flag == 1) {
         if (product < 10) return counted_fopen(input.c_str(), "r");
-        FILE* f = write_text_file(m.vv_name, true);
+        FILE* f = write_text_file(m.vv_name) ? counted_fopen(m.vv_name.c_str(), "r") : nullptr;
         if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
         return f;
     }
     std::string source = input;
     if (product >= 10) {
-        if (!write_text_file(m.tt_name, false)) {
+        if (!write_text_file(m.tt_name)) {
             log_printf("Cannot open %s\n", m.tt_name.c_str());
             give_up = true;
             return nullptr;
