@@ -74,6 +74,30 @@ int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds) {
     return sum;
 }
 
+int vowel_duration(const Syllableinfo& syl, Soundlist& sounds, int fallback) {
+    for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
+        const Soundinfo* s = sounds.get(syl.first_sound_index + i);
+        if (is_vowel_sound(s->name)) return s->duration;
+    }
+    return fallback;
+}
+
+double duration_to_pause(const Syllableinfo& syl, Soundlist& sounds, double factor) {
+    int at = -1;
+    for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i)
+        if (is_vowel_sound(sounds.get(syl.first_sound_index + i)->name)) {
+            at = syl.first_sound_index + i + 1;
+            break;
+        }
+    double sum = 0;
+    for (int i = at; at > 0 && i <= sounds.count(); ++i) {
+        const Soundinfo* s = sounds.get(i);
+        if (s->name == "pau") break;
+        sum += s->duration;
+    }
+    return sum * factor;
+}
+
 Intonation_Model::Intonation_Model(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".int";
     FILE* f = counted_fopen(path.c_str(), "r");

@@ -20,6 +20,11 @@ double note_frequency(const char* name);
 // one), and from the first vowel to the syllable's end (0 without one).
 int onset_duration(const Syllableinfo& syl, Soundlist& sounds);
 int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds);
+// The duration of the syllable's first vowel, or fallback without one.
+int vowel_duration(const Syllableinfo& syl, Soundlist& sounds, int fallback);
+// factor times the durations from the sound after the syllable's first
+// vowel up to the next pause.
+double duration_to_pause(const Syllableinfo& syl, Soundlist& sounds, double factor);
 
 struct I_Command {
     int time = -1;         // anchor ms; -999 pitch shift, -1000 sung note

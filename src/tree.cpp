@@ -6,6 +6,8 @@
 #include "tree_parser.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 Variable* Varlist::find(const std::string& name) {
     auto it = by_name.find(name);
@@ -189,6 +191,42 @@ int Tree::evaluate(DBSyllist& features, Proslist& out) {
         out.append(v.syldur, v.delay, v.amplitude, v.betali, v.betare);
     }
     return 1;
+}
+
+namespace {
+
+// The dump's numeric columns after the name and the nucleus, in order.
+int DBSyll::*const kDumpColumns[] = {
+    &DBSyll::typ,   &DBSyll::acat,   &DBSyll::pacce,  &DBSyll::facce,   &DBSyll::stress,  &DBSyll::bodi,
+    &DBSyll::rifa,  &DBSyll::sylnr,  &DBSyll::pdiss,  &DBSyll::fdiss,   &DBSyll::tobo,    &DBSyll::sonr,
+    &DBSyll::beatp, &DBSyll::beatc,  &DBSyll::onsec,  &DBSyll::onfr,    &DBSyll::onpl,    &DBSyll::onso,
+    &DBSyll::cosec, &DBSyll::cofr,   &DBSyll::copl,   &DBSyll::coso,    &DBSyll::hilo,    &DBSyll::prifa,
+    &DBSyll::ptobo, &DBSyll::silgre, &DBSyll::nuctyp, &DBSyll::maxacc,  &DBSyll::acce,    &DBSyll::facatbo,
+    &DBSyll::pacatbo,
+};
+constexpr size_t kDumpCount = sizeof kDumpColumns / sizeof kDumpColumns[0];
+
+}  // namespace
+
+void Tree::evaluate_file(FILE* dump, FILE* out) {
+    if (!dump || !out) return;
+    std::rewind(dump);
+    char buf[512];
+    if (!std::fgets(buf, sizeof buf, dump)) return;  // the header
+    while (std::fgets(buf, sizeof buf, dump)) {
+        // Name, fiso, the nucleus (blank for a boundary), then the numbers.
+        std::vector<std::string> words;
+        for (char* w = std::strtok(buf, " \t\r\n"); w; w = std::strtok(nullptr, " \t\r\n")) words.push_back(w);
+        if (words.size() < kDumpCount + 2) continue;
+        size_t first = words.size() - kDumpCount;
+        DBSyll r;
+        for (size_t i = 0; i < kDumpCount; ++i) r.*kDumpColumns[i] = std::atoi(words[first + i].c_str());
+        ProsValues v = evaluate_record(r);
+        if (r.stress == 1)
+            std::fprintf(out, "%f %f %f %f %f\n", v.syldur, v.delay, v.amplitude, v.betali, v.betare);
+        else
+            std::fprintf(out, "%f\n", v.syldur);
+    }
 }
 
 int Tree::set_variable(const char* name, float value) { return vars ? vars->set_value(name, value) : 0; }

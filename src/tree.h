@@ -96,6 +96,9 @@ public:
     // One record: inputs set, every tree run, outputs collected.
     ProsValues evaluate_record(const DBSyll& record);
     int evaluate_all();
+    // Runs the trees over a feature dump (as NNProsody::print_features
+    // writes it) and writes the outputs, one line per record.
+    void evaluate_file(FILE* dump, FILE* out);
 
     int set_variable(const char* name, float value);
     float get_variable(const char* name) const;

@@ -175,3 +175,31 @@ TEST(TreeLanguage, ShippedTreeLoads) {
 }
 
 }  // namespace
+
+#include "sentence_builder.h"
+
+namespace {
+
+TEST(TreeLanguage, EvaluatesAFeatureDump) {
+    Syllablelist s;
+    Soundlist snd;
+    build_sentence(s, snd, {satz("02", 1), syl("#ta:n", "H", 20), syl("b@", "-", 8), satz("02", 8)});
+    NNProsody p("", "");
+    p.compute(s, snd);
+    TempDir d;
+    FILE* dump = std::fopen(d.file("dump").c_str(), "w+");
+    p.print_features(dump);
+    auto l = load("syldur : sonr * 10 ; delay : acat ; amplitude : 0 ; betali : 0 ; betare : 0 ;");
+    ASSERT_TRUE(l->tree->loaded());
+    FILE* out = std::fopen(d.file("out").c_str(), "w");
+    l->tree->evaluate_file(dump, out);
+    std::fclose(out);
+    std::fclose(dump);
+    EXPECT_EQ(read_file(d.file("out")),
+              "10.000000 1.000000 0.000000 0.000000 0.000000\n"
+              "30.000000 20.000000 0.000000 0.000000 0.000000\n"
+              "20.000000\n"
+              "10.000000 8.000000 0.000000 0.000000 0.000000\n");
+}
+
+}  // namespace
