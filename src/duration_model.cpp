@@ -249,7 +249,8 @@ void Duration_Model::read_command(const std::string& text, std::vector<int>& not
                                   int& plosive_flag) {
     if (starts(text, "{Duration:")) {
         // The rate stays within the range SPEECHRATE allows.
-        float rate = speech_rate + leading_number(text.c_str() + 10);
+        float delta = leading_number(text.c_str() + 10);
+        float rate = speech_rate + (std::isfinite(delta) ? delta : 0.0f);
         if (rate < kMinRate || rate > kMaxRate) {
             rate = std::min(kMaxRate, std::max(kMinRate, rate));
             log_printf("Duration: speech rate kept at %f\n", rate);
@@ -351,7 +352,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
                      next->text.find_first_of("@=") != std::string::npos)
                 lengthening = 1;
             int given = 0;
-            if (prosody) given = static_cast<int>(prosody->get_next().syldur);
+            if (prosody) given = to_ms(prosody->get_next().syldur);
             if (method == 0) {
                 syllable_durations(c, sounds, lengthening, c.prominence, plosive_flag, given);
             } else {

@@ -319,7 +319,9 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
             c.left = commands.back().left;
             c.right = commands.back().right;
         }
-        c.amplitude = std::strtod(text.c_str() + 7, nullptr);
+        // A shift beyond any voice's range would only overflow the sum.
+        double hz = std::strtod(text.c_str() + 7, nullptr);
+        c.amplitude = std::isfinite(hz) ? std::max(-1000.0, std::min(1000.0, hz)) : 0.0;
         commands.push_back(c);
     } else if (starts(text, "{SetOctave:")) {
         static const struct {
@@ -416,6 +418,10 @@ void Intonation_Model::sample(Soundlist& sounds, int length) {
         if (s->duration < 0) break;
         while (g <= s->duration) {
             double f = f0_at(start + g, length);
+            // A tree that computed no finite peak must not reach the output.
+            if (!std::isfinite(f)) f = length > 0 ? base_end + (base_start - base_end) * (length - start - g) /
+                                                                  static_cast<double>(length)
+                                                  : base_start;
             if (s->point_count < kMaxPitchPoints) {
                 s->point_f0[static_cast<size_t>(s->point_count)] = static_cast<float>(f);
                 s->point_time[static_cast<size_t>(s->point_count)] = static_cast<float>(g);

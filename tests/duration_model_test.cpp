@@ -162,7 +162,7 @@ TEST(DurationModel, DurationCommandStaysInRange) {
     struct {
         const char* command;
         float rate;
-    } cases[] = {{"{Duration:0.5", 1.5f}, {"{Duration:-1", 0.5f}, {"{Duration:9", 5.0f}, {"{Duration:x", 1.0f}};
+    } cases[] = {{"{Duration:0.5", 1.5f}, {"{Duration:-1", 0.5f}, {"{Duration:9", 5.0f}, {"{Duration:x", 1.0f}, {"{Duration:nan", 1.0f}};
     for (auto c : cases) {
         v.model->set_speechrate(1.0f);
         Syllablelist s;

@@ -199,6 +199,21 @@ TEST(Intonation, PitchShiftHoldsToTheSentenceEnd) {
         }
 }
 
+TEST(Intonation, OutlandishShiftsStayFinite) {
+    Voice v;
+    for (const char* command : {"{Pitch:1e30", "{Pitch:nan", "{Pitch:-1e30"}) {
+        Syllablelist s;
+        Soundlist snd;
+        build_sentence(s, snd, {satz("02", 1), com(command), syl("#ma", "-", 8), satz("02", 8)});
+        set_durations(snd, 100);
+        v.model->compute(s, snd, 8, nullptr);
+        v.model->clear_commands();
+        for (int i = 1; i <= snd.count(); ++i)
+            for (int p = 0; p < snd.get(i)->point_count; ++p)
+                EXPECT_TRUE(std::isfinite(snd.get(i)->point_f0[static_cast<size_t>(p)])) << command;
+    }
+}
+
 TEST(Intonation, SungNotesAndOctaves) {
     Voice v;
     auto sing = [&](const char* octave) {

@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "tree.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -144,6 +145,30 @@ TEST(ProsodyChain, MaleAndFemaleDifferInPitch) {
     EXPECT_GT(ff, 170.0f);
     EXPECT_LT(mf, 140.0f);
     EXPECT_GT(ff, 1.5f * mf);
+}
+
+TEST(ProsodyChain, NonFiniteTreeValuesStayOutOfTheOutput) {
+    TempDir d;
+    d.write("inf.prt",
+            "big : big + 1 ; huge : 10000000000000000000000000000000000000 * 1000 ;\n"
+            "syldur : huge * huge ; delay : huge - huge ; amplitude : huge ; betali : 1 ; betare : 1 ;\n");
+    Voice v("female");
+    Tree t("inf", d.path().c_str(), 0, nullptr);
+    ASSERT_TRUE(t.loaded());
+    Syllablelist s;
+    Soundlist snd;
+    build_sentence(s, snd, {satz("02", 1), syl("#ma", "H", 20), satz("02", 8)});
+    v.prep.compute(s, snd);
+    Proslist pros;
+    t.evaluate(*v.prep.get_dbsyllist(), pros);
+    v.duration.compute(s, snd, &pros, 0, nullptr, v.prep.get_dbsyllist());
+    v.intonation.compute(s, snd, 8, &pros);
+    for (int i = 1; i <= snd.count(); ++i) {
+        EXPECT_GE(snd.get(i)->duration, 0);
+        EXPECT_LE(snd.get(i)->duration, 60000);
+        for (int p = 0; p < snd.get(i)->point_count; ++p)
+            EXPECT_TRUE(std::isfinite(snd.get(i)->point_f0[static_cast<size_t>(p)]));
+    }
 }
 
 }  // namespace
