@@ -207,6 +207,21 @@ TEST(CoreLexicon, SyllabifiedEntriesKeepTheirSyllables) {
     }
 }
 
+// A headword line of the sources also carries inflected forms (genitive,
+// plural); the generated entry must be the lemma's own pronunciation.
+TEST(GeneratedLexicon, LemmasKeepTheirOwnPronunciation) {
+    ShippedTable generated("morvent-wiktionary.lex");
+    const std::map<std::string, std::string> lemma = {
+        {"Doktor", "'dOkto:6"},  {"Bekannte", "b@'kant@"}, {"Konrad", "'kOnRa:t"},
+        {"Margarete", "maRga'Re:t@"}, {"dauernd", "'daU=6nt"}, {"Server", "'s9:6v=6"},
+    };
+    for (const auto& [word, trans] : lemma) {
+        const Newtable::TRecord* r = generated.find(word);
+        ASSERT_NE(r, nullptr) << word;
+        EXPECT_EQ(r->transcription, trans) << word;
+    }
+}
+
 TEST(SecondLexicon, IsValidAndSmall) {
     ShippedTable second("morvalen.lex");
     EXPECT_LT(second.words(), 100);

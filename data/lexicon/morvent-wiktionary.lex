@@ -1568,7 +1568,7 @@ Agamie	NOM	aga'mi:
 agamisch	QPV	a'ga:mIS
 Agape	NOM	a'ga:p@
 Agar	NOM	agaR
-Agathe	NOM	a'ga:t=n
+Agathe	NOM	a'ga:t@
 Agave	NOM	a'ga:v@
 Agenda	NOM	a'gEnda
 Agens	NOM	'a:gEns
@@ -1683,7 +1683,7 @@ aidskrank	QPV	'e:tskRaNk
 Aidskranke	NOM	'e:ts,kRaNk@
 Aidskranker	NOM	'e:ts,kRaNk=6
 Aidstest	NOM	'e:tstEst
-Aidsvirus	NOM	'e:ts,vi:R@n
+Aidsvirus	NOM	'e:ts,vi:RUs
 Aikido	NOM	aI'ki:do
 Ailuromantie	NOM	,EluRoman'ti:
 Ailurophobie	NOM	,EluRofo'bi:
@@ -7064,7 +7064,7 @@ bejubeln	VRB	b@'ju:b=ln
 bekämpfen	VRB	b@'kEmpf=n
 Bekämpfung	NOM	b@'kEmpfUN
 bekannt	QPV	b@'kant
-Bekannte	NOM	b@'kant=n
+Bekannte	NOM	b@'kant@
 Bekanntenkreis	NOM	b@'kant=n,kRaIs
 Bekannter	NOM	b@'kant=6
 bekanntgeben	VRB	b@'kant,ge:b=n
@@ -10613,7 +10613,7 @@ Conférencier	NOM	kO~feRa~'s<ie:
 Connaisseur	NOM	kOnE's2:6
 Connecticut	NOM	k@'nEtik@t
 Connection	NOM	kO'nEkS=n
-Constanze	NOM	kOn'stants=n
+Constanze	NOM	kOn'stants@
 Consultant	NOM	k,OnzUlt'ant
 Container	NOM	,kOn'te:n=6
 containerisieren	VRB	kOnten@Ri'zi:R@n
@@ -11071,7 +11071,7 @@ Dauerlauf	NOM	'daU=6,laUf
 Dauerlutscher	NOM	'daU=6,lUtS=6
 Dauermarke	NOM	'daU=6,maRk@
 dauern	VRB	'daU=6n
-dauernd	QPV	'daU=6nd=6
+dauernd	QPV	'daU=6nt
 Dauerregen	NOM	'daU=6,Re:g=n
 Dauerschach	NOM	'daU=6,Sax
 Dauerstrichradar	NOM	'daU=6StRICRa,da:6
@@ -12140,7 +12140,7 @@ Doha	NOM	'do:ha
 Dohle	NOM	'do:l@
 Dojo	NOM	'do:dZo
 Doketismus	NOM	doke'tIsmUs
-Doktor	NOM	dOk'to:Re:s
+Doktor	NOM	'dOkto:6
 Doktorand	NOM	dOkto'Rant
 Doktorandin	NOM	dokto'RandIn
 Doktorarbeit	NOM	'dOkto:6,?aRbaIt
@@ -12321,7 +12321,7 @@ dorisch	QPV	'do:RIS
 Dorment	NOM	dOR'mEnt
 Dormitorium	NOM	dORmi'to:RiUm
 Dorn	NOM	dORn
-Dornbirn	NOM	'do:R@,bi:R@
+Dornbirn	NOM	'dORn,bIRn
 Dornbusch	NOM	'dORn,bUS
 Dornenkrone	NOM	'dORn@n,kRo:n@
 Dornfelder	NOM	'dORn,fEld=6
@@ -13144,7 +13144,7 @@ editieren	VRB	edi'ti:R@n
 Editor	NOM	e'di:to:6
 Editorial	NOM	edito'R<ia:l
 Edmund	NOM	'EtmUnt
-Eduard	NOM	'e:duaRd@
+Eduard	NOM	'e:duaRt
 Edukt	NOM	e'dUkt
 Efeu	NOM	'e:fOY
 Effeff	NOM	Ef'?Ef
@@ -14232,7 +14232,7 @@ elfenhaft	QPV	'Elf=nhaft
 elfmal	QAV	'Elfma:l
 Elfmeterpunkt	NOM	Elf'me:t=6,pUNkt
 Elfmeterschießen	NOM	Elf'me:t=6,Si:s=n
-Elfriede	NOM	El'fRi:d=n
+Elfriede	NOM	El'fRi:d@
 elfstellig	QPV	'Elf,StElIC
 elftens	QAV	'Elft=ns
 Elias	NOM	e'li:as
@@ -20184,7 +20184,7 @@ geopolitisch	QPV	geopo'li:tIS
 geordnet	QPV	g@'?ORdn@t
 Georg	NOM	'ge:ORk
 Georgetown	NOM	'dZO:dZtaUn
-Georgia	NOM	'dZO6dZ@
+Georgia	NOM	'dZO:6dZa:
 Georgien	NOM	ge'ORg<i@n
 Georgier	NOM	ge'ORg<i=6
 Georgierin	NOM	ge'ORg<i@RIn
@@ -20258,7 +20258,7 @@ Gerede	NOM	g@'Re:d@
 gereichen	VRB	g@'RaIC=n
 Gereiztheit	NOM	g@'RaItsthaIt
 Gerfalke	NOM	'ge:6,falk@
-Gerhard	NOM	'ge:6haRd@
+Gerhard	NOM	'ge:6haRt
 Geriaterin	NOM	g@'R<ia:t@RIn
 Geriatrie	NOM	geRia'tRi:
 Gericht	NOM	g@'RICt
@@ -26529,7 +26529,7 @@ Isohypse	NOM	izo'hYps@
 isokinetisch	QPV	izoki'ne:tIS
 Isolation	NOM	izola'ts<io:n
 Isolator	NOM	izo'la:to:6
-Isolde	NOM	i'zOld=n
+Isolde	NOM	i'zOld@
 Isoleucin	NOM	izolOY'tsi:n
 Isolierband	NOM	izo'li:6,bant
 isolieren	VRB	izo'li:R@n
@@ -26587,7 +26587,7 @@ ithyphallisch	QPV	ity'falIS
 Ivorer	NOM	i'vo:R=6
 Ivorerin	NOM	i'vo:R@RIn
 ivorisch	QPV	i'vo:RIS
-Iwanowo	NOM	i'van=6v=6
+Iwanowo	NOM	I'vanOvO
 Iwrit	NOM	i'vRi:t
 Ja	NOM	ja:
 Jab	NOM	dZEb
@@ -27414,7 +27414,7 @@ Kaltplasma	NOM	'kalt,plasma
 kaltschnäuzig	QPV	'kalt,SnOYtsIC
 Kaltwasser	NOM	'kalt,vas=6
 Kaltwelle	NOM	'kalt,vEl@
-Kaluga	NOM	ka'lug=6
+Kaluga	NOM	ka'lu:ga
 Kalumet	NOM	kalu'mEt
 Kalvill	NOM	kal'vIl
 Kalziferol	NOM	k,altsi:fe:R'o:l
@@ -29913,7 +29913,7 @@ konnotativ	QPV	kOnota'ti:f
 konnotieren	VRB	kOno'ti:R@n
 konphas	QPV	kOn'fa:s
 Konquistador	NOM	kONkvIsta'do:6
-Konrad	NOM	'kOnRa:d@
+Konrad	NOM	'kOnRa:t
 Konrektor	NOM	'kOnREkto:6
 Konrektorin	NOM	'kOnREkto:RIn
 konsekrieren	VRB	kOnze'kRi:R@n
@@ -30573,7 +30573,7 @@ Krasis	NOM	'kRa:zIs
 Krasnojarsk	NOM	kRasnO'jaRsk
 krass	QPV	kRas
 Krater	NOM	'kRa:t=6
-Kraton	NOM	kRa'to:n@
+Kraton	NOM	'kRa:tOn
 Krattler	NOM	'kRatl=6
 kratzen	VRB	'kRats=n
 Kratzer	NOM	'kRats=6
@@ -33254,7 +33254,7 @@ Lotto	NOM	'lOto
 Lottogewinn	NOM	'lOtog@,vIn
 Lotuseffekt	NOM	'lo:tUs?E,fEkt
 Lotusgeburt	NOM	'lo:tUsg@,bu:6t
-Louisiana	NOM	lUIzI'En@
+Louisiana	NOM	,lui'z<ia:na
 Lounge	NOM	laUndZ
 Louvre	NOM	'lu:vR@
 Louvres	NOM	l'u:vR@s
@@ -34096,7 +34096,7 @@ Marderhund	NOM	'maRd=6,hUnt
 Mare	NOM	'ma:R@
 Marend	NOM	ma'REnt
 Marende	NOM	ma'REnd@
-Margarete	NOM	maRga'Re:t=n
+Margarete	NOM	maRga'Re:t@
 Margarine	NOM	maRga'Ri:n@
 Margarinebecher	NOM	maRga'Ri:n@,bEC=6
 Margarinsäure	NOM	maRga'Ri:n,zOYR@
@@ -34502,7 +34502,7 @@ maximal	QPV	maksi'ma:l
 Maximalwert	NOM	maksi'ma:l,ve:6t
 Maxime	NOM	ma'ksi:m@
 maximieren	VRB	,maksi'mi:R@n
-Maximilian	NOM	maksimi:'l<ia:n@
+Maximilian	NOM	maksi'mi:l<ia:n
 Maximum	NOM	'maksimUm
 Maxirock	NOM	'maksi,ROk
 Maya	NOM	'ma:ja
@@ -41719,7 +41719,7 @@ Prahlerei	NOM	pRa:l@'RaI
 Prahlerin	NOM	'pRa:l@RIn
 Prahlhans	NOM	'pRa:l,hans
 Prahm	NOM	pRa:m
-Praia	NOM	'pRaI=6
+Praia	NOM	'pRa:ja
 Prakrit	NOM	'pRa:kRIt
 praktikabel	QPV	pRakti'ka:b=l
 Praktikant	NOM	pRakti'kant
@@ -44097,7 +44097,7 @@ romantisieren	VRB	Romanti'zi:R@n
 Romanze	NOM	Ro'mants@
 Rommé	NOM	'ROme
 Romni	NOM	'ROmni
-Ronald	NOM	'Ro:nald@
+Ronald	NOM	'Ro:nalt
 Rondellhund	NOM	ROn'dEl,hUnt
 Rondo	NOM	'ROndo
 Rorschachtest	NOM	'Ro:6Sax,tEst
@@ -46783,7 +46783,7 @@ Scots	NOM	skOts
 Screenshot	NOM	'skRi:nSOt
 Seaborgium	NOM	si:'bO:g<iUm
 Seattle	NOM	si'Et=l
-Sebastian	NOM	zebas't<ia:n@
+Sebastian	NOM	ze'bast<ian
 Sebastiane	NOM	zebas't<ia:n@
 Sebcha	NOM	'zEpxa
 Seccomalerei	NOM	'zEkoma:l@,RaI
@@ -47291,7 +47291,7 @@ Serpentin	NOM	zERpEn'ti:n
 Serpentine	NOM	zERpEn'ti:n@
 sers	INJ	sERs
 Serum	NOM	'ze:RUm
-Server	NOM	's9:v@
+Server	NOM	's9:6v=6
 Service	NOM	's2:6vIs
 Serviceleistung	NOM	's9:6vIs,laIstUN
 Servicepersonal	NOM	's@vIspERzo,na:l
@@ -47561,7 +47561,7 @@ silbrig	QPV	'zIlbRIC
 Silen	NOM	zi'le:n
 Silhouette	NOM	zi'l<uEt@
 Silikat	NOM	zili'ka:t
-Silistra	NOM	si'listR=6
+Silistra	NOM	zi'lIstRa:
 Silizium	NOM	zi'li:ts<iUm
 Siliziumdioxid	NOM	zi'li:ts<iUmdi?O,ksi:t
 Silo	NOM	'zi:lo
@@ -52456,7 +52456,7 @@ Tugend	NOM	'tu:g=nt
 Tugendbold	NOM	'tu:g=nt,bOlt
 tugendhaft	QPV	'tu:g=nthaft
 Tukan	NOM	tu'ka:n
-Tula	NOM	'tul=6
+Tula	NOM	'tu:la
 Tulpe	NOM	'tUlp@
 Tulpenbaum	NOM	'tUlp=m,baUm
 Tulpenmanie	NOM	'tUlp=nma,ni:
@@ -55495,7 +55495,7 @@ Viper	NOM	'fi:p=6
 Virämie	NOM	viRE'mi:
 viral	QPV	vi'Ra:l
 Virelai	NOM	v'i:R@l,aI
-Virginia	NOM	v@'dZIn<i@
+Virginia	NOM	vIR'dZi:n<ia
 viril	QPV	vi'Ri:l
 Virion	NOM	'vi:R<iOn
 Viroid	NOM	viRo'?i:t

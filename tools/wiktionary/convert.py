@@ -152,8 +152,25 @@ def convert_ipa(ipa):
     return text
 
 
+def ending_fits(word, trans):
+    """False when the transcription ends in a sound the spelling cannot end
+    in: the headword line also carries inflected forms (Doktores, Doktoren,
+    Bekannten), and those must not stand for the lemma."""
+    w = word.lower()
+    if trans.endswith("s") and not re.search("[s\xdfxzc]e?$", w):
+        return False
+    if trans.endswith("n") and not re.search("(n|nd|ne|nt)$", w):
+        return False
+    if trans.endswith("@") and not w.endswith("e"):
+        return False
+    if trans.endswith("=6") and not re.search("re?$", w):
+        return False
+    return True
+
+
 def choose(word, variants):
-    """The standard German variant: the first usable one, but -ig as [IC]."""
+    """The standard German variant: the first usable one whose ending fits
+    the spelling, but -ig as [IC]."""
     converted = []
     for v in variants:
         try:
@@ -162,6 +179,9 @@ def choose(word, variants):
             pass
     if not converted:
         return None
+    fitting = [c for c in converted if ending_fits(word, c)]
+    if fitting:
+        converted = fitting
     if word.endswith("en"):
         plain = [c for c in converted if c.endswith("=n") or c.endswith("@n")]
         if plain:
