@@ -6,30 +6,9 @@
 
 namespace {
 
-// Points the log at a file for one test and restores it afterwards.
-class LogCapture {
-public:
-    explicit LogCapture(const TempDir& dir) : path(dir.file("log")) {
-        saved = log_file;
-        log_file = std::fopen(path.c_str(), "w");
-    }
-    ~LogCapture() {
-        if (log_file) std::fclose(log_file);
-        log_file = saved;
-    }
-    std::string text() {
-        std::fflush(log_file);
-        return read_file(path);
-    }
-
-private:
-    std::string path;
-    FILE* saved;
-};
-
 TEST(SyndataError, LevelsAboveHundredAreSilent) {
     TempDir dir;
-    LogCapture log(dir);
+    LogCapture log;
     syndata_error("ctx", "quiet", 101);
     syndata_error("List_get", "index less than 1", 1000);
     EXPECT_EQ(log.text(), "");
@@ -47,7 +26,7 @@ TEST(SyndataErrorDeathTest, LevelsZeroAndOneEndTheProcess) {
 
 TEST(CountedFiles, FailedOpenKeepsCountAndLogsAtLevelZero) {
     TempDir dir;
-    LogCapture log(dir);
+    LogCapture log;
     int saved_level = debug_level;
     debug_level = 0;
     int before = open_file_count;
@@ -65,7 +44,7 @@ TEST(CountedFiles, FailedOpenKeepsCountAndLogsAtLevelZero) {
 
 TEST(CountedFiles, OpensAndClosesAreTracedAboveLevelSeven) {
     TempDir dir;
-    LogCapture log(dir);
+    LogCapture log;
     int saved_level = debug_level;
     debug_level = 8;
     FILE* f = counted_fopen(dir.file("x").c_str(), "w");

@@ -9,18 +9,9 @@
 #include <vector>
 
 #include "sentence_lists.h"
+#include "test_support.h"
 
 namespace {
-
-std::string capture(const std::function<void(FILE*)>& write) {
-    FILE* f = std::tmpfile();
-    write(f);
-    std::string out;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
-    std::fclose(f);
-    return out;
-}
 
 Soundinfo sound(const char* name, int duration, std::vector<std::pair<float, float>> points = {}) {
     Soundinfo s;

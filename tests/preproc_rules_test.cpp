@@ -32,27 +32,6 @@ std::string apply(const PreprocRuleSet& set, const std::string& before, const st
     return set.apply(before + rest, before.size());
 }
 
-// Captures the debug log while a test runs.
-class LogCapture {
-public:
-    LogCapture() : saved(log_file), file(std::tmpfile()) { log_file = file; }
-    ~LogCapture() {
-        log_file = saved;
-        std::fclose(file);
-    }
-    std::string text() {
-        std::fflush(file);
-        std::rewind(file);
-        std::string out;
-        for (int c; (c = std::fgetc(file)) != EOF;) out += static_cast<char>(c);
-        return out;
-    }
-
-private:
-    FILE* saved;
-    FILE* file;
-};
-
 TEST(PreprocRules, PatternsMustCoverTheWholeToken) {
     auto set = rule_set("D*PDD AS time\n");
     struct {

@@ -36,26 +36,6 @@ std::vector<std::string> windows_of(const std::string& input) {
     return out;
 }
 
-class LogCapture {
-public:
-    LogCapture() : saved(log_file), file(std::tmpfile()) { log_file = file; }
-    ~LogCapture() {
-        log_file = saved;
-        std::fclose(file);
-    }
-    std::string text() {
-        std::fflush(file);
-        std::rewind(file);
-        std::string out;
-        for (int c; (c = std::fgetc(file)) != EOF;) out += static_cast<char>(c);
-        return out;
-    }
-
-private:
-    FILE* saved;
-    FILE* file;
-};
-
 // A data directory with rules and abbreviations, and a run of the
 // preprocessor over an input text.
 class Preprocess : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "diag.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,4 +47,32 @@ CommandResult run_command(const std::string& command) {
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+namespace {
+std::string rewind_and_read(FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string out;
+    for (int c; (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
+    return out;
+}
+}  // namespace
+
+LogCapture::LogCapture() : saved(log_file), file(std::tmpfile()) { log_file = file; }
+
+LogCapture::~LogCapture() {
+    log_file = saved;
+    if (file) std::fclose(file);
+}
+
+std::string LogCapture::text() { return file ? rewind_and_read(file) : std::string(); }
+
+std::string capture(const std::function<void(FILE*)>& write) {
+    FILE* f = std::tmpfile();
+    if (!f) return "";
+    write(f);
+    std::string out = rewind_and_read(f);
+    std::fclose(f);
+    return out;
 }

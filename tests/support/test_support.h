@@ -1,6 +1,8 @@
 // Small helpers shared by the test suites.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 // A fresh directory under /tmp, removed with everything in it at the end.
@@ -28,3 +30,20 @@ struct CommandResult {
 };
 // Runs a shell command and collects its standard output.
 CommandResult run_command(const std::string& command);
+
+// Points the debug log at a temporary file while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text();
+
+private:
+    FILE* saved;
+    FILE* file;
+};
+
+// What a writer puts on a stream, as text.
+std::string capture(const std::function<void(FILE*)>& write);
