@@ -50,7 +50,12 @@ std::string changesounds(const std::string& src) {
 }
 
 // The position of the one border in a cluster, and the rule that chose it.
-size_t border_position(const std::string& s, int& rule) {
+// Lexicon transcriptions write consonantal r as 'R' and the rules as 'r';
+// both are the same sound for the border rules.
+size_t border_position(const std::string& cluster, int& rule) {
+    std::string s = cluster;
+    for (char& c : s)
+        if (c == 'R') c = 'r';
     const size_t n = s.size();
     const bool ends_nonsyllabic = n > 0 && s[n - 1] == '<';
     if (n == 0) return rule = 0, 0;

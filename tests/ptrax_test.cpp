@@ -206,6 +206,9 @@ TEST(Syllabify, BordersGlottalStopsAndClusters) {
         {"?ansa", false, "?an|sa|"},        {"ha:'b@n", false, "ha:|'b@n|"},
         {"laI@", false, "laI|@|"},          {"pst", false, "pst|"},
         {"", false, "|"},                   {"ha:|b@n|", false, "ha:||b@n||"},
+        // The lexicon's consonantal 'R' takes its borders like 'r'.
+        {"?apRil", false, "?a|pRil|"},      {"?aStRa", false, "?a|StRa|"},
+        {"?alRa", false, "?al|Ra|"},
     };
     for (const auto& c : cases) EXPECT_EQ(PTRA::syllabify(c.in, c.from_rules), c.expected) << c.in;
 }
