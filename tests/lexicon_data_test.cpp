@@ -252,6 +252,15 @@ TEST(ShippedLexicon, ProseWordsCarryTheirClasses) {
         {"nicht", "NEG"},  {"schlafen", "VRB"}, {"kann", "VEM"},
     };
     for (const auto& [word, tag] : prose) EXPECT_EQ(first_tag(word), tag) << word;
+    // A sentence-initial function word is not taken for a nominalisation
+    // or a foreign name of the same spelling; nouns of their own stay.
+    const std::vector<std::pair<std::string, std::string>> capitalised = {
+        {"Er", "PPR"},  {"Es", "PPR"},   {"Ich", "PPR"},   {"Seine", "PRO"},
+        {"Manche", "PRO"}, {"Allen", "PRO"}, {"Aber", "KNJ"}, {"Morgen", "NOM"},
+        {"Weg", "NOM"}, {"Wasser", "NOM"}, {"Januar", "NOM"}, {"M\xE4rz", "NOM"},
+        {"m\xF6glich", "QPV"}, {"helfen", "VRB"}, {"gilt", "VRB"}, {"meisten", "PRO"},
+    };
+    for (const auto& [word, tag] : capitalised) EXPECT_EQ(first_tag(word), tag) << word;
     // Adjective lemmas and open-class words of the generated part.
     EXPECT_EQ(first_tag("alt"), "QPV");
     EXPECT_EQ(first_tag("Freiheit"), "NOM");

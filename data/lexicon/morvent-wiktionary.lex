@@ -317,7 +317,6 @@ Abenteuertum	NOM	'a:b=ntOY=6tu:m
 Abenteuerurlaub	NOM	'a:b=ntOY=6,?u:6laUp
 Abenteurer	NOM	'a:b=ntOYR=6
 Abenteurerin	NOM	'a:b=ntOYR@RIn
-Aber	NOM	'a:b=6
 Aberdeen	NOM	'Eb=6,di:n
 Aberdeenrind	NOM	Eb=6'di:n,RInt
 abergläubig	QPV	'a:b=6,glOYbIC
@@ -1109,7 +1108,6 @@ Achselzucken	NOM	'aks=l,tsUk=n
 Achsenbruch	NOM	'aks=n,bRUx
 achsensymmetrisch	QPV	'aks=nzY,me:tRIS
 Achsenzeit	NOM	'aks=n,tsaIt
-Acht	NOM	axt
 achtarmig	QPV	'axt,?aRmIC
 achtbändig	QPV	'axt,bEndIC
 Achteck	NOM	'axt,?Ek
@@ -1120,7 +1118,6 @@ achteln	VRB	'axt=ln
 Achtelnote	NOM	'axt=l,no:t@
 achtens	QAV	'axt=ns
 achtenswert	QPV	'axt=ns,ve:6t
-Achter	NOM	'axt=6
 achteraus	QAV	'axt=6,?aUs
 Achterbahn	NOM	'axt=6,ba:n
 Achterdeck	NOM	'axt=6,dEk
@@ -1146,7 +1143,6 @@ Achttausender	NOM	axt'taUz=nd=6
 Achtuhrzug	NOM	axt'?u:6,tsu:k
 Achtundsechziger	NOM	,axt?Unt'zECtsIg=6
 Achtung	NOM	'axtUN
-Achtzehn	NOM	'axtse:n
 achtzigjährig	QPV	'axtsIC,jE:RIC
 achtzigmal	QAV	'axtsIkma:l
 Achtzylinder	NOM	'axttsi,lInd=6
@@ -2063,11 +2059,9 @@ Allel	NOM	a'le:l
 Allelopathie	NOM	a,le:lopa'ti:
 allemachen	VRB	'al@,max=n
 allemal	QAV	al@'ma:l
-Allen	NOM	'El@n
 allenfalls	QAV	'al@n,fals
 Allenstein	NOM	'al@n,StaIn
 allenthalben	QAV	'al@nt,halb=n
-Aller	NOM	'al=6
 allerbeste	QPV	al=6'bEst@
 allerchristlich	QPV	al=6'kRIstlIC
 Allergen	NOM	,alER'ge:n
@@ -4883,7 +4877,6 @@ Aurikel	NOM	aU'Ri:k=l
 Auripigment	NOM	aURipI'gmEnt
 Aurora	NOM	aU'Ro:Ra
 Aurorafalter	NOM	aU'Ro:Ra,falt=6
-Aus	NOM	aUs
 ausantworten	VRB	'aUs,antvORt=n
 ausarbeiten	VRB	'aUs,?aRbaIt=n
 Ausarbeitung	NOM	'aUs,?aRbaItUN
@@ -9051,7 +9044,6 @@ bosseln	VRB	'bOs=ln
 Bostitch	NOM	'bOstItS
 bostitchen	VRB	'bOstItS=n
 Boston	NOM	'bOst=n
-Bot	NOM	bOt
 Botanik	NOM	bo'ta:nIk
 Botaniker	NOM	bo'ta:nIk=6
 Botanikerin	NOM	bo'ta:nIk@RIn
@@ -11495,7 +11487,6 @@ derogieren	VRB	deRo'gi:R@n
 derweil	QAV	'de:6,vaIl
 Derwisch	NOM	'dERvIS
 derzeitig	QPV	de:6'tsaItIC
-Des	NOM	dEs
 Desachalandage	NOM	dezaSala~'da:S
 desachalandieren	VRB	dezaSala~'di:R@n
 desaminieren	VRB	dEs?ami'ni:R@n
@@ -12480,7 +12471,6 @@ Drehtür	NOM	'dRe:,ty:6
 Drehung	NOM	'dRe:UN
 Drehzahl	NOM	'dRe:,tsa:l
 Drehzahlmesser	NOM	'dRe:tsa:l,mEs=6
-Drei	NOM	dRaI
 dreiachsig	QPV	'dRaI,?aksIC
 dreiarmig	QPV	'dRaI,?aRmIC
 Dreibein	NOM	'dRaI,baIn
@@ -12520,7 +12510,6 @@ Dreisamkeit	NOM	'dRaIza:mkaIt
 dreisilbig	QPV	'dRaI,zIlbIC
 Dreispringer	NOM	'dRaI,SpRIN=6
 Dreisprung	NOM	'dRaI,SpRUN
-Dreißig	NOM	'dRaIsIC
 Dreißigeck	NOM	'dRaIsIk,?Ek
 dreißigjährig	QPV	'dRaIsIC,jE:RIC
 dreißigmal	QAV	'dRaIsIkma:l
@@ -12540,7 +12529,6 @@ dreiwertig	QPV	'dRaI,ve:6tIC
 Dreizack	NOM	'dRaI,tsak
 Dreizehenmöwe	NOM	dRaI'tse:@n,m2:v@
 Dreizehenspecht	NOM	dRaI'tse:@nSpECt
-Dreizehn	NOM	'dRaItse:n
 Dreizehneck	NOM	'dRaItse:n,?Ek
 Dreizylinder	NOM	'dRaItsi,lInd=6
 Drempel	NOM	'dREmp=l
@@ -12570,10 +12558,8 @@ Dringlichkeit	NOM	'dRINlIC,kaIt
 Dringlichkeitssitzung	NOM	'dRINlICkaIts,zItsUN
 Drink	NOM	dRINk
 Driss	NOM	dRIs
-Dritte	NOM	'dRIt@
 Drittel	NOM	'dRIt=l
 drittens	QAV	'dRIt=ns
-Dritter	NOM	'dRIt=6
 drittklassig	QPV	'dRIt,klasIC
 Drittperson	NOM	'dRItpER,zo:n
 Drive	NOM	dRaIf
@@ -12681,7 +12667,6 @@ dschihadistisch	QPV	dZiha'dIstIS
 Dschinn	NOM	dZIn
 Dschungelwald	NOM	'dZUN=l,valt
 Dschunke	NOM	'dZUNk@
-Du	NOM	du:
 Dual	NOM	du'a:l
 dual	QPV	du'a:l
 Dualin	NOM	d,u:al'i:n
@@ -13486,7 +13471,6 @@ Einelterfamilie	NOM	'aIn?Elt=6fa,mi:l<i@
 Einelternfamilie	NOM	'aIn?Elt=6nfa,mi:l<i@
 einengen	VRB	'aIn,?EN@n
 einenglischen	VRB	'aIn,?ENlIS=n
-Einer	NOM	'aIn=6
 Einerlei	NOM	'aIn=6,laI
 einerlei	QPV	'aIn=6laI
 einerseits	QAV	'aIn=6zaIts
@@ -13700,7 +13684,6 @@ einrichten	VRB	'aIn,RICt=n
 Einrichtung	NOM	'aIn,RICtUN
 einrücken	VRB	'aIn,RYk=n
 Einrückung	NOM	'aIn,RYkUN
-Eins	NOM	aIns
 einsagen	VRB	'aIn,za:g=n
 einsalben	VRB	'aIn,zalb=n
 einsam	QPV	'aInza:m
@@ -14219,7 +14202,6 @@ Elephantine	NOM	el@'fanti,ne:
 Elevation	NOM	eleva'ts<io:n
 Elevator	NOM	ele'va:to:6
 Eleve	NOM	e'le:v@
-Elf	NOM	Elf
 Elfe	NOM	'Elf@
 Elfeck	NOM	'Elf,?Ek
 Elfenbein	NOM	'Elf=n,baIn
@@ -14944,7 +14926,6 @@ Eprouvette	NOM	epRU'vEt@
 Epsilon	NOM	'EpsilOn
 Equipage	NOM	eki'pa:Z@
 Equipment	NOM	e'kvIpmEnt
-Er	NOM	e:6
 erachten	VRB	E6'?axt=n
 erahnen	VRB	E6'?a:n@n
 erarbeiten	VRB	E6'?aRbaIt=n
@@ -15455,7 +15436,6 @@ erstaunlich	QPV	E6'StaUnlIC
 erstaunt	QPV	E6'StaUnt
 Erstausgabe	NOM	'e:6st?aUs,ga:b@
 Erstbesteigung	NOM	'ERstb@,StaIgUN
-Erste	NOM	'e:6st@
 erstechen	VRB	E6'StEC=n
 erstehen	VRB	E6'Ste:@n
 ersteigen	VRB	E6'StaIg=n
@@ -15464,7 +15444,6 @@ Ersteigung	NOM	E6'StaIgUN
 erstellen	VRB	E6'StEl@n
 Erstellung	NOM	E6'StElUN
 erstens	QAV	'e:6st=ns
-Erster	NOM	'e:6st=6
 erstere	QPV	'e:6st@R@
 Ersterwähnungsurkunde	NOM	'e:6st?E6vE:nUNs,?u:6kUnd@
 Erstflug	NOM	'e:6st,flu:k
@@ -15603,7 +15582,6 @@ Erzschurke	NOM	'ERts,SURk@
 erzürnen	VRB	E6'tsYRn@n
 erzürnt	QPV	E6'tsYRnt
 erzwingen	VRB	E6'tsvIN@n
-Es	NOM	Es
 Escapetaste	NOM	Es'ke:p,tast@
 Escarpe	NOM	Es'kaRp@
 Eschatologie	NOM	EsCatolo'gi:
@@ -18084,7 +18062,6 @@ Forstwirt	NOM	'fORst,vIRt
 Forstwirtschaft	NOM	'fORstvIRt,Saft
 forstwirtschaftlich	QPV	'fORstvIRt,SaftlIC
 Forsythie	NOM	fOR'zi:t<i@
-Fort	NOM	fo:6
 fortan	QAV	fORt'?an
 fortbestehen	VRB	'fORtb@,Ste:@n
 fortbewegen	VRB	'fORtb@,ve:g=n
@@ -18790,7 +18767,6 @@ Füllsel	NOM	'fYlz=l
 Füllstoff	NOM	'fYl,StOf
 Füllwort	NOM	'fYl,vORt
 Fünen	NOM	'fy:n@n
-Fünf	NOM	fYnf
 Fünfcentmünze	NOM	fYnf'sEnt,mYnts@
 Fünfeck	NOM	'fYnf,?Ek
 Fünfer	NOM	'fYnf=6
@@ -18810,16 +18786,13 @@ fünfteilig	QPV	'fYnf,taIlIC
 Fünftel	NOM	'fYnft=l
 fünftel	QPV	'fYnft=l
 fünftens	QAV	'fYnft=ns
-Fünfter	NOM	'fYnft=6
 fünftürig	QPV	'fYnf,ty:RIC
-Fünfzehn	NOM	'fYmpftse:n
 Fünfzehneck	NOM	'fYnftse:n,?Ek
 fünfzehnjährig	QPV	'fYnftse:n,jE:RIC
 Fünfzehnjähriger	NOM	'fYnftse:n,jE:RIg=6
 Fünfziger	NOM	'fYnftsIg=6
 Fünfzigfrankenschein	NOM	fYnftsIC'fRaNk=n,SaIn
 Fünfzylinder	NOM	'fYnftsi,lInd=6
-Für	NOM	fy:6
 fürbass	QAV	fy:6'bas
 Fürbitte	NOM	'fy:6,bIt@
 fürbitten	VRB	'fy:6,bIt=n
@@ -19704,7 +19677,6 @@ Gegenstück	NOM	'ge:g=n,StYk
 Gegenteil	NOM	'ge:g=ntaIl
 gegenteilig	QPV	'ge:g=n,taIlIC
 Gegentor	NOM	'ge:g=n,to:6
-Gegenüber	NOM	ge:g=n'?y:b=6
 gegenüberliegen	VRB	ge:g=n'?y:b=6,li:g=n
 gegenübersitzen	VRB	ge:g=n'?y:b=6,zIts=n
 gegenüberstehen	VRB	ge:g=n'?y:b=6,Ste:@n
@@ -19974,7 +19946,6 @@ Gelotologie	NOM	gelotolo'gi:
 Gelse	NOM	'gels@
 Gelsenkirchen	NOM	,gElz=n'kIRC=n
 Gelsentippel	NOM	'gels=n,tip=l
-gelten	VRB	'gElt=n
 Geltung	NOM	'gEltUN
 Gelübde	NOM	g@'lYpd@
 Gelüst	NOM	g@'lYst
@@ -20421,7 +20392,6 @@ geschätzt	QPV	g@'SEtst
 geschafft	QPV	g@'Saft
 gescheckt	QPV	g@'SEkt
 Geschehen	NOM	g@'Se:@n
-geschehen	VRB	g@'Se:@n
 Geschehnis	NOM	g@'Se:nIs
 gescheit	QPV	g@'SaIt
 Geschenk	NOM	g@'SENk
@@ -20622,7 +20592,6 @@ Gestein	NOM	g@'StaIn
 Gesteinsplanet	NOM	g@'StaInspla,ne:t
 Gestell	NOM	g@'StEl
 Gestellungsbefehl	NOM	g@'StElUNsb@,fe:l
-Gestern	NOM	'gEst=6n
 gesteuert	QPV	g@'StOY=6t
 gestiefelt	QPV	g@'Sti:f=lt
 gestielt	QPV	g@'Sti:lt
@@ -22313,8 +22282,6 @@ Haarwild	NOM	'ha:6,vIlt
 Haarwirbel	NOM	'ha:6,vIRb=l
 Habakuk	NOM	'ha:bakUk
 Habanera	NOM	haba'ne:Ra
-Habe	NOM	'ha:b@
-Haben	NOM	'ha:b=n
 Habenichts	NOM	'ha:b@,nICts
 Haberer	NOM	'ha:b@R=6
 Habergeiß	NOM	'ha:b=6,gaIs
@@ -23010,7 +22977,6 @@ Hassmaske	NOM	'has,mask@
 Hassobjekt	NOM	'has?Op,jEkt
 Hassprediger	NOM	'has,pRe:dIg=6
 Hasstirade	NOM	'hasti,Ra:d@
-Hast	NOM	hast
 hasten	VRB	'hast=n
 hastig	QPV	'hastIC
 Hatschek	NOM	'hatSEk
@@ -23932,7 +23898,6 @@ Heuschober	NOM	'hOY,So:b=6
 Heuschrecke	NOM	'hOYSREk@
 Heuschreckenschwarm	NOM	'hOYSREk=n,SvaRm
 Heuschwader	NOM	'hOY,Sva:d=6
-Heute	NOM	'hOYt@
 heutig	QPV	'hOYtIC
 heutigentags	QAV	'hOYtIg=n,ta:ks
 Heuwender	NOM	'hOYvEnd=6
@@ -25090,7 +25055,6 @@ Hundeleine	NOM	'hUnd@,laIn@
 hundemüde	QPV	'hUnd@,my:d@
 Hundepfote	NOM	'hUnd@,pfo:t@
 Hunderasse	NOM	'hUnd@,Ras@
-Hundert	NOM	'hUnd=6t
 hunderteins	NUM	'hUnd=6t,?aIns
 hundertelf	NUM	'hUnd=6t,?Elf
 Hunderter	NOM	'hUnd=6t=6
@@ -25160,7 +25124,6 @@ Hurenkind	NOM	'hu:R@n,kInt
 Hurensohn	NOM	'hu:6n,so:n
 Huri	NOM	'hu:Ri
 Huronsee	NOM	hu'Ro:n,ze:
-Hurra	NOM	hU'Ra:
 Hurrapatriotismus	NOM	hU'Ra:patRiotIsmUs
 Hurrikan	NOM	'haRik=n
 hurrisch	QPV	'hURIS
@@ -25345,7 +25308,6 @@ Ibis	NOM	'i:bIs
 Ibiza	NOM	i'bItsa
 Ibizenker	NOM	ibi'tsENk=6
 Ibotensäure	NOM	'i:bo:t,EnzO2R@
-Ich	NOM	IC
 Icherzähler	NOM	'IC?E6,tsE:l=6
 Ichroman	NOM	'ICRo,ma:n
 Ichthyologie	NOM	ICt<iolo'gi:
@@ -26561,7 +26523,6 @@ Israelin	NOM	IsRa'e:lIn
 israelisch	QPV	IsRa'e:lIS
 Israelit	NOM	IsRae'li:t
 Israelitin	NOM	IsRae'li:tIn
-Ist	NOM	Ist
 Istanbul	NOM	'Istanbu:l
 Isthmus	NOM	'IstmUs
 Istrien	NOM	'IstRi@n
@@ -26589,7 +26550,6 @@ Ivorerin	NOM	i'vo:R@RIn
 ivorisch	QPV	i'vo:RIS
 Iwanowo	NOM	I'vanOvO
 Iwrit	NOM	i'vRi:t
-Ja	NOM	ja:
 Jab	NOM	dZEb
 Jabot	NOM	Za'bo:
 Jachthafen	NOM	'jaxt,ha:f=n
@@ -26831,7 +26791,6 @@ jenisch	QPV	'je:nIS
 Jenische	NOM	'je:nIS@
 Jenischer	NOM	'je:nIS=6
 Jenissei	NOM	jEnI'se:i
-Jenseits	NOM	'je:n,zaIts
 Jeremia	NOM	jeRe'mi:a
 Jeremiade	NOM	jeRe'm<ia:d@
 Jerewan	NOM	jERE'van
@@ -26850,7 +26809,6 @@ Jet	NOM	dZEt
 Jetlag	NOM	'dZEtlEg
 Jetski	NOM	j'Etski:
 jetzig	QPV	'jEtsIC
-Jetzt	NOM	jEtst
 jeuen	VRB	'Z2:@n
 jeweilig	QPV	'je:,vaIlIC
 jeweils	QAV	'je:vaIls
@@ -27439,7 +27397,6 @@ Kamelle	NOM	ka'mEl@
 Kamellen	NOM	ka'mEl@n
 Kamelmilch	NOM	ka'me:l,mIlC
 Kamelrücken	NOM	ka'me:l,RYk=n
-Kamen	NOM	'ka:m@n
 Kamera	NOM	'kam@Ra
 Kamerad	NOM	kam@'Ra:t
 Kameradschaft	NOM	kam@'Ra:tSaft
@@ -29358,7 +29315,6 @@ Königsturm	NOM	'k2:nICs,tURm
 Königswasser	NOM	'k2:nICs,vas=6
 Königszug	NOM	'k2:nICs,tsu:k
 Königtum	NOM	'k2:nIktu:m
-Können	NOM	'k9n@n
 Köpenick	NOM	'k2:p@nIk
 Köpenickiade	NOM	,k2:p@nI'k<ia:d@
 Köper	NOM	'k2:p=6
@@ -33937,7 +33893,6 @@ Mammutbaum	NOM	'mamu:t,baUm
 Mammutknochen	NOM	'mamu:t,knOx=n
 mampfen	VRB	'mampf=n
 Mamsell	NOM	mam'zEl
-Man	NOM	man
 Management	NOM	'mEnIdZm@nt
 managen	VRB	'mEnEtS=n
 Manager	NOM	'mEnIdZ=6
@@ -33947,7 +33902,6 @@ Manama	NOM	ma'na:ma
 Manaslu	NOM	m'anasl,u:
 Manaus	NOM	m=6'naUs
 manch	PRO	manC
-Manche	NOM	ma~S
 manchenorts	QAV	'manC=n,?ORts
 mancherlei	PRO	'manC=6laI
 mancherorts	QAV	'manC=6,?ORts
@@ -34663,7 +34617,6 @@ Mehlsack	NOM	'me:l,zak
 Mehlsieb	NOM	'me:l,zi:p
 Mehlspeise	NOM	'me:l,SpaIz@
 Mehltau	NOM	'me:ltaU
-Mehr	NOM	me:6
 mehrdeutig	QPV	'me:6,dOYtIC
 Mehrdeutigkeit	NOM	'me:6,dOYtIkkaIt
 mehrdimensional	QPV	'me:6dimEnz<io,na:l
@@ -35527,7 +35480,6 @@ Mitgründerin	NOM	'mIt,gRYnd@RIn
 mithaben	VRB	'mIt,ha:b=n
 mithalten	VRB	'mIt,halt=n
 mithelfen	VRB	'mIt,hElf=n
-Mithilfe	NOM	'mIt,hIlf@
 mithin	QAV	mIt'hIn
 Mithraismus	NOM	m'IthR,aIsmUs
 Mititei	NOM	miti'te:j
@@ -36535,7 +36487,6 @@ muskulös	QPV	mUsku'l2:s
 Muslima	NOM	mUs'li:ma
 Muslimin	NOM	mUs'li:mIn
 muslimisch	QPV	mUs'li:mIS
-Muss	NOM	mUs
 Muße	NOM	'mu:s@
 Musselin	NOM	mUs@'li:n
 musselinen	QPV	mUs@'li:n@n
@@ -37414,7 +37365,6 @@ neidvoll	QPV	'naItfOl
 Neige	NOM	'naIg@
 neigen	VRB	'naIg=n
 Neigung	NOM	'naIgUN
-Nein	NOM	naIn
 Neinsager	NOM	'naIn,za:g=6
 Neiße	NOM	'naIs@
 Nekrektomie	NOM	nekREkto'mi:
@@ -37600,7 +37550,6 @@ Neume	NOM	'nOYm@
 Neumexiko	NOM	nOY'mEksiko:
 neumodisch	QPV	'nOY,mo:dIS
 Neumond	NOM	'nOY,mo:nt
-Neun	NOM	nOYn
 Neunauge	NOM	'nOYn,?aUg@
 Neuneck	NOM	'nOYn,?Ek
 Neuner	NOM	'nOYn=6
@@ -37611,8 +37560,6 @@ Neunorwegisch	NOM	nOY'nOR,ve:gIS
 neunstellig	QPV	'nOYn,StElIC
 neuntens	QAV	'nOYnt=ns
 Neuntöter	NOM	'nOYn,t2:t=6
-Neunundsechzig	NOM	'nOYn?Unt,zECtsIC
-Neunzehn	NOM	'nOYntse:n
 Neunzigjähriger	NOM	'nOYntsIC,jE:RIg=6
 neunzigmal	QAV	'nOYntsICma:l
 Neuphilologie	NOM	'nOYfilolo,gi:
@@ -37725,7 +37672,6 @@ Nichtrauchertaxi	NOM	'nICtRaUx=6,taksi
 Nichtraucherwagen	NOM	'nICtRaUx=6,va:g=n
 Nichtraucherzone	NOM	'nICtRaUx=6,tso:n@
 Nichtregierungsorganisation	NOM	'nICtRe,gi:RUNs?ORganiza,ts<io:n
-Nichts	NOM	nICts
 Nichtschwimmer	NOM	'nICt,SvIm=6
 Nichtschwimmerin	NOM	'nICt,SvIm@RIn
 Nichtsnutz	NOM	'nICts,nUts
@@ -38237,7 +38183,6 @@ Nukleon	NOM	'nu:kleOn
 nukleophil	QPV	nukleo'fi:l
 Nukleosynthese	NOM	nukleozYn'te:z@
 Nukleus	NOM	'nu:kleUs
-Null	NOM	nUl
 nullachtfünfzehn	QPV	nUl?axt'fYnftse:n
 Nullallomorph	NOM	'nUl?alo,mORf
 Nullartikel	NOM	'nUl?aR,ti:k=l
@@ -38350,7 +38295,6 @@ Oahu	NOM	o'?ahu
 Oase	NOM	o'a:z@
 Oasenbewohner	NOM	o'a:z=nb@,vo:n=6
 Oasenstadt	NOM	o'a:z=n,Stat
-Ob	NOM	Op
 Obacht	NOM	'o:p,?axt
 Obadja	NOM	o'batja
 Obatzter	NOM	'o:batsd=6
@@ -38534,7 +38478,6 @@ Octanal	NOM	,Oktan'a:l
 Odaliske	NOM	oda'lIsk@
 Ode	NOM	'o:d@
 Odense	NOM	'o:dEnz@
-Oder	NOM	'o:d=6
 Odermennig	NOM	'o:d=6,mEnIC
 Odessa	NOM	o'dEsa
 Odin	NOM	'o:dIn
@@ -46788,7 +46731,6 @@ Sebastiane	NOM	zebas't<ia:n@
 Sebcha	NOM	'zEpxa
 Seccomalerei	NOM	'zEkoma:l@,RaI
 Sech	NOM	zEC
-Sechs	NOM	zEks
 Sechseck	NOM	'zEks,?Ek
 Sechserpackung	NOM	'zEks=6,pakUN
 sechsmal	QAV	'zEksma:l
@@ -46798,9 +46740,7 @@ Sechstagekrieg	NOM	zEks'ta:g@,kRi:k
 Sechstagewoche	NOM	zEks'ta:g@,vOx@
 sechstel	QPV	'zEkst=l
 sechstens	QAV	'zEkst=ns
-Sechster	NOM	'zEkst=6
 sechswertig	QPV	'zEks,ve:6tIC
-Sechzehn	NOM	'zECtse:n
 sechzigmal	QAV	'zECtsICma:l
 sedieren	VRB	ze'di:R@n
 Sediment	NOM	zedi'mEnt
@@ -46978,8 +46918,6 @@ Seiler	NOM	'zaIl=6
 Seilerei	NOM	zaIl@'RaI
 Seilerin	NOM	'zaIl@RIn
 Seilschaft	NOM	'zaIlSaft
-Sein	NOM	zaIn
-Seine	NOM	sEn
 seinerseits	QAV	'zaIn=6,zaIts
 seinesgleichen	PRO	'zaIn@s,glaIC=n
 Seismograph	NOM	zaIsmo'gRa:f
@@ -47030,7 +46968,6 @@ sekundieren	VRB	zekUn'di:R@n
 selbander	QAV	zElp'?and=6
 selbdritt	QAV	zElp'dRIt
 selbe	PRO	'zElb@
-Selbst	NOM	zElpst
 Selbstachtung	NOM	'zElpst,?axtUN
 Selbständigkeit	NOM	'zElp,StEndIkkaIt
 Selbstaufopferung	NOM	'zElpst?aUf,?Opf@RUN
@@ -47456,7 +47393,6 @@ Sideboard	NOM	'saIt,bO:6t
 siderisch	QPV	zi'de:RIS
 Sieb	NOM	zi:p
 Siebdruck	NOM	'zi:p,dRUk
-Sieben	NOM	'zi:b=n
 Siebenbürgen	NOM	,zi:b=n'bYRg=n
 Siebenbürger	NOM	,zi:b=n'bYRg=6
 siebenbürgisch	QPV	zi:b=n'bYRgIS
@@ -47472,8 +47408,6 @@ Siebenschläfer	NOM	'zi:b=n,SlE:f=6
 Siebenschläfertag	NOM	'zi:b=nSlE:f=6,ta:k
 siebenstellig	QPV	'zi:b=n,StElIC
 siebtens	QAV	'zi:pt=ns
-Siebter	NOM	'zi:pt=6
-Siebzehn	NOM	'zi:ptse:n
 Siebzehneck	NOM	'zi:ptse:n,?Ek
 siebzigmal	QAV	'zi:ptsICma:l
 siech	QPV	zi:C
@@ -48203,7 +48137,6 @@ souverän	QPV	,zuv@'RE:n
 Souveränität	NOM	zuv@REni'tE:t
 sowahr	QAV	so'va:6
 Sowchos	NOM	sOf'xOs
-Sowieso	NOM	'zovizo:
 Sowjet	NOM	zO'vjEt
 Sowjetbehörde	NOM	zO'vjEtb@,h2:6d@
 Sowjetbürger	NOM	zO'vjEt,bYRg=6
@@ -50862,7 +50795,6 @@ Tausch	NOM	taUS
 Tauschbörse	NOM	'taUS,b9Rz@
 tauschen	VRB	'taUS=n
 tauschweise	QAV	'taUS,vaIz@
-Tausend	NOM	'taUz=nt
 Tausender	NOM	'taUz=nd=6
 tausendfach	QPV	'taUz=ntfax
 Tausendfrankennote	NOM	taUz=nt'fRaNk=n,no:t@
@@ -52322,7 +52254,6 @@ trotteln	VRB	'tROt=ln
 trotten	VRB	'tROt=n
 Trottinett	NOM	'tROtinEt
 Trottoir	NOM	tRO't<oa:6
-Trotz	NOM	tROts
 trotzen	VRB	'tROts=n
 trotzig	QPV	'tROtsIC
 Trotzkismus	NOM	tROts'kIsmUs
@@ -53526,7 +53457,6 @@ Untat	NOM	'Un,ta:t
 untauglich	QPV	'Un,taUklIC
 untechnisch	QPV	'Un,tECnIS
 unteilbar	QPV	'Un,taIlba:6
-Unter	NOM	'Unt=6
 Unterarm	NOM	'Unt=6,?aRm
 Unterart	NOM	'Unt=6,?a:6t
 Unterbau	NOM	'Unt=6,baU
@@ -55414,7 +55344,6 @@ Vielvölkerstaat	NOM	fi:l'f9lk=6,Sta:t
 Vielzahl	NOM	'fi:ltsa:l
 vielzellig	QPV	'fi:l,tsElIC
 Vientiane	NOM	v<iEn't<ian
-Vier	NOM	fi:6
 vierarmig	QPV	'fi:6,?aRmIC
 Vieraugengespräch	NOM	fi:6'?aUg=ng@,SpRE:C
 Vierbeiner	NOM	'fi:6,baIn=6
@@ -55423,7 +55352,6 @@ Viereck	NOM	'fi:6,?Ek
 viereckig	QPV	'fi:6,?EkIC
 vierfach	QPV	'fi:6fax
 vierfarbig	QPV	'fi:6,faRbIC
-Vierhundert	NOM	'fi:6,hUnd=6t
 Vierjahresplan	NOM	fi:6'ja:R@s,pla:n
 Vierklang	NOM	'fi:6,klaN
 Vierling	NOM	'fi:6lIN
@@ -55448,11 +55376,9 @@ Viertelnote	NOM	'fIRt=l,no:t@
 viertelstündlich	QPV	'fIRt=l,StYntlIC
 Viertelstunde	NOM	'fIRt=l,StUnd@
 viertens	QAV	'fi:6t=ns
-Vierter	NOM	'fi:6t=6
 Viertklässler	NOM	'fi:6t,klEsl=6
 Vierung	NOM	'fi:RUN
 Vierungsturm	NOM	'fi:RUNs,tURm
-Vierzehn	NOM	'fIR,tse:n
 Vierzehneck	NOM	'fIRtse:n,?Ek
 vierzigmal	QAV	'fiRtsIk,ma:l
 Vierzylinder	NOM	'fi:6tsi,lInd=6
@@ -57852,7 +57778,6 @@ wörtlich	QPV	'v9RtlIC
 Woge	NOM	'vo:g@
 wogen	VRB	'vo:g=n
 woherum	QAV	'vo:hE,RUm
-Wohl	NOM	vo:l
 wohlauf	QAV	vo:l'?aUf
 Wohlbefinden	NOM	'vo:lb@,fInd=n
 wohlbehalten	QPV	'vo:lb@,halt=n
@@ -58480,7 +58405,6 @@ Zehennagel	NOM	'tse:@n,na:g=l
 Zehenring	NOM	'tse:@n,RIN
 Zehenschuh	NOM	'tse:@n,Su:
 Zehenspitze	NOM	'tse:@n,SpIts@
-Zehn	NOM	tse:n
 Zehneck	NOM	'tse:n,?Ek
 Zehner	NOM	'tse:n=6
 Zehnerlogarithmus	NOM	'tse:n=6loga,RItmUs
@@ -59521,7 +59445,6 @@ zwangsräumen	VRB	'tsvaNs,ROYm@n
 Zwangsräumung	NOM	'tsvaNs,ROYmUN
 Zwangsversteigerung	NOM	'tsvaNsfE6,StaIg@RUN
 Zwangsvollstreckung	NOM	'tsvaNsfOl,StREkUN
-Zwanzig	NOM	'tsvantsIC
 Zwanziger	NOM	'tsvantsIg=6
 Zwanzigersystem	NOM	'tsvantsIg=6zYs,te:m
 Zwanzigfrankenschein	NOM	tsvantsIC'fRaNk=n,SaIn
@@ -59533,7 +59456,6 @@ Zwecke	NOM	'tsvEk@
 zweckfrei	QPV	'tsvEk,fRaI
 zwecklos	QPV	'tsvEk,lo:s
 zweckmäßig	QPV	'tsvEk,mE:sIC
-Zwei	NOM	tsvaI
 zweiachsig	QPV	'tsvaI,?aksIC
 Zweiakter	NOM	'tsvaI,?akt=6
 zweiarmig	QPV	'tsvaI,?aRmIC
@@ -59581,7 +59503,6 @@ zweitägig	QPV	'tsvaI,tE:gIC
 Zweitakter	NOM	'tsvaI,takt=6
 Zweiteilung	NOM	'tsvaI,taIlUN
 zweitens	QAV	'tsvaIt=ns
-Zweiter	NOM	'tsvaIt=6
 Zweitfrisur	NOM	'tsvaItfRi,zu:6
 zweitgrößte	QPV	'tsvaIt,gR2:st@
 Zweitimpfung	NOM	'tsvaIt,?ImpfUN
@@ -59673,7 +59594,6 @@ zwitschern	VRB	'tsvItS=6n
 Zwitter	NOM	'tsvIt=6
 Zwittertum	NOM	'tsvIt=6tu:m
 Zwittrigkeit	NOM	'tsvItRIkkaIt
-Zwölf	NOM	tsv9lf
 Zwölfeck	NOM	'tsv9lf,?Ek
 zwölfeckig	QPV	'tsv9lf,?EkIC
 Zwölffingerdarm	NOM	tsv9lf'fIN=6,daRm

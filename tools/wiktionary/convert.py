@@ -71,6 +71,15 @@ UNMARKED_DIPHTHONGS = {("a", "I"), ("a", "U"), ("O", "Y"), ("O", "I")}
 ASSIMILATED = re.compile(r"([bp])=m$|([gk])=N$")
 
 
+# Capitalised headwords whose lower-case spelling is a core word are mostly
+# nominalisations (das Ich, das Aber) or foreign names (Seine, Manche, Allen)
+# that would capture every sentence-initial function word; only these nouns
+# of their own are kept.
+KEPT_NOUNS = {"Weg", "Morgen", "Dank", "Tat", "Stand", "Verstand", "Ehe", "W\xFCrde",
+              "Laut", "Halt", "Gefallen", "Trank", "Trug", "Wuchs", "Sang", "Samt", "Mal",
+              "Bitte", "Geschehen", "Gerade", "Wei\xDF"}
+
+
 class Unusable(Exception):
     pass
 
@@ -234,7 +243,8 @@ def main(argv):
         read_dict(d, entries)
     records, skipped_core, no_ipa = [], 0, 0
     for word, e in entries.items():
-        if word in core:
+        if word in core or (word[0].isupper() and word.lower() in core
+                            and word not in KEPT_NOUNS):
             skipped_core += 1
             continue
         trans = choose(word, e["ipa"])
