@@ -144,7 +144,12 @@ public:
 private:
     char at(size_t k) const { return k < line->size() ? (*line)[k] : '\0'; }
     void write(const std::string& text) { out += text; }
-    std::string reading(const std::string& number) const { return vv.decimal(number).value_or(""); }
+    std::string reading(const std::string& number) const {
+        if (std::optional<std::string> t = time_reading(number)) return *t;
+        return vv.decimal(number).value_or("");
+    }
+    std::optional<std::string> time_reading(const std::string& number) const;
+    size_t after_uhr(size_t i) const;
     // A word before a punctuation mark or the end of the input is a unit
     // as much as one before a blank ("5 km.").
     std::string word_or_unit(const std::string& word) const { return vv.expand_unit(word).value_or(word); }
@@ -256,8 +261,36 @@ size_t TokenPass::digit(size_t i) {
         if (debug_level > 1) log_printf("Number found\n");
         write_number();
     } else if (is_blank_char(uc(n))) {
+        // "12:30 Uhr" says "Uhr" once, after the hour.
+        const bool time = time_reading(pending).has_value();
         write_number();
+        if (time) return after_uhr(i);
     }
+    return i;
+}
+
+// "H:MM" with an hour up to 24 and two minute digits is a time of day and
+// reads as one ("zwölf Uhr dreißig", "ein Uhr"); a colon read out as
+// "Doppelpunkt" is never what a speaker says there.
+std::optional<std::string> TokenPass::time_reading(const std::string& number) const {
+    const size_t colon = number.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 2 || number.size() != colon + 3) return std::nullopt;
+    for (size_t k = 0; k < number.size(); ++k)
+        if (k != colon && !is_pass_digit(number[k])) return std::nullopt;
+    const int hour = std::stoi(number.substr(0, colon));
+    const int minute = std::stoi(number.substr(colon + 1));
+    if (hour > 24 || minute > 59) return std::nullopt;
+    std::string text = vv.cardinal(number.substr(0, colon), hour == 0 ? 0 : 1) + " Uhr";
+    if (minute > 0) text += " " + vv.cardinal(std::to_string(minute), 0);
+    return text;
+}
+
+// The index of the last character of a "Uhr" word that follows position i
+// after blanks, or i when none follows.
+size_t TokenPass::after_uhr(size_t i) const {
+    size_t k = i + 1;
+    while (is_blank_char(uc(at(k)))) ++k;
+    if (at(k) == 'U' && at(k + 1) == 'h' && at(k + 2) == 'r' && !is_pass_letter(at(k + 3))) return k + 2;
     return i;
 }
 
