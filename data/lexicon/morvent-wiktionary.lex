@@ -2,7 +2,6 @@
 # (CC-BY-SA-3.0, by Wiktionary's contributors), taken from the FreeDict+WikDict
 # dictionaries deu-fra, deu-swe, deu-spa, deu-pol and deu-rus and converted
 # by tools/wiktionary/regenerate.sh. Do not edit: regenerate.
-Aa	NOM	a'?a
 Aach	NOM	a:x
 Aachen	NOM	'a:x=n
 Aachener	NOM:QPV	'a:x@n=6
@@ -1673,7 +1672,6 @@ Ahornblatt	NOM	'a:hORn,blat
 Ahorneule	NOM	'a:hORn,?OYl@
 Ahornholz	NOM	'a:hORn,hOlts
 Ahornsirup	NOM	'a:hORn,zi:RUp
-Ai	NOM	a'i:
 Aids	NOM	e:ts
 aidskrank	QPV	'e:tskRaNk
 Aidskranke	NOM	'e:ts,kRaNk@
@@ -3726,7 +3724,6 @@ Aquifer	NOM	akvi'fe:6
 Aquinate	NOM	akvi'na:t@
 Aquitanien	NOM	akvi'ta:n<i@n
 Aquitanier	NOM	akvi'ta:n<i=6
-Ar	NOM	a:6
 Ara	NOM	'a:Ra
 Arabellion	NOM	aRabE'l<io:n
 Araber	NOM	a'Ra:b=6
@@ -4132,7 +4129,6 @@ Arztrechnung	NOM	'aRtst,RECnUN
 Arztserie	NOM	'aRtst,ze:Ri@
 Arztsohn	NOM	'aRtst,zo:n
 Arzttermin	NOM	'aRtsttER,mi:n
-As	NOM	as
 Asant	NOM	a'zant
 Asbest	NOM	as'bEst
 Asbestanzug	NOM	as'bEst?an,tsu:k
@@ -5674,7 +5670,6 @@ avivieren	VRB	avi'vi:R@n
 Avocado	NOM	avo'ka:do
 Avoirdupois	NOM	av<oaRdy'p<oa
 Avunkulat	NOM	avUNku'la:t
-Aw	NOM	a:f
 Awarisch	NOM	a'va:RIS
 awestisch	QPV	a'vEstIS
 Axel	NOM	'aks=l
@@ -8029,7 +8024,6 @@ Bhutan	NOM	'bu:tan
 Bhutaner	NOM	bu'ta:n=6
 Bhutanerin	NOM	bu'ta:n@RIn
 bhutanisch	QPV	bu'ta:nIS
-bi	QPV	bi:
 Bianca	NOM	'b<iaNka
 Biarritz	NOM	bja'Rits
 Biathlet	NOM	'bi:atle:t
@@ -8841,7 +8835,6 @@ Bodmereibrief	NOM	bo:dm@'RaI,bRi:f
 Body	NOM	'bOdi
 Bodybuilding	NOM	'bOdi,bIldIN
 Bodyguard	NOM	'bOdi,ga:6t
-Bö	NOM	b2:
 Böhme	NOM	'b2:m@
 Böhmen	NOM	'b2:m@n
 Böhmerwald	NOM	'b2:m=6,valt
@@ -14083,7 +14076,6 @@ Ektoderm	NOM	,Ekto'dERm
 ektomieren	VRB	Ekto'mi:R@n
 Ektoplasma	NOM	Ekto'plasma
 Ekzem	NOM	Ek'tse:m
-El	NOM	e:l
 Elaborat	NOM	elabo'Ra:t
 Elaboration	NOM	elaboRa'ts<io:n
 elaborieren	VRB	elabo'Ri:R@n
@@ -22247,7 +22239,6 @@ Gyrostat	NOM	gyRo'sta:t
 Gyrovage	NOM	gyRo'va:g@
 Gyrus	NOM	'gy:RUs
 Gyttja	NOM	'gYtja
-ha	INJ	a
 Haar	NOM	ha:6
 haarähnlich	QPV	'ha:6,?E:nlIC
 Haaransatz	NOM	'ha:6,?anzats
@@ -23205,7 +23196,6 @@ hawaiisch	QPV	ha'vaIIS
 Haxe	NOM	'haks@
 Haxl	NOM	'haks=l
 Hazienda	NOM	ha's<iEnda
-he	INJ	he:
 Headbangen	NOM	'hEt,bEN@n
 headbangen	VRB	'hEt,bEN@n
 Headhunter	NOM	'hEt,hant=6
@@ -24918,7 +24908,6 @@ Hudel	NOM	'hu:d=l
 Hudelei	NOM	hu:d@'laI
 hudeln	VRB	'hu:d=ln
 hudern	VRB	'hu:d=6n
-hü	INJ	hy:
 hüben	QAV	'hy:b=n
 hübsch	QPV	hYpS
 Hüferl	NOM	'hy:f=6l
@@ -36562,7 +36551,6 @@ Mutulus	NOM	'mu:tulUs
 Mutung	NOM	'mu:tUN
 Mutwille	NOM	'mu:t,vIl@
 mutwillig	QPV	'mu:t,vIlIC
-My	NOM	my:
 Myalgie	NOM	myal'gi:
 Myanmare	NOM	m'y:anm,a:R@
 Myanmarin	NOM	m'y:anm,aRIn
@@ -37245,7 +37233,6 @@ nazifreundlich	QPV	'na:tsi,fROYntlIC
 Nazismus	NOM	na'tsIsmUs
 Ndebele	NOM	'End,e:b@l@
 Ndonga	NOM	'End,ONga:
-ne	INJ	n@
 Neandertal	NOM	ne'and=6ta:l
 Neandertaler	NOM	ne'and=6ta:l=6
 Neapel	NOM	ne'a:p=l
@@ -38144,8 +38131,6 @@ Nowgorod	NOM	'nOfgoROt
 Nowokusnezk	NOM	nOvOkUz'netsk
 Noworossijsk	NOM	n'o:vo:R,OsIjsk
 Nowosibirsk	NOM	,novozi'bIRsk
-Nu	NOM	nu:
-nu	QAV	nu:
 Nuance	NOM	ny'a~s@
 nuancieren	VRB	n<ua~'si:R@n
 Nubien	NOM	'nu:b<i@n
@@ -38266,7 +38251,6 @@ Nutzung	NOM	'nUtsUN
 Nutzungsrecht	NOM	'nUtsUNs,RECt
 Nutzwert	NOM	'nUts,ve:6t
 Nuuk	NOM	nu:k
-Ny	NOM	ny:
 Nyala	NOM	'nja:la
 Nyanja	NOM	ny:'anja:
 Nyiragongo	NOM	ny:iRa'goNo
@@ -39094,7 +39078,6 @@ Ortsvorsteher	NOM	'ORtsfo:6,Ste:=6
 Ortswechsel	NOM	'ORts,vEks=l
 Ortszentrum	NOM	'ORts,tsEntRUm
 Ortung	NOM	'ORtUN
-Os	NOM	o:s
 Oscar	NOM	'OskaR
 Oschi	NOM	'OSI
 Oshana	NOM	O'Sa:na
@@ -42309,7 +42292,6 @@ Pythagoreer	NOM	pytago'Re:=6
 Python	NOM	'py:tOn
 Pyxis	NOM	'pYksIs
 Qanat	NOM	kan'a:t
-Qi	NOM	tSi:
 Qigong	NOM	tSi'gUN
 quabbelig	QPV	'kvab@lIC
 Quacksalber	NOM	'kvak,zalb=6
@@ -42929,7 +42911,6 @@ Rayon	NOM	Ra'jo:n
 Razemat	NOM	Rats@'ma:t
 Raziel	NOM	R'atsi:l
 Razzia	NOM	'Rats<ia
-Re	NOM	Re:
 Reagenz	NOM	Rea'gEnts
 Reagenzglas	NOM	Rea'gEnts,gla:s
 Reagenzglasbefruchtung	NOM	Rea'gEntsgla:sb@,fRUxtUN
@@ -52487,7 +52468,6 @@ Tyrosin	NOM	tyRo'zi:n
 ubiquitär	QPV	ubikvi'tE:6
 Ubiquität	NOM	ubikvi'tE:t
 Ucha	NOM	U'xa
-Ud	NOM	u:t
 Udmurtisch	NOM	Ut'mURtIS
 Udon	NOM	u'dOn
 UdSSR	NOM	ude?Es?Es'?ER
@@ -57987,7 +57967,6 @@ Wrasen	NOM	'vRa:z=n
 Wrestling	NOM	'vREslIN
 Wriezen	NOM	'vRi:ts=n
 wringen	VRB	'vRIN@n
-Wu	NOM	v'u:
 Wucher	NOM	'vu:x=6
 Wucherer	NOM	'vu:x@R=6
 wuchern	VRB	'vu:x=6n
@@ -58139,7 +58118,6 @@ Xerophyt	NOM	kseRo'fy:t
 Xerostomie	NOM	kseRosto'mi:
 Xerxes	NOM	'ksERksEs
 Xhosa	NOM	'ko:sa
-Xi	NOM	ksi
 Xiang	NOM	ks'i:aN
 Xoanon	NOM	'kso:anOn
 Xochil	NOM	'sOtSIl
@@ -58181,7 +58159,6 @@ Yentl	NOM	'jEnt=l
 Yeoman	NOM	j,e:o:m'a:n
 Yeti	NOM	'je:ti
 Yggdrasil	NOM	'YkdRazIl
-Yi	NOM	ji:
 Yin	NOM	jIn
 Ylid	NOM	y:l'i:t
 Yngling	NOM	'YNlIN

@@ -80,6 +80,12 @@ KEPT_NOUNS = {"Weg", "Morgen", "Dank", "Tat", "Stand", "Verstand", "Ehe", "W\xFC
               "Bitte", "Geschehen", "Gerade", "Wei\xDF"}
 
 
+# Two-letter headwords are mostly note names, letters and units (Re, El, Os,
+# Ar) that the compound decomposition would take as parts of names (Merkel
+# as merken + El); only these words of everyday text are kept.
+KEPT_SHORT = {"Ei", "\xD6l", "Ex", "Pi", "Pa", "Po", "Go", "\xE4h", "ei", "hm", "h\xE4", "hi", "je"}
+
+
 class Unusable(Exception):
     pass
 
@@ -241,11 +247,14 @@ def main(argv):
     entries = {}
     for d in dicts:
         read_dict(d, entries)
-    records, skipped_core, no_ipa = [], 0, 0
+    records, skipped_core, no_ipa, short = [], 0, 0, 0
     for word, e in entries.items():
         if word in core or (word[0].isupper() and word.lower() in core
                             and word not in KEPT_NOUNS):
             skipped_core += 1
+            continue
+        if len(word) == 2 and word not in KEPT_SHORT:
+            short += 1
             continue
         trans = choose(word, e["ipa"])
         if trans is None:
@@ -260,8 +269,8 @@ def main(argv):
     with open(out_path, "wb") as f:
         f.write(HEADER.encode("latin-1"))
         f.write(b"".join(l + b"\n" for l in lexfile.sort_lines(records)))
-    print("%d entries written, %d already in the core, %d without usable IPA"
-          % (len(records), skipped_core, no_ipa), file=sys.stderr)
+    print("%d entries written, %d already in the core, %d short words left out, "
+          "%d without usable IPA" % (len(records), skipped_core, short, no_ipa), file=sys.stderr)
     return 0
 
 
