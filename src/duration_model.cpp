@@ -311,13 +311,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
     int plosive_flag = 1;
     const float start = clock;
 
-    std::vector<Syllableinfo> entries;
-    syllables.reset();
-    for (;;) {
-        Syllableinfo e = syllables.get_next();
-        if (e.prominence == -1) break;
-        entries.push_back(std::move(e));
-    }
+    std::vector<Syllableinfo> entries = syllables.entries();
     if (prosody) prosody->reset();
     if (method > 0 && !entries.empty() && entries[0].kind == "PGR")
         network_durations(syllables, sounds, features, method, networks);

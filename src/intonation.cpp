@@ -229,13 +229,7 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
     if (prosody) prosody->reset();
     auto next_pros = [&]() { return prosody ? prosody->get_next() : Prosinfo{}; };
 
-    std::vector<Syllableinfo> entries;
-    syllables.reset();
-    for (;;) {
-        Syllableinfo e = syllables.get_next();
-        if (e.prominence == -1) break;
-        entries.push_back(std::move(e));
-    }
+    std::vector<Syllableinfo> entries = syllables.entries();
 
     for (size_t i = 0; product != 1 && i < entries.size(); ++i) {
         const Syllableinfo& e = entries[i];

@@ -99,6 +99,17 @@ const char* Syllablelist::get_option(const char* name) {
     return nullptr;
 }
 
+std::vector<Syllableinfo> Syllablelist::entries() {
+    std::vector<Syllableinfo> out;
+    reset();
+    for (;;) {
+        Syllableinfo e = get_next();
+        if (e.prominence == -1) break;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
 void Syllablelist::print(FILE* out) {
     if (!out) return;
     for (Node* n = head->next; n; n = n->next) {

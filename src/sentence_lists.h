@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "list.h"
 
@@ -60,6 +61,8 @@ public:
     // The value of the first command whose name begins with `name`, or null.
     const char* get_option(const char* name);
     void print(FILE* out);
+    // Copies of the entries in order, up to the end element; moves the cursor.
+    std::vector<Syllableinfo> entries();
 
     // Syllable module steps, in the order the driver runs them.
     // Leaves the prominences as they are while no tree is given.
