@@ -149,6 +149,7 @@ private:
         return vv.decimal(number).value_or("");
     }
     std::optional<std::string> time_reading(const std::string& number) const;
+    std::string declined_ordinal(const std::string& word) const;
     size_t after_uhr(size_t i) const;
     // A word before a punctuation mark or the end of the input is a unit
     // as much as one before a blank ("5 km.").
@@ -247,7 +248,7 @@ size_t TokenPass::digit(size_t i) {
     const bool plain = pending.find_first_of(",:.") == std::string::npos;
     if (n == '.' && plain && (m == ' ' || m == '\n' || m == '\t' || m == '\0')) {
         pending += '.';
-        write(vv.ordinal(pending).value_or("") + " ");
+        write(declined_ordinal(vv.ordinal(pending).value_or("")) + " ");
         pending.clear();
         digits = 0;
         return i + 1;
@@ -267,6 +268,22 @@ size_t TokenPass::digit(size_t i) {
         if (time) return after_uhr(i);
     }
     return i;
+}
+
+// After a dative or genitive article or contraction the ordinal takes the
+// weak ending: "am dritten Mai", "seit dem ersten April".
+std::string TokenPass::declined_ordinal(const std::string& word) const {
+    if (word.empty() || word.back() != 'e') return word;
+    size_t end = out.find_last_not_of(' ');
+    if (end == std::string::npos) return word;
+    const size_t start = out.find_last_of(' ', end);
+    std::string previous = out.substr(start == std::string::npos ? 0 : start + 1,
+                                      end - (start == std::string::npos ? 0 : start + 1) + 1);
+    if (!previous.empty() && previous[0] >= 'A' && previous[0] <= 'Z') previous[0] = static_cast<char>(previous[0] - 'A' + 'a');
+    static const char* const kDative[] = {"am", "im", "vom", "zum", "beim", "dem", "den", "des"};
+    for (const char* d : kDative)
+        if (previous == d) return word + "n";
+    return word;
 }
 
 // "H:MM" with an hour up to 24 and two minute digits is a time of day and

@@ -56,7 +56,7 @@ TEST_F(TokenFixture, WordsNumbersAndPunctuation) {
         {"Hallo Welt.\n", "Hallo|Welt|;|Punkt##|.|."},
         {"Hallo Welt.", "Hallo|Welt|;|Punkt##|."},
         {"Es sind 3 Kinder", "Es|sind|drei|Kinder|."},
-        {"am 3. Mai", "am|dritte|Mai|."},
+        {"am 3. Mai", "am|dritten|Mai|."},
         {"Es war der 3.\n", "Es|war|der|dritte|."},
         {"A4 und 4A", "A|vier|und|vier|A|."},
         {"Hauptstr. 5", "Hauptstra\xDF" "e|f\xFCnf|."},
@@ -71,6 +71,10 @@ TEST_F(TokenFixture, WordsNumbersAndPunctuation) {
         {"Wer? Ich!", "Wer|;|Fragezeichen##|?|Ich|;|Ausrufezeichen##|!|."},
         {"so: ja", "so|;|Doppelpunkt##|;|ja|."},
         {"Es ist 12:30 Uhr", "Es|ist|zw\xF6lf|Uhr|drei\xDFig|."},
+        {"Am 3. Mai", "Am|dritten|Mai|."},
+        {"seit dem 1. April", "seit|dem|ersten|April|."},
+        {"Der 3. Mai", "Der|dritte|Mai|."},
+        {"zum 12. Juni", "zum|zw\xF6lften|Juni|."},
         {"um 1:05 Uhr", "um|ein|Uhr|f\xFCnf|."},
         {"um 7:45 fuhr", "um|sieben|Uhr|f\xFCnfundvierzig|fuhr|."},
         {"ab 0:00 Uhr", "ab|null|Uhr|."},
@@ -87,7 +91,7 @@ TEST_F(TokenFixture, WordsNumbersAndPunctuation) {
         {"z.B. so", "zum|Beispiel|so|."},
         {"d. h. hier", "das|hei\xDF" "t|hier|."},
         {"usw. Dann", "und|so|weiter|Dann|."},
-        {"am Mo., dem 5.", "am|Montag|;|Komma##|;|dem|f\xFCnfte|."},
+        {"am Mo., dem 5.", "am|Montag|;|Komma##|;|dem|f\xFCnften|."},
         {"Obst, Brot usw.", "Obst|;|Komma##|;|Brot|und|so|weiter|."},
         {"Dr. Meier", "Doktor|Meier|."},
         {"Er kam. er ging", "Er|kam|.|er|ging|."},
@@ -226,7 +230,7 @@ TEST_F(TokenFixture, OrdinaryProseBecomesGermanWords) {
     const std::string t = tokens(prose);
     EXPECT_EQ(t.find_first_of("0123456789%"), std::string::npos) << t;
     for (const char* expected :
-         {"dritte|Oktober|zweitausenddreiundzwanzig", "circa|f\xFCnfundzwanzigtausend|Menschen",
+         {"Am|dritten|Oktober|zweitausenddreiundzwanzig", "circa|f\xFCnfundzwanzigtausend|Menschen",
           "Hauptstra\xDF" "e|zw\xF6lf|;|Komma##", "das|hei\xDF" "t|rund|zehn|Prozent",
           "zw\xF6lf|Komma|f\xFCnfzig|Euro|beziehungsweise|acht|Euro",
           "einhundertzwanzig|Meter|lang", "drei|Komma|f\xFCnf|Kilometer|vom|Bahnhof|entfernt|;|Punkt##"})
