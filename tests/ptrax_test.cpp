@@ -226,3 +226,45 @@ TEST(Accents, DefaultAndSecondaryStress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped German rules on vowel length, schwa, morpheme starts and the
+// letters that depend on their neighbours.
+TEST(GermanRules, LengthSchwaAndStemStarts) {
+    PTRA ptra(KELVARA_DATA_DIR, "morvent");
+    struct Case {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        // sharp s after a vowel lengthens it; the old spelling of dass does not
+        {"Fu\xDF", "'fu:s|"},                {"gro\xDF", "'gro:s|"},
+        {"da\xDF", "'das|"},
+        // open syllable before an ending, and the short first syllable of
+        // loanwords stressed on the penult
+        {"Banane", "'ba|na:|n@|"},           {"Kanone", "'ka|no:|n@|"},
+        {"automatisch", "'?aU|to|,ma:|tIS|"}, {"Politiker", "'po|li:|,tI|k@r|"},
+        {"abstrafen", "'?ap|Stra:|f@n|"},
+        // stem vowels stay full; an unstressed open e is schwa
+        {"Abmeldung", "'?ap|mEl|,dUN|"},     {"aufhellen", "'?aUf|hE|l@n|"},
+        {"Tagebuch", "'ta:|g@|,bu:x|"},
+        // hiatus i and final i are short
+        {"Diamant", "'di|?a|,mant|"},        {"Taxi", "'tak|si|"},
+        // st and sp start a stem after -en-, -er-, d, aus-
+        {"Kinderspiel", "'kIn|d@r|,Spi:l|"}, {"Augenstern", "'?aU|g@n|,StErn|"},
+        {"Wasserstoff", "'va|s@r|,StOf|"},   {"oberste", "'?o:|b@rs|t@|"},
+        {"Handstand", "'hant|Stant|"},       {"Aussteiger", "'?aUs|StaI|g@r|"},
+        {"Aussage", "'?aUs|za:|g@|"},        {"Nahrungssuche", "'na:|rUNs|,zu:|x@|"},
+        // n before a stem in k or g; h at a stem start
+        {"Einkauf", "'?aIn|kaUf|"},          {"Eisengitter", "'?aI|z@n|,gI|t@r|"},
+        {"Freiheit", "'fraI|haIt|"},         {"behalten", "b@|'hal|t@n|"},
+        {"Reihe", "'raI|@|"},
+    };
+    for (const auto& c : cases) {
+        auto t = ptra.transcribe(c.word);
+        ASSERT_TRUE(t.has_value()) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
+    }
+}
+
+}  // namespace
