@@ -259,6 +259,11 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"Einkauf", "'?aIn|kaUf|"},          {"Eisengitter", "'?aI|z@n|,gI|t@r|"},
         {"Freiheit", "'fraI|haIt|"},         {"behalten", "b@|'hal|t@n|"},
         {"Reihe", "'raI|@|"},
+        // ver- inside a compound keeps its full vowel; -iv, -tum; stems in st-, sp-
+        {"Hausverstand", "'haUs|fEr|,Stant|"}, {"aktiv", "'?ak|ti:f|"},
+        {"Reichtum", "'raIC|tu:m|"},        {"Datum", "'da:|tUm|"},
+        {"Bernstein", "'bErn|StaIn|"},      {"Beispiel", "'baI|Spi:l|"},
+        {"Estrich", "'?Es|trIC|"},          {"Rostock", "'rOs|tOk|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
