@@ -272,4 +272,27 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
     }
 }
 
+// Stem vowels before the joints of compounds.
+TEST(GermanRules, VowelsBeforeCompoundJoints) {
+    PTRA ptra(KELVARA_DATA_DIR, "morvent");
+    struct Case {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        // an open syllable before -en- or -er- and the next stem is long;
+        // the -enen of participles and a stem in n, k, b after it are not
+        {"Tomatensaft", "'to:|ma:|t@n|,zaft|"},
+        {"Elfmeterpunkt", "'?Elf|me:|t@r|,pUNkt|"},
+        {"Gefangenenlager", "g@|'fa|N@|n@n|,la:|g@r|"},
+        {"Autorennen", "'?aU|to|,rE|n@n|"},
+        {"Wettbewerb", "'vEt|b@|,vErp|"},
+        {"ambivalent", "'?am|bi|,va|lEnt|"},
+    };
+    for (const auto& c : cases) {
+        auto t = ptra.transcribe(c.word);
+        ASSERT_TRUE(t.has_value()) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
+    }
+}
+
 }  // namespace
