@@ -14,6 +14,7 @@
 #include "tree.h"
 #include "word_commands.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -239,8 +240,14 @@ void Driver::read_run_settings(Syllablelist& syllables) {
             method_code = 0;
         }
     }
-    if (const char* v = syllables.get_option("DurationCorrection"))
-        method_code = method_code % 10 + 10 * (parse_decimal(v) + 1);
+    if (const char* v = syllables.get_option("DurationCorrection")) {
+        // Computed wide: a huge value must not overflow the method code.
+        const long long code = method_code % 10 + 10LL * (static_cast<long long>(parse_decimal(v)) + 1);
+        if (code < INT_MIN || code > INT_MAX)
+            log_printf("DurationCorrection %s out of range, setting ignored\n", v);
+        else
+            method_code = static_cast<int>(code);
+    }
     if (const char* v = syllables.get_option("Preemphasis")) {
         preemphasis = static_cast<float>(std::atof(v));
         if (preemphasis < 0.0f || preemphasis > 1.0f) preemphasis = 0.0f;

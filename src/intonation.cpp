@@ -25,6 +25,9 @@ bool starts(const std::string& text, const char* prefix) {
 }
 
 const int kShift = -999, kNote = -1000;
+// Range of the pitch points written out: what MBROLA renders without complaint.
+const double kLowestPitch = 20.0, kHighestPitch = 5000.0;
+const long long kMaxPitchShift = 100000;
 // Converts a tree's flank value into radians per ms, per percent of height.
 const double kSlopeScale = 0.7856425;
 
@@ -351,7 +354,9 @@ double Intonation_Model::f0_at(int t, int length) {
     for (I_Command& c : commands) {
         if (c.time == kShift) {
             if (static_cast<int>(c.offset) < t) {
-                pitch_shift += static_cast<int>(c.amplitude);
+                // Saturates: a sentence of many shifts must not overflow the sum.
+                pitch_shift = static_cast<int>(std::max(-kMaxPitchShift, std::min(kMaxPitchShift,
+                    static_cast<long long>(pitch_shift) + static_cast<long long>(c.amplitude))));
                 c.amplitude = 0;
             }
             continue;
@@ -416,6 +421,8 @@ void Intonation_Model::sample(Soundlist& sounds, int length) {
             if (!std::isfinite(f)) f = length > 0 ? base_end + (base_start - base_end) * (length - start - g) /
                                                                   static_cast<double>(length)
                                                   : base_start;
+            // MBROLA refuses a pitch of 0 Hz or below, and very high ones; shifts can push the contour there.
+            f = std::max(kLowestPitch, std::min(kHighestPitch, f));
             if (s->point_count < kMaxPitchPoints) {
                 s->point_f0[static_cast<size_t>(s->point_count)] = static_cast<float>(f);
                 s->point_time[static_cast<size_t>(s->point_count)] = static_cast<float>(g);

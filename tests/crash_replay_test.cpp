@@ -1,0 +1,95 @@
+// Hostile inputs that once crashed the engine or made it write phoneme lines
+// MBROLA refuses. Each file of fixtures/crash/ goes through every text product.
+#include "morvent.h"
+#include "test_support.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> crash_inputs() {
+    std::vector<std::string> names;
+    const std::string dir = KELVARA_FIXTURE_DIR "crash/";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(dir + e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Why a line of a phoneme file is not valid MBROLA input, or empty: a
+// phoneme, a duration above 0 and pairs of a position in 0..100 and a
+// pitch above 0 Hz.
+std::string pho_fault(const std::string& line) {
+    if (line.empty() || line[0] == ';') return "";
+    std::istringstream in(line);
+    std::string name;
+    long duration = 0;
+    if (!(in >> name >> duration)) return "no phoneme and duration";
+    if (duration <= 0) return "duration not above 0";
+    double pos, hz;
+    while (in >> pos) {
+        if (!(in >> hz)) return "position without pitch";
+        if (pos < 0 || pos > 100) return "position outside 0..100";
+        if (!(hz > 0)) return "pitch not above 0 Hz";
+    }
+    if (!in.eof()) return "text after the pitch points";
+    return "";
+}
+
+class CrashReplay : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* h = std::getenv("HOME");
+        saved_home = h ? h : "";
+        setenv("HOME", home.path().c_str(), 1);
+        engine = std::make_unique<Morvent>("78", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
+    }
+    void TearDown() override {
+        engine.reset();
+        setenv("HOME", saved_home.c_str(), 1);
+    }
+    TempDir home, temp;
+    std::string saved_home;
+    std::unique_ptr<Morvent> engine;
+};
+
+TEST_F(CrashReplay, EveryTextProductSurvivesTheInputs) {
+    const std::vector<std::string> inputs = crash_inputs();
+    ASSERT_FALSE(inputs.empty());
+    const bool have_mbrola = run_command("command -v mbrola >/dev/null 2>&1").status == 0 &&
+                             file_exists("/usr/share/mbrola/de1/de1");
+    for (const std::string& input : inputs) {
+        const std::string text = read_file(input);
+        for (int product : {3, 4, 7, 8}) {
+            SCOPED_TRACE(input + " product " + std::to_string(product));
+            const std::string out = temp.file("out");
+            const int r = engine->Process(out.c_str(), product + 10, text.c_str(), 0, nullptr, nullptr, nullptr,
+                                          nullptr);
+            EXPECT_TRUE(r == 0 || r == 1) << r;
+            if (product != 8) continue;
+            const std::string pho = read_file(out);
+            std::istringstream lines(pho);
+            std::string line;
+            while (std::getline(lines, line)) EXPECT_EQ(pho_fault(line), "") << line;
+            if (have_mbrola && !pho.empty()) {
+                const std::string wav = temp.file("out.wav");
+                EXPECT_EQ(run_command("mbrola -e /usr/share/mbrola/de1/de1 " + out + " " + wav + " >/dev/null 2>&1")
+                              .status,
+                          0);
+            }
+        }
+    }
+}
+
+}  // namespace
