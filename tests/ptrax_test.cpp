@@ -287,6 +287,16 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Autorennen", "'?aU|to|,rE|n@n|"},
         {"Wettbewerb", "'vEt|b@|,vErp|"},
         {"ambivalent", "'?am|bi|,va|lEnt|"},
+        // ge- and er- that are no prefix; long e before r and a dental, long
+        // o of hoch, long a of Sprache; the joining s before a stem in sp-, st-
+        {"geben", "'ge:|b@n|"},              {"gegen", "'ge:|g@n|"},
+        {"gehen", "'ge:|@n|"},               {"gegeben", "g@|'ge:|b@n|"},
+        {"Erde", "'?e:r|d@|"},               {"Erbschaft", "'?Erp|Saft|"},
+        {"ernst", "'?Ernst|"},               {"erdr\xFC" "cken", "?@r|'drY|k@n|"},
+        {"Wert", "'ve:rt|"},                 {"werden", "'ve:r|d@n|"},
+        {"Rennpferd", "'rEn|pfe:rt|"},       {"Kupferdach", "'kU|pf@r|,dax|"},
+        {"hoch", "'ho:x|"},                  {"Hochzeit", "'hOx|tsaIt|"},
+        {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
