@@ -297,6 +297,13 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Rennpferd", "'rEn|pfe:rt|"},       {"Kupferdach", "'kU|pf@r|,dax|"},
         {"hoch", "'ho:x|"},                  {"Hochzeit", "'hOx|tsaIt|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
+        // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
+        // -lein and diminutive -chen leaves the vowel long; two do not
+        {"m\xF6glich", "'m2:|glIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
+        {"Botschaft", "'bo:|tSaft|"},        {"planlos", "'pla:n|lo:s|"},
+        {"Begr\xE4" "bnis", "b@|'grE:p|,nIs|"}, {"Pr\xFC" "fling", "'pry:|flIN|"},
+        {"M\xE4" "dchen", "'mE:t|C@n|"},     {"Kirchen", "'kIr|C@n|"},
+        {"Hornisse", "'hOr|nI|s@|"},         {"polnisch", "'pOl|nIS|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
