@@ -340,7 +340,9 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
     }
 }
 
-double Intonation_Model::f0_at(int t, int length) {
+double Intonation_Model::f0_at(int t, int length) { return f0_walk(t, length, nullptr); }
+
+double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     const double T = length;
     auto line_at = [&](double u, float start, float end) {
         double x = T > 0 ? (T - u) / T : 1.0;
@@ -349,27 +351,56 @@ double Intonation_Model::f0_at(int t, int length) {
     double b = line_at(t, base_start, base_end);
 
     // Shift and note commands steer the contour; only peaks give it shape.
+    // With a cursor the walk resumes after the elements that an earlier,
+    // smaller t has already passed for good, so sampling a long sentence
+    // does not walk the whole list at every point.
     const I_Command* next = nullptr;
     const I_Command* before = nullptr;
-    for (I_Command& c : commands) {
+    size_t i = 0;
+    bool in_prefix = cursor != nullptr;
+    if (cursor) {
+        i = cursor->settled;
+        if (cursor->has_note) fixed_pitch = cursor->note;
+        if (cursor->has_before) before = &commands[cursor->before];
+    }
+    for (; i < commands.size(); ++i) {
+        I_Command& c = commands[i];
+        bool passed = true;
         if (c.time == kShift) {
             if (static_cast<int>(c.offset) < t) {
                 // Saturates: a sentence of many shifts must not overflow the sum.
                 pitch_shift = static_cast<int>(std::max(-kMaxPitchShift, std::min(kMaxPitchShift,
                     static_cast<long long>(pitch_shift) + static_cast<long long>(c.amplitude))));
                 c.amplitude = 0;
+            } else {
+                passed = false;
             }
-            continue;
-        }
-        if (c.time == kNote) {
-            if (static_cast<int>(c.offset) < t) fixed_pitch = static_cast<int>(c.amplitude);
-            continue;
-        }
-        if (c.time >= -998 && static_cast<double>(c.time) + c.offset > t) {
+        } else if (c.time == kNote) {
+            if (static_cast<int>(c.offset) < t) {
+                fixed_pitch = static_cast<int>(c.amplitude);
+                if (in_prefix) {
+                    cursor->has_note = true;
+                    cursor->note = fixed_pitch;
+                }
+            } else {
+                passed = false;
+            }
+        } else if (c.time >= -998 && static_cast<double>(c.time) + c.offset > t) {
             next = &c;
             break;
+        } else {
+            before = &c;
+            if (in_prefix) {
+                cursor->has_before = true;
+                cursor->before = i;
+            }
         }
-        before = &c;
+        if (in_prefix) {
+            if (passed)
+                cursor->settled = i + 1;
+            else
+                in_prefix = false;
+        }
     }
     if (fixed_pitch >= 1) return fixed_pitch;
 
@@ -410,13 +441,14 @@ double Intonation_Model::f0_at(int t, int length) {
 }
 
 void Intonation_Model::sample(Soundlist& sounds, int length) {
+    WalkCursor cursor;  // the points are sampled at growing times
     int start = 0, g = 0;
     const int n = sounds.count();
     for (int i = 1; i <= n; ++i) {
         Soundinfo* s = sounds.get(i);
         if (s->duration < 0) break;
         while (g <= s->duration) {
-            double f = f0_at(start + g, length);
+            double f = f0_walk(start + g, length, &cursor);
             // A tree that computed no finite peak must not reach the output.
             if (!std::isfinite(f)) f = length > 0 ? base_end + (base_start - base_end) * (length - start - g) /
                                                                   static_cast<double>(length)

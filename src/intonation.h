@@ -69,6 +69,14 @@ private:
                     int peaks_since_boundary);
     void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int tau);
     void sample(Soundlist& sounds, int length);
+    // How far a walk of the command list has settled for good (see f0_walk).
+    struct WalkCursor {
+        size_t settled = 0;
+        bool has_note = false, has_before = false;
+        int note = 0;
+        size_t before = 0;
+    };
+    double f0_walk(int t, int length, WalkCursor* cursor);
 
     bool model_loaded = false;
     // Defined lines even without a model file (a middle voice).
