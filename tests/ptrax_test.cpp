@@ -304,6 +304,13 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Begr\xE4" "bnis", "b@|'grE:p|,nIs|"}, {"Pr\xFC" "fling", "'pry:|flIN|"},
         {"M\xE4" "dchen", "'mE:t|C@n|"},     {"Kirchen", "'kIr|C@n|"},
         {"Hornisse", "'hOr|nI|s@|"},         {"polnisch", "'pOl|nIS|"},
+        // an open first syllable before a stressed loan ending is short;
+        // Monat keeps its long first vowel
+        {"Natur", "'na|tu:r|"},              {"Idee", "'?i|de:|"},
+        {"Papier", "'pa|pi:r|"},             {"Regierung", "'re|gi:|,rUN|"},
+        {"Moment", "'mo|mEnt|"},             {"Salat", "'za|la:t|"},
+        {"Bajonett", "'ba|jo|,nEt|"},        {"Tomate", "'to|ma:|t@|"},
+        {"Monat", "'mo:|nat|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
