@@ -311,6 +311,12 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Moment", "'mo|mEnt|"},             {"Salat", "'za|la:t|"},
         {"Bajonett", "'ba|jo|,nEt|"},        {"Tomate", "'to|ma:|t@|"},
         {"Monat", "'mo:|nat|"},
+        // single words with their own length: -ions-, Bruch, Flug, -tags,
+        // System, Politik; a final umlaut u or o before one consonant is long
+        {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
+        {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
+        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "'rE|?al|po|,li|ti:k|"},
+        {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
