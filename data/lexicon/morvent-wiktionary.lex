@@ -20744,7 +20744,6 @@ Gewinnwarnung	NOM	g@'vIn,vaRnUN
 Gewirr	NOM	g@'vIR
 Gewisper	NOM	g@'vIsp=6
 gewiss	QAV	g@'vIs
-Gewissen	NOM	g@'vIs=n
 gewissenhaft	QPV	g@'vIs@nhaft
 Gewissenhaftigkeit	NOM	g@'vIs@nhaftIkkaIt
 Gewissensbiss	NOM	g@'vIs=ns,bIs
@@ -32521,10 +32520,8 @@ Lettland	NOM	'lEtlant
 Lettner	NOM	'lEtn=6
 Letzeburgisch	NOM	'lEts@,bURgIS
 letzen	VRB	'lEts=n
-letzte	QPV	'lEtst@
 letztendlich	QAV	lEtst'?EntlIC
 letztens	QAV	'lEtst=ns
-Letzter	NOM	'lEtst=6
 letztere	QPV	'lEtst@R@
 letzthin	QAV	'lEtst,hIn
 letztlich	QAV	'lEtstlIC
@@ -33508,7 +33505,6 @@ machinieren	VRB	maxi'ni:R@n
 Machismo	NOM	ma'tSIsmo
 Macho	NOM	'matSo
 Machorka	NOM	ma'xORka
-Macht	NOM	maxt
 Machtergreifung	NOM	'maxt?E6,gRaIfUN
 Machtfaktor	NOM	'maxt,fakto:6
 Machthaber	NOM	'maxt,ha:b=6
