@@ -304,13 +304,14 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Begr\xE4" "bnis", "b@|'grE:p|,nIs|"}, {"Pr\xFC" "fling", "'pry:|flIN|"},
         {"M\xE4" "dchen", "'mE:t|C@n|"},     {"Kirchen", "'kIr|C@n|"},
         {"Hornisse", "'hOr|nI|s@|"},         {"polnisch", "'pOl|nIS|"},
-        // an open first syllable before a stressed loan ending is short;
-        // Monat keeps its long first vowel
+        // an open first syllable before a stressed loan ending is short, also
+        // with one syllable between; Monat keeps its long first vowel
         {"Natur", "'na|tu:r|"},              {"Idee", "'?i|de:|"},
         {"Papier", "'pa|pi:r|"},             {"Regierung", "'re|gi:|,rUN|"},
         {"Moment", "'mo|mEnt|"},             {"Salat", "'za|la:t|"},
         {"Bajonett", "'ba|jo|,nEt|"},        {"Tomate", "'to|ma:|t@|"},
-        {"Monat", "'mo:|nat|"},
+        {"Monat", "'mo:|nat|"},              {"Melodie", "'me|lo|,di:|"},
+        {"Kapital", "'ka|pi|,ta:l|"},        {"Kavalier", "'ka|va|,li:r|"},
         // single words with their own length: -ions-, Bruch, Flug, -tags,
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
