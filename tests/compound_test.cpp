@@ -2,6 +2,7 @@
 
 #include "fake_lexicon.h"
 #include "lexicon.h"
+#include "wrdclass.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,55 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         lexicon.transcribe(l, 1);
         EXPECT_EQ(l.Chars(), c.word);
         EXPECT_EQ(l.Transcription(), c.transcription) << c.word;
+        EXPECT_EQ(l.Lemma(), c.lemma) << c.word;
+    }
+}
+
+// Frequent word forms of running prose (aphorisms, jokes, anecdotes): each
+// reads with its standard pronunciation and the class of its use, whether it
+// comes from the lexicon, through an inflection rule or as a split.
+TEST(ShippedData, FrequentProseWordsReadCorrectly) {
+    TLexicon lexicon(KELVARA_DATA_DIR);
+    struct Case {
+        const char* word;
+        const char* transcription;
+        const char* tag;    // first class
+        const char* lemma;
+    } cases[] = {
+        // verb form and noun of the same spelling
+        {"macht", "'maxt|", "VRB", "macht"},
+        {"Macht", "'maxt|", "NOM", "Macht"},
+        // weak verb endings after g, b and voiced s devoice the stem
+        {"sagt", "'za:kt|", "VRB", "sagen"},
+        {"sagst", "'za:kst|", "VRB", "sagen"},
+        {"lebte", "'le:p|t@|", "VRB", "leben"},
+        {"reiste", "'RaIs|t@|", "VRB", "reisen"},
+        {"gesagt", "g@|'za:kt|", "VRB", "Praefix + sagen"},
+        // participles and adjective forms the decomposition split wrongly
+        {"gemacht", "g@|'maxt|", "QPN", "gemacht"},
+        {"erfunden", "?Er|'fUn|d@n|", "QPN", "erfunden"},
+        {"gewissem", "g@|'vI|s@m|", "QAN", "gewissem"},
+        {"\xC4lteste", "'?El|t@s|t@|", "NOM", "\xC4lteste"},
+        {"\xE4lter", "'?El|t@r|", "QPV", "\xE4lter"},
+        {"letzten", "'lEts|t@n|", "QAN", "letzten"},
+        // forms the inflection rules took for another lemma
+        {"Dinge", "'dI|N@|", "NOM", "Dinge"},
+        {"h\xF6rt", "'h2:rt|", "VRB", "h\xF6rt"},
+        {"w\xE4" "chst", "'vEkst|", "VRB", "w\xE4" "chst"},
+        {"m\xFCsse", "'mY|s@|", "VEM", "m\xFCsse"},
+        // function-word variants and everyday words the rules had guessed
+        {"unsre", "'?Un|zR@|", "PRO", "unsre"},
+        {"drauf", "'dRaUf|", "QAV", "drauf"},
+        {"derselben", "de:r|'zEl|b@n|", "PRO", "derselben"},
+        {"Seite", "'zaI|t@|", "NOM", "Seite"},
+        {"Nietzsche", "'ni:|tS@|", "NAM", "Nietzsche"},
+    };
+    for (const Case& c : cases) {
+        TLexem l(c.word);
+        lexicon.transcribe(l, 1);
+        EXPECT_EQ(l.Transcription(), c.transcription) << c.word;
+        ASSERT_GT(l.WordClassCount(), 0) << c.word;
+        EXPECT_EQ(wcl2str(l.WordClasses()[0]), c.tag) << c.word;
         EXPECT_EQ(l.Lemma(), c.lemma) << c.word;
     }
 }
