@@ -306,7 +306,8 @@ std::optional<std::string> TokenPass::time_reading(const std::string& number) co
 // after blanks, or i when none follows.
 size_t TokenPass::after_uhr(size_t i) const {
     size_t k = i + 1;
-    while (is_blank_char(uc(at(k)))) ++k;
+    // at() gives '\0' past the end, which counts as blank: stop at the line's end.
+    while (k < line->size() && is_blank_char(uc(at(k)))) ++k;
     if (at(k) == 'U' && at(k + 1) == 'h' && at(k + 2) == 'r' && !is_pass_letter(at(k + 3))) return k + 2;
     return i;
 }

@@ -80,6 +80,8 @@ TEST_F(TokenFixture, WordsNumbersAndPunctuation) {
         {"ab 0:00 Uhr", "ab|null|Uhr|."},
         {"um 20:00, dann", "um|zwanzig|Uhr|;|Komma##|;|dann|."},
         {"Uhrzeit 9:30 Uhrzeit", "Uhrzeit|neun|Uhr|drei\xDFig|Uhrzeit|."},
+        {"Es ist 12:30 ", "Es|ist|zw\xF6lf|Uhr|drei\xDFig|."},
+        {"um 9:30 \t ", "um|neun|Uhr|drei\xDFig|."},
         {"Es steht 3:1", "Es|steht|drei|Doppelpunkt|eins|."},
         {"um 25:30 Uhr", "um|f\xFCnfundzwanzig|Doppelpunkt|drei\xDFig|Uhr|."},
         {"Pi ist 3,14 etwa", "Pi|ist|drei|Komma|vierzehn|etwa|."},
