@@ -318,6 +318,12 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
         {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "'rE|?al|po|,li|ti:k|"},
         {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
+        // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
+        // before a vowel the loanword rules decide; ch of Chor is k
+        {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
+        {"Baustil", "'baUs|ti:l|"},          {"Glasur", "'gla|zu:r|"},
+        {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "'ra|di:|r@n|"},
+        {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
