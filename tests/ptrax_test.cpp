@@ -272,8 +272,8 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
     }
 }
 
-// Stem vowels before the joints of compounds.
-TEST(GermanRules, VowelsBeforeCompoundJoints) {
+// Stems, the joints of compounds and loanwords.
+TEST(GermanRules, StemsJointsAndLoanwords) {
     PTRA ptra(KELVARA_DATA_DIR, "morvent");
     struct Case {
         const char* word;
@@ -324,6 +324,10 @@ TEST(GermanRules, VowelsBeforeCompoundJoints) {
         {"Baustil", "'baUs|ti:l|"},          {"Glasur", "'gla|zu:r|"},
         {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "'ra|di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
+        // v of loanwords at the word start; native words keep f
+        {"Vase", "'va:|z@|"},                {"Vokal", "'vo|ka:l|"},
+        {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
+        {"Volk", "'fOlk|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
