@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -95,15 +94,13 @@ TEST_F(CrashReplay, EveryTextProductSurvivesTheInputs) {
 
 // Pitch sampling walked the whole command list at every 20 ms point, so a
 // sentence of many words took hours; it must stay near linear.
-TEST_F(CrashReplay, OneVeryLongSentenceFinishesInReasonableTime) {
+// A hang shows as the test's timeout; how the time grows with the length of
+// a sentence is measured by bench/sentence_length_bench.
+TEST_F(CrashReplay, OneVeryLongSentenceIsWrittenWhole) {
     std::string text;
     for (int i = 0; i < 60000; ++i) text += "Haus ";
     const std::string out = temp.file("out");
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(engine->Process(out.c_str(), 18, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 60);
     EXPECT_GT(read_file(out).size(), 60000u * 3);
 }
 
