@@ -109,6 +109,7 @@ autsch	INJ	'aUtS
 B	NOM	'be:
 bald	TME	'balt
 bat	VRB	'ba:t
+Batzen	NOM	'bats=n
 Beethoven	NAM	'be:tho:f=n
 befiehlt	VRB	b@'fi:lt
 begangen	QPN	b@'gaN@n
@@ -125,6 +126,7 @@ bekam	VRB	b@'ka:m
 bekamen	VRB	b@'ka:m@n
 bekommen	VRB	b@'kOm@n
 besonders	QAV	b@'zOnd=6s
+bestiegen	VRB:QPN	b@'Sti:g=n
 bestimmt	MOD:QPV	b@'StImt
 betritt	VRB	b@'tRIt
 betrogen	QPN	b@'tRo:g=n
@@ -302,6 +304,7 @@ dürfte	VEM	'dY6ft@
 dürften	VEM	'dY6ft=n
 dürftest	VEM	'dY6ft@st
 durch	ADD	'dU6C
+durchbrach	VRB	,dURC'bRa:x
 durchs	ADD	'dU6Cs
 durfte	VEM	'dU6ft@
 durften	VEM	'dU6ft=n
@@ -380,6 +383,7 @@ Erich	NAM	'e:RIC
 erkannt	VRB	E6'kant
 erschien	VRB	E6'Si:n
 erschienen	VRB	E6'Si:n@n
+erschossen	QPN	E6'SOs=n
 erschrocken	QPN	E6'SROk=n
 erst	QAV	'e:6st
 erste	NUM	'e:6st@
@@ -480,6 +484,8 @@ gedacht	VRB	g@'daxt
 gedurft	VEM	g@'dU6ft
 gefahren	VRB	g@'fa:R@n
 gefallen	VRB	g@'fal@n
+Gefreite	NOM	g@'fRaIt@
+Gefreiten	NOM	g@'fRaIt=n
 gefunden	VRB	g@'fUnd=n
 gegangen	VRB	g@'gaN@n
 gegeben	VRB	g@'ge:b=n
@@ -487,6 +493,7 @@ gegen	ADD	'ge:g=n
 gegenüber	ADD	ge:g=n'?y:b=6
 gegessen	VRB	g@'gEs=n
 gegolten	VRB	g@'gOlt=n
+gegossen	QPN	g@'gOs=n
 geh	VRB	'ge:
 gehabt	VEH	g@'ha:pt
 gehalten	VRB	g@'halt=n
@@ -527,6 +534,7 @@ geschehen	VRB	g@'Se:@n
 geschehn	VRB	g@'Se:n
 geschieht	VRB	g@'Si:t
 geschlafen	VRB	g@'Sla:f=n
+geschlossen	QPN	g@'SlOs=n
 geschrieben	VRB	g@'SRi:b=n
 gesehen	VRB	g@'ze:@n
 gesessen	VRB	g@'zEs=n
@@ -536,6 +544,7 @@ gestanden	VRB	g@'Stand=n
 gestern	TME	'gEst=6n
 gestiegen	VRB	g@'Sti:g=n
 gestorben	VRB	g@'StO6b=n
+gestrichen	QPN	g@'StRIC=n
 gesungen	VRB	g@'zUN@n
 getan	VRB	g@'ta:n
 getragen	VRB	g@'tRa:g=n
@@ -626,6 +635,7 @@ hinter	ADD	'hInt=6
 hinters	ADD	'hInt=6s
 hinunter	QAV	hI'nUnt=6
 hob	VRB	'ho:p
+Hochzeit	NOM	'hOxtsaIt
 höchste	QAN	'h2:Cst@
 höchsten	QAN	'h2:Cst=n
 höher	QPV	'h2:=6
@@ -762,6 +772,7 @@ las	VRB	'la:s
 lass	VRB	'las
 laß	VRB	'las
 laut	ADD:QPV	'laUt
+Lebensende	NOM	'le:b=ns,?End@
 leider	MOD	'laId=6
 leise	QPV	'laIz@
 Lenin	NAM	'le:ni:n
@@ -975,6 +986,7 @@ pro	ADD	'pRo:
 Prüfer	NOM	'pRy:f=6
 Q	NOM	'ku:
 R	NOM	'ER
+Radiologe	NOM	Ra:d<io'lo:g@
 rechts	QAV	'RECts
 regnen	VRB	'Re:gn@n
 regnet	VRB	'Re:gn@t
@@ -1228,9 +1240,11 @@ U	NOM	'u:
 überhaupt	MOD	y:b=6'haUpt
 übermorgen	TME	'y:b=6,mO6g=n
 übers	ADD	'y:b=6s
+überwunden	QPN	,y:b=6'vUnd=n
 übrigens	MOD	'y:bRIg=ns
 übt	VRB	'y:pt
 um	ADD	'Um
+umher	QAV	Um'he:6
 ums	ADD	'Ums
 und	VKN	'Unt
 ungeachtet	ADD	'Ung@,?axt@t
