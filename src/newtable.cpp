@@ -34,6 +34,23 @@ inline int fold(unsigned char c, int mode, unsigned char out[2]) {
     }
 }
 
+// fold() for every byte and the two comparing modes, built once, so the
+// binary search folds a stored word by table look-up.
+struct FoldTable {
+    unsigned char chars[2][256][2];
+    unsigned char count[2][256];
+    FoldTable() {
+        for (int mode = Newtable::by_key; mode <= Newtable::by_upper; ++mode)
+            for (int c = 0; c < 256; ++c)
+                count[mode][c] = static_cast<unsigned char>(fold(static_cast<unsigned char>(c), mode, chars[mode][c]));
+    }
+};
+
+const FoldTable& fold_table() {
+    static const FoldTable table;
+    return table;
+}
+
 int mode_of(bool upper, bool expand) {
     if (upper && expand) return Newtable::by_key;
     if (upper) return Newtable::by_upper;
@@ -144,17 +161,37 @@ Newtable::Newtable(const std::string& directory, const std::string& name) {
         line_start.push_back(static_cast<int32_t>(p - text.data()));
     }
     wordcount = static_cast<int32_t>(line_start.size());
+
+    const FoldTable& table = fold_table();
+    keys.reserve(text.size() / 2);
+    key_start.reserve(line_start.size() + 1);
+    for (int32_t start : line_start) {
+        key_start.push_back(static_cast<int32_t>(keys.size()));
+        for (const unsigned char* w = reinterpret_cast<const unsigned char*>(text.c_str()) + start;
+             *w != '\t' && *w != '\n' && *w != '\0'; ++w)
+            keys.append(reinterpret_cast<const char*>(table.chars[by_key][*w]), table.count[by_key][*w]);
+    }
+    key_start.push_back(static_cast<int32_t>(keys.size()));
     log_printf("LEXICON loaded, %ld bytes, %ld words\n", static_cast<long>(size), static_cast<long>(wordcount));
     log_flush();
 }
 
 int Newtable::CompareLine(const std::string& key, int i, int mode) const {
+    if (mode == by_key) {
+        const size_t start = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
+        const size_t length = static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]) - start;
+        const int cmp = key.compare(0, key.size(), keys, start, length);
+        return cmp < 0 ? -1 : cmp > 0 ? 1 : 0;
+    }
     const unsigned char* w = reinterpret_cast<const unsigned char*>(text.c_str()) + line_start[static_cast<size_t>(i)];
     const unsigned char* k = reinterpret_cast<const unsigned char*>(key.c_str());
     const unsigned char* k_end = k + key.size();
+    const FoldTable& table = fold_table();
+    const bool by_table = mode == by_key || mode == by_upper;
     for (; *w != '\t' && *w != '\n' && *w != '\0'; ++w) {
-        unsigned char folded[2];
-        int n = fold(*w, mode, folded);
+        unsigned char own[2] = {*w, 0};
+        const unsigned char* folded = by_table ? table.chars[mode][*w] : own;
+        const int n = by_table ? table.count[mode][*w] : 1;
         for (int j = 0; j < n; ++j, ++k) {
             if (k == k_end) return -1;
             if (*k != folded[j]) return *k < folded[j] ? -1 : 1;

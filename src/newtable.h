@@ -60,6 +60,10 @@ public:
 private:
     std::vector<int32_t> line_start;
     std::string text;
+    // The search key of every stored word, one after another; word i's key
+    // starts at key_start[i] and ends where word i + 1's starts.
+    std::string keys;
+    std::vector<int32_t> key_start;
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;
