@@ -136,9 +136,12 @@ const char phoneme_symbols[PHONEME_COUNT + 1][4] = {
 int scan_phoneme(const char*& pos) {
     if (!pos) return -1;
     int best_len = -1, code = -1;
+    // The longest symbol the text starts with; of equal lengths the first.
     for (int i = 0; i < PHONEME_COUNT; ++i) {
-        int len = static_cast<int>(std::strlen(phoneme_symbols[i]));
-        if (len > best_len && std::strncmp(pos, phoneme_symbols[i], static_cast<size_t>(len)) == 0) {
+        const char* symbol = phoneme_symbols[i];
+        int len = 0;
+        while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;
+        if (symbol[len] == '\0' && len > best_len) {
             best_len = len;
             code = i;
         }
