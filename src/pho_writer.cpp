@@ -28,6 +28,19 @@ void write_bridge(FILE* out, const std::string& previous, const std::string& nex
         std::fputs("t 10\n", out);
 }
 
+// Writes x as "%3.0f" does, through integer formatting where the rounded
+// value fits (nearbyint rounds ties to even as printf does; a negative value
+// rounded to zero keeps its sign).
+void put_rounded(FILE* out, double x) {
+    const double r = std::nearbyint(x);
+    if (!(std::fabs(r) < 1e9))
+        std::fprintf(out, "%3.0f", x);
+    else if (r == 0 && std::signbit(r))
+        std::fputs(" -0", out);
+    else
+        std::fprintf(out, "%3ld", static_cast<long>(r));
+}
+
 void write_sound_line(FILE* out, const Soundinfo& s) {
     const int written = s.duration < 10 ? 10 : s.duration;
     // Positions are percentages of the real duration; a sound that lost its
@@ -40,7 +53,10 @@ void write_sound_line(FILE* out, const Soundinfo& s) {
         const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
         const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
         if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
-        std::fprintf(out, "%3.0f %3.0f ", pos, f0);
+        put_rounded(out, pos);
+        std::fputc(' ', out);
+        put_rounded(out, f0);
+        std::fputc(' ', out);
     }
     std::fputs("\n", out);
 }
