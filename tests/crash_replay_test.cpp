@@ -50,17 +50,13 @@ std::string pho_fault(const std::string& line) {
 class CrashReplay : public testing::Test {
 protected:
     void SetUp() override {
-        const char* h = std::getenv("HOME");
-        saved_home = h ? h : "";
-        setenv("HOME", home.path().c_str(), 1);
         engine = std::make_unique<Morvent>("78", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
     }
     void TearDown() override {
         engine.reset();
-        setenv("HOME", saved_home.c_str(), 1);
     }
-    TempDir home, temp;
-    std::string saved_home;
+    PrivateHome home;
+    TempDir temp;
     std::unique_ptr<Morvent> engine;
 };
 

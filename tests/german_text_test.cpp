@@ -13,10 +13,8 @@ namespace {
 
 // The lexeme lines of the text, product 4 on the text itself.
 std::string lexeme_lines(const std::string& text) {
-    TempDir temp, home;
-    const char* h = std::getenv("HOME");
-    const std::string saved = h ? h : "";
-    setenv("HOME", home.path().c_str(), 1);
+    PrivateHome home;
+    TempDir temp;
     std::string result;
     {
         Morvent engine("81", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
@@ -24,7 +22,6 @@ std::string lexeme_lines(const std::string& text) {
         engine.Process(out.c_str(), 14, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
         result = read_file(out);
     }
-    setenv("HOME", saved.c_str(), 1);
     return result;
 }
 

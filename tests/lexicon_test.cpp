@@ -136,11 +136,9 @@ namespace {
 
 // Through the engine's transcription product: one lexeme line per word form.
 TEST(LexiconProduct, SpelledAndRuleWordsReachTheLexemeLines) {
-    TempDir data, temp, home;
+    PrivateHome home;
+    TempDir data, temp;
     ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + data.path() + "'").status, 0);
-    const char* h = std::getenv("HOME");
-    const std::string saved = h ? h : "";
-    setenv("HOME", home.path().c_str(), 1);
     {
         Morvent engine("78", data.path().c_str(), temp.path().c_str(), 0, 0, 1, 1);
         const std::string out = temp.file("out.txt");
@@ -150,7 +148,6 @@ TEST(LexiconProduct, SpelledAndRuleWordsReachTheLexemeLines) {
         EXPECT_NE(text.find("'kvOrk|s@l| NAM X LEXQuorxel (PTRA-Transkription)"), std::string::npos) << text;
         EXPECT_EQ(text.find("Accent"), std::string::npos) << text;
     }
-    setenv("HOME", saved.c_str(), 1);
 }
 
 }  // namespace

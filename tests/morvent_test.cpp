@@ -13,23 +13,18 @@ namespace {
 class EngineFixture : public testing::Test {
 protected:
     void SetUp() override {
-        const char* h = std::getenv("HOME");
-        saved_home = h ? h : "";
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("HOST");
         write_config("INVENTORY=female\nINVPATH=" + data.path() + "\nUSENET=0\nSPEECHRATE=2\nNEWTREE=x\n");
         // The lexicon front end needs its letter-to-sound rules.
         data.write("morvent.scr", read_file(KELVARA_DATA_DIR "morvent.scr"));
     }
-    void TearDown() override { setenv("HOME", saved_home.c_str(), 1); }
 
     void write_config(const std::string& text) { data.write("morvent.cfg", text); }
     Morvent* make(int level) {
         return new Morvent("4242", data.path().c_str(), temp.path().c_str(), level, 1, 1, 1);
     }
 
-    TempDir data, temp, home;
-    std::string saved_home;
+    PrivateHome home;
+    TempDir data, temp;
 };
 
 TEST_F(EngineFixture, LogIsRemovedAtLevelZeroAndKeptAboveIt) {

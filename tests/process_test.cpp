@@ -51,10 +51,6 @@ int nested_result = 0;
 class DriverFixture : public testing::Test {
 protected:
     void SetUp() override {
-        const char* h = std::getenv("HOME");
-        saved_home = h ? h : "";
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("HOST");
         ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + data.path() + "'").status, 0);
         std::string lexicon = read_file(KELVARA_FIXTURE_DIR "driver.lex");
         ASSERT_FALSE(lexicon.empty());
@@ -66,7 +62,6 @@ protected:
     void TearDown() override {
         engine.reset();
         callback_engine = nullptr;
-        setenv("HOME", saved_home.c_str(), 1);
     }
     Morvent& make(int debug = 0) {
         engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), debug, 0, 1, 1);
@@ -83,8 +78,8 @@ protected:
     }
     std::string log() { return read_file(temp.file("77.morv.log")); }
 
-    TempDir data, temp, home;
-    std::string saved_home;
+    PrivateHome home;
+    TempDir data, temp;
     std::unique_ptr<Morvent> engine;
 };
 

@@ -26,17 +26,13 @@ std::string single_spaced(const std::string& text) {
 class NormalizeFixture : public testing::Test {
 protected:
     void SetUp() override {
-        const char* h = std::getenv("HOME");
-        saved_home = h ? h : "";
-        setenv("HOME", home.path().c_str(), 1);
         engine = std::make_unique<Morvent>("4343", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
     }
     void TearDown() override {
         engine.reset();
-        setenv("HOME", saved_home.c_str(), 1);
     }
-    TempDir temp, home, work;
-    std::string saved_home;
+    PrivateHome home;
+    TempDir temp, work;
     std::unique_ptr<Morvent> engine;
 };
 

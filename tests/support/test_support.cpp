@@ -25,6 +25,21 @@ void TempDir::write(const std::string& name, const std::string& contents) const 
     out << contents;
 }
 
+PrivateHome::PrivateHome() {
+    const char* h = std::getenv("HOME");
+    had_home = h != nullptr;
+    saved_home = h ? h : "";
+    setenv("HOME", path().c_str(), 1);
+    unsetenv("HOST");
+}
+
+PrivateHome::~PrivateHome() {
+    if (had_home)
+        setenv("HOME", saved_home.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -21,6 +21,18 @@ private:
     std::string dir;
 };
 
+// A fresh directory set as HOME, with HOST unset, while it lives, so the
+// user's own ~/.kelvararc stays out of a test.
+class PrivateHome : public TempDir {
+public:
+    PrivateHome();
+    ~PrivateHome();
+
+private:
+    std::string saved_home;
+    bool had_home;
+};
+
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
