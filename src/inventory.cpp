@@ -42,20 +42,6 @@ bool modification_time(const std::string& path, long& seconds) {
 
 std::string scratch_name(const char* suffix) { return "/tmp/" + std::to_string(getpid()) + "scratch" + suffix; }
 
-// A record of the index in its file layout.
-std::string index_record_bytes(const Unitindexentry& e) {
-    std::string out = e.name.substr(0, kUnitNameMax);
-    out.resize(10, '\0');
-    out += e.kind;
-    put32(out, e.signal_offset);
-    put32(out, e.signal_length);
-    put32(out, e.pm_offset);
-    put16(out, e.pm_count);
-    put32(out, e.mrk_offset);
-    put16(out, e.mrk_count);
-    return out;
-}
-
 Unitindexentry entry_of(const unsigned char* rec) {
     Unitindexentry e;
     const char* name = reinterpret_cast<const char*>(rec);
@@ -79,6 +65,19 @@ bool write_whole(const std::string& path, const std::string& bytes, int permissi
 }
 
 }  // namespace
+
+std::string index_record_bytes(const Unitindexentry& e) {
+    std::string out = e.name.substr(0, kUnitNameMax);
+    out.resize(10, '\0');
+    out += e.kind;
+    put32(out, e.signal_offset);
+    put32(out, e.signal_length);
+    put32(out, e.pm_offset);
+    put16(out, e.pm_count);
+    put32(out, e.mrk_offset);
+    put16(out, e.mrk_count);
+    return out;
+}
 
 void inventory_error(const char* context, const char* message, int) {
     if (debug_level <= 0) return;
