@@ -57,11 +57,18 @@ Unitindexentry entry_of(const unsigned char* rec) {
     return e;
 }
 
+// Written under a private name and renamed into place, so that a reader in
+// another process never sees half a file and a planted link is replaced,
+// not followed.
 bool write_whole(const std::string& path, const std::string& bytes, int permissions) {
-    FILE* f = create_private_file(path, permissions);
+    const std::string part = path + "." + std::to_string(getpid());
+    FILE* f = create_private_file(part, permissions);
     if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
+    unlink(part.c_str());
+    return false;
 }
 
 }  // namespace
