@@ -1,8 +1,8 @@
 // Records the units of a voice through mbrola.
 // Usage: kelvara-record-voice MBROLA_VOICE PITCH_HZ UNIT_LIST OUTPUT_DIR
 // UNIT_LIST holds one unit a line: its name and its kind letter. The result
-// is OUTPUT_DIR/units.lst with one line a unit (name, kind, sample file,
-// markers as name=position) and the unit's samples as 16-bit raw files.
+// is the inventory writer's unit list OUTPUT_DIR/units.lst (name, kind,
+// sample file, markers as name:position) and one 16-bit raw file a unit.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             raw.write(b, 2);
         }
         index << name << ' ' << unit.kind << ' ' << file;
-        for (const RecordedMarker& m : unit.markers) index << ' ' << m.name << '=' << m.position;
+        for (const RecordedMarker& m : unit.markers) index << ' ' << m.name << ':' << m.position;
         index << '\n';
         ++made;
     }
