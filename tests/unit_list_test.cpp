@@ -145,6 +145,20 @@ TEST(UnitlistBuild, ConsonantConsonantUnitBetweenSyllables) {
               "P     PAU     |     |   1.0     6\n");
 }
 
+TEST(UnitlistBuild, NoConsonantUnitJoinsASoundToItself) {
+    // After the pause the sound that follows is the onset's own n: "nn" stays out.
+    TestInventory inv{"na:.a", "a:.e", "nn.k"};
+    Soundlist sounds;
+    fill_sounds(sounds, {{"pau"}, {"n"}, {"a:"}, {"pau"}});
+    Unitlist list;
+    ASSERT_EQ(Build(list, sounds, inv.get()), 1);
+    EXPECT_EQ(listing(list),
+              "P     PAU     |     |   1.0     1\n"
+              "a     na:     n   &a:   1.5     2\n"
+              "e      a:   &a:     -   0.5     3\n"
+              "P     PAU     |     |   1.0     4\n");
+}
+
 TEST(UnitlistBuild, PendingConsonantsWithoutNucleusSelectNothing) {
     TestInventory inv{"?a:.a", "a.e"};
     Soundlist sounds;

@@ -219,6 +219,14 @@ TEST_F(Syllable, SuffixUnitThatCoversNothingEndsTheSearch) {
     EXPECT_NE(log.text().find("suffix unit E covers nothing of Ek"), std::string::npos);
 }
 
+TEST_F(Syllable, LastUnitWithoutTheNucleusGetsNoSuffixes) {
+    // Only "b" of "b@k" is a prefix unit: the suffix search has no nucleus to start from.
+    LogCapture log;
+    select({"b.p", "Ek.s"}, "b@k", 1, 7);
+    expect_units(list, {{"b", 'p', "_b", "-", 2.0f, 2}});
+    EXPECT_NE(log.text().find("Build_sce: b holds no nucleus @, no suffix units"), std::string::npos);
+}
+
 TEST_F(Syllable, TracesAboveLevelOne) {
     DebugLevel level(2);
     LogCapture log;
