@@ -393,6 +393,11 @@ bool Selection::final_unit() {
             I[w + 1] != I[w])
             J = 1;
     }
+    // An initial unit found only in part ends before the nucleus; the final
+    // unit still starts in the nucleus, and the alignment fills what lies
+    // between them.
+    const float nucleus_middle = static_cast<float>(count_sounds(s.substr(0, static_cast<size_t>(n)))) + 0.5f;
+    if (t < nucleus_middle) t = nucleus_middle;
     Unitinfo probe;
     probe.name = name;
     probe.left_border = first_sound(name, 0, true);

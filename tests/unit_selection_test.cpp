@@ -168,6 +168,13 @@ TEST_F(Syllable, ClusterFallbackForAMissingOnset) {
     expect_units(list, {{"skle:", 'a', "s", "&l", 3.5f, 6}, {"klo:", 'a', "&l", "&o:", 1.0f, 9}, {"o:", 'e', "&o:", "-", 0.5f, 10}});
 }
 
+TEST_F(Syllable, InitialUnitFoundInPartLeavesTheFinalUnitOnTheNucleus) {
+    // Only "kl" of "kla:" exists: it ends in l, and the final unit still
+    // starts at the vowel (sound 4 after _k k l), not where "kl" ends.
+    select({"kl.a", "a:.e"}, "kla:", 2, 5);
+    expect_units(list, {{"kl", 'a', "_k", "&l", 2.5f, 1}, {"a:", 'e', "&a:", "-", 0.5f, 4}});
+}
+
 TEST_F(Syllable, MissingFinalUnitKeepsTheInitialAndStops) {
     LogCapture log;
     select({"ha:.a", "Et.s"}, "ha:t", 1, 5);
