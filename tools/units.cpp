@@ -140,17 +140,20 @@ int main(int argc, char** argv) {
     // that is held. Held names grow while the passes ask for new ones.
     std::unique_ptr<Inventory> inventory;
     std::set<std::pair<std::string, char>> held;
+    std::set<std::pair<std::string, char>> texts;  // every text looked up, names or not
     UnitLookup lookup;
     if (!o.voice_dir.empty()) {
         inventory = std::make_unique<Inventory>(o.voice_name.c_str(), o.voice_dir.c_str(), 0);
         const UnitLookup found = inventory_lookup(*inventory);
-        lookup = [&held, found](const std::string& name, char kind) {
+        lookup = [&held, &texts, found](const std::string& name, char kind) {
+            texts.emplace(name, kind);
             std::string got = found(name, kind);
             if (is_unit_name(name)) held.emplace(name, kind);
             return got;
         };
     } else {
-        lookup = [&held](const std::string& name, char kind) {
+        lookup = [&held, &texts](const std::string& name, char kind) {
+            texts.emplace(name, kind);
             if (is_unit_name(name)) {
                 held.emplace(name, kind);
                 return name;
@@ -211,6 +214,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sentences %d, units %d, failed %d, outside %d; units asked for %zu:", sentences_done, units,
                      failed, outside, asked.size());
         for (const auto& k : by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
+        std::map<char, int> texts_by_kind;
+        for (const auto& a : texts) texts_by_kind[a.second]++;
+        std::fprintf(stderr, "; texts looked up %zu:", texts.size());
+        for (const auto& k : texts_by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
         std::fprintf(stderr, "\n");
         if (failed || outside || sentences_done == 0) return 1;
     }
