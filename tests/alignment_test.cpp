@@ -12,18 +12,6 @@
 
 namespace {
 
-Unitinfo unit(const std::string& name, char kind, const std::string& left, const std::string& right, float length,
-              int first) {
-    Unitinfo u;
-    u.name = name;
-    u.kind = kind;
-    u.left_border = left;
-    u.right_border = right;
-    u.length = length;
-    u.first_sound = first;
-    return u;
-}
-
 std::string text(const std::vector<Unitinfo>& units) {
     Unitlist list;
     list.assign(units);

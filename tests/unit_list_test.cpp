@@ -10,28 +10,7 @@
 
 namespace {
 
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) : saved(debug_level) { debug_level = level; }
-    ~DebugLevel() { debug_level = saved; }
-
-private:
-    int saved;
-};
-
 std::string listing(Unitlist& list) { return capture([&](FILE* f) { list.print(f); }); }
-
-Unitinfo unit(const std::string& name, char kind, const std::string& left, const std::string& right, float length,
-              int first) {
-    Unitinfo u;
-    u.name = name;
-    u.kind = kind;
-    u.left_border = left;
-    u.right_border = right;
-    u.length = length;
-    u.first_sound = first;
-    return u;
-}
 
 TEST(UnitlistBuild, PausesFlushTheSyllables) {
     // The first pause flushes an empty string; the second flushes "a" with

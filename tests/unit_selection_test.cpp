@@ -10,15 +10,6 @@
 
 namespace {
 
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) : saved(debug_level) { debug_level = level; }
-    ~DebugLevel() { debug_level = saved; }
-
-private:
-    int saved;
-};
-
 struct Expected {
     std::string name;
     char kind;
@@ -41,7 +32,7 @@ void expect_units(Unitlist& list, const std::vector<Expected>& want) {
     }
 }
 
-Unitinfo unit(const std::string& name, const std::string& left, const std::string& right) {
+Unitinfo bordered(const std::string& name, const std::string& left, const std::string& right) {
     Unitinfo u;
     u.name = name;
     u.left_border = left;
@@ -88,19 +79,19 @@ TEST(Borders, UnitSoundCount) {
         Unitinfo u;
         float length;
     } cases[] = {
-        {unit("ta:", "_t", "&a:"), 2.5f},  // closure, burst, half the vowel
-        {unit("a:t", "&a:", "-"), 2.5f},   // half the vowel, closure, burst
-        {unit("skle:", "s", "&l"), 3.5f},
-        {unit("klo:", "&l", "&o:"), 1.0f},
-        {unit("Ek", "_k", "-"), 2.0f},
-        {unit("?a:", "a:", "&a:"), 0.5f},
+        {bordered("ta:", "_t", "&a:"), 2.5f},  // closure, burst, half the vowel
+        {bordered("a:t", "&a:", "-"), 2.5f},   // half the vowel, closure, burst
+        {bordered("skle:", "s", "&l"), 3.5f},
+        {bordered("klo:", "&l", "&o:"), 1.0f},
+        {bordered("Ek", "_k", "-"), 2.0f},
+        {bordered("?a:", "a:", "&a:"), 0.5f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(unit_sound_count(c.u), c.length) << c.u.name;
 
     LogCapture log;
-    EXPECT_FLOAT_EQ(unit_sound_count(unit("ta:", "_t", "&o:")), 0.0f);
-    EXPECT_FLOAT_EQ(unit_sound_count(unit("ta:", "&m", "-")), 0.0f);
-    EXPECT_FLOAT_EQ(unit_sound_count(unit("ta:", "", "-")), 0.0f);
+    EXPECT_FLOAT_EQ(unit_sound_count(bordered("ta:", "_t", "&o:")), 0.0f);
+    EXPECT_FLOAT_EQ(unit_sound_count(bordered("ta:", "&m", "-")), 0.0f);
+    EXPECT_FLOAT_EQ(unit_sound_count(bordered("ta:", "", "-")), 0.0f);
     EXPECT_NE(log.text().find("right border &o: not in unit ta:"), std::string::npos);
     EXPECT_NE(log.text().find("left border &m not in unit ta:"), std::string::npos);
 }

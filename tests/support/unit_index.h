@@ -52,3 +52,15 @@ inline void fill_sounds(Soundlist& sounds, std::initializer_list<TestSound> list
         sounds.append(s);
     }
 }
+
+inline Unitinfo unit(const std::string& name, char kind, const std::string& left, const std::string& right,
+                     float length, int first) {
+    Unitinfo u;
+    u.name = name;
+    u.kind = kind;
+    u.left_border = left;
+    u.right_border = right;
+    u.length = length;
+    u.first_sound = first;
+    return u;
+}
