@@ -1,0 +1,32 @@
+// Join optimisation: moves the join between two units that meet inside a
+// sound to the pair of frames whose spectra are most alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The feature each frame is compared by.
+enum class OptimizeMethod { none, mel_cepstrum, mel_filterbank, fft_cepstrum, fft_spectrum };
+
+// The method named in an Optimize value (keywords found as substrings).
+OptimizeMethod optimize_method(const std::string& value);
+
+// The number of bits of n - 1: 8 for 256.
+int ilog2(int n);
+// In-place radix-2 complex transform of n points (n a power of two).
+void fft(float* re, float* im, int n);
+// The transform of n real samples as n / 2 complex bins.
+void real_fft(const float* x, int n, std::vector<float>& re, std::vector<float>& im);
+// n values of which the first n / 2 are the log power spectrum (dB) of the
+// n samples (n a power of two); empty when n is not.
+std::vector<float> log_power_spectrum(const float* x, int n);
+// Mel filter-bank band values (count of them) of a spectrum of `length` values
+// covering `bandwidth_khz`.
+std::vector<float> mel_filterbank(const float* spectrum, int length, float bandwidth_khz, int& count);
+// `coefficients` cosine-transform coefficients of the mel filter-bank values.
+std::vector<float> mel_cepstrum(const float* spectrum, int length, float bandwidth_khz, int coefficients);
+// `coefficients` cosine-transform coefficients of the spectrum itself.
+std::vector<float> fft_cepstrum(const float* spectrum, int length, int coefficients);
+// The features of the frame of `frame` samples at x by the method.
+std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod method);
