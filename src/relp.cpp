@@ -223,6 +223,7 @@ int Relplist::interpolate(int a, int b, int n) {
     A.residual.resize(std::max(0, A.count), 0);
     B.residual.resize(std::max(0, B.count), 0);
     const int m = std::max(0, std::min(A.count, B.count));
+    const int result = B.count - A.count < 0 ? B.count - A.count : 0;
     if (A.count > B.count)
         Relplist_crossfade(A, m);
     else
@@ -267,5 +268,5 @@ int Relplist::interpolate(int a, int b, int n) {
     frames_.erase(frames_.begin() + (a - 1), frames_.begin() + b);
     frames_.insert(frames_.begin() + (a - 1), run.begin(), run.end());
     index_frames();
-    return B.count - A.count < 0 ? B.count - A.count : 0;
+    return result;
 }
