@@ -64,6 +64,8 @@ public:
     // Reads the hash file (rebuilding it when missing or older than the
     // index) and the index. Failures leave an empty index.
     Unitindexlist(const std::string& index_path, Indexinfo& info, const std::string& hash_path);
+    // An empty index: every lookup gives the not-found entry.
+    Unitindexlist() = default;
     ~Unitindexlist();
     Unitindexlist(const Unitindexlist&) = delete;
     Unitindexlist& operator=(const Unitindexlist&) = delete;
@@ -88,6 +90,8 @@ public:
     const Unitindexentry* slot_entry(int i) const;
     // Number of units held.
     int unit_count() const;
+    // Copies of the units held, in slot order.
+    std::vector<Unitindexentry> entries() const;
 
 private:
     struct Slot {
@@ -95,9 +99,13 @@ private:
         int next = -1;
     };
 
-    bool read_hash(const std::string& hash_path);
-    void read_index(const std::string& index_path, Indexinfo* info);
-    int rebuild_through_scratch(const std::vector<Unitindexentry>& entries);
+    bool read_hash(FILE* hash);
+    // False when the hash file does not fit the index (a unit finds no slot).
+    bool read_index(const std::string& index_path, Indexinfo* info);
+    void clear_table();
+    const Unitindexentry* find_exact(const std::string& name, char kind) const;
+    std::string header_bytes() const;
+    int rebuild_through_scratch(const std::vector<Unitindexentry>& list);
 
     int table_size = 0;
     std::vector<int16_t> free_slots;
@@ -200,8 +208,8 @@ public:
     int mulaw_flag() const { return mulaw; }
 
 private:
-    Unitdata lookup(const char* name, char kind, Unitindexentry& entry);
-    void fetch_lists(const Unitindexentry& entry, Unitdata& unit);
+    Unitindexentry lookup(const char* name, char kind, Unitdata& unit) const;
+    bool fetch_lists(const Unitindexentry& entry, Unitdata& unit) const;
 
     std::string directory;
     Indexinfo info;
