@@ -46,7 +46,6 @@ char marker_kind(const std::string& name) {
     return 0;
 }
 
-#if __has_include("unit_list.h")
 #include "inventory.h"
 #include "sentence_lists.h"
 #include "synthstate.h"
@@ -252,4 +251,3 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         return 1;
     }
 }
-#endif

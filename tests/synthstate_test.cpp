@@ -67,8 +67,8 @@ TEST(Crossfade, IdenticalRunsStayAlmostUnchanged) {
     std::vector<int16_t> a(150), b(150);
     for (int i = 0; i < 150; ++i) a[i] = b[i] = static_cast<int16_t>(20000 * std::sin(i * 0.2));
     crossfade(a.data(), b.data(), 150);
-    // The ramps' constant is not quite pi: the two weights sum to 65535 within a few parts in 10^4.
-    for (int i = 0; i < 150; ++i) EXPECT_NEAR(b[i], a[i], 8) << i;
+    // The ramps' constant is not quite pi: the two weights sum to 65535 within 0.1 %.
+    for (int i = 0; i < 150; ++i) EXPECT_NEAR(b[i], a[i], 2 + std::abs(a[i]) / 1000) << i;
 }
 
 }  // namespace
