@@ -179,3 +179,132 @@ std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod me
     default: return spectrum;
     }
 }
+
+#include "duration_correction.h"
+#include "inventory.h"
+#include "sentence_lists.h"
+#include "unit_list.h"
+
+#include <algorithm>
+
+namespace {
+
+// Position of the marker after the one named `name`; when that marker is
+// absent, after the one named without its '&'.
+int marker_after(Marklist& markers, const std::string& border) {
+    const std::string bare = border.substr(1);
+    if (markers.get_marker_adress(border.c_str()) >= 0) return markers.get_next_marker_adress(border.c_str());
+    return markers.get_next_marker_adress(bare.c_str());
+}
+
+}  // namespace
+
+void optimize_join(const int16_t* a, long& pa, const int16_t* b, long& pb, int khz, float d,
+                   const std::string& method_text) {
+    const OptimizeMethod method = optimize_method(method_text);
+    const long la = pa, lb = pb;
+    if (method == OptimizeMethod::none) {
+        log_printf("UNSUPPORTED OPTIMIZATION METHOD %s\n", method_text.c_str());
+        pa = static_cast<long>(0.3 * la);
+        pb = static_cast<long>(0.3 * lb);
+        return;
+    }
+    const long F = 16L * khz, step = 5L * khz;
+    long start_a = F, end_a = la - 2 * F, start_b = F, end_b = lb - 2 * F;
+    if (d > 0) {
+        end_a = std::min(la - 2 * F, static_cast<long>(0.75 * d * khz));
+        start_b = std::max(F, static_cast<long>(lb - F - 0.75 * d * khz));
+    }
+    if (start_a > end_a) {
+        log_printf("SAMPANF1 > SAMPEND1\n");
+        start_a = F;
+        end_a = la - F;
+    }
+    if (start_b > end_b) {
+        log_printf("SAMPANF2 > SAMPEND2\n");
+        start_b = F;
+        end_b = lb - F;
+    }
+    // Frames must lie inside the runs: a run shorter than two frames keeps its join.
+    end_a = std::min(end_a, la - F);
+    end_b = std::min(end_b, lb - F);
+    if (start_a > end_a || start_b > end_b || step <= 0) {
+        pa = static_cast<long>(0.3 * la);
+        pb = static_cast<long>(0.3 * lb);
+        return;
+    }
+    const long na = (end_a - start_a) / step + 1, nb = (end_b - start_b) / step + 1;
+    std::vector<std::vector<float>> fa, fb;
+    for (long i = 0; i < na; ++i) fa.push_back(frame_features(a + start_a + step * i, static_cast<int>(F), method));
+    for (long j = 0; j < nb; ++j) fb.push_back(frame_features(b + start_b + step * j, static_cast<int>(F), method));
+    for (long j = 0; j < nb; ++j) log_printf("%10ld ", j);
+    log_printf("\n");
+    double best = 1e20;
+    long bi = 0, bj = 0;
+    for (long i = 0; i < na; ++i) {
+        log_printf("%6ld", i);
+        for (long j = 0; j < nb; ++j) {
+            const int n = static_cast<int>(std::min(fa[i].size(), fb[j].size()));
+            const double dist = euclid_distance(fa[i].data(), fb[j].data(), n);
+            log_printf("%9.0f", dist);
+            if (dist < best) {
+                best = dist;
+                bi = i;
+                bj = j;
+            }
+        }
+        log_printf("\n");
+    }
+    pa = start_a + step * bi;
+    pb = start_b + step * bj;
+}
+
+int Optimize(Unitlist& units, Soundlist& sounds, Inventory& inventory, const std::string& method) {
+    const int khz = inventory.get_samplerate();
+    const int F = 16 * khz;
+    if (F <= 0 || (F & (F - 1)) != 0) {
+        log_printf("Optimize: frame of %d samples at %d kHz is no power of two, joins left as they are\n", F, khz);
+        return -1;
+    }
+    std::vector<Unitinfo> list = units.units();
+    const UnitSounds numbered(sounds);
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        Unitinfo& A = list[i];
+        Unitinfo& B = list[i + 1];
+        if (A.right_border.empty() || A.right_border[0] != '&') continue;
+        if (B.left_border.empty() || B.left_border[0] != '&') {
+            syndata_error("Optimize", "& does not meet &", 3);
+            continue;
+        }
+        Unitdata ua = inventory.get_unit_info(A.name.c_str(), A.kind);
+        Unitdata ub = inventory.get_unit_info(B.name.c_str(), B.kind);
+        if (!ua.found() || !ub.found() || !ua.markers || !ub.markers) {
+            syndata_error("Optimize", "unit not found", 3);
+            continue;
+        }
+        const int a1 = ua.markers->get_marker_adress(A.right_border.substr(1).c_str());
+        const int a2 = marker_after(*ua.markers, A.right_border);
+        const int b1 = ub.markers->get_marker_adress(B.left_border.substr(1).c_str());
+        const int b2 = marker_after(*ub.markers, B.left_border);
+        Unitdata sa = inventory.get_unit_signal(A.name.c_str(), A.kind);
+        Unitdata sb = inventory.get_unit_signal(B.name.c_str(), B.kind);
+        std::vector<int16_t> xa, xb;
+        if (sa.time_signal && a1 >= 0 && a2 > a1) xa = sa.time_signal->get_signal(a1, a2);
+        if (sb.time_signal && b1 >= 0 && b2 > b1) xb = sb.time_signal->get_signal(b1, b2);
+        if (xa.empty() || xb.empty()) {
+            log_printf("asig or bssig NULL, a from %ld to %ld, b from %ld to %ld\n", static_cast<long>(a1),
+                       static_cast<long>(a2), static_cast<long>(b1), static_cast<long>(b2));
+            continue;
+        }
+        long pa = a2 - a1, pb = b2 - b1;
+        log_printf("Between %6s %c and %6s %c: length1: %6ld length2: %6ld\n", A.name.c_str(), A.kind, B.name.c_str(),
+                   B.kind, pa, pb);
+        const float d = static_cast<float>(std::max(0, numbered.at(B.first_sound).duration));
+        optimize_join(xa.data(), pa, xb.data(), pb, khz, d, method);
+        log_printf("                                  pos1: %6ld    pos2 %6ld\n", pa, pb);
+        A.right_border = ("!" + std::to_string((a1 + pa) / khz)).substr(0, 6);
+        B.left_border = ("!" + std::to_string((b1 + pb) / khz)).substr(0, 6);
+    }
+    units.assign(list);
+    return -1;
+}

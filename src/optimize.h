@@ -30,3 +30,16 @@ std::vector<float> mel_cepstrum(const float* spectrum, int length, float bandwid
 std::vector<float> fft_cepstrum(const float* spectrum, int length, int coefficients);
 // The features of the frame of `frame` samples at x by the method.
 std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod method);
+
+class Inventory;
+class Soundlist;
+class Unitlist;
+
+// Moves every join inside a sound ('&' borders on both sides) to the best
+// pair of frames; the borders become absolute ("!" and a time in ms).
+// Returns -1 when the list has been walked through.
+int Optimize(Unitlist& units, Soundlist& sounds, Inventory& inventory, const std::string& method);
+// On entry the positions are the lengths of the two runs; on return the
+// chosen positions within them. d: the right unit's first sound in ms.
+void optimize_join(const int16_t* a, long& position_a, const int16_t* b, long& position_b, int khz, float d,
+                   const std::string& method);

@@ -124,11 +124,15 @@ void Synthstate::drop_join() {
 
 bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
                        std::vector<int16_t>& samples, int& length, int& first) {
+    return fetch_unit_signal(st, inventory, periods, markers, samples, length, first, first == 0);
+}
+
+bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
+                       std::vector<int16_t>& samples, int& length, int& first, bool skip) {
     samples.clear();
     bool have = false;
-    if (first) {
-        st.drop_join();
-    } else {
+    if (first) st.drop_join();
+    if (skip) {
         for (;;) {
             Markerinfo m = markers.get_next();
             if (m.position == -1 || m.name == "---") break;

@@ -69,3 +69,7 @@ int crossfade(const int16_t* a, int16_t* b, int n);
 // a pause.
 bool fetch_unit_signal(Synthstate& state, Inventory& inventory, Periodlist& periods, Marklist& markers,
                        std::vector<int16_t>& samples, int& length, int& first);
+// The same with the two roles of the first flag apart: `first` clears the
+// join, `skip` passes over the previous unit's markers first.
+bool fetch_unit_signal(Synthstate& state, Inventory& inventory, Periodlist& periods, Marklist& markers,
+                       std::vector<int16_t>& samples, int& length, int& first, bool skip);
