@@ -383,7 +383,9 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
     st.input.erase(st.input.begin(), st.input.begin() + from);
     st.input_base += from;
     st.carried = static_cast<int32_t>(st.input.size());
-    st.analysis_position = sw;
+    // A window longer than the samples before the mark keeps them all; the
+    // mark stays where it is instead of pointing before the buffer.
+    st.analysis_position = static_cast<int32_t>(st.analysis_position - from);
     if (debug_level > 1)
         log_printf("leaving PSOLA osl %ld sl %d as %ld sw %d\n", static_cast<long>(st.carried), count,
                    static_cast<long>(sw), sw);
