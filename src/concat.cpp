@@ -70,6 +70,25 @@ std::string kept_name(const std::string& name) {
 
 int nearest_position(Periodlist& periods, int target) { return periods.find(target).position; }
 
+bool has_marker(Marklist& markers, const std::string& name) {
+    markers.reset();
+    for (;;) {
+        const Markerinfo m = markers.get_next();
+        if (m.position == -1) return false;
+        if (m.name == name) return true;
+    }
+}
+
+int last_period(Periodlist& periods) {
+    periods.reset();
+    int last = -1;
+    for (;;) {
+        const Periodinfo p = periods.get_next();
+        if (p.type == kPeriodEnd) return last;
+        last = p.position;
+    }
+}
+
 // The unit's periods from the one starting at `from` on, in order.
 std::vector<Periodinfo> periods_from(Periodlist& periods, int from) {
     std::vector<Periodinfo> out;
@@ -97,11 +116,16 @@ int resolve_border(int offset_ms, const std::string& border, Unitdata& unit, int
                        static_cast<long>(result));
         return result;
     }
+    // "-" is the unit's end: its closing pitch mark, unless a marker of that name says otherwise.
+    if (border == "-" && !has_marker(*unit.markers, border)) return last_period(*unit.periods);
     int c = unit.markers->get_marker_adress(border.c_str());
     if (!border.empty() && border[0] == '&' && (diphone_offset != 0.0f || c == -1)) {
         const std::string name = border.substr(1);
         const int a = unit.markers->get_marker_adress(name.c_str());
-        const int b = unit.markers->get_next_marker_adress(name.c_str());
+        int b = unit.markers->get_next_marker_adress(name.c_str());
+        // The middle of the unit's last sound lies before the unit's end,
+        // not before the sound's own mark.
+        if (a >= 0 && b < 0) b = last_period(*unit.periods);
         const float f = diphone_offset != 0.0f ? diphone_offset : 0.4f;
         c = a + static_cast<int>(f * static_cast<float>(b - a));
     }

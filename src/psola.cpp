@@ -70,8 +70,14 @@ void relp_analysis(Synthstate& st, Periodlist& periods, const int16_t* fresh, in
     }
     for (;;) {
         Periodinfo p = periods.get(st.next_analysis_index++);
-        if (p.type == kPeriodEnd) break;
         const int la = st.analysis_period.length;
+        if (p.type == kPeriodEnd) {
+            // The sentence's last period has no successor to pair with: it
+            // is analysed alone, so that its residual exists to be rendered.
+            if (la > 0 && x + la <= count) frames.analyse(fresh + x, la, la, relp_offset);
+            st.analysis_period.length = 0;
+            break;
+        }
         if (x + la + p.length > count) {
             st.carried_analysis.assign(fresh + x, fresh + std::min(count, x + la));
         } else if (la + p.length > 0) {
@@ -200,7 +206,9 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
         st.residual_position = 0;
         st.output_count = 0;
         st.input_base = 0;
-        st.analysis_position = st.current_period.length;
+        // Method 2 takes the first period again as its first next period:
+        // its analysis position starts before it, not after it.
+        st.analysis_position = method == kMethodRelpResize ? 0 : st.current_period.length;
         st.window_length = target_window(st.current_period, khz, method);
     }
     if (relp && !st.psola_frames) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
@@ -347,14 +355,18 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
 
         const int again = static_cast<int>(std::trunc(next.duration_factor * next.length));
         // A repeat must take time back, or the error would never fall.
+        bool repeated = false;
         if (w > 0 && again > 0 && st.duration_error >= w && next.psola == 1 &&
             st.analysis_position > st.current_period.length + next.length) {
             st.duration_error -= again;
             st.analysis_position -= next.length;
             st.residual_position -= next.length;
             --index;
+            repeated = true;
         }
-        if (st.duration_error <= -w) {
+        // The error a repeat leaves is paid back by the repeated period
+        // itself; skipping in the same step would undo the repeat.
+        if (!repeated && st.duration_error <= -w) {
             while (next.psola == 1) {
                 Periodinfo nn = periods.get(index);
                 if (nn.psola == 0 || nn.type == kPeriodEnd) break;
