@@ -191,10 +191,24 @@ namespace {
 
 // Position of the marker after the one named `name`; when that marker is
 // absent, after the one named without its '&'.
-int marker_after(Marklist& markers, const std::string& border) {
+// A sound that is the unit's last ends where the unit ends.
+int marker_after(Unitdata& unit, const std::string& border) {
+    Marklist& markers = *unit.markers;
     const std::string bare = border.substr(1);
-    if (markers.get_marker_adress(border.c_str()) >= 0) return markers.get_next_marker_adress(border.c_str());
-    return markers.get_next_marker_adress(bare.c_str());
+    int next;
+    if (markers.get_marker_adress(border.c_str()) >= 0)
+        next = markers.get_next_marker_adress(border.c_str());
+    else
+        next = markers.get_next_marker_adress(bare.c_str());
+    if (next < 0 && unit.periods && markers.get_marker_adress(bare.c_str()) >= 0) {
+        unit.periods->reset();
+        for (;;) {
+            const Periodinfo p = unit.periods->get_next();
+            if (p.type == kPeriodEnd) break;
+            next = p.position;
+        }
+    }
+    return next;
 }
 
 }  // namespace
@@ -283,9 +297,9 @@ int Optimize(Unitlist& units, Soundlist& sounds, Inventory& inventory, const std
             continue;
         }
         const int a1 = ua.markers->get_marker_adress(A.right_border.substr(1).c_str());
-        const int a2 = marker_after(*ua.markers, A.right_border);
+        const int a2 = marker_after(ua, A.right_border);
         const int b1 = ub.markers->get_marker_adress(B.left_border.substr(1).c_str());
-        const int b2 = marker_after(*ub.markers, B.left_border);
+        const int b2 = marker_after(ub, B.left_border);
         Unitdata sa = inventory.get_unit_signal(A.name.c_str(), A.kind);
         Unitdata sb = inventory.get_unit_signal(B.name.c_str(), B.kind);
         std::vector<int16_t> xa, xb;
