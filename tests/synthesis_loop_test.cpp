@@ -1,0 +1,266 @@
+#include "morvent.h"
+#include "sentence_lists.h"
+#include "synthetic_voice.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+uint32_t le32_at(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+uint32_t be32_at(const std::string& s, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint8_t>(s[at + 1]) << 16 |
+           static_cast<uint8_t>(s[at + 2]) << 8 | static_cast<uint8_t>(s[at + 3]);
+}
+uint32_t le24_at(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16;
+}
+
+std::vector<int16_t> samples_of(const std::string& bytes, size_t header) {
+    std::vector<int16_t> s;
+    for (size_t i = header; i + 1 < bytes.size(); i += 2)
+        s.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return s;
+}
+
+Morvent* running = nullptr;
+int calls = 0;
+int stop_after = -1;
+void count_and_stop() {
+    ++calls;
+    if (stop_after >= 0 && calls >= stop_after) running->RequestStop();
+}
+
+class Synthesis : public testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<Morvent>("71", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 0);
+        ASSERT_EQ(engine->ChangeVoice(voice.path().c_str(), "female"), 1);
+        ASSERT_TRUE(engine->HasInventory());
+        running = engine.get();
+        calls = 0;
+        stop_after = -1;
+    }
+    void TearDown() override { running = nullptr; }
+
+    // Renders a text (product 10) into `name` and returns the file's bytes.
+    std::string render(const std::string& text, const std::string& name, int* result = nullptr,
+                       Morvent::Callback cb = nullptr) {
+        const std::string out = temp.file(name);
+        const int r = engine->Process(out.c_str(), 10, text.c_str(), 0, cb, nullptr, nullptr, nullptr);
+        if (result) *result = r;
+        return read_file(out);
+    }
+
+    // A sound listing of the sounds the synthetic voice holds (m a m a),
+    // written as the sound-listing product writes it, rendered as product 5.
+    std::string render_listing(const std::vector<Soundinfo>& list, const std::string& name) {
+        Soundlist sounds;
+        for (const Soundinfo& s : list) sounds.append(s);
+        const std::string listing = temp.file(name + ".lst");
+        FILE* f = std::fopen(listing.c_str(), "w");
+        sounds.print(f);
+        std::fclose(f);
+        const std::string out = temp.file(name);
+        EXPECT_EQ(engine->Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+        return read_file(out);
+    }
+
+    PrivateHome home;
+    SyntheticVoice voice;
+    TempDir temp;
+    std::unique_ptr<Morvent> engine;
+};
+
+TEST_F(Synthesis, EmptyRunsHaveCompleteHeaders) {
+    const std::string wav = render("", "empty.wav");
+    ASSERT_EQ(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32_at(wav, 4), 36u);
+    EXPECT_EQ(le32_at(wav, 24), 16000u);
+    EXPECT_EQ(le32_at(wav, 28), 32000u);
+    EXPECT_EQ(le32_at(wav, 40), 0u);
+    const std::string au = render("", "empty.au");
+    ASSERT_EQ(au.size(), 32u);
+    EXPECT_EQ(be32_at(au, 8), 0u);
+    EXPECT_EQ(be32_at(au, 12), 3u);
+    const std::string voc = render("", "empty.voc");
+    ASSERT_EQ(voc.size(), 43u);
+    EXPECT_EQ(le24_at(voc, 27), 12u);
+}
+
+TEST_F(Synthesis, ASentenceFillsTheHeaderFields) {
+    int result = -1;
+    const std::string wav = render("Hallo Mama.", "hallo.wav", &result);
+    EXPECT_EQ(result, 0);
+    ASSERT_GT(wav.size(), 44u + 1600u);
+    EXPECT_EQ(le32_at(wav, 4), wav.size() - 8);
+    EXPECT_EQ(le32_at(wav, 40), wav.size() - 44);
+    EXPECT_EQ(wav.size() % 2, 0u);
+    const std::string au = render("Hallo Mama.", "hallo.au");
+    EXPECT_EQ(be32_at(au, 8), au.size() - 32);
+    const std::string voc = render("Hallo Mama.", "hallo.voc");
+    EXPECT_EQ(le24_at(voc, 27), voc.size() - 31);
+    EXPECT_EQ(static_cast<uint8_t>(voc.back()), 0);
+    // The same samples in every container: AU byte-swapped, VOC and bare as WAV.
+    EXPECT_EQ(wav.size() - 44, au.size() - 32);
+    EXPECT_EQ(wav.substr(44), voc.substr(42, voc.size() - 43));
+    EXPECT_EQ(wav.substr(44), render("Hallo Mama.", "hallo.raw"));
+}
+
+Soundinfo flat(const std::string& name, int ms, float f0) {
+    Soundinfo s;
+    s.name = name;
+    s.duration = ms;
+    s.level = 5;  // gain 1
+    if (name != "pau") {
+        s.point_count = 2;
+        s.point_time[0] = 0;
+        s.point_f0[0] = f0;
+        s.point_time[1] = static_cast<float>(ms);
+        s.point_f0[1] = f0;
+    }
+    return s;
+}
+
+int period_of(const std::vector<int16_t>& x, int lo, int hi) {
+    int best = lo;
+    double best_r = -1e300;
+    for (int lag = lo; lag <= hi; ++lag) {
+        double r = 0;
+        for (size_t i = 0; i + lag < x.size(); ++i) r += static_cast<double>(x[i]) * x[i + lag];
+        if (r > best_r) {
+            best_r = r;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+TEST_F(Synthesis, TimeDomainPsolaFollowsTheTargetPitchAndDurations) {
+    // The synthetic voice speaks at 100 Hz; the listing asks for other pitches
+    // and stretches or shrinks every sound.
+    for (float f0 : {120.0f, 90.0f, 150.0f}) {
+        const std::vector<Soundinfo> list = {flat("pau", 100, f0), flat("m", 120, f0), flat("a", 30, f0),
+                                             flat("m", 110, f0), flat("a", 50, f0),  flat("pau", 100, f0)};
+        const std::string wav = render_listing(list, "pitch.wav");
+        ASSERT_GT(wav.size(), 44u);
+        const double ms = (wav.size() - 44) / 2 / 16.0;
+        EXPECT_NEAR(ms, 510.0, 510.0 * 0.02) << f0;
+        // The first m, well inside its sound.
+        const std::vector<int16_t> s = samples_of(wav, 44);
+        const std::vector<int16_t> m(s.begin() + 1600 + 300, s.begin() + 1600 + 1500);
+        const double expected = 16000.0 / f0;
+        EXPECT_NEAR(period_of(m, 80, 220), expected, expected * 0.04) << f0;
+    }
+}
+
+TEST_F(Synthesis, CopyReproducesTheUnitsSamples) {
+    // Under method -1 the output is the units' own samples, times the gain.
+    const std::string wav = render("{SynthesisMethod:-1} {Preemphasis:0} Mama.", "copy.wav");
+    const std::vector<int16_t> out = samples_of(wav, 44);
+    const std::string ts = read_file(std::string(KELVARA_SYNTHETIC_VOICES) + "synta.ts");
+    // The unit "ma" lies at byte 13120 of the signal file; its m from sample 200 on.
+    const std::vector<int16_t> unit = samples_of(ts.substr(13120, 3200 * 2), 0);
+    const std::vector<int16_t> piece(unit.begin() + 200, unit.begin() + 1000);
+    double best = 0;
+    for (size_t at = 0; at + piece.size() <= out.size(); ++at) {
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            xy += static_cast<double>(piece[i]) * out[at + i];
+            xx += static_cast<double>(piece[i]) * piece[i];
+            yy += static_cast<double>(out[at + i]) * out[at + i];
+        }
+        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    EXPECT_GT(best, 0.999);
+}
+
+TEST_F(Synthesis, EverySettingRendersFiniteStableSpeech) {
+    const char* settings[] = {"{SynthesisMethod:-1}", "{SynthesisMethod:0}", "{SynthesisMethod:1}",
+                              "{SynthesisMethod:2}", "{SynthesisMethod:3}", "{DurationCorrection:0}",
+                              "{DurationCorrection:1}", "{DurationCorrection:2}", "{DurationCorrection:3}",
+                              "{Preemphasis:0}", "{Preemphasis:0.9}", "{Preemphasis:7}",
+                              "{RelpOffset:10} {SynthesisMethod:1}", "{RelpOffset:50} {SynthesisMethod:2}",
+                              "{RelpOffset:99}", "{Optimize:MEL-CEPSTRUM}", "{Optimize:MEL-FILTERBANK}",
+                              "{Optimize:FFT-CEPSTRUM}", "{Optimize:FFT-SPECTRUM}", "{Optimize:UNKNOWN}",
+                              "{Optimize:X}", "{DiphoneOffset:0.2}", "{DiphoneOffset:0.8}", "{DiphoneOffset:0}"};
+    const std::string plain = render("Hallo Mama ha.", "plain.wav");
+    for (const char* setting : settings) {
+        int result = -1;
+        const std::string wav = render(std::string(setting) + " Hallo Mama ha.", "setting.wav", &result);
+        EXPECT_EQ(result, 0) << setting;
+        ASSERT_GT(wav.size(), 44u + 3200u) << setting;
+        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << setting;
+        const std::vector<int16_t> s = samples_of(wav, 44);
+        double sum = 0;
+        for (int16_t v : s) sum += static_cast<double>(v) * v;
+        const double rms = std::sqrt(sum / s.size());
+        EXPECT_GT(rms, 100.0) << setting;
+        EXPECT_LT(rms, 12000.0) << setting;
+        // Settings that change the samples do; the invalid ones fall back.
+        const bool same = wav == plain;
+        const std::string name(setting);
+        if (name == "{SynthesisMethod:3}" || name == "{SynthesisMethod:0}" || name == "{Optimize:X}" ||
+            name == "{RelpOffset:99}") {
+            EXPECT_TRUE(same) << setting;
+        }
+        if (name == "{Preemphasis:0}" || name == "{SynthesisMethod:-1}" || name == "{SynthesisMethod:1}" ||
+            name == "{DiphoneOffset:0.8}" || name == "{Optimize:MEL-CEPSTRUM}") {
+            EXPECT_FALSE(same) << setting;
+        }
+    }
+}
+
+TEST_F(Synthesis, OptimizeIsLoggedOnlyForMethodNames) {
+    auto debug_engine = std::make_unique<Morvent>("72", KELVARA_DATA_DIR, temp.path().c_str(), 1, 0, 1, 0);
+    debug_engine->ChangeVoice(voice.path().c_str(), "female");
+    const std::string out = temp.file("o.wav");
+    debug_engine->Process(out.c_str(), 10, "{Optimize:X} Mama.", 0, nullptr, nullptr, nullptr, nullptr);
+    const std::string before = read_file(debug_engine->LogName());
+    EXPECT_EQ(before.find("Optimethod:"), std::string::npos);
+    debug_engine->Process(out.c_str(), 10, "{Optimize:MEL-CEPSTRUM} Hallo Mama.", 0, nullptr, nullptr, nullptr,
+                          nullptr);
+    const std::string log = read_file(debug_engine->LogName());
+    EXPECT_NE(log.find("Optimethod: MEL-CEPSTRUM\n"), std::string::npos);
+    // The join of ha and ma inside their sounds moved to absolute borders.
+    EXPECT_NE(log.find("Between "), std::string::npos);
+}
+
+TEST_F(Synthesis, AStopFromTheCallbackLeavesACompleteHeader) {
+    const std::string full = render("Mama ha. Mama ha.", "full.wav");
+    stop_after = 4;  // before the first chunk, after the linguistic part and prosody, one loop step
+    int result = -1;
+    const std::string cut = render("Mama ha. Mama ha.", "cut.wav", &result, count_and_stop);
+    EXPECT_EQ(calls, 4);
+    ASSERT_GE(cut.size(), 44u);
+    EXPECT_LT(cut.size(), full.size());
+    EXPECT_EQ(le32_at(cut, 4), cut.size() - 8);
+    EXPECT_EQ(le32_at(cut, 40), cut.size() - 44);
+}
+
+TEST_F(Synthesis, SentencesOfFewerThanThreeUnitsRenderInFull) {
+    struct Case {
+        std::vector<Soundinfo> sounds;
+        double ms;
+    } cases[] = {
+        {{flat("pau", 200, 100)}, 200.0},
+        {{flat("pau", 100, 100), flat("m", 80, 100), flat("a", 35, 100)}, 215.0},
+        {{flat("m", 80, 100), flat("a", 35, 100)}, 115.0},
+    };
+    for (const Case& c : cases) {
+        const std::string wav = render_listing(c.sounds, "short.wav");
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44);
+        EXPECT_NEAR((wav.size() - 44) / 32.0, c.ms, c.ms * 0.1) << c.sounds.size();
+    }
+}
+
+}  // namespace
