@@ -44,3 +44,8 @@ if(skipped)
   string(REPLACE ";" ", " skipped "${skipped}")
   message(STATUS "kelvara: waveform voices skipped: ${skipped}; tools/install-mbrola installs mbrola and its voices")
 endif()
+
+# Closes the units the selection asks for into the voices' unit list
+# (tools/voice/derive-units.sh); the build itself only reads the list.
+add_executable(kelvara-unit-list ${CMAKE_SOURCE_DIR}/tools/voice/unit_list.cpp)
+target_link_libraries(kelvara-unit-list PRIVATE kelvara_engine)
