@@ -3,11 +3,17 @@
 # inventory into the build's voice directory. mbrola's voices may only be
 # used through mbrola, so nothing derived from them is committed: without
 # mbrola or a voice the build skips that voice and says so once.
-add_executable(kelvara-record-voice
-  ${CMAKE_SOURCE_DIR}/tools/voice/record_voice.cpp
+add_library(kelvara_voice_tools STATIC
   ${CMAKE_SOURCE_DIR}/tools/voice/unit_recording.cpp
-  ${CMAKE_SOURCE_DIR}/tools/voice/mbrola_render.cpp)
-target_link_libraries(kelvara-record-voice PRIVATE kelvara_engine)
+  ${CMAKE_SOURCE_DIR}/tools/voice/mbrola_render.cpp
+  ${CMAKE_SOURCE_DIR}/tools/voice/speech_measure.cpp)
+target_include_directories(kelvara_voice_tools PUBLIC ${CMAKE_SOURCE_DIR}/tools/voice ${CMAKE_SOURCE_DIR}/tools/inventory)
+target_link_libraries(kelvara_voice_tools PUBLIC kelvara_engine)
+add_executable(kelvara-record-voice ${CMAKE_SOURCE_DIR}/tools/voice/record_voice.cpp)
+target_link_libraries(kelvara-record-voice PRIVATE kelvara_voice_tools)
+# Rendered speech against its phoneme file and against mbrola's rendering.
+add_executable(kelvara-speech-compare ${CMAKE_SOURCE_DIR}/tools/voice/speech_compare.cpp)
+target_link_libraries(kelvara-speech-compare PRIVATE kelvara_voice_tools)
 
 set(KELVARA_MBROLA_VOICES /usr/share/mbrola CACHE PATH "Directory of the installed MBROLA voices")
 find_program(KELVARA_MBROLA mbrola)

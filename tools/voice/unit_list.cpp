@@ -149,6 +149,22 @@ int main(int argc, char** argv) {
             units.insert(a);
         }
     }
+    // Every vowel of the symbol table, the loan and nasal vowels too: as the
+    // selection writes it in an initial unit (long where the length does not
+    // matter there), alone as a final unit, and before a schwa or a vocalic
+    // r, the transitions of running speech.
+    for (const char* v : {"a:", "a~", "E:", "E~", "e:", "i:", "o:", "u:", "y:", "2:", "9", "9~", "O", "O~", "I", "U",
+                          "Y", "@", "@:", "=n", "=l", "=m", "=N", "=6"})
+        nuclei.insert(v);
+    for (int i = 0; i < PHONEME_COUNT; ++i) {
+        const std::string v = phoneme_symbols[i];
+        if (!nucleus_start(v)) continue;
+        units.emplace(v, 'e');
+        if (v[0] != '=') {
+            units.emplace(v + "@", 'v');
+            units.emplace(v + "=6", 'v');
+        }
+    }
     // Every nucleus also with a glottal onset and alone, so that a syllable
     // whose onset is unknown keeps its vowel.
     for (const std::string& nucleus : nuclei) {
