@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         std::istringstream fields(line);
         std::string name, kind;
         if (!(fields >> name >> kind) || name[0] == '#') continue;
-        const std::vector<UnitSound> sounds = unit_sounds(name);
+        const std::vector<UnitSound> sounds = unit_sounds(name, kind[0]);
         int lead = 0;
         std::vector<int16_t> rendering;
         std::string error;

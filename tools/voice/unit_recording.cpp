@@ -62,9 +62,8 @@ long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
 
 }  // namespace
 
-std::vector<UnitSound> unit_sounds(const std::string& name) {
+std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
     std::vector<UnitSound> sounds;
-    std::vector<std::string> seen;
     const char* p = name.c_str();
     while (*p) {
         const char* start = p;
@@ -73,14 +72,27 @@ std::vector<UnitSound> unit_sounds(const std::string& name) {
         auto add = [&](const std::string& s) {
             UnitSound u;
             u.symbol = s;
-            const bool repeated = std::find(seen.begin(), seen.end(), s) != seen.end();
-            u.marker = repeated ? s + "2" : s;
             u.ms = s[0] == '_' ? kClosureMs : sound_ms(s);
-            seen.push_back(s);
             sounds.push_back(u);
         };
         if (is_plosive(symbol)) add("_" + symbol);
         add(symbol);
+    }
+    const bool last_is_named = kind == 'e' || kind == 's';
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const std::string& s = sounds[i].symbol;
+        size_t before = 0, after = 0;
+        for (size_t j = 0; j < sounds.size(); ++j)
+            if (sounds[j].symbol == s && j != i) ++(j < i ? before : after);
+        std::vector<std::string>& m = sounds[i].markers;
+        if (before == 0 && after == 0)
+            m = {s};
+        else if (last_is_named)
+            m = {after == 0 ? s : s + "0"};
+        else if (before == 0)
+            m = {s};
+        else
+            m = {s + "0", s + "2"};
     }
     return sounds;
 }
@@ -131,7 +143,8 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     unit.samples.assign(rendering.begin() + first, rendering.begin() + end);
     unit.markers.clear();
     for (size_t i = 0; i < sounds.size(); ++i)
-        unit.markers.push_back({sounds[i].marker, static_cast<int32_t>(starts[i] - first)});
+        for (const std::string& name : sounds[i].markers)
+            unit.markers.push_back({name, static_cast<int32_t>(starts[i] - first)});
     unit.markers.push_back({"-", static_cast<int32_t>(end - first)});
     return true;
 }

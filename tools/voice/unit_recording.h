@@ -8,9 +8,9 @@
 #include <vector>
 
 struct UnitSound {
-    std::string symbol;  // engine symbol ("_t" for a closure)
-    std::string marker;  // marker name ("t2" for a second t in the unit)
-    int ms = 0;          // requested duration
+    std::string symbol;                // engine symbol ("_t" for a closure)
+    std::vector<std::string> markers;  // its marker names, all at the sound's start
+    int ms = 0;                        // requested duration
 };
 
 struct RecordedMarker {
@@ -25,9 +25,18 @@ struct RecordedUnit {
     std::vector<RecordedMarker> markers;  // one per sound, then "-" at the end
 };
 
-// The sounds of a unit as the sound list would hold them: every phoneme, a
-// closure before each plosive. Empty when the name holds no phoneme symbols.
-std::vector<UnitSound> unit_sounds(const std::string& name);
+// The sounds of a unit of `kind` as the sound list would hold them: every
+// phoneme, a closure before each plosive. Empty when the name holds no
+// phoneme symbols.
+//
+// A sound that occurs once is marked by its symbol. Of a sound that occurs
+// more than once, the occurrence that a border names by the symbol gets the
+// symbol: in final and suffix units (whose right border names the last
+// sounds) the last occurrence, in the other kinds the first, whose later
+// occurrences also get the symbol with "2", as borders name them. The other
+// occurrences get the symbol with "0": a name no border uses, which duration
+// interpolation still takes for the sound.
+std::vector<UnitSound> unit_sounds(const std::string& name, char kind);
 
 // The phoneme file of one unit in its carrier: silence before, the unit's
 // sounds at a flat pitch, silence after. Closures are merged into their
