@@ -55,6 +55,8 @@ char marker_kind(const std::string& name) {
 
 namespace {
 
+constexpr int kMaxPauseSeconds = 60;
+
 bool excluded_marker(const std::string& name) {
     static const char* const names[] = {"MARK1", "MARK2", "START", "VOICED", "UNVOICED", "PLOSIVE", "PAUSE"};
     for (const char* n : names)
@@ -143,7 +145,11 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         const int khz = inventory.get_samplerate();
 
         if (spec.kind == 'P') {
-            const int n = std::max(0, static_cast<int>(spec.duration * khz));
+            // A pause is one period held whole in memory: very long ones are cut.
+            const double wanted = static_cast<double>(spec.duration) * khz;
+            const int limit = kMaxPauseSeconds * 1000 * khz;
+            int n = wanted > 0 ? static_cast<int>(std::min<double>(wanted, limit)) : 0;
+            if (wanted > limit) log_printf("Pause of %.0f ms cut to %d s\n", spec.duration, kMaxPauseSeconds);
             markers.add(make_marker("PAU ", position, n));
             Periodinfo pause;
             pause.position = position;
@@ -175,6 +181,14 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         if (lb < 0 || rb < 0) {
             log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", spec.name.c_str(), spec.kind,
                        spec.left_border.c_str(), spec.right_border.c_str());
+            concat_error("unit border not found", 3);
+            continue;
+        }
+        // Pitch marks of a damaged inventory may lie outside the unit's signal.
+        const int signal_length = inventory.index().get(spec.name.c_str(), spec.kind).signal_length;
+        if (rb > signal_length || lb > rb) {
+            log_printf("Unit %s %c: borders %d and %d outside its %d samples\n", spec.name.c_str(), spec.kind, lb, rb,
+                       signal_length);
             concat_error("unit border not found", 3);
             continue;
         }
@@ -236,7 +250,7 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         int copied = 0;
         const int start = up.find(lb).position;
         for (const Periodinfo& p : periods_from(up, start)) {
-            if (p.position >= rb) break;
+            if (p.position >= rb || p.position + p.length > signal_length) break;
             if (p.length < kMinPeriodLength) continue;
             Periodinfo o = p;
             o.position = position;

@@ -263,4 +263,40 @@ TEST_F(Synthesis, SentencesOfFewerThanThreeUnitsRenderInFull) {
     }
 }
 
+TEST_F(Synthesis, OddProsodyStaysInsideTheBuffers) {
+    // Sounds of 1 ms and of seconds, at 20 and at 5000 Hz.
+    for (float f0 : {20.0f, 5000.0f}) {
+        const std::vector<Soundinfo> list = {flat("pau", 1, f0), flat("m", 1, f0), flat("a", 3000, f0),
+                                             flat("m", 2, f0),   flat("a", 1, f0), flat("pau", 5000, f0)};
+        const std::string wav = render_listing(list, "odd.wav");
+        ASSERT_GE(wav.size(), 44u) << f0;
+        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << f0;
+    }
+}
+
+TEST_F(Synthesis, ADamagedInventoryIsNeverReadOutsideItsBuffers) {
+    // Pitch marks and markers thrown far outside their units, a unit that
+    // claims more samples than the signal file holds.
+    std::string pm = read_file(voice.file("female.pm")), mrk = read_file(voice.file("female.mrk"));
+    std::string ind = read_file(voice.file("female.ind"));
+    for (size_t at = 8 * 5; at + 8 <= pm.size(); at += 8 * 7) {
+        pm[at + 3] = static_cast<char>(0x7F);
+        pm[at + 2] = static_cast<char>(0xFF);
+    }
+    for (size_t at = 14 * 1; at + 14 <= mrk.size(); at += 14 * 3) mrk[at + 3] = static_cast<char>(0x40);
+    ind[14 + 31 * 2 + 18] = static_cast<char>(0x7F);  // the third unit's signal length
+    TempDir damaged;
+    run_command("cp '" + voice.path() + "'* '" + damaged.path() + "'");
+    damaged.write("female.pm", pm);
+    damaged.write("female.mrk", mrk);
+    damaged.write("female.ind", ind);
+    ASSERT_EQ(engine->ChangeVoice(damaged.path().c_str(), "female"), 1);
+    for (const char* text : {"Hallo Mama ha.", "{SynthesisMethod:1} Hallo Mama.", "{Optimize:FFT-SPECTRUM} Hallo Mama."}) {
+        int result = -1;
+        const std::string wav = render(text, "damaged.wav", &result);
+        ASSERT_GE(wav.size(), 44u) << text;
+        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << text;
+    }
+}
+
 }  // namespace
