@@ -227,17 +227,20 @@ PhonNet::PhonNet(const char* vowel_list, const char* consonant_list, const char*
     const std::string dir = data_path ? data_path : "";
     const std::string vowel_path = dir + (vowel_list ? vowel_list : "");
     const std::string consonant_path = dir + (consonant_list ? consonant_list : "");
-    FILE* probe_v = counted_fopen(vowel_path.c_str(), "r");
-    FILE* probe_c = counted_fopen(consonant_path.c_str(), "r");
-    if (probe_v) counted_fclose(probe_v);
-    if (probe_c) counted_fclose(probe_c);
-    if (!probe_v || !probe_c) {
-        log_printf("Error while opening file %s\n", (!probe_v ? vowel_path : consonant_path).c_str());
-        fault = "cannot open " + (!probe_v ? vowel_path : consonant_path);
+    FILE* vowel_file = counted_fopen(vowel_path.c_str(), "r");
+    FILE* consonant_file = counted_fopen(consonant_path.c_str(), "r");
+    if (!vowel_file || !consonant_file) {
+        const std::string& missing = !vowel_file ? vowel_path : consonant_path;
+        log_printf("Error while opening file %s\n", missing.c_str());
+        fault = "cannot open " + missing;
+        if (vowel_file) counted_fclose(vowel_file);
+        if (consonant_file) counted_fclose(consonant_file);
         return;
     }
-    bool lists_ok = read_list(vowel_path, true);
-    lists_ok = read_list(consonant_path, false) && lists_ok;
+    bool lists_ok = read_list(vowel_file, vowel_path, true);
+    lists_ok = read_list(consonant_file, consonant_path, false) && lists_ok;
+    counted_fclose(vowel_file);
+    counted_fclose(consonant_file);
     lists_read = true;
     if (debug_level > 0) {
         const struct {
@@ -258,6 +261,7 @@ PhonNet::PhonNet(const char* vowel_list, const char* consonant_list, const char*
     vowel_tsr = TSR("vokale.tsr", dir.c_str());
     consonant_tsr = TSR("kons.tsr", dir.c_str());
     if (!lists_ok) return;
+    lists_sound = true;
     if (static_cast<int>(vowel_inputs.size()) != kVowelNetInputs ||
         static_cast<int>(consonant_inputs.size()) != kConsonantNetInputs) {
         fail("the variable lists give " + std::to_string(vowel_inputs.size()) + " vowel and " +
@@ -284,12 +288,7 @@ void PhonNet::fail(const std::string& message) {
     std::fprintf(stderr, "kelvara: duration networks: %s\n", message.c_str());
 }
 
-bool PhonNet::read_list(const std::string& path, bool vowel_file) {
-    FILE* f = counted_fopen(path.c_str(), "r");
-    if (!f) {
-        log_printf("Error while opening file %s\n", path.c_str());
-        return false;
-    }
+bool PhonNet::read_list(FILE* f, const std::string& path, bool vowel_file) {
     bool ok = true;
     std::string line;
     int line_no = 0;
@@ -365,7 +364,6 @@ bool PhonNet::read_list(const std::string& path, bool vowel_file) {
             pos = close + 1;
         }
     }
-    counted_fclose(f);
     return ok;
 }
 
@@ -468,7 +466,7 @@ bool PhonNet::read_networks(const std::string& path) {
 
 bool PhonNet::usable(int method) const {
     if (!lists_read) return false;
-    if (method == 4) return true;
+    if (method == 4) return lists_sound;
     if (!data_sound) return false;
     if (method == 3 && (vowel_tsr.malformed() || consonant_tsr.malformed())) return false;
     if (method == 3 && (vowel_tsr.inputs() > kVowelNetInputs || consonant_tsr.inputs() > kConsonantNetInputs))

@@ -6,6 +6,7 @@
 #include "tsr.h"
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ public:
     float network_output(const SoundInputs& s, int method) const;
 
 private:
-    bool read_list(const std::string& path, bool vowel_file);
+    bool read_list(FILE* f, const std::string& path, bool vowel_file);
     bool read_networks(const std::string& path);
     void fail(const std::string& message);
     const Network* per_sound_network(const std::string& name, bool vowel) const;
@@ -99,7 +100,8 @@ private:
     std::vector<NetVariable> outputs;
     std::vector<Network> nets;  // general vowel, general consonant, then per-sound networks
     bool lists_read = false;
-    bool data_sound = false;  // lists and networks loaded and consistent
+    bool lists_sound = false;  // both lists well formed
+    bool data_sound = false;   // lists and networks loaded and consistent
     bool reported = false;
     std::string fault;
     mutable std::vector<float> input_scratch, unit1, unit2;

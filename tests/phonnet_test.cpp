@@ -52,7 +52,7 @@ std::string constant_network(const std::string& name, int inputs, int h1, int h2
 // The bias that makes the output a little above `ms` with LAUTDUR (0,100),
 // so that truncation gives `ms`.
 double bias_for(double ms) {
-    const double y = (ms + 0.4) / 100.0;
+    const double y = (ms + 0.7) / 100.0;
     return std::log(y / (1.0 - y));
 }
 
@@ -184,7 +184,7 @@ TEST(PhonNet, NetworkChoiceRateAndLimits) {
     const struct {
         const char* command;
         int ms;
-    } rates[] = {{"{Duration:10", 252}, {"{Duration:-1", 15}, {"{Duration:0.5", 75}};
+    } rates[] = {{"{Duration:10", 253}, {"{Duration:-1", 15}, {"{Duration:0.5", 76}};
     for (const auto& r : rates) {
         Sentence s{satz("02", 1), syl("#aI", "H", 20), com(r.command), syl("#aI", "-", 5), satz("02", 8)};
         ASSERT_EQ(net->compute_durations(s.syllables, s.sounds, s.features(), 1.0f, 1), 1);

@@ -701,6 +701,14 @@ std::vector<DecisionNode> to_table(const std::vector<GrowNode>& nodes, std::vect
     return out;
 }
 
+std::string float_literal(float v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    std::string s = buf;
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s + "f";
+}
+
 void write_table(const std::string& path, const std::vector<DecisionNode>& t, const char* header, const char* name,
                  const char* comment) {
     FILE* f = std::fopen(path.c_str(), "w");
@@ -715,8 +723,8 @@ void write_table(const std::string& path, const std::vector<DecisionNode>& t, co
     std::fprintf(f, "#include \"%s\"\n\nnamespace {\n\n// question, slot, text, threshold, yes, no, leaf\nconst DecisionNode nodes[] = {\n", header);
     for (const DecisionNode& d : t) {
         const char* kind = d.question == Question::leaf ? "leaf" : d.question == Question::equals ? "equals" : "below";
-        std::fprintf(f, "    {Question::%s, %d, \"%s\", %gf, %d, %d, %gf},\n", kind, d.slot, d.value,
-                     static_cast<double>(d.threshold), d.yes, d.no, static_cast<double>(d.leaf));
+        std::fprintf(f, "    {Question::%s, %d, \"%s\", %s, %d, %d, %s},\n", kind, d.slot, d.value,
+                     float_literal(d.threshold).c_str(), d.yes, d.no, float_literal(d.leaf).c_str());
     }
     std::fprintf(f, "};\n\n}  // namespace\n\nconst DecisionTable %s = {nodes, %d};\n", name, static_cast<int>(t.size()));
     std::fclose(f);
@@ -917,6 +925,15 @@ int main(int argc, char** argv) {
                 top = static_cast<int>(n);
             }
         }
+    }
+    // The caller truncates: a leaf gives the most frequent whole prominence of its syllables.
+    for (GrowNode& g : ptree) {
+        if (g.q.kind != Question::leaf || g.fixed || g.members.empty()) continue;
+        std::map<int, size_t> counts;
+        for (size_t i : g.members) ++counts[static_cast<int>(corpus.prominences[i].target)];
+        const auto mode = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        g.leaf = static_cast<float>(mode->first) + 0.5f;
     }
     for (GrowNode& g : ptree)
         if (g.q.kind == Question::leaf && !g.fixed) g.leaf = std::min(24.3226f, std::max(2.08f, g.leaf));
