@@ -64,7 +64,9 @@ struct Models {
                        constant_network("KONS", 27, 50, 20, bias_for(30)) +
                        constant_network("a", 30, 50, 20, bias_for(70)) +
                        constant_network("a:", 30, 50, 20, bias_for(90)) +
-                       constant_network("n", 27, 40, 20, bias_for(12));
+                       constant_network("n", 27, 40, 20, bias_for(12)) +
+                       // A sum of 10000 or more activates a unit to 0, not 1.
+                       constant_network("f", 27, 40, 20, 20000.0);
     std::unique_ptr<PhonNet> load() {
         dir.write("vokal.par", vowel_list);
         dir.write("kons.par", consonant_list);
@@ -167,8 +169,9 @@ TEST(PhonNet, NetworkChoiceRateAndLimits) {
     ASSERT_TRUE(net->usable(1)) << net->problem();
     {
         // Method 2: "a" and "a:" have their own networks, "aI" takes the general one; "n" gives 12 ms, raised to 15.
-        Sentence s{satz("02", 1), syl("#ta", "H", 20), syl("na:", "-", 5), syl("#aI", "-", 5), satz("02", 8)};
+        Sentence s{satz("02", 1), syl("#ta", "H", 20), syl("na:", "-", 5), syl("#aIf", "-", 5), satz("02", 8)};
         ASSERT_EQ(net->compute_durations(s.syllables, s.sounds, s.features(), 1.0f, 2), 1);
+        EXPECT_EQ(s.of("f"), 15);
         EXPECT_EQ(s.of("a"), 70);
         EXPECT_EQ(s.of("a:"), 90);
         EXPECT_EQ(s.of("aI"), 50);
