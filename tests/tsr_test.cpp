@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 
@@ -98,6 +99,7 @@ TEST(Tsr, MalformedFilesLeaveAnEmptyModel) {
 TEST(DurationTree, ShippedTreeHasItsShape) {
     const DecisionTable& t = duration_tree_table;
     int inner = 0, leaves = 0;
+    std::map<std::string, int> per_slot;
     const std::set<std::string> asked = {"ACAT",    "FACCE", "LANGKURZ", "KONS_ART", "SH_SL",
                                          "FOSO",    "PHR_POS", "PLDISVH", "PLIDS",   "SONR"};
     for (int i = 0; i < t.count; ++i) {
@@ -109,6 +111,7 @@ TEST(DurationTree, ShippedTreeHasItsShape) {
             continue;
         }
         ++inner;
+        ++per_slot[duration_tree_slot_names[n.slot]];
         EXPECT_TRUE(asked.count(duration_tree_slot_names[n.slot])) << duration_tree_slot_names[n.slot];
         EXPECT_GT(n.yes, i);
         EXPECT_GT(n.no, i);
@@ -121,6 +124,10 @@ TEST(DurationTree, ShippedTreeHasItsShape) {
     }
     EXPECT_EQ(inner, 181);
     EXPECT_EQ(leaves, 182);
+    const std::map<std::string, int> expected = {{"ACAT", 64},  {"FACCE", 8},    {"LANGKURZ", 17}, {"KONS_ART", 8},
+                                                 {"SH_SL", 4},  {"FOSO", 14},    {"PHR_POS", 20},  {"PLDISVH", 17},
+                                                 {"PLIDS", 12}, {"SONR", 17}};
+    EXPECT_EQ(per_slot, expected);
     EXPECT_EQ(t.nodes[0].question, Question::equals);
     EXPECT_STREQ(duration_tree_slot_names[t.nodes[0].slot], "KONS_ART");
     EXPECT_STREQ(t.nodes[0].value, "3");

@@ -579,28 +579,29 @@ struct GrowNode {
 
 // Grows a tree best-first to `questions` inner nodes. `answer(sample, q)`
 // answers a question, `target(sample)` gives the value to predict. Each
-// leaf's best question is found once, when the leaf is made.
+// leaf's gain for every question is found once, when the leaf is made.
+// `quota`, when not empty, caps the questions per slot (counting those the
+// tree already asks).
 template <class Answer, class Target>
 void grow(std::vector<GrowNode>& nodes, int questions, const std::vector<Q>& candidates, Answer answer, Target target,
-          size_t min_leaf) {
+          size_t min_leaf, std::map<int, int> quota = {}) {
     auto count_inner = [&]() {
         int n = 0;
         for (const GrowNode& g : nodes) n += g.q.kind != Question::leaf;
         return n;
     };
+    for (const GrowNode& g : nodes)
+        if (g.q.kind != Question::leaf && quota.count(g.q.slot)) --quota[g.q.slot];
+    auto allowed = [&](const Q& q) { return quota.empty() || quota[q.slot] > 0; };
     auto mean = [&](const std::vector<size_t>& m) {
         double s = 0.0;
         for (size_t i : m) s += target(i);
         return m.empty() ? 0.0f : static_cast<float>(s / static_cast<double>(m.size()));
     };
-    struct Best {
-        double gain = -1.0;
-        int q = -1;
-    };
-    std::vector<Best> best;
+    std::vector<std::vector<double>> gains;  // per node and question; -1 where the split is not possible
     auto evaluate = [&](size_t n) {
-        if (best.size() <= n) best.resize(n + 1);
-        best[n] = Best{};
+        if (gains.size() <= n) gains.resize(n + 1);
+        gains[n].assign(candidates.size(), -1.0);
         GrowNode& g = nodes[n];
         if (g.fixed || g.q.kind != Question::leaf || g.members.size() < 2 * min_leaf) return;
         double total = 0.0, total2 = 0.0;
@@ -621,7 +622,7 @@ void grow(std::vector<GrowNode>& nodes, int questions, const std::vector<Q>& can
             if (yes_n < min_leaf || no_n < min_leaf) continue;
             const double no = total - yes;
             const double sse = total2 - yes * yes / static_cast<double>(yes_n) - no * no / static_cast<double>(no_n);
-            if (base - sse > best[n].gain) best[n] = Best{base - sse, static_cast<int>(c)};
+            gains[n][c] = std::max(0.0, base - sse);
         }
     };
     for (size_t n = 0; n < nodes.size(); ++n) {
@@ -630,16 +631,23 @@ void grow(std::vector<GrowNode>& nodes, int questions, const std::vector<Q>& can
     }
     while (count_inner() < questions) {
         int best_node = -1;
+        size_t best_q = 0;
+        double best_gain = -1.0;
         for (size_t n = 0; n < nodes.size(); ++n)
-            if (best[n].q >= 0 && (best_node < 0 || best[n].gain > best[static_cast<size_t>(best_node)].gain))
-                best_node = static_cast<int>(n);
+            for (size_t c = 0; c < candidates.size(); ++c)
+                if (gains[n][c] > best_gain && allowed(candidates[c])) {
+                    best_gain = gains[n][c];
+                    best_node = static_cast<int>(n);
+                    best_q = c;
+                }
         if (best_node < 0) {
             if (min_leaf <= 1) break;
             min_leaf /= 2;
             for (size_t n = 0; n < nodes.size(); ++n) evaluate(n);
             continue;
         }
-        const Q q = candidates[static_cast<size_t>(best[static_cast<size_t>(best_node)].q)];
+        const Q q = candidates[best_q];
+        if (!quota.empty()) --quota[q.slot];
         GrowNode yes, no;
         for (size_t i : nodes[static_cast<size_t>(best_node)].members) (answer(i, q) ? yes : no).members.push_back(i);
         yes.leaf = mean(yes.members);
@@ -860,7 +868,10 @@ int main(int argc, char** argv) {
     std::vector<GrowNode> dtree(1);
     dtree[0].members = train_records;
     force(dtree, 0, {Question::equals, 5, "3", 0}, danswer);
-    grow(dtree, 181, dq, danswer, dtarget, 40);
+    // Questions per slot: ACAT 64, FACCE 8, LANGKURZ 17, KONS_ART 8, SH_SL 4,
+    // FOSO 14, PHR_POS 20, PLDISVH 17, PLIDS 12, SONR 17.
+    grow(dtree, 181, dq, danswer, dtarget, 40,
+         {{1, 64}, {2, 8}, {3, 17}, {5, 8}, {9, 4}, {10, 14}, {11, 20}, {12, 17}, {13, 12}, {14, 17}});
     for (GrowNode& g : dtree)
         if (g.q.kind == Question::leaf) g.leaf = std::round(std::min(176.0f, std::max(14.0f, g.leaf)));
     std::vector<std::string> dtexts;
