@@ -4,6 +4,7 @@
 #include "nnprosody.h"
 #include "prosody_word_classes.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,18 +293,9 @@ bool PhonNet::read_list(FILE* f, const std::string& path, bool vowel_file) {
     bool ok = true;
     std::string line;
     int line_no = 0;
-    for (bool more = true; more && ok;) {
-        line.clear();
-        int c;
-        more = false;
-        while ((c = std::fgetc(f)) != EOF) {
-            more = true;
-            if (c == '\n') break;
-            line.push_back(static_cast<char>(c));
-        }
-        if (!more) break;
+    while (ok && read_text_line(f, line)) {
         ++line_no;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        strip_line_end(line);
         if (line.size() > kVariableLineLimit) {
             fail(path + " line " + std::to_string(line_no) + " is longer than " +
                  std::to_string(kVariableLineLimit) + " characters");
@@ -377,19 +369,12 @@ bool PhonNet::read_networks(const std::string& path) {
     std::string line;
     int line_no = 0;
     auto next = [&]() -> bool {
-        for (;;) {
-            line.clear();
-            int c;
-            bool any = false;
-            while ((c = std::fgetc(f)) != EOF) {
-                any = true;
-                if (c == '\n') break;
-                line.push_back(static_cast<char>(c));
-            }
-            if (!any) return false;
+        while (read_text_line(f, line)) {
             ++line_no;
+            strip_line_end(line);
             if (!line.empty() && line[0] != '#') return true;
         }
+        return false;
     };
     bool ok = true;
     auto refuse = [&](const std::string& m) {

@@ -1,9 +1,9 @@
 #include "tsr.h"
 
 #include "diag.h"
+#include "text_lines.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,22 +11,12 @@
 namespace {
 
 // One line without its line end; false at the end of the file. `too_long`
-// is set when the line exceeds the limit (the rest of it is consumed).
+// is set when the line exceeds the limit.
 bool next_line(FILE* f, std::string& line, bool& too_long) {
-    line.clear();
-    too_long = false;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < kTsrLineLimit)
-            line.push_back(static_cast<char>(c));
-        else
-            too_long = true;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    if (!read_text_line(f, line)) return false;
+    strip_line_end(line);
+    too_long = line.size() > kTsrLineLimit;
+    return true;
 }
 
 bool parse_int(const std::string& line, long& value) {
