@@ -193,4 +193,22 @@ TEST(InventoryWriter, RawSamplesAtTheGivenRate) {
     EXPECT_EQ(u.time_signal->get_signal(798, 799), (std::vector<int16_t>{798, 799}));
 }
 
+
+TEST(InventoryDecoder, NamesUnitsWhoseRecordsLieBeyondTheFiles) {
+    TempDir dir;
+    for (const char* suffix : {".ind", ".pm", ".mrk"}) {
+        std::string bytes = read_file(kVoices + "synta" + suffix);
+        // Cut the last unit's records short.
+        if (std::string(suffix) != ".ind") bytes.resize(bytes.size() - 3);
+        dir.write(std::string("v") + suffix, bytes);
+    }
+    CommandResult r = run_command(KELVARA_TOOL_DIR "inventory_decoder " + dir.path() + " v 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("unit PAU: pitch marks beyond"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("unit PAU: markers beyond"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("unit ha a signal 0"), std::string::npos);
+    dir.write("v.ind", "short");
+    EXPECT_EQ(run_command(KELVARA_TOOL_DIR "inventory_decoder " + dir.path() + " v 2>/dev/null").status, 1);
+}
+
 }  // namespace

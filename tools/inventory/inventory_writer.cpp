@@ -318,16 +318,16 @@ void write_inventory(std::vector<Unit>& units, int rate, const std::string& base
             field.resize(10, '\0');
             mrk += field;
         }
-        std::string field = r.name;
-        field.resize(10, '\0');
-        ind += field;
-        ind += r.kind;
-        put32(ind, r.signal_offset);
-        put32(ind, r.signal_length);
-        put32(ind, r.pm_offset);
-        put16(ind, r.pm_count);
-        put32(ind, r.mrk_offset);
-        put16(ind, r.mrk_count);
+        Unitindexentry e;
+        e.name = r.name;
+        e.kind = r.kind;
+        e.signal_offset = r.signal_offset;
+        e.signal_length = r.signal_length;
+        e.pm_offset = r.pm_offset;
+        e.pm_count = r.pm_count;
+        e.mrk_offset = r.mrk_offset;
+        e.mrk_count = r.mrk_count;
+        ind += index_record_bytes(e);
     }
     // One sample more, so a unit's right border may name the sample after it.
     put16(ts, 0);
