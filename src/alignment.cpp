@@ -275,8 +275,11 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
         p = q;
     }
     Unitinfo& v = u[insert_at];
-    // A v that already starts in the middle of its sound keeps its border.
-    if (H == 0 && at(v.left_border, 0) != '&' && v.left_border.size() < kBorderMax) {
+    // v starts in the middle of the sound where the last inserted unit
+    // ends; without one (a filling that failed or found only "-" cells)
+    // nothing joins v there. A v already starting in a sound's middle keeps
+    // its border.
+    if (H == 0 && !first_insertion && at(v.left_border, 0) != '&' && v.left_border.size() < kBorderMax) {
         v.left_border = "&" + v.left_border;
         v.length -= 0.5f;
     }
