@@ -166,6 +166,16 @@ TEST_F(Syllable, InitialUnitFoundInPartLeavesTheFinalUnitOnTheNucleus) {
     expect_units(list, {{"kl", 'a', "_k", "&l", 2.5f, 1}, {"a:", 'e', "&a:", "-", 0.5f, 4}});
 }
 
+TEST_F(Syllable, GlideBeforeTheVowelAsALongVowelAndTwoHalfUnits) {
+    // ts<io:n without such an onset unit: "tsi:" stands in, then half an
+    // "i:" and half a glottal "?o:" lead to the vowel.
+    select({"tsi:.a", "o:n.e"}, "ts<io:n", 4, 7);
+    expect_units(list, {{"tsi:", 'a', "_t", "&i:", 3.5f, 1},
+                        {"i:", 'e', "&i:", "-", 0.5f, 4},
+                        {"?o:", 'a', "o:", "&o:", 0.5f, 5},
+                        {"o:n", 'e', "&o:", "-", 1.5f, 5}});
+}
+
 TEST_F(Syllable, MissingFinalUnitKeepsTheInitialAndStops) {
     LogCapture log;
     select({"ha:.a", "Et.s"}, "ha:t", 1, 5);
