@@ -148,6 +148,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
             q += 1;
             if (q >= len) q = len - 2;
         }
+        if (q <= p) break;  // a gap text that ends here has no end sound
         const char end = at(T, q);
         if (debug_level > 1) log_printf("Syll %s Endsound %c\n", T.c_str(), end);
         const int column = consonant_index(end);
