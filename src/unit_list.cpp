@@ -113,7 +113,12 @@ void consonant_units(std::vector<Unitinfo>& u, const UnitSounds& sounds, const U
         Unitinfo& p = u[i - 1];
         Unitinfo& c = u[i];
         if (p.length == 0.5f) continue;
-        const Soundinfo& after = sounds.at(trunc_int(static_cast<float>(p.first_sound) + p.length));
+        // After a unit that starts at a sound's beginning (a pause, an
+        // initial or a suffix unit) this is c's own first sound, which
+        // joins no consonant to it.
+        const int k = trunc_int(static_cast<float>(p.first_sound) + p.length);
+        if (k == c.first_sound) continue;
+        const Soundinfo& after = sounds.at(k);
         const std::string name = find_unit(lookup, after.name + c.left_border, 'k');
         if (name.empty() || one_of(name[0], "ptkbdg")) continue;
         Unitinfo U;

@@ -238,6 +238,8 @@ bool Selection::initial() {
     const bool keep = after == ':' || after == '~' || (after == '6' && c == '=');
     Z.resize(p + 1 + (keep ? 1 : 0));
 
+    const int glottal = B;  // Z starts with a glottal stop that is no sound of the sentence
+    bool from_glottal_copy = false;
     std::string name;
     long w = 0;
     int F = 0, D = 0;
@@ -290,6 +292,7 @@ bool Selection::initial() {
                     copy[0] = '?';
                     B = 1;
                     place = 1;
+                    from_glottal_copy = true;
                 } else {
                     usable = false;
                 }
@@ -303,6 +306,7 @@ bool Selection::initial() {
                     copy[place + 1] = ':';
                 }
                 name = find(copy, 'a');
+                if (name.empty()) from_glottal_copy = false;
             }
         }
         if (!name.empty()) break;
@@ -313,9 +317,9 @@ bool Selection::initial() {
     }
     // A unit found from a later start does not hold the glottal stop that
     // stands for the missing onset, nor does that stop count as a sound.
-    const int skip = w == 0 ? B : 0;
+    const int skip = w == 0 || from_glottal_copy ? B : 0;
     const float vowel_shift = w == 0 ? static_cast<float>(V) : 0.0f;
-    t = static_cast<float>(count_sounds(Z.substr(0, static_cast<size_t>(w))) - (w > 0 && B && !V ? 1 : 0));
+    t = static_cast<float>(count_sounds(Z.substr(0, static_cast<size_t>(w))) - (w > 0 && glottal && !V ? 1 : 0));
     std::string left = first_sound(name, F + skip, false);
     if (w > 0 && static_cast<size_t>(F) < name.size()) {
         if (const char* entry = find_cluster_unit(Z, name[static_cast<size_t>(F)])) {
@@ -393,6 +397,11 @@ bool Selection::final_unit() {
             I[w + 1] != I[w])
             J = 1;
     }
+    // An initial unit found only in part ends before the nucleus; the final
+    // unit still starts in the nucleus, and the alignment fills what lies
+    // between them.
+    const float nucleus_middle = static_cast<float>(count_sounds(s.substr(0, static_cast<size_t>(n)))) + 0.5f;
+    if (t < nucleus_middle) t = nucleus_middle;
     Unitinfo probe;
     probe.name = name;
     probe.left_border = first_sound(name, 0, true);
