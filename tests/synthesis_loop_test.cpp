@@ -192,10 +192,10 @@ TEST_F(Synthesis, EverySettingRendersFiniteStableSpeech) {
                               "{RelpOffset:99}", "{Optimize:MEL-CEPSTRUM}", "{Optimize:MEL-FILTERBANK}",
                               "{Optimize:FFT-CEPSTRUM}", "{Optimize:FFT-SPECTRUM}", "{Optimize:UNKNOWN}",
                               "{Optimize:X}", "{DiphoneOffset:0.2}", "{DiphoneOffset:0.8}", "{DiphoneOffset:0}"};
-    const std::string plain = render("Hallo Mama ha.", "plain.wav");
+    const std::string plain = render("Haus, Mama ha.", "plain.wav");
     for (const char* setting : settings) {
         int result = -1;
-        const std::string wav = render(std::string(setting) + " Hallo Mama ha.", "setting.wav", &result);
+        const std::string wav = render(std::string(setting) + " Haus, Mama ha.", "setting.wav", &result);
         EXPECT_EQ(result, 0) << setting;
         ASSERT_GT(wav.size(), 44u + 3200u) << setting;
         EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << setting;
@@ -226,11 +226,11 @@ TEST_F(Synthesis, OptimizeIsLoggedOnlyForMethodNames) {
     debug_engine->Process(out.c_str(), 10, "{Optimize:X} Mama.", 0, nullptr, nullptr, nullptr, nullptr);
     const std::string before = read_file(debug_engine->LogName());
     EXPECT_EQ(before.find("Optimethod:"), std::string::npos);
-    debug_engine->Process(out.c_str(), 10, "{Optimize:MEL-CEPSTRUM} Hallo Mama.", 0, nullptr, nullptr, nullptr,
+    debug_engine->Process(out.c_str(), 10, "{Optimize:MEL-CEPSTRUM} Haus Mama.", 0, nullptr, nullptr, nullptr,
                           nullptr);
     const std::string log = read_file(debug_engine->LogName());
     EXPECT_NE(log.find("Optimethod: MEL-CEPSTRUM\n"), std::string::npos);
-    // The join of ha and ma inside their sounds moved to absolute borders.
+    // The join of ha and aUs inside their vowel moved to absolute borders.
     EXPECT_NE(log.find("Between "), std::string::npos);
 }
 
@@ -291,7 +291,7 @@ TEST_F(Synthesis, ADamagedInventoryIsNeverReadOutsideItsBuffers) {
     damaged.write("female.mrk", mrk);
     damaged.write("female.ind", ind);
     ASSERT_EQ(engine->ChangeVoice(damaged.path().c_str(), "female"), 1);
-    for (const char* text : {"Hallo Mama ha.", "{SynthesisMethod:1} Hallo Mama.", "{Optimize:FFT-SPECTRUM} Hallo Mama."}) {
+    for (const char* text : {"Haus, Mama ha.", "{SynthesisMethod:1} Hallo Mama.", "{Optimize:FFT-SPECTRUM} Haus Mama."}) {
         int result = -1;
         const std::string wav = render(text, "damaged.wav", &result);
         ASSERT_GE(wav.size(), 44u) << text;
