@@ -299,4 +299,21 @@ TEST_F(Synthesis, ADamagedInventoryIsNeverReadOutsideItsBuffers) {
     }
 }
 
+TEST_F(Synthesis, EveryWaveformProductSpeaks) {
+    const std::string reference = render("Haus, Mama.", "ref.raw");
+    ASSERT_GT(reference.size(), 3200u);
+    temp.write("text.txt", "Haus, Mama.\n");
+    // Product 5 is a sound listing; the others take a file name or, plus 10, the text.
+    for (int product : {0, 1, 2, 6, 9, 11, 12, 16, 19}) {
+        const std::string out = temp.file("p.raw");
+        const std::string input = product < 10 ? temp.file("text.txt") : "Haus, Mama.";
+        EXPECT_EQ(engine->Process(out.c_str(), product, input.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0)
+            << product;
+        // The intonation may differ by product; the sentence is spoken in each.
+        const std::string got = read_file(out);
+        EXPECT_NEAR(static_cast<double>(got.size()), static_cast<double>(reference.size()), reference.size() * 0.1)
+            << product;
+    }
+}
+
 }  // namespace

@@ -224,4 +224,35 @@ TEST(UnitFetch, MissingSamplesBecomeSilenceOfThePlannedLength) {
     }
 }
 
+TEST(UnitFetch, ASmoothingCountOfTwoJoinsThroughRelpFrames) {
+    // Concatenation never asks for it with the unit lists of this system,
+    // but the join must still stay inside its samples.
+    SmallInventory inv;
+    Synthstate st;
+    Periodlist periods;
+    join_periods(periods);
+    for (int at = 500; at < 1200; at += 100) {
+        Periodinfo q;
+        q.position = at;
+        q.length = 100;
+        q.type = kPeriodVoiced;
+        periods.add(q);
+    }
+    Marklist markers;
+    protocol(markers, {{0, "AHS ta"}, {0, "LB 1"}, {500, "RB 500"}, {500, "SMO 2"}, {500, "SML 100"}, {500, "---"},
+                       {600, "EHS at"}, {600, "LB 100"}, {1100, "RB 600"}, {1100, "---"}});
+    std::vector<int16_t> a, b;
+    int length = 0, first = 1;
+    markers.reset();
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, a, length, first));
+    ASSERT_TRUE(st.join_frames);
+    EXPECT_EQ(st.join_frames->count(), 3);
+    EXPECT_EQ(st.join_count, 2);
+    markers.reset();
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, b, length, first));
+    EXPECT_FALSE(st.join_frames);
+    EXPECT_GT(length, 0);
+    EXPECT_LE(length, static_cast<int>(b.size()));
+}
+
 }  // namespace
