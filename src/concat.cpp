@@ -1,9 +1,14 @@
 #include "concat.h"
 
 #include "diag.h"
+#include "inventory.h"
+#include "sentence_lists.h"
+#include "synthstate.h"
+#include "unit_list.h"
 
-#include <cstdlib>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,13 +50,6 @@ char marker_kind(const std::string& name) {
         if (name.compare(0, 3, k.prefix, 3) == 0) return k.kind;
     return 0;
 }
-
-#include "inventory.h"
-#include "sentence_lists.h"
-#include "synthstate.h"
-#include "unit_list.h"
-
-#include <cmath>
 
 namespace {
 

@@ -2,8 +2,12 @@
 
 #include "diag.h"
 #include "duration_correction.h"
+#include "inventory.h"
 #include "relp.h"
+#include "sentence_lists.h"
+#include "unit_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -248,13 +252,6 @@ std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod me
     default: return spectrum;
     }
 }
-
-#include "duration_correction.h"
-#include "inventory.h"
-#include "sentence_lists.h"
-#include "unit_list.h"
-
-#include <algorithm>
 
 namespace {
 
