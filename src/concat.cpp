@@ -162,6 +162,11 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             return 1;
         }
 
+        // Unit fetch knows a unit only by its kind marker.
+        if (!*kind_prefix(spec.kind)) {
+            log_printf("Unit %s of unknown kind %c passed over\n", spec.name.c_str(), spec.kind);
+            continue;
+        }
         Unitdata unit = inventory.get_unit_info(spec.name.c_str(), spec.kind);
         if (!unit.found() || !unit.periods || !unit.markers) {
             log_printf("Unit %s %c nicht gefunden\n", spec.name.c_str(), spec.kind);

@@ -145,6 +145,7 @@ TEST(Concat, PausesAndMissingUnits) {
     s.units.append(unit("xy", 'a', 2, 1.0f, "x", "y"));
     s.units.append(unit("ta", 'a', 2, 1.0f, "t", "q"));
     s.units.append(unit("DELETE", 'a', 2, 1.0f, "t", "a"));
+    s.units.append(unit("ta", 'z', 2, 1.0f, "t", "a"));
     s.units.append(unit("ta", 'a', 2, 1.0f, "t", "a"));
     s.units.reset();
     LogCapture log;
@@ -155,7 +156,7 @@ TEST(Concat, PausesAndMissingUnits) {
     EXPECT_EQ(p[0].length, 800);
     EXPECT_EQ(p[0].amplitude, 0.0f);
     EXPECT_EQ(p[0].type, kPeriodUnvoiced);
-    // The missing unit, the missing border and DELETE are passed over in one call.
+    // The missing unit, the missing border, DELETE and an unknown kind are passed over in one call.
     ASSERT_EQ(s.next(), 1);
     EXPECT_EQ(s.position, 800 + 300);
     EXPECT_EQ(s.next(), 0);
@@ -163,6 +164,7 @@ TEST(Concat, PausesAndMissingUnits) {
     EXPECT_NE(text.find("Unit xy a nicht gefunden\n"), std::string::npos);
     EXPECT_NE(text.find("Unit ta a Grenzen t oder q nicht gefunden\n"), std::string::npos);
     EXPECT_NE(text.find("Error during concat : unit not found\n"), std::string::npos);
+    EXPECT_NE(text.find("Unit ta of unknown kind z passed over\n"), std::string::npos);
     const std::vector<Markerinfo> m = markers_of(s.markers);
     EXPECT_EQ(m[0].name, "PAU 800");
     EXPECT_EQ(m[1].name, "---");
