@@ -108,6 +108,25 @@ TEST_F(Synthesis, ASentenceFillsTheHeaderFields) {
     EXPECT_EQ(be32_at(au, 8), au.size() - 32);
     const std::string voc = render("Hallo Mama.", "hallo.voc");
     EXPECT_EQ(le24_at(voc, 27), voc.size() - 31);
+    // Every other field as written for 16 kHz, 16 bits.
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    auto be = [](uint32_t v) {
+        std::string s;
+        for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const uint32_t wn = static_cast<uint32_t>(wav.size());
+    EXPECT_EQ(wav.substr(0, 44), "RIFF" + le(wn - 8, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                                     le(16000, 4) + le(32000, 4) + le(2, 2) + le(16, 2) + "data" + le(wn - 44, 4));
+    EXPECT_EQ(au.substr(0, 32), ".snd" + be(32) + be(static_cast<uint32_t>(au.size()) - 32) + be(3) + be(16000) +
+                                    be(1) + std::string(8, '\0'));
+    EXPECT_EQ(voc.substr(0, 42), std::string("Creative Voice File\x1A") + le(26, 2) + le(0x0114, 2) +
+                                     le(0x111F, 2) + "\x09" + le(static_cast<uint32_t>(voc.size()) - 31, 3) +
+                                     le(16000, 2) + le(0, 2) + "\x10\x01" + le(4, 2) + le(0, 4));
     EXPECT_EQ(static_cast<uint8_t>(voc.back()), 0);
     // The same samples in every container: AU byte-swapped, VOC and bare as WAV.
     EXPECT_EQ(wav.size() - 44, au.size() - 32);
