@@ -1,5 +1,6 @@
 #include "unit_selection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diag.h"
@@ -407,8 +408,10 @@ bool Selection::final_unit() {
     probe.left_border = first_sound(name, 0, true);
     probe.right_border = last_sound(name, F + J, false);
     const int first = static_cast<int>(static_cast<float>(base) + t);
-    if (!append(name, 'e', probe.left_border, probe.right_border, 0, unit_sound_count(probe) - static_cast<float>(G)))
-        return false;
+    // Without its syllabic-consonant unit the syllable has one sound less,
+    // but a final unit never covers less than nothing.
+    const float length = std::max(0.0f, unit_sound_count(probe) - static_cast<float>(G));
+    if (!append(name, 'e', probe.left_border, probe.right_border, 0, length)) return false;
     if (debug_level > 1) log_printf("ui: %s %c %d as ehs\n", name.c_str(), 'e', first);
     return true;
 }

@@ -203,6 +203,12 @@ TEST_F(Syllable, MissingSyllabicConsonantGoesOnWithASchwa) {
     EXPECT_NE(log.text().find("Warning in Build_sce: unit 'l' not found b=n b=n"), std::string::npos);
 }
 
+TEST_F(Syllable, FinalUnitOfAMissingSyllabicConsonantNeverGoesBelowNothing) {
+    LogCapture log;
+    select({"b@.a", "@.e"}, "b=n", 1, 5);
+    expect_units(list, {{"b@", 'a', "_b", "&@", 2.5f, 2}, {"@", 'e', "&@", "-", 0.0f, 4}});
+}
+
 TEST_F(Syllable, DevoicedOnsetLooksForItsSubstitute) {
     // z0 at the start: "tsa:" stands in, and its t is not part of the border.
     select({"tsa:.a", "a:.e"}, "z0a:", 2, 3);
