@@ -3,6 +3,7 @@
 #include "sentence_lists.h"
 #include "small_inventory.h"
 #include "synthstate.h"
+#include "unit_index.h"
 #include "unit_list.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@ Soundinfo snd(const std::string& name, int ms, int level) {
     s.duration = ms;
     s.level = level;
     return s;
-}
-
-Unitinfo unit(const std::string& name, char kind, int first, float length, const std::string& left,
-              const std::string& right) {
-    Unitinfo u;
-    u.name = name;
-    u.kind = kind;
-    u.first_sound = first;
-    u.length = length;
-    u.left_border = left;
-    u.right_border = right;
-    return u;
 }
 
 std::vector<Markerinfo> markers_of(Marklist& m) {
@@ -90,8 +79,8 @@ TEST(Concat, ResolveBorder) {
 
 TEST(Concat, UnitsJoinedInsideASound) {
     Sentence s;
-    s.units.append(unit("ta", 'a', 2, 1.5f, "t", "&a"));
-    s.units.append(unit("at", 'e', 3, 1.5f, "&a", "t"));
+    s.units.append(unit("ta", 'a', "t", "&a", 1.5f, 2));
+    s.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));
     s.units.reset();
     ASSERT_EQ(s.next(), 1);
     // The left unit ends one period early and leaves it to the join.
@@ -129,7 +118,7 @@ TEST(Concat, UnitsJoinedInsideASound) {
 
 TEST(Concat, KeptMarkersArePlacedAndRenamed) {
     Sentence s;
-    s.units.append(unit("ta", 'a', 2, 1.0f, "t", "-"));
+    s.units.append(unit("ta", 'a', "t", "-", 1.0f, 2));
     s.units.reset();
     ASSERT_EQ(s.next(), 1);
     std::vector<std::string> names;
@@ -141,12 +130,12 @@ TEST(Concat, KeptMarkersArePlacedAndRenamed) {
 
 TEST(Concat, PausesAndMissingUnits) {
     Sentence s;
-    s.units.append(unit("PAU", 'P', 1, 1.0f, "|", "|"));
-    s.units.append(unit("xy", 'a', 2, 1.0f, "x", "y"));
-    s.units.append(unit("ta", 'a', 2, 1.0f, "t", "q"));
-    s.units.append(unit("DELETE", 'a', 2, 1.0f, "t", "a"));
-    s.units.append(unit("ta", 'z', 2, 1.0f, "t", "a"));
-    s.units.append(unit("ta", 'a', 2, 1.0f, "t", "a"));
+    s.units.append(unit("PAU", 'P', "|", "|", 1.0f, 1));
+    s.units.append(unit("xy", 'a', "x", "y", 1.0f, 2));
+    s.units.append(unit("ta", 'a', "t", "q", 1.0f, 2));
+    s.units.append(unit("DELETE", 'a', "t", "a", 1.0f, 2));
+    s.units.append(unit("ta", 'z', "t", "a", 1.0f, 2));
+    s.units.append(unit("ta", 'a', "t", "a", 1.0f, 2));
     s.units.reset();
     LogCapture log;
     ASSERT_EQ(s.next(), 1);

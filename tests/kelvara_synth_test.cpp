@@ -1,3 +1,4 @@
+#include "byte_fields.h"
 #include "synthetic_voice.h"
 #include "test_support.h"
 
@@ -7,11 +8,6 @@
 #include <cstdint>
 
 namespace {
-
-uint32_t le32_at(const std::string& s, size_t at) {
-    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
-}
 
 const char kProse[] =
     "Am Abend kam sie nach Hause. Die Mama wartete schon, und alle freuten sich \xFC"
@@ -49,7 +45,7 @@ TEST_F(KelvaraSynth, RendersProseInEveryContainer) {
     const std::string w = read_file(temp.file("p.wav"));
     ASSERT_GT(w.size(), 44u + 16000u);
     EXPECT_EQ(w.substr(0, 4), "RIFF");
-    EXPECT_EQ(le32_at(w, 40), w.size() - 44);
+    EXPECT_EQ(at_le(w, 40, 4), w.size() - 44);
     // The same text from standard input, as AU, VOC and bare samples.
     for (const char* name : {"p.au", "p.voc", "p.raw"}) {
         const CommandResult r = run_command("'" + std::string("cat' '") + temp.file("prose.txt") + "' | " +

@@ -1,6 +1,7 @@
 #include "psola.h"
 
 #include "inventory.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -73,27 +74,6 @@ std::vector<int16_t> render(Periodlist& periods, const std::vector<std::vector<i
     std::vector<int16_t> s = read_samples(out);
     std::fclose(out);
     return s;
-}
-
-// The lag of the strongest autocorrelation between lo and hi.
-int period_of(const std::vector<int16_t>& x, int lo, int hi) {
-    int best = lo;
-    double best_r = -1e300;
-    for (int lag = lo; lag <= hi; ++lag) {
-        double r = 0;
-        for (size_t i = 0; i + lag < x.size(); ++i) r += static_cast<double>(x[i]) * x[i + lag];
-        if (r > best_r) {
-            best_r = r;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-double rms(const std::vector<int16_t>& x) {
-    double s = 0;
-    for (int16_t v : x) s += static_cast<double>(v) * v;
-    return x.empty() ? 0 : std::sqrt(s / x.size());
 }
 
 TEST(Psola, CopyReproducesTheSamples) {

@@ -1,5 +1,7 @@
+#include "byte_fields.h"
 #include "morvent.h"
 #include "sentence_lists.h"
+#include "signal_measure.h"
 #include "synthetic_voice.h"
 #include "test_support.h"
 
@@ -10,25 +12,6 @@
 #include <memory>
 
 namespace {
-
-uint32_t le32_at(const std::string& s, size_t at) {
-    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
-}
-uint32_t be32_at(const std::string& s, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint8_t>(s[at + 1]) << 16 |
-           static_cast<uint8_t>(s[at + 2]) << 8 | static_cast<uint8_t>(s[at + 3]);
-}
-uint32_t le24_at(const std::string& s, size_t at) {
-    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16;
-}
-
-std::vector<int16_t> samples_of(const std::string& bytes, size_t header) {
-    std::vector<int16_t> s;
-    for (size_t i = header; i + 1 < bytes.size(); i += 2)
-        s.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
-    return s;
-}
 
 Morvent* running = nullptr;
 int calls = 0;
@@ -83,17 +66,17 @@ TEST_F(Synthesis, EmptyRunsHaveCompleteHeaders) {
     const std::string wav = render("", "empty.wav");
     ASSERT_EQ(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
-    EXPECT_EQ(le32_at(wav, 4), 36u);
-    EXPECT_EQ(le32_at(wav, 24), 16000u);
-    EXPECT_EQ(le32_at(wav, 28), 32000u);
-    EXPECT_EQ(le32_at(wav, 40), 0u);
+    EXPECT_EQ(at_le(wav, 4, 4), 36u);
+    EXPECT_EQ(at_le(wav, 24, 4), 16000u);
+    EXPECT_EQ(at_le(wav, 28, 4), 32000u);
+    EXPECT_EQ(at_le(wav, 40, 4), 0u);
     const std::string au = render("", "empty.au");
     ASSERT_EQ(au.size(), 32u);
-    EXPECT_EQ(be32_at(au, 8), 0u);
-    EXPECT_EQ(be32_at(au, 12), 3u);
+    EXPECT_EQ(at_be32(au, 8), 0u);
+    EXPECT_EQ(at_be32(au, 12), 3u);
     const std::string voc = render("", "empty.voc");
     ASSERT_EQ(voc.size(), 43u);
-    EXPECT_EQ(le24_at(voc, 27), 12u);
+    EXPECT_EQ(at_le(voc, 27, 3), 12u);
 }
 
 TEST_F(Synthesis, ASentenceFillsTheHeaderFields) {
@@ -101,13 +84,13 @@ TEST_F(Synthesis, ASentenceFillsTheHeaderFields) {
     const std::string wav = render("Hallo Mama.", "hallo.wav", &result);
     EXPECT_EQ(result, 0);
     ASSERT_GT(wav.size(), 44u + 1600u);
-    EXPECT_EQ(le32_at(wav, 4), wav.size() - 8);
-    EXPECT_EQ(le32_at(wav, 40), wav.size() - 44);
+    EXPECT_EQ(at_le(wav, 4, 4), wav.size() - 8);
+    EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44);
     EXPECT_EQ(wav.size() % 2, 0u);
     const std::string au = render("Hallo Mama.", "hallo.au");
-    EXPECT_EQ(be32_at(au, 8), au.size() - 32);
+    EXPECT_EQ(at_be32(au, 8), au.size() - 32);
     const std::string voc = render("Hallo Mama.", "hallo.voc");
-    EXPECT_EQ(le24_at(voc, 27), voc.size() - 31);
+    EXPECT_EQ(at_le(voc, 27, 3), voc.size() - 31);
     // Every other field as written for 16 kHz, 16 bits.
     auto le = [](uint32_t v, int n) {
         std::string s;
@@ -147,20 +130,6 @@ Soundinfo flat(const std::string& name, int ms, float f0) {
         s.point_f0[1] = f0;
     }
     return s;
-}
-
-int period_of(const std::vector<int16_t>& x, int lo, int hi) {
-    int best = lo;
-    double best_r = -1e300;
-    for (int lag = lo; lag <= hi; ++lag) {
-        double r = 0;
-        for (size_t i = 0; i + lag < x.size(); ++i) r += static_cast<double>(x[i]) * x[i + lag];
-        if (r > best_r) {
-            best_r = r;
-            best = lag;
-        }
-    }
-    return best;
 }
 
 TEST_F(Synthesis, TimeDomainPsolaFollowsTheTargetPitchAndDurations) {
@@ -217,7 +186,7 @@ TEST_F(Synthesis, EverySettingRendersFiniteStableSpeech) {
         const std::string wav = render(std::string(setting) + " Haus, Mama ha.", "setting.wav", &result);
         EXPECT_EQ(result, 0) << setting;
         ASSERT_GT(wav.size(), 44u + 3200u) << setting;
-        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << setting;
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44) << setting;
         const std::vector<int16_t> s = samples_of(wav, 44);
         double sum = 0;
         for (int16_t v : s) sum += static_cast<double>(v) * v;
@@ -261,8 +230,8 @@ TEST_F(Synthesis, AStopFromTheCallbackLeavesACompleteHeader) {
     EXPECT_EQ(calls, 4);
     ASSERT_GE(cut.size(), 44u);
     EXPECT_LT(cut.size(), full.size());
-    EXPECT_EQ(le32_at(cut, 4), cut.size() - 8);
-    EXPECT_EQ(le32_at(cut, 40), cut.size() - 44);
+    EXPECT_EQ(at_le(cut, 4, 4), cut.size() - 8);
+    EXPECT_EQ(at_le(cut, 40, 4), cut.size() - 44);
 }
 
 TEST_F(Synthesis, SentencesOfFewerThanThreeUnitsRenderInFull) {
@@ -277,7 +246,7 @@ TEST_F(Synthesis, SentencesOfFewerThanThreeUnitsRenderInFull) {
     for (const Case& c : cases) {
         const std::string wav = render_listing(c.sounds, "short.wav");
         ASSERT_GE(wav.size(), 44u);
-        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44);
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44);
         EXPECT_NEAR((wav.size() - 44) / 32.0, c.ms, c.ms * 0.1) << c.sounds.size();
     }
 }
@@ -289,7 +258,7 @@ TEST_F(Synthesis, OddProsodyStaysInsideTheBuffers) {
                                              flat("m", 2, f0),   flat("a", 1, f0), flat("pau", 5000, f0)};
         const std::string wav = render_listing(list, "odd.wav");
         ASSERT_GE(wav.size(), 44u) << f0;
-        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << f0;
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44) << f0;
     }
 }
 
@@ -314,7 +283,7 @@ TEST_F(Synthesis, ADamagedInventoryIsNeverReadOutsideItsBuffers) {
         int result = -1;
         const std::string wav = render(text, "damaged.wav", &result);
         ASSERT_GE(wav.size(), 44u) << text;
-        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << text;
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44) << text;
     }
 }
 
