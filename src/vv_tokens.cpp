@@ -143,11 +143,19 @@ public:
 
 private:
     char at(size_t k) const { return k < line->size() ? (*line)[k] : '\0'; }
-    void write(const std::string& text) { out += text; }
+    void write(const std::string& text) {
+        out += text;
+        tail += text;
+        if (tail.size() > 256) tail.erase(0, tail.size() - 128);
+    }
     std::string reading(const std::string& number) const {
         if (std::optional<std::string> t = time_reading(number)) return *t;
+        if (std::optional<std::string> y = year_reading(number)) return *y;
         return vv.decimal(number).value_or("");
     }
+    std::optional<std::string> year_reading(const std::string& number) const;
+    std::string previous_word(int back = 0) const;
+    bool ordinal_before(size_t stop) const;
     std::optional<std::string> time_reading(const std::string& number) const;
     std::string declined_ordinal(const std::string& word) const;
     size_t after_uhr(size_t i) const;
@@ -169,6 +177,7 @@ private:
     const VV& vv;
     const std::string* line = nullptr;
     std::string out;
+    std::string tail;  // the last words written, across lines
     std::string pending;
     int digits = 0;
     bool closed = true;
@@ -246,7 +255,12 @@ size_t TokenPass::digit(size_t i) {
     // Only a plain digit string before ". " is an ordinal; "3,5." and
     // "25.000." are quantities followed by a full stop.
     const bool plain = pending.find_first_of(",:.") == std::string::npos;
-    if (n == '.' && plain && (m == ' ' || m == '\n' || m == '\t' || m == '\0')) {
+    if (n == '.' && plain && (m == ' ' || m == '\n' || m == '\t' || m == '\0' || m == '\r')) {
+        if (!ordinal_before(i + 1)) {
+            // A cardinal; the stop is handled next as the mark it is.
+            write_number();
+            return i;
+        }
         pending += '.';
         write(declined_ordinal(vv.ordinal(pending).value_or("")) + " ");
         pending.clear();
@@ -270,16 +284,124 @@ size_t TokenPass::digit(size_t i) {
     return i;
 }
 
+namespace {
+
+bool in_list(const std::string& word, const char* const* list) {
+    for (; *list; ++list)
+        if (word == *list) return true;
+    return false;
+}
+
+// Words after which the number is an ordinal even at a sentence end
+// ("der 3.", "am 3."): articles, contractions, possessives.
+const char* const kOrdinalDeterminers[] = {
+    "der", "die", "das", "dem", "den", "des", "am", "im", "zum", "zur", "vom", "beim", "ins", "ans",
+    "jeder", "jede", "jedes", "jedem", "jeden", "sein", "seine", "seinem", "seinen", "ihr", "ihre",
+    "ihrem", "ihren", "mein", "meine", "meinem", "meinen", "unser", "unsere", "unserem", "unseren",
+    "dein", "deine", "euer", "eure", nullptr};
+
+// Words whose number is a cardinal ("Seite 5", "Gleis 3"); compounds of
+// "nummer" count too ("Hausnummer 7").
+const char* const kCardinalTaking[] = {
+    "nummer", "nr", "seite", "seiten", "kapitel", "absatz", "abschnitt", "artikel", "paragraf", "paragraph",
+    "jahr", "telefon", "tel", "zimmer", "gleis", "bahnsteig", "linie", "bus", "platz", "rang", "band",
+    "heft", "ausgabe", "teil", "folge", "tabelle", "abbildung", "haus", "raum", "zeile", "stufe", "klasse",
+    "runde", "etage", "tor", "nummern", "fax", "kanal", "version", nullptr};
+
+// Words after which a four-digit number is a year.
+const char* const kYearWords[] = {
+    "jahr", "jahre", "jahres", "seit", "bis", "von", "um", "anno", "ab", "januar", "februar", "m\xE4rz",
+    "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember", "j\xE4nner",
+    nullptr};
+
+// Month names and their short forms: "3. Okt." is a date, hence an ordinal.
+const char* const kMonths[] = {
+    "Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+    "November", "Dezember", "J\xE4nner", "Jan", "Feb", "M\xE4r", "Mrz", "Apr", "Jun", "Jul", "Aug", "Sep",
+    "Sept", "Okt", "Nov", "Dez", nullptr};
+
+bool takes_cardinal(const std::string& word) {
+    static const std::string kNumber = "nummer";
+    return in_list(word, kCardinalTaking) ||
+           (word.size() > kNumber.size() && word.compare(word.size() - kNumber.size(), kNumber.size(), kNumber) == 0);
+}
+
+}  // namespace
+
+// The last word written, its first letter lower-cased; a marker or mark
+// between it and the number makes it none.
+std::string TokenPass::previous_word(int back) const {
+    size_t end = tail.find_last_not_of(' ');
+    if (end == std::string::npos) return "";
+    size_t start = tail.find_last_of(' ', end);
+    for (; back > 0; --back) {
+        if (start == std::string::npos) return "";
+        end = tail.find_last_not_of(' ', start);
+        if (end == std::string::npos) return "";
+        start = tail.find_last_of(' ', end);
+    }
+    std::string word = tail.substr(start == std::string::npos ? 0 : start + 1,
+                                   end - (start == std::string::npos ? 0 : start + 1) + 1);
+    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    if (!word.empty() && uc(word[0]) >= 0xC0 && uc(word[0]) <= 0xDE && uc(word[0]) != 0xD7)
+        word[0] = static_cast<char>(uc(word[0]) + 0x20);
+    return word;
+}
+
+// A plain digit string before the full stop at `stop`, followed by a blank:
+// an ordinal where German has one ("am 3. Oktober", "der 2. Platz", "zum
+// 5. Mal", "3. und 4. Mai"), else a cardinal that ends its sentence
+// ("Im Jahr 2024.", "Kapitel 4 bis 6.", "Die Hausnr. 7.").
+bool TokenPass::ordinal_before(size_t stop) const {
+    const std::string previous = previous_word();
+    if (takes_cardinal(previous)) return false;
+    bool determiner = in_list(previous, kOrdinalDeterminers);
+    if (previous == "und" || previous == "oder" || previous == "bis") {
+        // "der 3. und 4. Platz": a second ordinal after a first one.
+        const std::string before = previous_word(1);
+        for (const char* ending : {"te", "ten", "ter", "tes", "tem"}) {
+            const size_t n = std::strlen(ending);
+            if (before.size() > n + 2 && before.compare(before.size() - n, n, ending) == 0) determiner = true;
+        }
+    }
+    size_t k = stop + 1;
+    while (k < line->size() && (at(k) == ' ' || at(k) == '\t')) ++k;
+    const char next = at(k);
+    if (next == '\0' || next == '\n' || next == '\r') return determiner;
+    if (is_pass_digit(next) || (is_pass_letter(next) && !(next >= 'A' && next <= 'Z') &&
+                                !(uc(next) >= 0xC0 && uc(next) <= 0xDE)))
+        return true;  // the sentence goes on
+    if (is_pass_letter(next)) {
+        size_t e = k;
+        while (e < line->size() && is_pass_letter(at(e))) ++e;
+        if (in_list(line->substr(k, e - k), kMonths)) return true;
+    }
+    return determiner;
+}
+
+// Four digits from 1100 to 1999 after a year word are a year:
+// "neunzehnhundertneunundneunzig", not "eintausendneunhundert...".
+std::optional<std::string> TokenPass::year_reading(const std::string& number) const {
+    if (number.size() != 4 || number[0] != '1' || number[1] == '0') return std::nullopt;
+    for (char c : number)
+        if (!is_pass_digit(c)) return std::nullopt;
+    if (!in_list(previous_word(), kYearWords)) return std::nullopt;
+    std::string text = vv.cardinal(number.substr(0, 2), 1) + "hundert";
+    const int rest = std::stoi(number.substr(2));
+    if (rest > 0) text += vv.cardinal(std::to_string(rest), 0);
+    return text;
+}
+
 // After a dative or genitive article or contraction the ordinal takes the
 // weak ending: "am dritten Mai", "seit dem ersten April".
 std::string TokenPass::declined_ordinal(const std::string& word) const {
     if (word.empty() || word.back() != 'e') return word;
-    size_t end = out.find_last_not_of(' ');
-    if (end == std::string::npos) return word;
-    const size_t start = out.find_last_of(' ', end);
-    std::string previous = out.substr(start == std::string::npos ? 0 : start + 1,
-                                      end - (start == std::string::npos ? 0 : start + 1) + 1);
-    if (!previous.empty() && previous[0] >= 'A' && previous[0] <= 'Z') previous[0] = static_cast<char>(previous[0] - 'A' + 'a');
+    std::string previous = previous_word();
+    // "am 3. und 4. Mai": the second ordinal follows the first one's ending.
+    if (previous == "und" || previous == "oder" || previous == "bis") {
+        const std::string before = previous_word(1);
+        if (before.size() > 3 && before.compare(before.size() - 3, 3, "ten") == 0) return word + "n";
+    }
     static const char* const kDative[] = {"am", "im", "vom", "zum", "beim", "dem", "den", "des"};
     for (const char* d : kDative)
         if (previous == d) return word + "n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,63 @@ std::string lexeme_lines(const std::string& text) {
         result = read_file(out);
     }
     return result;
+}
+
+// The word module's text for the text (product 3 on the text itself).
+std::string word_module_text(const std::string& text) {
+    PrivateHome home;
+    TempDir temp;
+    std::string result;
+    {
+        Morvent engine("82", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
+        const std::string out = temp.file("out.txt");
+        engine.Process(out.c_str(), 13, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+        result = read_file(out);
+    }
+    return result;
+}
+
+// A sentence as written and as a German reader says it: both must reach the
+// word module alike.
+struct Reading {
+    const char* written;
+    const char* spoken;
+};
+
+void expect_read_as(const Reading* begin, const Reading* end) {
+    for (const Reading* r = begin; r != end; ++r) {
+        const std::string got = word_module_text(r->written);
+        EXPECT_FALSE(got.empty()) << r->written;
+        EXPECT_EQ(got, word_module_text(r->spoken)) << r->written;
+    }
+}
+
+TEST(GermanText, NumbersBeforeASentenceEndAreCardinalsAndYearsAreYears) {
+    const Reading cases[] = {
+        // Sentence-final numbers: cardinals, also before a new sentence.
+        {"Im Jahr 2024.", "Im Jahr zweitausendvierundzwanzig."},
+        {"Kapitel 4 bis 6.", "Kapitel vier bis sechs."},
+        {"Die Hausnr. 7.", "Die Hausnummer sieben."},
+        {"Ich habe 3. Dann ging ich.", "Ich habe drei. Dann ging ich."},
+        // Words that take a cardinal, before a capitalised word too.
+        {"Siehe Seite 5. Dann weiter.", "Siehe Seite f\xFCnf. Dann weiter."},
+        {"Er wohnt in Zimmer 12.", "Er wohnt in Zimmer zw\xF6lf."},
+        {"Der Zug f\xE4hrt von Gleis 3.", "Der Zug f\xE4hrt von Gleis drei."},
+        // Ordinals where they belong.
+        {"Es war am 3. Oktober.", "Es war am dritten Oktober."},
+        {"Der 2. Platz ging an sie.", "Der zweite Platz ging an sie."},
+        {"Er kam zum 5. Mal.", "Er kam zum f\xFCnften Mal."},
+        {"Heute ist der 3.", "Heute ist der dritte"},
+        {"vom 3. bis 5. Mai", "vom dritten bis f\xFCnften Mai"},
+        // Years.
+        {"Im Jahr 1999 kam er.", "Im Jahr neunzehnhundertneunundneunzig kam er."},
+        {"Seit 1989 ist das so.", "Seit neunzehnhundertneunundachtzig ist das so."},
+        {"Von 1950 bis 1960 und um 1900.",
+         "Von neunzehnhundertf\xFCnfzig bis neunzehnhundertsechzig und um neunzehnhundert."},
+        {"am 3. Oktober 1990", "am dritten Oktober neunzehnhundertneunzig"},
+        {"Es waren 1999 Leute.", "Es waren eintausendneunhundertneunundneunzig Leute."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
 }
 
 TEST(GermanText, EverydayParagraphReadsAsASpeakerSaysIt) {

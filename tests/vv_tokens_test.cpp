@@ -123,6 +123,29 @@ TEST_F(TokenFixture, QuantitiesAndForeignLetters) {
     for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
 }
 
+// A number before a full stop: a cardinal that ends the sentence unless an
+// article, a month or a going sentence makes it an ordinal.
+TEST_F(TokenFixture, NumbersBeforeAFullStop) {
+    const PassCase cases[] = {
+        {"Im Jahr 2024.\n", "Im|Jahr|zweitausendvierundzwanzig|;|Punkt##|.|."},
+        {"Kapitel 4 bis 6.", "Kapitel|vier|bis|sechs|;|Punkt##|."},
+        {"Die Hausnr. 7. Dann", "Die|Hausnummer|sieben|;|Punkt##|.|Dann|."},
+        {"Gleis 3. Der Zug", "Gleis|drei|;|Punkt##|.|Der|Zug|."},
+        {"Es war der 3.\n", "Es|war|der|dritte|."},
+        {"am 3. Oktober", "am|dritten|Oktober|."},
+        {"am 3. Okt.", "am|dritten|Oktober|."},
+        {"der 2. Platz", "der|zweite|Platz|."},
+        {"3. und 4. Mai", "dritte|und|vierte|Mai|."},
+        {"am 3. und 4. Mai", "am|dritten|und|vierten|Mai|."},
+        {"Er wurde 3. in Rom", "Er|wurde|dritte|in|Rom|."},
+        {"im Jahr 1999", "im|Jahr|neunzehnhundertneunundneunzig|."},
+        {"seit 1901 und bis 1800", "seit|neunzehnhunderteins|und|bis|achtzehnhundert|."},
+        {"Mai 1968 kam", "Mai|neunzehnhundertachtundsechzig|kam|."},
+        {"mit 1999 Leuten", "mit|eintausendneunhundertneunundneunzig|Leuten|."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
+}
+
 TEST_F(TokenFixture, CommandsAreCopiedVerbatim) {
     const PassCase cases[] = {
         {"Haus{Pause:200}t\xFCr", "Haus|{Pause:200}|t\xFCr|."},
@@ -177,7 +200,7 @@ TEST_F(TokenFixture, FilesAndStandardInputInWhole) {
     dir.write("in.txt", "Erste Zeile.\nZweite 2.\n");
     FILE* f = vv.next_input("", dir.file("in.txt").c_str(), 0, "", token_path.c_str());
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(joined(stream_text(f)), "Erste|Zeile|;|Punkt##|.|Zweite|zweite|.");
+    EXPECT_EQ(joined(stream_text(f)), "Erste|Zeile|;|Punkt##|.|Zweite|zwei|;|Punkt##|.|.");
     counted_fclose(f);
 
     EXPECT_EQ(vv.next_input("", dir.file("missing.txt").c_str(), 0, "", token_path.c_str()), nullptr);
