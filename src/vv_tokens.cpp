@@ -30,7 +30,10 @@ struct CharSets {
              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
              "\xFC\xF6\xE4\xC4\xD6\xDC\xDF\xE0\xE1\xEC\xED\xF2\xF3\xE8\xE9\xEA\xE2\xF4\xEE\xFB\xF9\xFA\xF1\xD1");
         mark(digit, "0123456789");
-        mark(symbol, "%&$=*+<>()/-");
+        // Beyond the classic signs, the Latin-1 signs that stand for words:
+        // degree, paragraph, powers, micro, fractions, plus-minus, times,
+        // division, pound, yen.
+        mark(symbol, "%&$=*+<>()/-\xB0\xA7\xB2\xB3\xB5\xBD\xBC\xBE\xB1\xD7\xF7\xA3\xA5");
         mark(punctuation, ".,;:?!");
         mark(after_number, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\xDF\xC4\xDC\xD6\xE4\xFC\xF6");
         mark(continuation, "abcdefghijklmnopqrstuvwxyz\xE4\xFC\xF6\xDF-;:$%&/=?+*<>1234567890");
@@ -154,6 +157,8 @@ private:
         return vv.decimal(number).value_or("");
     }
     std::optional<std::string> year_reading(const std::string& number) const;
+    std::optional<std::string> compound_unit(const std::string& head, size_t i, size_t& end) const;
+    std::optional<std::string> fraction(size_t i, size_t& end) const;
     std::string previous_word(int back = 0) const;
     bool ordinal_before(size_t stop) const;
     std::optional<std::string> time_reading(const std::string& number) const;
@@ -166,6 +171,12 @@ private:
         write(reading(pending) + " ");
         pending.clear();
         digits = 0;
+        number_written = true;
+    }
+    // A word after a number is a unit before it is an abbreviation:
+    // "5 min." is minutes, "3 h." hours.
+    std::optional<std::string> unit_after_number(const std::string& word) const {
+        return number_written ? vv.expand_unit(word) : std::nullopt;
     }
     size_t command(size_t i);
     size_t digit(size_t i);
@@ -184,6 +195,7 @@ private:
     bool comma = false;
     int blank_run = 0;
     int produced = 0;
+    bool number_written = false;  // the last thing written was a number
 };
 
 void TokenPass::run_line(const std::string& text) {
@@ -434,24 +446,87 @@ size_t TokenPass::after_uhr(size_t i) const {
     return i;
 }
 
+// A unit written with a sign: the pending word or nothing, the sign and the
+// letters and powers after it, when the unit list holds the whole ("km/h",
+// "m\xB2", "\xB0C", "\xB5g", "\xA7\xA7"). `end` is the index after it.
+std::optional<std::string> TokenPass::compound_unit(const std::string& head, size_t i, size_t& end) const {
+    std::string key = head + (*line)[i];
+    size_t k = i + 1;
+    if (at(k) == (*line)[i]) key += at(k++);  // a doubled sign: "\xA7\xA7"
+    while (k < line->size() && (is_pass_letter(at(k)) || at(k) == '\xB2' || at(k) == '\xB3')) key += at(k++);
+    if (key.size() < 2) return std::nullopt;
+    std::optional<std::string> unit = vv.expand_unit(key);
+    if (unit) end = k;
+    return unit;
+}
+
+// "1/2" "ein halb", "3/4" "drei Viertel": a proper fraction with a
+// denominator up to ten; `i` is the slash after the pending numerator.
+std::optional<std::string> TokenPass::fraction(size_t i, size_t& end) const {
+    static const char* const kParts[] = {nullptr, nullptr, "halb", "Drittel", "Viertel", "F\xFCnftel",
+                                         "Sechstel", "Siebtel", "Achtel", "Neuntel", "Zehntel"};
+    if (pending.empty() || pending.size() > 2 || pending.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    size_t k = i + 1;
+    while (is_pass_digit(at(k))) ++k;
+    if (k == i + 1 || k - i - 1 > 2) return std::nullopt;
+    const char after = at(k);
+    if (after == '/' || ((after == '.' || after == ',' || after == ':') && is_pass_digit(at(k + 1))))
+        return std::nullopt;
+    const int numerator = std::stoi(pending);
+    const int denominator = std::stoi(line->substr(i + 1, k - i - 1));
+    if (numerator < 1 || denominator > 10 || numerator >= denominator) return std::nullopt;
+    end = k;
+    const std::string count = numerator == 1 ? std::string("ein") : vv.cardinal(pending, 0);
+    return count + " " + kParts[denominator];
+}
+
 size_t TokenPass::symbol(size_t i) {
     ++produced;
     closed = false;
     const char c = (*line)[i];
+    size_t end = 0;
+    if (c == '/' && digits > 0) {
+        if (std::optional<std::string> f = fraction(i, end)) {
+            write(*f + " ");
+            pending.clear();
+            digits = 0;
+            return end - 1;
+        }
+    }
+    // A minus sign: a '-' that starts a number after a blank ("-5 \xB0C",
+    // "von -3 bis -7"); between numbers it stays "bis".
+    const bool minus = c == '-' && digits == 0 && pending.empty() && is_pass_digit(at(i + 1)) &&
+                       (i == 0 || is_blank_char(uc(at(i - 1))) || at(i - 1) == '(' || at(i - 1) == '=');
     if (digits > 0) {
         write_number();
     } else if (!pending.empty()) {
+        if (std::optional<std::string> u = compound_unit(pending, i, end)) {
+            write(*u + " ");
+            pending.clear();
+            number_written = false;
+            return end - 1;
+        }
         std::optional<std::string> unit = vv.expand_unit(pending);
         // "km/h": the unit stands for itself, the sign is not spoken.
         write((unit ? *unit : pending) + " ");
         pending.clear();
+        number_written = false;
         if (unit) {
             digits = 0;
             return i;
         }
     }
+    if (std::optional<std::string> u = compound_unit("", i, end)) {
+        write(*u + " ");
+        digits = 0;
+        number_written = false;
+        return end - 1;
+    }
     const char n = at(i + 1);
-    if (c != '-' || is_pass_digit(n) || is_pass_symbol(n)) {
+    if (minus) {
+        write("minus ");
+    } else if (c != '-' || is_pass_digit(n) || is_pass_symbol(n)) {
         if (std::optional<std::string> e = vv.expand_symbol(uc(c))) write(*e + " ");
     }
     digits = 0;
@@ -475,9 +550,11 @@ void TokenPass::blank() {
     comma = false;
     closed = false;
     blank_run = 1;
+    if (pending.empty()) return write(" ");
     std::optional<std::string> unit = vv.expand_unit(pending);
     write((unit ? *unit : pending) + " ");
     pending.clear();
+    number_written = false;
 }
 
 size_t TokenPass::punctuation(size_t i) {
@@ -497,8 +574,17 @@ size_t TokenPass::punctuation(size_t i) {
             return i;
         }
     }
+    bool unit = false;
+    if (mark == '.' && blank_run == 0 && is_blank_char(uc(n)) && digits == 0 && !pending.empty()) {
+        std::optional<std::string> u = unit_after_number(pending);
+        if (u) {
+            pending = *u;
+            unit = true;
+        }
+    }
+    if (digits == 0 && !pending.empty()) number_written = false;
     if (mark == '.' && blank_run == 0 && is_blank_char(uc(n))) {
-        if (digits == 0) {
+        if (digits == 0 && !unit) {
             if (pending.size() >= 3 && pending.compare(pending.size() - 3, 3, "str") == 0) {
                 write(pending + "a\xDF" "e  ");
                 pending.clear();

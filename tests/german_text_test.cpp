@@ -83,6 +83,23 @@ TEST(GermanText, NumbersBeforeASentenceEndAreCardinalsAndYearsAreYears) {
     expect_read_as(std::begin(cases), std::end(cases));
 }
 
+TEST(GermanText, SymbolsUnitsAndDecomposedLettersAreSpoken) {
+    const Reading cases[] = {
+        {"Es hat -5 \xB0" "C.", "Es hat minus f\xFCnf Grad Celsius."},
+        {"Nach \xA7 12 gilt das.", "Nach Paragraf zw\xF6lf gilt das."},
+        {"Die Wohnung hat 80 m\xB2 und 200 m\xB3.", "Die Wohnung hat achtzig Quadratmeter und zweihundert Kubikmeter."},
+        {"Er fuhr 50 km/h.", "Er fuhr f\xFCnfzig Kilometer pro Stunde."},
+        {"Nimm 1/2 Liter und 3/4 Pfund.", "Nimm ein halb Liter und drei Viertel Pfund."},
+        {"Es sind 5 \xB5m.", "Es sind f\xFCnf Mikrometer."},
+        {"Es dauerte 5 min.", "Es dauerte f\xFCnf Minuten."},
+        {"Er lief 10,5 s und 3 h.", "Er lief zehn Komma f\xFCnf Sekunden und drei Stunden."},
+        // UTF-8 text, composed or decomposed, and the minus sign.
+        {"Herr Mu\xCC\x88ller trinkt Cafe\xCC\x81.", "Herr M\xFCller trinkt Caf\xE9."},
+        {"Es hat \xE2\x88\x92" "3 Grad.", "Es hat minus drei Grad."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
 TEST(GermanText, EverydayParagraphReadsAsASpeakerSaysIt) {
     const std::string lines = lexeme_lines(read_file(KELVARA_FIXTURE_DIR "alltag.txt"));
     // Each entry is a piece of the product that must be present.
