@@ -46,9 +46,55 @@ private:
     Budget& budget;
 };
 
+// A name or noun does not end in a short function word: "Maxim" is no
+// Max + im, "Norman" no Norm + an, "Thoreau" no Thor + au. After an adverb
+// or preposition the same word is a part ("hierin", "voran", "irgendeinem").
+bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
+    if (rest.Chars().size() > 4) return false;
+    switch (rest.WordClasses()[0]) {
+    case ADD: case ART: case PRO: case PPR: case KNJ: case VKN: case SBJ: case INJ: break;
+    default: return false;
+    }
+    switch (head.WordClasses()[0]) {
+    case NOM: case NAM: case VRB: case VEH: case VEM: case VES: case VEW: case QPV: case QAN: case QPN:
+    case KMP: case INJ:
+        return true;
+    default: return false;
+    }
+}
+
+// Endings taken for words: "-isch" is no noun Isch (v\xF6lkisch), and "-end"
+// after anything but a noun (a verb stem, an adjective, a particle, a head
+// without its final e) is a present participle, not Ende or enden
+// (wellende, vereinsamenden, Machthabenden); after a noun it is the noun
+// (Programmende, Zeilenende).
+bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
+    const std::string& lemma = rest.Lemma();
+    if (lemma == "Isch") return true;
+    if (lemma != "Ende" && lemma != "enden") return false;
+    if (head.Lemma() == "Praefix") return false;  // beenden, verenden
+    switch (head.WordClasses()[0]) {
+    case NOM: case NAM: return false;
+    case KMP: {
+        // The head as written is the lemma without its e (Well- of Welle); case aside.
+        const std::string& l = head.Lemma();
+        const std::string& c = head.Chars();
+        return l.size() == c.size() + 1 && l.back() == 'e' && !c.empty() &&
+               l.compare(1, c.size() - 1, c, 1, c.size() - 1) == 0;
+    }
+    default: return true;
+    }
+}
+
 bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (!budget.Spend()) return false;
     TLexem whole(node.Rest());
+    if (lexicon.literally(whole, WCL_ANY) && is_function_word_tail(node.Head(), whole)) return false;
+    whole = node.Rest();
+    if ((lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) &&
+        is_suffix_taken_for_word(node.Head(), whole))
+        return false;
+    whole = node.Rest();
     if (lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) {
         node.SetRest(whole);
         return true;

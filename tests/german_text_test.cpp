@@ -2,6 +2,7 @@
 // a reader of the text expects, with their classes and strategies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -98,6 +99,59 @@ TEST(GermanText, SymbolsUnitsAndDecomposedLettersAreSpoken) {
         {"Es hat \xE2\x88\x92" "3 Grad.", "Es hat minus drei Grad."},
     };
     expect_read_as(std::begin(cases), std::end(cases));
+}
+
+// The words of a word-module text, each as "CLASS syl|syl|" ("VRB kOs|t@t|").
+std::vector<std::string> spoken_words(const std::string& module_text) {
+    std::vector<std::string> words;
+    std::string word_class;
+    size_t pos = 0;
+    while (pos < module_text.size()) {
+        size_t end = module_text.find('\n', pos);
+        if (end == std::string::npos) end = module_text.size();
+        const std::string line = module_text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.compare(0, 11, "{WordClass:") == 0) {
+            word_class = line.substr(11, line.size() - 12);
+            continue;
+        }
+        const size_t bracket = line.find('[');
+        if (line.empty() || line[0] == '*' || line.compare(0, 2, "##") == 0 || bracket == std::string::npos) continue;
+        const std::string syllable = line.substr(line[0] == '#' ? 1 : 0, bracket - (line[0] == '#' ? 1 : 0)) + "|";
+        if (line[0] == '#' || words.empty())
+            words.push_back(word_class + " " + syllable);
+        else
+            words.back() += syllable;
+    }
+    return words;
+}
+
+// Word forms that the lexicon lacks, read through the right lemma: present
+// forms of verbs in -ten, voiceless ss, names that end like function words,
+// participles in -end and adjectives in -isch.
+TEST(GermanText, WordFormsTakeTheirOwnLemma) {
+    const struct {
+        const char* sentence;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Das kostet viel.", {"VRB kOs|t@t|"}},
+        {"Du kostest es.", {"VRB kOs|t@st|"}},
+        {"Es rostet und fastet.", {"VRB ROs|t@t|", "VRB fas|t@t|"}},
+        {"Sie lebte und sagte es.", {"VRB le:p|t@|", "VRB za:k|t@|"}},
+        {"Die grosse und die nasse Welle.", {"QAN gRo:|s@|", "QAN na|s@|"}},
+        {"Herr Norman und Frau Sagan kamen.", {"NAM nOR|ma:n|", "NAM za:|ga:n|"}},
+        {"Die wellende See.", {"NAM vE|l@n|d@|"}},
+        {"Ein h\xFCndisch Wesen.", {"NAM hYn|dIS|"}},
+        {"Es ist hierin.", {"ADD hi:R|?In|"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> words = spoken_words(word_module_text(c.sentence));
+        std::string all;
+        for (const std::string& w : words) all += w + "  ";
+        for (const std::string& expected : c.words)
+            EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end())
+                << c.sentence << ": " << expected << " not in " << all;
+    }
 }
 
 TEST(GermanText, EverydayParagraphReadsAsASpeakerSaysIt) {
