@@ -162,6 +162,8 @@ void TLexicon::transcribe(TLexem& lexem, int email_flag) {
     } else {
         return;
     }
-    lexem.SetTranscription(PTRA::accents(PTRA::syllabify(lexem.Transcription(), from_rules)));
+    std::string syllabified = PTRA::syllabify(lexem.Transcription(), from_rules);
+    if (from_rules && lexem.Type() == wordform) syllabified = PTRA::loan_accents(syllabified, lexem.Chars());
+    lexem.SetTranscription(PTRA::accents(syllabified));
     if (lexem.Type() == wordform) trace_stream << "Transkription erfolgreich!\n";
 }

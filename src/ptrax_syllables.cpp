@@ -1,8 +1,11 @@
 // Syllable borders and default stress of a transcription.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "diag.h"
+#include "letters.h"
 #include "ptrax.h"
 
 namespace {
@@ -212,4 +215,139 @@ std::string PTRA::accents(const std::string& t) {
     }
     trace_stream << "Accents result " << r << "\n";
     return r;
+}
+
+namespace {
+
+// Endings of loan words that carry the stress, with the stressed syllable
+// counted from the end (0 the last). German places it there whatever the
+// stem: Nati'on, Universi'tät, stu'dieren, Ener'gie, Na'tur, ner'vös.
+struct LoanEnding {
+    const char* spelling;
+    int from_end;
+};
+const LoanEnding kLoanEndings[] = {
+    {"ion", 0}, {"ionen", 1}, {"it\xE4t", 0}, {"it\xE4ten", 1}, {"ieren", 1}, {"iert", 0}, {"ierst", 0},
+    {"ierte", 1}, {"ierten", 1}, {"ierter", 1}, {"iertes", 1}, {"iertem", 1}, {"ierung", 1},
+    {"ierungen", 2}, {"ie", 0}, {"ier", 0}, {"ee", 0}, {"ur", 0}, {"uren", 1}, {"\xF6s", 0}, {"\xF6se", 1}, {"\xF6sen", 1},
+    {"eur", 0}, {"eure", 1}, {"euren", 1}, {"euse", 1}, {"ismus", 1}, {"ismen", 1}, {"ist", 0},
+    {"isten", 1}, {"istin", 1}, {"ant", 0}, {"anten", 1}, {"anz", 0}, {"ent", 0}, {"enten", 1},
+    {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
+    {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
+    {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
+    {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+};
+// Native words with one of those endings.
+const char* const kNativeEndings[] = {"sal", "schaft", "tum", nullptr};
+
+bool ends_with_text(const std::string& s, const char* e) {
+    const size_t n = std::strlen(e);
+    return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
+}
+
+const char* const kVowels = "aeiouyEIOUY29@";
+
+// The position of the syllable's vowel, or npos; skips "<i"-style glides.
+size_t nucleus_of(const std::string& syl) {
+    for (size_t i = 0; i < syl.size(); ++i) {
+        if (syl[i] == '<') {
+            ++i;
+            continue;
+        }
+        if (std::strchr(kVowels, syl[i])) return i;
+    }
+    return std::string::npos;
+}
+
+bool is_diphthong(const std::string& syl, size_t v) {
+    if (v + 1 >= syl.size()) return false;
+    const char a = syl[v], b = syl[v + 1];
+    return (a == 'a' && (b == 'I' || b == 'U')) || (a == 'E' && b == 'I') || (a == 'O' && b == 'Y');
+}
+
+}  // namespace
+
+// The unstressed prefixes the rules write (ver-, zer-, er-, be-, ge-): the
+// stress falls on the syllable after them (ver'stehen, be'kommen).
+static std::string prefix_accent(const std::string& t) {
+    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|"};
+    const size_t first = t.find('|');
+    if (first == std::string::npos || first + 1 >= t.size() || t.find('|', first + 1) == std::string::npos ||
+        t.find('\'') != std::string::npos)
+        return t;
+    for (const char* p : kPrefixes)
+        if (t.compare(0, std::strlen(p), p) == 0) {
+            std::string out = t;
+            const size_t comma = out.find(',');
+            if (comma != std::string::npos) out.erase(comma, 1);
+            out.insert(first + 1, 1, '\'');
+            return out;
+        }
+    return t;
+}
+
+std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
+    std::string w;
+    for (char c : word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool upper = (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7);
+        w += static_cast<char>(upper ? u + 32 : u);
+    }
+    int from_end = -1;
+    size_t longest = 0;
+    for (const LoanEnding& e : kLoanEndings)
+        if (std::strlen(e.spelling) > longest && ends_with_text(w, e.spelling)) {
+            longest = std::strlen(e.spelling);
+            from_end = e.from_end;
+        }
+    for (const char* const* n = kNativeEndings; *n; ++n)
+        if (ends_with_text(w, *n)) from_end = -1;
+    if (from_end < 0) return prefix_accent(t);
+
+    std::vector<std::string> syllables;
+    for (size_t start = 0; start < t.size();) {
+        size_t bar = t.find('|', start);
+        if (bar == std::string::npos) bar = t.size() - 1;
+        std::string syl = t.substr(start, bar - start);
+        syl.erase(std::remove(syl.begin(), syl.end(), '\''), syl.end());
+        syl.erase(std::remove(syl.begin(), syl.end(), ','), syl.end());
+        syllables.push_back(syl);
+        start = bar + 1;
+    }
+    const int n = static_cast<int>(syllables.size());
+    const int stressed = n - 1 - from_end;
+    if (stressed < 1) return t;
+    {
+        const std::string& s = syllables[stressed];
+        const size_t v = nucleus_of(s);
+        if (v == std::string::npos || s[v] == '@') return t;
+    }
+    const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
+    for (int k = 0; k <= stressed; ++k) {
+        std::string& s = syllables[k];
+        const size_t v = nucleus_of(s);
+        if (v == std::string::npos || is_diphthong(s, v)) continue;
+        const bool is_long = v + 1 < s.size() && s[v + 1] == ':';
+        const size_t after = v + (is_long ? 2 : 1);
+        const bool open = after >= s.size();
+        if (k < stressed) {
+            // Before the stress: short, and tense when the syllable is open.
+            if (is_long) s.erase(v + 1, 1);
+            if (s[v] == '@' && !(k == 0 && native_prefix)) s[v] = open ? 'e' : 'E';
+            if (open) {
+                static const char lax[] = "IOUY", tense[] = "iouy";
+                if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
+            }
+        } else if (open && !is_long) {
+            // The stressed vowel of an open syllable is long.
+            static const char short_vowels[] = "aeiouyIOUYE29", long_vowels[] = "aeiouyiouyE22";
+            if (const char* p = std::strchr(short_vowels, s[v])) {
+                s[v] = long_vowels[p - short_vowels];
+                s.insert(v + 1, 1, ':');
+            }
+        }
+    }
+    std::string out;
+    for (int k = 0; k < n; ++k) out += (k == stressed ? "'" : "") + syllables[k] + "|";
+    return out;
 }
