@@ -70,7 +70,11 @@ bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
 // (Programmende, Zeilenende).
 bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
     const std::string& lemma = rest.Lemma();
-    if (lemma == "Isch") return true;
+    // Loan endings and short words that are endings far more often than words.
+    static const char* const kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus", "Met",
+                                           "Erich", "zig", "Ale", nullptr};
+    for (const char* const* e = kEndings; *e; ++e)
+        if (lemma == *e) return true;
     if (lemma != "Ende" && lemma != "enden") return false;
     if (head.Lemma() == "Praefix") return false;  // beenden, verenden
     switch (head.WordClasses()[0]) {
@@ -84,6 +88,19 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
     }
     default: return true;
     }
+}
+
+// A definite article begins no compound (desertieren, Vordermann), and the
+// prefix er- stands only at the start of a word (Sonderurlaub is no
+// Sonde + er + Urlaub).
+bool is_refused_head(const TLexemNode& node, const TLexem& head) {
+    static const char* const kArticles[] = {"der", "die", "das", "dem", "den", "des", nullptr};
+    std::string h = head.Chars();
+    if (!h.empty() && h[0] >= 'A' && h[0] <= 'Z') h[0] = static_cast<char>(h[0] - 'A' + 'a');
+    if (head.Lemma() == "Praefix") return h == "er" && !node.Head().Chars().empty();
+    for (const char* const* a = kArticles; *a; ++a)
+        if (h == *a) return true;
+    return false;
 }
 
 bool Decomposer::RestIsOnePart(TLexemNode& node) {
@@ -139,7 +156,7 @@ bool Decomposer::Build(TLexemNode& node) {
     for (size_t i = 1; i + 2 <= n; ++i) {
         if (!budget.Spend()) return false;
         TLexem head(R.substr(0, i + 1));
-        if (FindHead(head)) {
+        if (FindHead(head) && !is_refused_head(node, head)) {
             if (!budget.AddNode()) return false;
             node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {

@@ -235,7 +235,7 @@ const LoanEnding kLoanEndings[] = {
     {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
-    {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+    {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
 const char* const kNativeEndings[] = {"sal", "schaft", "tum", nullptr};
@@ -300,6 +300,10 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             longest = std::strlen(e.spelling);
             from_end = e.from_end;
         }
+    // -ik is stressed where the rules made the i long (Mu'sik, Poli'tik),
+    // else before it (\xC4s'thetik, Ro'mantik).
+    if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
+        from_end = 0;
     for (const char* const* n = kNativeEndings; *n; ++n)
         if (ends_with_text(w, *n)) from_end = -1;
     if (from_end < 0) return prefix_accent(t);

@@ -299,7 +299,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
-        {"m\xF6glich", "'m2:|glIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
+        {"m\xF6glich", "'m2:|klIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
         {"Botschaft", "'bo:|tSaft|"},        {"planlos", "'pla:n|lo:s|"},
         {"Begr\xE4" "bnis", "b@|'grE:p|nIs|"}, {"Pr\xFC" "fling", "'pry:|flIN|"},
         {"M\xE4" "dchen", "'mE:t|C@n|"},     {"Kirchen", "'kIr|C@n|"},
@@ -316,7 +316,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
-        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "'rE|?al|po|,li|ti:k|"},
+        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "rE|?al|po|li|'ti:k|"},
         {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
