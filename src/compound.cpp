@@ -72,7 +72,7 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
     const std::string& lemma = rest.Lemma();
     // Loan endings and short words that are endings far more often than words.
     static const char* const kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus", "Met",
-                                           "Erich", "zig", "Ale", nullptr};
+                                           "Erich", "zig", "Ale", "erweisen", nullptr};
     for (const char* const* e = kEndings; *e; ++e)
         if (lemma == *e) return true;
     if (lemma != "Ende" && lemma != "enden") return false;
@@ -112,7 +112,14 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
         is_suffix_taken_for_word(node.Head(), whole))
         return false;
     whole = node.Rest();
-    if (lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) {
+    // The last part of a compound is a noun where it can be one: Holzweg has
+    // the noun Weg, not the adverb weg.
+    bool found = node.Head().Chars().empty() ? false : lexicon.literally(whole, NOM);
+    if (!found) {
+        whole = node.Rest();
+        found = lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
+    }
+    if (found) {
         node.SetRest(whole);
         return true;
     }
