@@ -235,7 +235,7 @@ const LoanEnding kLoanEndings[] = {
     {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
-    {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
 const char* const kNativeEndings[] = {"sal", "schaft", "tum", nullptr};
@@ -286,6 +286,29 @@ static std::string prefix_accent(const std::string& t) {
     return t;
 }
 
+// A long vowel in an open first syllable before a full vowel in a word of
+// three or more syllables is short (Apotheker, Azeton, Balalaika): German
+// words of that shape are loans, with the stress further on.
+static std::string first_syllable_length(const std::string& t, const std::string& w) {
+    // A length written in the spelling (Nahrung, Moos, Biene) stays.
+    const size_t letter = w.find_first_of("aeiouy\xE4\xF6\xFC");
+    if (letter == std::string::npos || letter + 1 >= w.size() || w[letter + 1] == 'h' ||
+        w[letter + 1] == w[letter] || (w[letter] == 'i' && w[letter + 1] == 'e'))
+        return t;
+    size_t bars = 0;
+    for (char c : t) bars += c == '|';
+    const size_t first = t.find('|');
+    if (bars < 3 || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':') return t;
+    const char v = t[first - 2];
+    if (!std::strchr("aeiou", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
+    const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
+    const size_t n = nucleus_of(second);
+    if (n == std::string::npos || second[n] == '@') return t;
+    std::string out = t;
+    out.erase(first - 1, 1);
+    return out;
+}
+
 std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     std::string w;
     for (char c : word) {
@@ -306,7 +329,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         from_end = 0;
     for (const char* const* n = kNativeEndings; *n; ++n)
         if (ends_with_text(w, *n)) from_end = -1;
-    if (from_end < 0) return prefix_accent(t);
+    if (from_end < 0) return first_syllable_length(prefix_accent(t), w);
 
     std::vector<std::string> syllables;
     for (size_t start = 0; start < t.size();) {

@@ -281,7 +281,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
     } cases[] = {
         // an open syllable before -en- or -er- and the next stem is long;
         // the -enen of participles and a stem in n, k, b after it are not
-        {"Tomatensaft", "'to:|ma:|t@n|,zaft|"},
+        {"Tomatensaft", "'to|ma:|t@n|,zaft|"},
         {"Elfmeterpunkt", "'?Elf|me:|t@r|,pUNkt|"},
         {"Gefangenenlager", "g@|'fa|N@|n@n|la:|g@r|"},
         {"Autorennen", "'?aU|to|,rE|n@n|"},
