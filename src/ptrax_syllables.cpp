@@ -235,10 +235,13 @@ const LoanEnding kLoanEndings[] = {
     {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
-    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"it", 0}, {"ith", 0}, {"il", 0},
+    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
-const char* const kNativeEndings[] = {"sal", "schaft", "tum", nullptr};
+const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "erin", nullptr};
+// Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
+const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", nullptr};
 
 bool ends_with_text(const std::string& s, const char* e) {
     const size_t n = std::strlen(e);
@@ -349,6 +352,15 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const size_t v = nucleus_of(s);
         if (v == std::string::npos || s[v] == '@') return t;
     }
+    // A diphthong just before one of the i endings marks a native compound
+    // (Baustil, Feierabendzeit), not a loan.
+    if (from_end == 0) {
+        bool i_ending = false;
+        for (const char* const* e = kLongIEndings; *e; ++e) i_ending = i_ending || ends_with_text(w, *e);
+        const std::string& before = syllables[stressed - 1];
+        const size_t v = nucleus_of(before);
+        if (i_ending && v != std::string::npos && is_diphthong(before, v)) return t;
+    }
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
     for (int k = 0; k <= stressed; ++k) {
         std::string& s = syllables[k];
@@ -365,6 +377,13 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
             }
+        } else if (!open && !is_long && s[v] == 'I' && k == n - 1) {
+            for (const char* const* e = kLongIEndings; *e; ++e)
+                if (ends_with_text(w, *e)) {
+                    s[v] = 'i';
+                    s.insert(v + 1, 1, ':');
+                    break;
+                }
         } else if (open && !is_long) {
             // The stressed vowel of an open syllable is long.
             static const char short_vowels[] = "aeiouyIOUYE29", long_vowels[] = "aeiouyiouyE22";
