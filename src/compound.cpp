@@ -72,7 +72,7 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
     const std::string& lemma = rest.Lemma();
     // Loan endings and short words that are endings far more often than words.
     static const char* const kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus", "Met",
-                                           "Erich", "zig", "Ale", "erweisen", nullptr};
+                                           "Erich", "zig", "Ale", "erweisen", "Zen", nullptr};
     for (const char* const* e = kEndings; *e; ++e)
         if (lemma == *e) return true;
     if (lemma != "Ende" && lemma != "enden") return false;
