@@ -385,8 +385,9 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                     break;
                 }
         } else if (open && !is_long) {
-            // The stressed vowel of an open syllable is long.
-            static const char short_vowels[] = "aeiouyIOUYE29", long_vowels[] = "aeiouyiouyE22";
+            // The stressed tense vowel of an open syllable is long; a lax one
+            // stands before a double consonant of the spelling (Ro'sette).
+            static const char short_vowels[] = "aeiouy2", long_vowels[] = "aeiouy2";
             if (const char* p = std::strchr(short_vowels, s[v])) {
                 s[v] = long_vowels[p - short_vowels];
                 s.insert(v + 1, 1, ':');
