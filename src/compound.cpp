@@ -46,13 +46,16 @@ private:
     Budget& budget;
 };
 
-// A name or noun does not end in a short function word: "Maxim" is no
-// Max + im, "Norman" no Norm + an, "Thoreau" no Thor + au. After an adverb
+// A name or noun does not end in a short function word, adverb or
+// auxiliary: "Maxim" is no Max + im, "Norman" no Norm + an, "Thoreau" no
+// Thor + au, "Gardist" no Garde + ist. After an adverb
 // or preposition the same word is a part ("hierin", "voran", "irgendeinem").
 bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
-    if (rest.Chars().size() > 4) return false;
+    if (rest.Chars().size() > 5) return false;
     switch (rest.WordClasses()[0]) {
-    case ADD: case ART: case PRO: case PPR: case KNJ: case VKN: case SBJ: case INJ: break;
+    case ADD: case ART: case PRO: case PPR: case KNJ: case VKN: case SBJ: case INJ: case QAV: case VES:
+    case VEH: case VEM: case VEW:
+        break;
     default: return false;
     }
     switch (head.WordClasses()[0]) {
