@@ -13,33 +13,23 @@
 
 namespace {
 
-// The lexeme lines of the text, product 4 on the text itself.
-std::string lexeme_lines(const std::string& text) {
+// A product of the engine on the text itself (products 13 and 14 take the
+// text as input): 14 the lexeme lines, 13 the word module's text.
+std::string product_text(const std::string& text, int product) {
     PrivateHome home;
     TempDir temp;
     std::string result;
     {
         Morvent engine("81", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
         const std::string out = temp.file("out.txt");
-        engine.Process(out.c_str(), 14, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+        engine.Process(out.c_str(), product, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
         result = read_file(out);
     }
     return result;
 }
 
-// The word module's text for the text (product 3 on the text itself).
-std::string word_module_text(const std::string& text) {
-    PrivateHome home;
-    TempDir temp;
-    std::string result;
-    {
-        Morvent engine("82", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
-        const std::string out = temp.file("out.txt");
-        engine.Process(out.c_str(), 13, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
-        result = read_file(out);
-    }
-    return result;
-}
+std::string lexeme_lines(const std::string& text) { return product_text(text, 14); }
+std::string word_module_text(const std::string& text) { return product_text(text, 13); }
 
 // A sentence as written and as a German reader says it: both must reach the
 // word module alike.
