@@ -235,11 +235,11 @@ const LoanEnding kLoanEndings[] = {
     {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
-    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
+    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
     {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
-const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "erin", "uar", "warum", "darum",
+const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "erin", "uar", "warum", "darum", "det", "tet",
                                       "herum", nullptr};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
 const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", nullptr};
@@ -349,9 +349,15 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     const int stressed = n - 1 - from_end;
     if (stressed < 1) return t;
     {
-        const std::string& s = syllables[stressed];
+        std::string& s = syllables[stressed];
         const size_t v = nucleus_of(s);
-        if (v == std::string::npos || s[v] == '@') return t;
+        if (v == std::string::npos) return t;
+        if (s[v] == '@') {
+            // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
+            // endings need a full vowel from the rules.
+            if (from_end != 0 || !(ends_with_text(w, "et") || ends_with_text(w, "ogen"))) return t;
+            s.replace(v, 1, "e:");
+        }
     }
     // A diphthong just before one of the i endings marks a native compound
     // (Baustil, Feierabendzeit), not a loan.
@@ -385,6 +391,12 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                     s.insert(v + 1, 1, ':');
                     break;
                 }
+        } else if (!open && !is_long && k == n - 1 &&
+                   ((s[v] == 'a' && (ends_with_text(w, "ar") || ends_with_text(w, "al"))) ||
+                    (s[v] == 'U' && ends_with_text(w, "ur")))) {
+            // Na'tur, Kommen'tar, Sig'nal: the stressed vowel before r or l is long.
+            s[v] = s[v] == 'U' ? 'u' : 'a';
+            s.insert(v + 1, 1, ':');
         } else if (open && !is_long) {
             // The stressed tense vowel of an open syllable is long; a lax one
             // stands before a double consonant of the spelling (Ro'sette).
