@@ -5,6 +5,7 @@
 #include "letters.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +79,10 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
                                            "Erich", "zig", "Ale", "erweisen", "Zen", nullptr};
     for (const char* const* e = kEndings; *e; ++e)
         if (lemma == *e) return true;
+    // An adjective in -isch that begins with a vowel is the ending of the whole
+    // word: dynamisch is no Dyn + amisch, katarisch no Kate + arisch.
+    if (lemma.size() > 4 && lemma.compare(lemma.size() - 4, 4, "isch") == 0 && std::strchr("aeiou", lemma[0]))
+        return true;
     if (lemma != "Ende" && lemma != "enden") return false;
     if (head.Lemma() == "Praefix") return false;  // beenden, verenden
     switch (head.WordClasses()[0]) {

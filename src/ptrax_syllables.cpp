@@ -368,6 +368,13 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const size_t v = nucleus_of(before);
         if (i_ending && v != std::string::npos && is_diphthong(before, v)) return t;
     }
+    // A doubled consonant or ck, tz right before the ending keeps the stressed
+    // vowel short (nor'mannisch, Ro'sette).
+    bool doubled_before_ending = false;
+    if (from_end >= 1 && w.size() >= longest + 2) {
+        const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
+        doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
+    }
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
     for (int k = 0; k <= stressed; ++k) {
         std::string& s = syllables[k];
@@ -397,7 +404,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             // Na'tur, Kommen'tar, Sig'nal: the stressed vowel before r or l is long.
             s[v] = s[v] == 'U' ? 'u' : 'a';
             s.insert(v + 1, 1, ':');
-        } else if (open && !is_long) {
+        } else if (open && !is_long && !doubled_before_ending) {
             // The stressed tense vowel of an open syllable is long; a lax one
             // stands before a double consonant of the spelling (Ro'sette).
             static const char short_vowels[] = "aeiouy2", long_vowels[] = "aeiouy2";
