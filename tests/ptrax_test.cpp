@@ -352,6 +352,12 @@ TEST(LoanAccents, EndingsPlaceTheStress) {
         {"nEr|v2:s|", "nerv\xF6s", "nEr|'v2:s|"},
         {"pI|a|nIs|tIS|", "pianistisch", "pi|a|'nIs|tIS|"},
         {"?al|ko:|ho|lI|k@r|", "Alkoholiker", "?al|ko|'ho:|lI|k@r|"},
+        {"pla:|n@t|", "Planet", "pla|'ne:t|"},                   // -et: a stressed e:
+        {"nOr|ma|nIS|", "normannisch", "nOr|'ma|nIS|"},          // nn keeps the vowel short
+        {"?a:|ro|ma|", "Aroma", "?a|'ro:|ma|"},                  // a final vowel: the penult
+        {"gra|nIt|", "Granit", "gra|'ni:t|"},
+        {"?Es|te:|tIk|", "\xC4sthetik", "?Es|'te:|tIk|"},        // -ik with a short i: the penult
+        {"mu|zi:k|", "Musik", "mu|'zi:k|"},                     // -ik with a long i: the last
         {"a:|p@|rI|tIf|", "Aperitif", "a:|p@|rI|tIf|"},          // no loan ending: unchanged
         {"Sik|za:l|", "Schicksal", "Sik|za:l|"},                // native -sal
         {"tu:r|", "Tur", "tu:r|"},                              // one syllable: nothing before the stress
