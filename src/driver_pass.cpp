@@ -34,6 +34,12 @@ std::string command_value(const std::string& text, const char* prefix) {
 
 bool ends_sentence(TLexemType t) { return t == fullstop || t == exclamation || t == question; }
 
+// One sentence's lists grow with its length: a sentence longer than this is
+// cut at its next clause boundary (a comma's or colon's mark after its
+// marker), and at the hard limit wherever it stands.
+constexpr int kSentenceSoftLimit = 120;
+constexpr int kSentenceHardLimit = 240;
+
 }  // namespace
 
 Driver::Flow Driver::pass() {
@@ -60,15 +66,17 @@ Driver::Flow Driver::pass() {
     if (m.stop) return Flow::finish;
 
     if (n == 0) return Flow::end_chunk;
-    // A sentence without any word form ends the whole run.
-    if (w == 0) return Flow::finish;
+    // A sentence without words (a lone command, a stray brace) is passed
+    // over: only the end of the input ends the run.
+    if (w == 0) return end_of_sentence();
     if (product == 3 || product == 4) return Flow::next_pass;
-    if (!syllables) return Flow::end_chunk;
-    if (syllables->count() <= 2) return Flow::end_chunk;
+    if (!syllables) return end_of_sentence();
+    if (syllables->count() <= 2) return end_of_sentence();
     return prosody(*syllables);
 }
 
 void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
+    TLexemType previous = empty;
     while (token_file && !std::feof(token_file)) {
         fread_lexem(token_file, lexeme);
         const TLexemType type = lexeme.Type();
@@ -82,6 +90,12 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
             put_lexem(lines, n, lexeme);
         }
         if (ends_sentence(type)) break;
+        if (n >= kSentenceHardLimit ||
+            (n >= kSentenceSoftLimit && (type == semicolon || type == colon) && previous == marker)) {
+            log_printf("Sentence cut after %d tokens\n", n);
+            break;
+        }
+        if (type != empty) previous = type;
     }
 }
 

@@ -42,6 +42,22 @@ TokenReader::TokenReader(const std::string& input_path, std::string separator_ch
     text = to_latin1(text);
 }
 
+TokenReader::TokenReader(FromText, const std::string& input, std::string separator_chars)
+    : separators(std::move(separator_chars)), text(to_latin1(input)), opened(true) {}
+
+void TokenReader::set_context(const std::deque<std::string>& tokens) {
+    older = tokens;
+    older_length = 0;
+    for (const std::string& t : older) older_length += t.size() + 1;
+}
+
+std::deque<std::string> TokenReader::context(size_t count) const {
+    std::deque<std::string> tokens = older;
+    if (!current_token.empty()) tokens.push_back(current_token);
+    while (tokens.size() > count) tokens.pop_front();
+    return tokens;
+}
+
 bool TokenReader::read_token(std::string& token) {
     token.clear();
     // NUL bytes are no text: they separate tokens like blanks.
@@ -184,16 +200,18 @@ bool drop_said_unit(const std::string& token, SaidUnit unit, std::string& rest) 
 
 // Every result ends in a blank; a final mark stands apart and a sentence
 // mark ends the line.
-void write_result(FILE* out, const std::string& result) {
+void write_result(std::string& out, const std::string& result) {
     if (result.empty()) return;
     char last = result.back();
-    std::fwrite(result.data(), 1, result.size() - 1, out);
+    out.append(result, 0, result.size() - 1);
     bool mark = last != '\0' && std::strchr(",.;:?!", last);
-    if (mark) std::fputc(' ', out);
-    std::fputc(last, out);
-    std::fputc(' ', out);
-    if (mark && std::strchr(".;?!", last)) std::fputc('\n', out);
+    if (mark) out += ' ';
+    out += last;
+    out += ' ';
+    if (mark && std::strchr(".;?!", last)) out += '\n';
 }
+
+}  // namespace
 
 class Preprocessor {
 public:
@@ -201,7 +219,8 @@ public:
                  std::string directory)
         : rules(std::move(rule_set)), abbreviations(std::move(list)), data_dir(std::move(directory)) {}
 
-    void run(TokenReader& reader, FILE* out) {
+    // Writes the preprocessed text to out; with a file, in blocks to it.
+    void run(TokenReader& reader, std::string& out, FILE* file) {
         std::string window;
         size_t offset = 0;
         SaidUnit pending = SaidUnit::None;
@@ -218,6 +237,14 @@ public:
             pending = unit_said_by(wrapped);
             std::string result = abbreviations ? abbreviations->expand(wrapped) : wrapped;
             write_result(out, expand_category(result));
+            if (file && out.size() >= 65536) {
+                std::fwrite(out.data(), 1, out.size(), file);
+                out.clear();
+            }
+        }
+        if (file) {
+            std::fwrite(out.data(), 1, out.size(), file);
+            out.clear();
         }
     }
 
@@ -254,7 +281,52 @@ private:
     std::string data_dir;
 };
 
+namespace {
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::unique_ptr<AbbreviationList> read_abbreviations(const std::string& path) {
+    if (path.empty()) return nullptr;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        log_printf("Cannot open %s\n", path.c_str());
+        return nullptr;
+    }
+    auto list = std::make_unique<AbbreviationList>(f);
+    std::fclose(f);
+    return list;
+}
+
 }  // namespace
+
+LinePreprocessor::LinePreprocessor(const std::string& rules_path, const std::string& abbreviation_path) {
+    FILE* rules_file = std::fopen(rules_path.c_str(), "r");
+    if (!rules_file) {
+        log_printf("Cannot open %s\n", rules_path.c_str());
+        return;
+    }
+    auto rules = std::make_unique<PreprocRuleSet>(rules_file);
+    std::fclose(rules_file);
+    impl = std::make_unique<Preprocessor>(std::move(rules), read_abbreviations(abbreviation_path),
+                                          directory_of(rules_path));
+}
+
+LinePreprocessor::~LinePreprocessor() = default;
+
+std::string LinePreprocessor::run(const std::string& line) {
+    if (!impl) return line;
+    TokenReader reader(TokenReader::FromText{}, line);
+    reader.set_context(context);
+    std::string out;
+    impl->run(reader, out, nullptr);
+    context = reader.context(8);
+    // The line end stays, so a line's last word is not joined to the next.
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
 
 int preprocess(const std::string& rules_path, const std::string& abbreviation_path,
                const std::string& input_path, const std::string& output_path) {
@@ -278,19 +350,9 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
     auto rules = std::make_unique<PreprocRuleSet>(rules_file);
     std::fclose(rules_file);
 
-    std::unique_ptr<AbbreviationList> abbreviations;
-    if (!abbreviation_path.empty()) {
-        if (FILE* f = std::fopen(abbreviation_path.c_str(), "r")) {
-            abbreviations = std::make_unique<AbbreviationList>(f);
-            std::fclose(f);
-        } else {
-            log_printf("Cannot open %s\n", abbreviation_path.c_str());
-        }
-    }
-
-    size_t slash = rules_path.rfind('/');
-    std::string data_dir = slash == std::string::npos ? "" : rules_path.substr(0, slash + 1);
-    Preprocessor(std::move(rules), std::move(abbreviations), data_dir).run(reader, out);
+    std::string text;
+    Preprocessor(std::move(rules), read_abbreviations(abbreviation_path), directory_of(rules_path))
+        .run(reader, text, out);
 
     bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0) failed = true;

@@ -138,7 +138,10 @@ void Driver::run_chunks() {
         }
         product %= 10;
         std::rewind(token_file);
-        if (word_count) *word_count = 0;
+        // The count starts once per run: the word list of standard input
+        // covers every chunk, and no earlier entry is overwritten and lost.
+        if (word_count && first_chunk) *word_count = 0;
+        first_chunk = false;
         Flow flow;
         while ((flow = pass()) == Flow::next_pass) {
         }
@@ -162,6 +165,7 @@ FILE* Driver::open_token_file(bool& give_up) {
         if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
         return f;
     }
+    if (m.read_stdin && product < 10) return next_stdin_chunk();
     std::string source = input;
     if (product >= 10) {
         if (!write_text_file(m.tt_name)) {
@@ -177,6 +181,21 @@ FILE* Driver::open_token_file(bool& give_up) {
         if (product >= 10) unlink(m.tt_name.c_str());
     }
     return m.normaliser->next_input("", source.c_str(), m.read_stdin, m.temp_prefix.c_str(), m.vv_name.c_str());
+}
+
+// Standard input is preprocessed line by line with the same rules and lists
+// as a named file, so each line is spoken as soon as it is read. A line
+// that yields no token (blanks, a lone mark) is passed over.
+FILE* Driver::next_stdin_chunk() {
+    if (!line_preprocessor)
+        line_preprocessor =
+            std::make_unique<LinePreprocessor>(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa");
+    std::string line;
+    while (m.normaliser->read_input_line(line)) {
+        const std::string text = line_preprocessor->run(line);
+        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str())) return tokens;
+    }
+    return nullptr;
 }
 
 void Driver::close_token_file() {

@@ -49,6 +49,15 @@ public:
     FILE* next_input(const char* mode, const char* input, int incremental, const char* temp_prefix,
                      const char* token_file);
 
+    // Standard input one line at a time, for a caller that treats each line
+    // before the pass (the preprocessor): the next line of the input stream
+    // (an over-long line in pieces, cut at a blank where one is near);
+    // false at its end, which also sets the end of input.
+    bool read_input_line(std::string& line);
+    // A whole-input pass over the text itself, line ends and NUL bytes
+    // included; the result as for next_input.
+    FILE* next_text(const std::string& text, const char* token_file);
+
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
     bool end_of_input() const { return input_exhausted != 0; }
@@ -61,7 +70,8 @@ private:
     };
     static int load_list(const std::string& path, ListText& list, const char* name);
     static int read_list(const std::string& path, ListText& list);
-    FILE* token_pass(const char* mode, const char* input, int incremental, const char* token_file);
+    FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,
+                     const char* token_file);
 
     // Number words composed by value (vv_numbers.cpp).
     std::string number_word(long value) const;

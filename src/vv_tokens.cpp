@@ -104,6 +104,11 @@ std::string clean_line(const std::string& line) {
     return out;
 }
 
+// A line longer than this arrives in pieces, so one line without line ends
+// never has to be held whole. A piece ends at the first blank after the
+// limit, or at twice the limit inside an endless word.
+constexpr size_t kLinePiece = 4095;
+
 // One line of input including its LF; false at the end of the stream.
 bool read_line(FILE* in, std::string& line) {
     line.clear();
@@ -111,6 +116,7 @@ bool read_line(FILE* in, std::string& line) {
     while ((c = std::fgetc(in)) != EOF) {
         line += static_cast<char>(c);
         if (c == '\n') break;
+        if (line.size() >= kLinePiece && (c == ' ' || c == '\t' || line.size() >= 2 * kLinePiece)) break;
     }
     return !line.empty();
 }
@@ -436,15 +442,34 @@ void TokenPass::finish() {
 FILE* VV::next_input(const char* mode, const char* input, int incremental, const char*,
                      const char* token_file) {
     try {
-        return token_pass(mode, input, incremental, token_file);
+        return token_pass(mode, nullptr, input, incremental, token_file);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
 }
 
-FILE* VV::token_pass(const char* mode, const char* input, int incremental, const char* token_file) {
-    if (input_exhausted) return nullptr;
-    const bool string_mode = mode && std::strcmp(mode, "STRING") == 0;
+FILE* VV::next_text(const std::string& text, const char* token_file) {
+    try {
+        return token_pass("STRING", &text, nullptr, 0, token_file);
+    } catch (const std::bad_alloc&) {
+        vv_allocation_failed(__LINE__, "result");
+    }
+}
+
+bool VV::read_input_line(std::string& line) {
+    if (input_exhausted || !input_stream) {
+        line.clear();
+        return false;
+    }
+    if (read_line(input_stream, line)) return true;
+    input_exhausted = 1;
+    return false;
+}
+
+FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental,
+                     const char* token_file) {
+    if (input_exhausted && !text) return nullptr;
+    const bool string_mode = text || (mode && std::strcmp(mode, "STRING") == 0);
     if (string_mode) incremental = 0;
     FILE* in = nullptr;
     if (!incremental && !string_mode) {
@@ -478,7 +503,9 @@ FILE* VV::token_pass(const char* mode, const char* input, int incremental, const
         pass.output().clear();
         std::fflush(tokens);
     };
-    if (string_mode) {
+    if (text) {
+        handle(*text);
+    } else if (string_mode) {
         handle(input ? input : "");
     } else if (in) {
         std::string raw;

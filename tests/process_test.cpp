@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "vv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -142,9 +143,10 @@ TEST_F(DriverFixture, SentenceBehaviour) {
     } cases[] = {
         // Punctuation and markers before the first word form are skipped and end nothing.
         {". , Punkt## . Haus .", {"Haus"}},
-        // A sentence of only commands and punctuation ends the whole run.
-        {"Haus . {Language:Deutsch} . Welt .", {"Haus"}},
-        {"Haus . {Accent:Rheinisch} ! Welt .", {"Haus"}},
+        // A sentence of only commands and punctuation is passed over; the text after it is read.
+        {"Haus . {Language:Deutsch} . Welt .", {"Haus", "Welt"}},
+        {"Haus . {Accent:Rheinisch} ! Welt .", {"Haus", "Welt"}},
+        {"Haus . { . Welt .", {"Haus", "Welt"}},
         // A command does open a sentence.
         {"{Language:Deutsch} Haus . Welt", {"Haus", "Welt"}},
         {"", {}},
@@ -262,6 +264,83 @@ TEST_F(DriverFixture, TextFilesInTheTemporaryDirectoryAreNotFollowedThroughLinks
     ASSERT_EQ(symlink(temp.file("target").c_str(), engine->TokenFileName().c_str()), 0);
     EXPECT_EQ(words_of(transcribe("Haus .")), std::vector<std::string>{"Haus"});
     EXPECT_EQ(read_file(temp.file("target")), "keep");
+}
+
+}  // namespace
+
+namespace {
+
+struct WordList {
+    int count = 0;
+    char** words = nullptr;
+    ~WordList() {
+        for (int i = 0; i < count; ++i) std::free(words[i]);
+        std::free(words);
+    }
+    std::vector<std::string> get() const { return std::vector<std::string>(words, words + count); }
+};
+
+// The words of a text read from a named file and read from standard input.
+class InputRoutes : public DriverFixture {
+protected:
+    std::vector<std::string> by_name(const std::string& path) {
+        engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 0, 1, 1);
+        WordList list;
+        engine->Process(temp.file("out").c_str(), 4, path.c_str(), 0, nullptr, &list.count, &list.words, nullptr);
+        return list.get();
+    }
+    std::vector<std::string> on_stdin(const std::string& path, int* result = nullptr) {
+        engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 1, 1, 1);
+        FILE* in = std::fopen(path.c_str(), "r");
+        EXPECT_NE(in, nullptr) << path;
+        if (!in) return {};
+        engine->Normaliser()->set_input_stream(in);
+        WordList list;
+        const int r = engine->Process(temp.file("out").c_str(), 4, "-", 0, nullptr, &list.count, &list.words, nullptr);
+        if (result) *result = r;
+        std::fclose(in);
+        return list.get();
+    }
+    // The first place where the lists differ, for a readable failure.
+    static std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        std::string at;
+        for (size_t k = i; k < i + 8; ++k)
+            at += (k < a.size() ? a[k] : "-") + "/" + (k < b.size() ? b[k] : "-") + " ";
+        return "word " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
+               ": " + at;
+    }
+};
+
+// Lines of commands only, a stray brace, dates, amounts and numbers: standard
+// input goes on to the end and is preprocessed like a named file.
+TEST_F(InputRoutes, StandardInputReadsLikeANamedFile) {
+    const std::string path = KELVARA_FIXTURE_DIR "stdin/lines.txt";
+    int result = 0;
+    const std::vector<std::string> piped = on_stdin(path, &result);
+    EXPECT_EQ(result, 1);  // the end of standard input
+    const std::vector<std::string> named = by_name(path);
+    EXPECT_EQ(piped, named) << first_difference(piped, named);
+    ASSERT_FALSE(piped.empty());
+    EXPECT_EQ(piped.back(), "sieben");
+    // The date is read as one, not as numbers between full stops.
+    EXPECT_EQ(std::count(piped.begin(), piped.end(), "Punkt"), 0);
+    EXPECT_NE(std::find(piped.begin(), piped.end(), "neunzehnhundertneunundneunzig"), piped.end());
+}
+
+TEST_F(InputRoutes, TheFortunesGiveTheSameWordsOnBothRoutes) {
+    const std::string dir = "/usr/share/games/fortunes/de/";
+    if (!file_exists(dir + "zitate")) GTEST_SKIP() << "the fortunes-de corpus is not installed";
+    const std::string text = temp.file("fortunes.txt");
+    ASSERT_EQ(run_command("for f in " + dir + "*; do case $f in *.dat|*.u8) continue;; esac; "
+                          "[ -f \"$f\" ] && [ ! -L \"$f\" ] && grep -v '^%$' \"$f\"; done > " + text)
+                  .status,
+              0);
+    const std::vector<std::string> piped = on_stdin(text);
+    const std::vector<std::string> named = by_name(text);
+    EXPECT_GT(named.size(), 100000u);
+    EXPECT_EQ(piped, named) << first_difference(piped, named);
 }
 
 }  // namespace
