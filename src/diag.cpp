@@ -2,6 +2,10 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "latin1.h"
 #include <fcntl.h>
 #include <streambuf>
 #include <sys/stat.h>
@@ -48,6 +52,40 @@ void log_printf(const char* fmt, ...) {
 
 void log_flush() {
     if (log_file) std::fflush(log_file);
+}
+
+bool locale_wants_utf8() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) {
+            name = v;
+            break;
+        }
+    }
+    if (!name) return false;
+    std::string lower;
+    for (const char* p = name; *p; ++p) lower += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+void user_message(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::vector<char> buffer(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+    if (n > 0) std::vsnprintf(buffer.data(), buffer.size(), fmt, again);
+    va_end(again);
+    const std::string text(buffer.data());
+    if (log_file && log_file != stderr) {
+        std::fputs(text.c_str(), log_file);
+        std::fflush(log_file);
+    }
+    const std::string shown = locale_wants_utf8() ? latin1_to_utf8(text) : text;
+    std::fputs(shown.c_str(), stderr);
 }
 
 void syndata_error(const char* context, const char* message, int level) {

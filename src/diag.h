@@ -15,6 +15,12 @@ extern int open_file_count;
 void log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void log_flush();
 
+// A message for the user on standard error; ISO-8859-1 text in it is
+// written in UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) asks for UTF-8.
+// Also written to the log.
+void user_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+bool locale_wants_utf8();
+
 // Level > 100: silent. Otherwise logged; levels 0 and 1 end the process (status 1).
 void syndata_error(const char* context, const char* message, int level);
 

@@ -43,6 +43,8 @@ constexpr int kSentenceHardLimit = 240;
 }  // namespace
 
 Driver::Flow Driver::pass() {
+    // Text that cannot be written is not worked on: the finish reports it.
+    if (out && std::ferror(out)) return Flow::finish;
     std::vector<std::string> lines;
     int n = 0, w = 0;
     if (debug_level > 0) log_printf("\n\nOutput Transcription Module:\n\n");

@@ -1,8 +1,12 @@
 // kelvara: German text in, MBROLA phoneme lines out.
+#include "diag.h"
 #include "morvent.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -36,6 +40,26 @@ std::string option_value(const char* arg, const char* what) {
     return v;
 }
 
+// A command line the program does not understand: the problem and the usage
+// line on standard error, status 2.
+[[noreturn]] void bad_usage(const std::string& problem) {
+    user_message("kelvara: %s\nUsage is \"kelvara -pfmdvioh\" (kelvara -h tells more)\n", problem.c_str());
+    std::exit(2);
+}
+
+// An input that can be opened but not read (a directory) is refused here,
+// before the engine reports it only in its log.
+bool input_readable(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return false;
+    std::fgetc(f);
+    const bool ok = !std::ferror(f);
+    const int saved = errno;
+    std::fclose(f);
+    errno = saved;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +74,7 @@ int main(int argc, char** argv) {
     int read_stdin = 1;
 
     int c;
+    opterr = 0;
     while ((c = getopt(argc, argv, "p:mfd:vi:o:h")) != -1) {
         switch (c) {
         case 'p': data_dir = option_value(optarg, "the -p value"); break;
@@ -63,32 +88,40 @@ int main(int argc, char** argv) {
             read_stdin = 0;
             break;
         case 'o': output = option_value(optarg, "the -o value"); break;
-        default: break;
+        default:
+            if (std::strchr("pdio", optopt))
+                bad_usage(std::string("option -") + static_cast<char>(optopt) + " needs a value");
+            bad_usage(std::string("unknown option -") + static_cast<char>(optopt));
         }
     }
+    if (optind < argc) bad_usage(std::string("unexpected operand ") + argv[optind]);
     require_fits(data_dir, kPathLimit, "the data directory");
 
     // Failure to read the input or create the output must not pass as success.
-    if (input != "-") {
-        FILE* f = std::fopen(input.c_str(), "r");
-        if (!f) {
-            std::fprintf(stderr, "kelvara: cannot read input file %s\n", input.c_str());
-            return 1;
-        }
-        std::fclose(f);
+    if (input != "-" && !input_readable(input)) {
+        user_message("kelvara: cannot read input file %s: %s\n", input.c_str(), std::strerror(errno));
+        return 1;
     }
     if (output.empty() || output[0] != '-') {
         FILE* f = std::fopen(output.c_str(), "ab");
         if (!f) {
-            std::fprintf(stderr, "kelvara: cannot create output file %s\n", output.c_str());
+            user_message("kelvara: cannot create output file %s: %s\n", output.c_str(), std::strerror(errno));
             return 1;
         }
         std::fclose(f);
+    } else if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        // A closed standard output would be taken by the next file opened.
+        user_message("kelvara: standard output is closed\n");
+        return 1;
     }
 
     Morvent* engine = new Morvent(pid.c_str(), data_dir.c_str(), "/tmp/", debug, read_stdin, 1, 1);
     engine->ChangeVoice(nullptr, voice.c_str());
     engine->Process(output.c_str(), 8, input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    // The driver's result is 1 at every end of standard input; only a real
+    // failure (output not written, data the engine cannot work without)
+    // makes the status 1.
+    const int status = engine->Failed() ? 1 : 0;
     delete engine;
-    return 0;
+    return status;
 }

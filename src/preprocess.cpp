@@ -332,13 +332,13 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
                const std::string& input_path, const std::string& output_path) {
     TokenReader reader(input_path);
     if (!reader.is_open()) {
-        std::cerr << "Cannot open " << input_path << "\n";
+        user_message("Cannot open %s\n", input_path.c_str());
         return PREPROCESS_NO_INPUT;
     }
     FILE* out = create_private_file(output_path, 0600);
     if (!out) {
         log_printf("Cannot open %s\n", output_path.c_str());
-        std::cerr << "Cannot create " << output_path << "\n";
+        user_message("Cannot create %s\n", output_path.c_str());
         return PREPROCESS_NO_OUTPUT;
     }
     FILE* rules_file = std::fopen(rules_path.c_str(), "r");
@@ -358,7 +358,7 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
     if (std::fclose(out) != 0) failed = true;
     if (failed) {
         log_printf("Cannot write %s\n", output_path.c_str());
-        std::cerr << "Cannot write " << output_path << "\n";
+        user_message("Cannot write %s\n", output_path.c_str());
         return PREPROCESS_NO_OUTPUT;
     }
     return PREPROCESS_OK;

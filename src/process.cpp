@@ -4,6 +4,7 @@
 #include "preprocess.h"
 #include "vv.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -209,8 +210,20 @@ void Driver::close_token_file() {
 void Driver::finish() {
     log_flush();
     // Header kinds 1 to 3 are completed here once audio output exists.
-    if (out && !out_is_stdout) counted_fclose(out);
-    else if (out_is_stdout) std::fflush(stdout);
+    if (out) {
+        bool failed = std::ferror(out) != 0;
+        if (out_is_stdout)
+            failed = std::fflush(stdout) != 0 || failed;
+        else
+            failed = counted_fclose(out) != 0 || failed;
+        if (failed) {
+            const int saved = errno;
+            user_message("kelvara: cannot write %s: %s\n", out_is_stdout ? "standard output" : output_name.c_str(),
+                         std::strerror(saved ? saved : EIO));
+            m.output_failed = true;
+            result = 1;
+        }
+    }
     out = nullptr;
     if (product != 5) close_token_file();
     unlink(m.pp_name.c_str());
