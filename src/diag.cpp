@@ -1,5 +1,7 @@
 #include "diag.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +146,74 @@ FILE* create_private_file(const std::string& path, int permissions) {
     FILE* f = fdopen(fd, "w");
     if (!f) close(fd);
     return f;
+}
+
+std::string usable_temp_name(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return path;
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return path;
+    std::string fresh = path + ".XXXXXX";
+    int fd = mkstemp(&fresh[0]);
+    if (fd < 0) return path;  // creating it will fail and be reported
+    close(fd);
+    log_printf("%s is taken, using %s\n", path.c_str(), fresh.c_str());
+    return fresh;
+}
+
+namespace {
+
+// Kept in fixed storage, so the signal handler only reads plain memory.
+constexpr int kExitFiles = 32;
+constexpr size_t kExitPathLimit = 1024;
+char exit_files[kExitFiles][kExitPathLimit];
+volatile sig_atomic_t exit_file_count = 0;
+
+void remove_exit_files() {
+    for (int i = 0; i < exit_file_count; ++i)
+        if (exit_files[i][0]) unlink(exit_files[i]);
+}
+
+void on_signal(int signal) {
+    remove_exit_files();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void install_exit_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(remove_exit_files);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction old;
+        // A signal the caller ignores stays ignored.
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        std::signal(s, on_signal);
+    }
+}
+
+}  // namespace
+
+void remove_at_exit(const std::string& path) {
+    install_exit_handlers();
+    if (path.empty() || path.size() >= kExitPathLimit) return;
+    int free_slot = -1;
+    for (int i = 0; i < exit_file_count; ++i) {
+        if (path == exit_files[i]) return;
+        if (!exit_files[i][0] && free_slot < 0) free_slot = i;
+    }
+    if (free_slot < 0) {
+        if (exit_file_count >= kExitFiles) return;
+        free_slot = exit_file_count;
+        exit_files[free_slot][0] = '\0';
+        exit_file_count = exit_file_count + 1;
+    }
+    std::memcpy(exit_files[free_slot], path.c_str(), path.size() + 1);
+}
+
+void forget_at_exit(const std::string& path) {
+    for (int i = 0; i < exit_file_count; ++i)
+        if (path == exit_files[i]) exit_files[i][0] = '\0';
 }
 
 bool open_trace(const std::string& path) {

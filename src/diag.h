@@ -33,6 +33,16 @@ long file_length(FILE* stream);
 // first, then the file is created exclusively. Returns a stream or none.
 FILE* create_private_file(const std::string& path, int permissions);
 
+// A per-process name in a shared directory that this process can use: the
+// name itself when nothing stands there or the entry can be removed, else a
+// fresh unpredictable name beside it (reserved as an empty file).
+std::string usable_temp_name(const std::string& path);
+
+// Files removed whenever the process ends, by exit (fatal reports included)
+// or by an interrupt, hang-up or termination signal.
+void remove_at_exit(const std::string& path);
+void forget_at_exit(const std::string& path);
+
 // The trace file: opened above debug level 2, closed by the engine.
 bool open_trace(const std::string& path);
 void close_trace();

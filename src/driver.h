@@ -29,6 +29,7 @@ private:
     void read_impossible_pairs();
     FILE* open_token_file(bool& give_up);
     FILE* next_stdin_chunk();
+    FILE* checked(FILE* tokens);
     bool write_text_file(const std::string& name);
     bool call_back();
     void run_chunks();

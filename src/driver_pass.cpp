@@ -11,6 +11,7 @@
 #include "mposttra.h"
 #include "nnprosody.h"
 #include "sentence_lists.h"
+#include "tfile.h"
 #include "tree.h"
 #include "word_commands.h"
 
@@ -171,7 +172,16 @@ Driver::Flow Driver::stage_failed(const char* message) {
 }
 
 Driver::Flow Driver::prosody(Syllablelist& syllables) {
-    if (const char* voice = syllables.get_voice()) {
+    // Text names voices and trees of the voice directory, never a path.
+    const char* voice = syllables.get_voice();
+    if (voice && !is_plain_file_name(voice)) {
+        log_printf("Voice %s ignored: only names of the voice directory are allowed\n", voice);
+        voice = nullptr;
+    } else if (voice && m.inv_path.size() + std::strlen(voice) + 5 > kPathLimit) {
+        log_printf("Voice name too long, command ignored: %.60s...\n", voice);
+        voice = nullptr;
+    }
+    if (voice) {
         const std::string name = voice;
         const std::string dir = m.inv_path;
         if (debug_level > 0)
@@ -184,6 +194,8 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     if (const char* tree = syllables.get_option("Tree")) {
         if (std::strlen(tree) + 1 > kTreeNameLimit) {
             log_printf("Tree name too long, setting ignored: %s\n", tree);
+        } else if (!is_plain_file_name(tree)) {
+            log_printf("Tree %s ignored: only names of the voice directory are allowed\n", tree);
         } else {
             m.tree.reset();
             m.tree_name = tree;

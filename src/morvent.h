@@ -104,6 +104,7 @@ private:
     friend class Driver;
 
     void build_voice_models();
+    void refresh_temp_names();
     void build_tree(int trace);
 
     std::string pp_name;

@@ -9,6 +9,7 @@
 #include "latin1.h"
 #include "preproc_rules.h"
 #include "text_lines.h"
+#include "tfile.h"
 
 bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -168,11 +169,6 @@ bool command_file(const std::string& token, const char* prefix, std::string& nam
     if (close == std::string::npos) return false;
     name = token.substr(n, close - n);
     return true;
-}
-
-// Text may only name files of the data directory, never a path.
-bool is_plain_file_name(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
 }
 
 // Words after a time or an amount that the expansion has already said:

@@ -63,6 +63,7 @@ Driver::Driver(Morvent& engine, const char* output, int product_, const char* in
 int Driver::run() {
     m.busy = 1;
     m.stop = 0;
+    m.refresh_temp_names();
     if (debug_level > 0) {
         log_printf("MODUS %d\n", product);
         if (has_output_name && !input.empty())
@@ -130,7 +131,7 @@ void Driver::run_chunks() {
         if (debug_level > 0)
             log_printf("VOR LEXEMFILE Modus %d NPP %d  PP %d\n\n\n", product, m.skip_preprocessing, token_file_flag);
         bool give_up = false;
-        token_file = open_token_file(give_up);
+        token_file = checked(open_token_file(give_up));
         if (give_up) return;
         if (!token_file) {
             if (debug_level > 0) log_printf("LEXEMFILE NULL\n\n\n");
@@ -176,12 +177,31 @@ FILE* Driver::open_token_file(bool& give_up) {
         }
         source = m.tt_name;
     }
-    if (!m.skip_preprocessing &&
-        preprocess(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa", source, m.pp_name) == PREPROCESS_OK) {
-        source = m.pp_name;
-        if (product >= 10) unlink(m.tt_name.c_str());
+    if (!m.skip_preprocessing) {
+        const int pre = preprocess(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa", source, m.pp_name);
+        if (pre == PREPROCESS_OK) {
+            source = m.pp_name;
+            if (product >= 10) unlink(m.tt_name.c_str());
+        } else if (pre == PREPROCESS_NO_OUTPUT) {
+            // Reported on standard error; the text is not read unpreprocessed as if all were well.
+            m.unusable = true;
+            result = 1;
+            give_up = true;
+            return nullptr;
+        }
     }
     return m.normaliser->next_input("", source.c_str(), m.read_stdin, m.temp_prefix.c_str(), m.vv_name.c_str());
+}
+
+// A token file that cannot be created must not end the run as if the text
+// were done.
+FILE* Driver::checked(FILE* tokens) {
+    if (!tokens && m.normaliser->token_file_failed()) {
+        user_message("kelvara: cannot create the temporary file %s\n", m.vv_name.c_str());
+        m.unusable = true;
+        result = 1;
+    }
+    return tokens;
 }
 
 // Standard input is preprocessed line by line with the same rules and lists
@@ -195,6 +215,7 @@ FILE* Driver::next_stdin_chunk() {
     while (m.normaliser->read_input_line(line)) {
         const std::string text = line_preprocessor->run(line);
         if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str())) return tokens;
+        if (m.normaliser->token_file_failed()) return nullptr;
     }
     return nullptr;
 }

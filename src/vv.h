@@ -61,6 +61,8 @@ public:
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
     bool end_of_input() const { return input_exhausted != 0; }
+    // The last call could not create its token file.
+    bool token_file_failed() const { return create_failed; }
 
 private:
     // A list file held as its whole text; not loaded when it could not be read.
@@ -89,6 +91,7 @@ private:
     ListText numlst;
     ListText ordlst;
     int input_exhausted = 0;
+    bool create_failed = false;
     FILE* input_stream = stdin;
     std::string abbreviation_path;
     std::string unit_path;

@@ -468,6 +468,7 @@ bool VV::read_input_line(std::string& line) {
 
 FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental,
                      const char* token_file) {
+    create_failed = false;
     if (input_exhausted && !text) return nullptr;
     const bool string_mode = text || (mode && std::strcmp(mode, "STRING") == 0);
     if (string_mode) incremental = 0;
@@ -489,6 +490,7 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
         if (!incremental && in && in != stdin) std::fclose(in);
     };
     FILE* tokens = token_file ? create_token_file(token_file) : nullptr;
+    create_failed = !tokens;
     if (!tokens) {
         log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
         close_input();

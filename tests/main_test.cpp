@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +70,52 @@ TEST(CommandLine, ShippedDataBuildsTheEngine) {
     TempDir home;
     auto r = run_command("HOME=" + home.path() + " " + kBinary + " -p " KELVARA_DATA_DIR " </dev/null");
     EXPECT_EQ(r.status, 0);
+}
+
+// Command lines the program must refuse, with the status and the message on
+// standard error (standard output stays empty).
+TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
+    TempDir dir;
+    const std::string p = kBinary + " -p " KELVARA_DATA_DIR;
+    const struct {
+        std::string command;
+        int status;
+        std::string message;
+    } cases[] = {
+        {kBinary + " -x", 2, "unknown option -x\nUsage is \"kelvara -pfmdvioh\""},
+        {p + " extra </dev/null", 2, "unexpected operand extra\nUsage is"},
+        {p + " -o " + dir.file("o") + " more words </dev/null", 2, "unexpected operand more"},
+        {kBinary + " -p", 2, "option -p needs a value"},
+        {p + " -i " + dir.path(), 1, "cannot read input file " + dir.path() + ": Is a directory"},
+        {"echo Hallo Welt. | " + p + " -o /dev/full", 1, "cannot write /dev/full"},
+        {"echo Hallo Welt. | " + p + " >/dev/full", 1, "cannot write standard output"},
+        {"echo Hallo Welt. | " + p + " >&-", 1, "standard output is closed"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_command("HOME=" + dir.path() + " " + c.command + " 2>" + dir.file("err"));
+        EXPECT_EQ(r.status, c.status) << c.command;
+        EXPECT_EQ(r.out, "") << c.command;
+        EXPECT_NE(read_file(dir.file("err")).find(c.message), std::string::npos)
+            << c.command << ": " << read_file(dir.file("err"));
+    }
+}
+
+// A fatal end (missing configuration, a malformed rule file) leaves no log
+// and no temporary file behind.
+TEST(CommandLine, FatalEndsLeaveNoFiles) {
+    TempDir home, temp, empty, no_rules, bad_rules;
+    home.write(".kelvararc", "TEMPPATH=" + temp.path() + "\n");
+    for (const TempDir* d : {&no_rules, &bad_rules})
+        ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + d->path() + "'").status, 0);
+    ASSERT_EQ(unlink(no_rules.file("morvent.scr").c_str()), 0);
+    ASSERT_EQ(unlink(bad_rules.file("morvent.scf").c_str()), 0);
+    bad_rules.write("morvent.flx", "no inflection rules\n");
+    for (const std::string& dir : {empty.path(), no_rules.path(), bad_rules.path()}) {
+        auto r = run_command("echo Hallo. | HOME=" + home.path() + " " + kBinary + " -p " + dir + " -o " +
+                             home.file("out") + " 2>/dev/null");
+        EXPECT_EQ(r.status, 1) << dir;
+        EXPECT_EQ(run_command("ls -A " + temp.path()).out, "") << dir;
+    }
 }
 
 }  // namespace

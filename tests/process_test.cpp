@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -256,6 +257,27 @@ TEST_F(DriverFixture, ProsodyProductsRunThroughEveryStage) {
         EXPECT_TRUE(r == 0 || r == 1) << product;
         EXPECT_TRUE(file_exists(out));
     }
+}
+
+// Entries at the per-process names that cannot be removed (another user's
+// files; here directories that are not empty): the run takes fresh names,
+// writes its output and leaves nothing of its own behind.
+TEST_F(DriverFixture, TakenTemporaryNamesAreReplaced) {
+    make();
+    temp.write("in.txt", "Am 24.12.1999 war es.\n");
+    const std::string taken[] = {engine->TokenFileName(), engine->PreprocessedName()};
+    for (const std::string& name : taken) {
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        ASSERT_EQ(run_command("touch '" + name + "/x'").status, 0);
+    }
+    const std::string out = temp.file("out.txt");
+    EXPECT_EQ(engine->Process(out.c_str(), 4, temp.file("in.txt").c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+    const std::vector<std::string> words = words_of(read_file(out));
+    EXPECT_NE(std::find(words.begin(), words.end(), "neunzehnhundertneunundneunzig"), words.end());
+    EXPECT_EQ(words_of(transcribe("Haus .")), std::vector<std::string>{"Haus"});
+    engine.reset();
+    EXPECT_EQ(run_command("ls " + temp.path() + " | grep -v -e '^out.txt$' -e '^in.txt$'").out,
+              "77morvpp.tmp\n77morvvv.tmp\n");
 }
 
 TEST_F(DriverFixture, TextFilesInTheTemporaryDirectoryAreNotFollowedThroughLinks) {
