@@ -267,8 +267,8 @@ void Duration_Model::read_command(const std::string& text, std::vector<int>& not
         const char* value = text.c_str() + 17;
         for (const auto& t : kTempos)
             if (std::strncmp(value, t.name, std::strlen(t.name)) == 0) singing_tempo = t.tempo;
-        int n = parse_decimal(value);
-        if (n != 0) singing_tempo = n;
+        // 20 to 400 beats per minute: a whole note lasts at most 12 s.
+        if (parse_decimal(value) != 0) singing_tempo = bounded_value("{SetSingingTempo:", value, 20, 400);
     } else if (starts(text, "{Singing:")) {
         std::vector<SungNote> sung = parse_singing(text.c_str() + 9);
         std::fill(notes.begin(), notes.end(), 0);
