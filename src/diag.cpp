@@ -216,6 +216,23 @@ void forget_at_exit(const std::string& path) {
         if (path == exit_files[i]) exit_files[i][0] = '\0';
 }
 
+namespace {
+bool required_failure = false;
+}
+
+void report_unusable_file(const std::string& path, const std::string& problem, bool required) {
+    if (required) required_failure = true;
+    user_message("kelvara: %s %s: %s\n", required ? "cannot use" : "ignoring", path.c_str(), problem.c_str());
+}
+
+void note_missing_optional_file(const std::string& path) {
+    log_printf("Optional data file %s not found\n", path.c_str());
+    log_flush();
+}
+
+bool required_file_failed() { return required_failure; }
+void clear_required_file_failures() { required_failure = false; }
+
 bool open_trace(const std::string& path) {
     close_trace();
     FILE* f = create_private_file(path, 0664);

@@ -43,6 +43,17 @@ std::string usable_temp_name(const std::string& path);
 void remove_at_exit(const std::string& path);
 void forget_at_exit(const std::string& path);
 
+// Data files the engine could not use. A required one is reported on
+// standard error and makes the engine fail (status 1 for the program); an
+// optional one that is there but unusable is reported on standard error as
+// well, and a missing optional one is named in the log.
+void report_unusable_file(const std::string& path, const std::string& problem, bool required);
+void note_missing_optional_file(const std::string& path);
+// Whether a required file was unusable since the last clear (the engine
+// clears it when it is built).
+bool required_file_failed();
+void clear_required_file_failures();
+
 // The trace file: opened above debug level 2, closed by the engine.
 bool open_trace(const std::string& path);
 void close_trace();

@@ -54,6 +54,7 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     language = 0;
     token_eof = 0;
     busy = 0;
+    clear_required_file_failures();
 
     std::string data = data_dir ? data_dir : "";
     std::string temp = temp_dir ? temp_dir : "";
@@ -289,3 +290,5 @@ int Morvent::SetDeclination(float hz) {
     intonation_model->set_declination(hz);
     return 1;
 }
+
+bool Morvent::Failed() const { return unusable || output_failed || required_file_failed(); }

@@ -71,7 +71,7 @@ public:
     }
     // True once the engine cannot do its work: a required data file is
     // unusable, or a run could not write its output.
-    bool Failed() const { return unusable || output_failed; }
+    bool Failed() const;
     // Raises the stop request that the driver tests after each callback.
     void RequestStop() { stop = 1; }
 

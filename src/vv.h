@@ -72,6 +72,7 @@ private:
     };
     static int load_list(const std::string& path, ListText& list, const char* name);
     static int read_list(const std::string& path, ListText& list);
+    static void check_list(const std::string& path, int loaded, ListText& list);
     FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,
                      const char* token_file);
 
