@@ -280,6 +280,38 @@ TEST_F(DriverFixture, TakenTemporaryNamesAreReplaced) {
               "77morvpp.tmp\n77morvvv.tmp\n");
 }
 
+// Text names voices and trees of the voice directory only: a path is ignored
+// with a log line, and the voice and tree stay.
+TEST_F(DriverFixture, VoiceAndTreeNamesAreNoPaths) {
+    make(1);
+    for (const char* text : {"{Voice:../../x} {Tree:../y} Das Haus steht .", "{Voice:/etc/x} {Tree:a/b} Das Haus ."}) {
+        const std::string out = temp.file("out");
+        engine->Process(out.c_str(), 18, text, 1, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(engine->Voice(), "female") << text;
+        EXPECT_EQ(engine->TreeName(), "german") << text;
+    }
+    const std::string l = log();
+    for (const char* line : {"Voice ../../x ignored", "Tree ../y ignored", "Voice /etc/x ignored", "Tree a/b ignored"})
+        EXPECT_NE(l.find(line), std::string::npos) << line;
+}
+
+// One sentence's lists stay bounded: a sentence of thousands of words is
+// cut into pieces (at a comma where one comes), and every word is spoken.
+TEST_F(DriverFixture, OverlongSentencesAreCutWithoutLosingWords) {
+    make(0);
+    LogCapture capture;
+    std::string tokens;
+    for (int i = 0; i < 1000; ++i) tokens += i == 149 ? "Haus ; Komma## ; " : "Haus ";
+    tokens += ".";
+    int count = 0;
+    EXPECT_EQ(engine->Process(temp.file("out").c_str(), 14, tokens.c_str(), 1, nullptr, &count, nullptr, nullptr), 0);
+    EXPECT_EQ(count, 1000);
+    const std::string l = capture.text();
+    // Cut at the first comma's mark after 120 tokens (token 153), then at the hard limit.
+    EXPECT_NE(l.find("Sentence cut after 153 tokens\n"), std::string::npos) << l.substr(0, 500);
+    EXPECT_NE(l.find("Sentence cut after 240 tokens\n"), std::string::npos);
+}
+
 TEST_F(DriverFixture, TextFilesInTheTemporaryDirectoryAreNotFollowedThroughLinks) {
     make();
     temp.write("target", "keep");
