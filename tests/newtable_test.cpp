@@ -183,7 +183,9 @@ TEST_F(LexiconFile, DamagedFilesAreRefusedAtLoad) {
         Newtable t(dir.path(), "lex");
         EXPECT_EQ(t.Damage(), c.damage) << c.text.substr(0, 60);
         EXPECT_EQ(t.Loaded(), std::string(c.damage).empty());
-        if (!t.Loaded()) EXPECT_EQ(t.Words(), 0);
+        if (!t.Loaded()) {
+            EXPECT_EQ(t.Words(), 0);
+        }
     }
     // Bytes flipped in the stored file (in a class tag, a transcription, a TAB).
     std::string stored = good;
