@@ -383,6 +383,21 @@ TEST_F(InputRoutes, StandardInputReadsLikeANamedFile) {
     EXPECT_NE(std::find(piped.begin(), piped.end(), "neunzehnhundertneunundneunzig"), piped.end());
 }
 
+// The preprocessor's commands choose rules and lists for the rest of the
+// text, on standard input as for a named file.
+TEST_F(InputRoutes, PreprocessorCommandsActOnBothRoutes) {
+    data.write("mine.ppa", "Xyzq\tHallo Welt\n");
+    data.write("none.ppr", "");
+    temp.write("in.txt",
+               "Xyzq am 24.12.1999.\n{UseAbbreviationList:mine.ppa}\nXyzq kommt.\n{UsePrepocRules:none.ppr}\n"
+               "Am 24.12.1999.\n");
+    const std::vector<std::string> expected{
+        "Xyzq", "am", "vierundzwanzigsten", "zw\xF6lften", "neunzehnhundertneunundneunzig", "Hallo", "Welt",
+        "kommt", "Am", "vierundzwanzig", "Punkt", "zw\xF6lf", "Punkt", "eintausendneunhundertneunundneunzig"};
+    EXPECT_EQ(on_stdin(temp.file("in.txt")), expected);
+    EXPECT_EQ(by_name(temp.file("in.txt")), expected);
+}
+
 TEST_F(InputRoutes, TheFortunesGiveTheSameWordsOnBothRoutes) {
     const std::string dir = "/usr/share/games/fortunes/de/";
     if (!file_exists(dir + "zitate")) GTEST_SKIP() << "the fortunes-de corpus is not installed";
