@@ -230,9 +230,9 @@ Morvent::~Morvent() {
     log_printf("Leaving MORVENT %d\n", 0);
     log_flush();
     if (debug_level == 0) unlink(log_name.c_str());
-    forget_at_exit(log_name);
-    forget_at_exit(vv_name);
-    forget_at_exit(pp_name);
+    // The text file outlives a run whose preprocessing was skipped, not the engine.
+    unlink(tt_name.c_str());
+    for (const std::string* name : {&log_name, &vv_name, &pp_name, &tt_name}) forget_at_exit(*name);
     if (debug_level > 2) close_trace();
 }
 
