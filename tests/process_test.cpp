@@ -402,13 +402,22 @@ TEST_F(InputRoutes, TheFortunesGiveTheSameWordsOnBothRoutes) {
     const std::string dir = "/usr/share/games/fortunes/de/";
     if (!file_exists(dir + "zitate")) GTEST_SKIP() << "the fortunes-de corpus is not installed";
     const std::string text = temp.file("fortunes.txt");
+    // The whole corpus; under the sanitizers (ten times slower) its first
+    // tenth, which keeps the test within its time.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string part = " | head -c 300000";
+    const size_t least = 10000;
+#else
+    const std::string part;
+    const size_t least = 100000;
+#endif
     ASSERT_EQ(run_command("for f in " + dir + "*; do case $f in *.dat|*.u8) continue;; esac; "
-                          "[ -f \"$f\" ] && [ ! -L \"$f\" ] && grep -v '^%$' \"$f\"; done > " + text)
+                          "[ -f \"$f\" ] && [ ! -L \"$f\" ] && grep -v '^%$' \"$f\"; done" + part + " > " + text)
                   .status,
               0);
     const std::vector<std::string> piped = on_stdin(text);
     const std::vector<std::string> named = by_name(text);
-    EXPECT_GT(named.size(), 100000u);
+    EXPECT_GT(named.size(), least);
     EXPECT_EQ(piped, named) << first_difference(piped, named);
 }
 
