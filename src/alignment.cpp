@@ -148,6 +148,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
             q += 1;
             if (q >= len) q = len - 2;
         }
+        if (q <= p) break;  // a gap text that ends here has no end sound
         const char end = at(T, q);
         if (debug_level > 1) log_printf("Syll %s Endsound %c\n", T.c_str(), end);
         const int column = consonant_index(end);
@@ -275,8 +276,11 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
         p = q;
     }
     Unitinfo& v = u[insert_at];
-    // A v that already starts in the middle of its sound keeps its border.
-    if (H == 0 && at(v.left_border, 0) != '&' && v.left_border.size() < kBorderMax) {
+    // v starts in the middle of the sound where the last inserted unit
+    // ends; without one (a filling that failed or found only "-" cells)
+    // nothing joins v there. A v already starting in a sound's middle keeps
+    // its border.
+    if (H == 0 && !first_insertion && at(v.left_border, 0) != '&' && v.left_border.size() < kBorderMax) {
         v.left_border = "&" + v.left_border;
         v.length -= 0.5f;
     }

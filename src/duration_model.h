@@ -75,7 +75,8 @@ public:
     int word_at_time(int ms) const;
 
     // Sets every sound's duration; always 1. prosody may be null (no trees);
-    // a method above 0 hands the sounds to the networks.
+    // a method above 0 hands the sounds to the networks, and the sentence
+    // gets method 0's durations when they cannot compute them.
     int compute(Syllablelist& syllables, Soundlist& sounds, Proslist* prosody, int method, PhonNet* networks,
                 DBSyllist* features);
 
@@ -88,7 +89,8 @@ public:
     static float sum_of_durations(const std::vector<D_Sound>& list, float k);
 
 private:
-    void read_file(FILE* f);
+    // Why the file cannot be used, or empty.
+    std::string read_file(FILE* f);
     void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
                             int plosive_flag, int given);
     void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int& plosive_flag);

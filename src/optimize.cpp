@@ -1,7 +1,13 @@
 #include "optimize.h"
 
 #include "diag.h"
+#include "duration_correction.h"
+#include "inventory.h"
+#include "relp.h"
+#include "sentence_lists.h"
+#include "unit_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -165,6 +171,73 @@ std::vector<float> fft_cepstrum(const float* spectrum, int length, int coefficie
     return out;
 }
 
+std::vector<float> lpc18(const float* x, int n) {
+    std::vector<float> w(x, x + std::max(0, n));
+    hamming_window(w.data(), n);
+    std::vector<float> a(19, 0.0f), k(19, 0.0f);
+    levinson(w.data(), a.data(), k.data(), n, 18);
+    return a;
+}
+
+std::vector<float> lpc_log_spectrum(const float* x, int n) {
+    const std::vector<float> a = lpc18(x, n);
+    std::vector<float> out(std::max(0, n / 2), 0.0f);
+    for (int i = 0; i < n / 2; ++i) {
+        double re = 0, im = 0;
+        for (int j = 0; j < 19; ++j) {
+            re += a[j] * std::cos(M_PI * i * j / (n / 2));
+            im -= a[j] * std::sin(M_PI * i * j / (n / 2));
+        }
+        const double p = re * re + im * im;
+        out[i] = p > 0.000001 ? static_cast<float>(-10.0 * std::log10(p)) : 0.0f;
+    }
+    return out;
+}
+
+std::vector<float> lpc_to_cepstrum(const std::vector<float>& a, int coefficients) {
+    const int order = static_cast<int>(a.size()) - 1;
+    std::vector<float> c(coefficients + 1, 0.0f);
+    for (int n = 1; n <= coefficients; ++n) {
+        double sum = n <= order ? -a[n] : 0.0;
+        for (int k = 1; k < n; ++k)
+            if (n - k <= order) sum -= static_cast<double>(k) / n * c[k] * a[n - k];
+        c[n] = static_cast<float>(sum);
+    }
+    c.erase(c.begin());
+    return c;
+}
+
+float lpc_distance(const std::vector<float>& a, const std::vector<float>& b) {
+    const std::vector<float> ca = lpc_to_cepstrum(a, 16), cb = lpc_to_cepstrum(b, 16);
+    return euclid_distance(ca.data(), cb.data(), 16);
+}
+
+std::vector<float> avg_power_spectrum(const float* x, int count, int n) {
+    std::vector<float> out;
+    if (!power_of_two(n) || n < 4 || count < n) return out;
+    std::vector<double> sum(n / 2, 0.0);
+    int frames = 0;
+    for (int at = 0; at + n <= count; at += n, ++frames) {
+        std::vector<float> re, im;
+        real_fft(x + at, n, re, im);
+        for (int i = 0; i < n / 2; ++i) sum[i] += static_cast<double>(re[i]) * re[i] + static_cast<double>(im[i]) * im[i];
+    }
+    out.assign(n / 2, 0.0f);
+    for (int i = 0; i < n / 2; ++i) {
+        const double p = sum[i] / frames;
+        out[i] = p > 0.000001 ? static_cast<float>(10.0 * std::log10(p)) : 0.0f;
+    }
+    return out;
+}
+
+std::vector<float> mel_cepstrum_signal(const int16_t* x, int count, int khz) {
+    const int n = 16 * khz;
+    std::vector<float> samples(x, x + std::max(0, count));
+    const std::vector<float> spectrum = avg_power_spectrum(samples.data(), count, n);
+    if (spectrum.empty()) return spectrum;
+    return mel_cepstrum(spectrum.data(), n / 2, 8.0f, 16);
+}
+
 std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod method) {
     std::vector<float> samples(x, x + frame);
     std::vector<float> spectrum = log_power_spectrum(samples.data(), frame);
@@ -179,13 +252,6 @@ std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod me
     default: return spectrum;
     }
 }
-
-#include "duration_correction.h"
-#include "inventory.h"
-#include "sentence_lists.h"
-#include "unit_list.h"
-
-#include <algorithm>
 
 namespace {
 

@@ -28,6 +28,20 @@ std::vector<float> mel_filterbank(const float* spectrum, int length, float bandw
 std::vector<float> mel_cepstrum(const float* spectrum, int length, float bandwidth_khz, int coefficients);
 // `coefficients` cosine-transform coefficients of the spectrum itself.
 std::vector<float> fft_cepstrum(const float* spectrum, int length, int coefficients);
+// Features selected by no method, kept for other measures of a join:
+// the order-18 prediction coefficients of a Hamming-windowed frame (19 values),
+std::vector<float> lpc18(const float* x, int n);
+// the log spectrum (dB, n / 2 values) those coefficients describe,
+std::vector<float> lpc_log_spectrum(const float* x, int n);
+// cepstral coefficients of a predictor,
+std::vector<float> lpc_to_cepstrum(const std::vector<float>& predictor, int coefficients);
+// a distance between two predictors (of their cepstra),
+float lpc_distance(const std::vector<float>& a, const std::vector<float>& b);
+// the log power spectrum averaged over the frames of n samples in count,
+std::vector<float> avg_power_spectrum(const float* x, int count, int n);
+// and the mel cepstrum of a whole signal (its averaged spectrum).
+std::vector<float> mel_cepstrum_signal(const int16_t* x, int count, int khz);
+
 // The features of the frame of `frame` samples at x by the method.
 std::vector<float> frame_features(const int16_t* x, int frame, OptimizeMethod method);
 

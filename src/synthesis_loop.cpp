@@ -2,6 +2,7 @@
 
 #include "concat.h"
 #include "diag.h"
+#include "driver.h"
 #include "duration_interp.h"
 #include "inventory.h"
 #include "optimize.h"
@@ -180,8 +181,6 @@ SentenceOutcome synthesize_sentence(Synthstate& state, Inventory& inventory, Sou
 }
 
 // The driver's side: the run's settings and state handed to the loop.
-
-#include "driver.h"
 
 Driver::Flow Driver::render_waveform(Soundlist& sounds, Syllablelist* syllables) {
     if (!m.inventory) return Flow::next_pass;

@@ -1,6 +1,12 @@
 #include "synthstate.h"
 
+#include "concat.h"
+#include "diag.h"
+#include "inventory.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -62,12 +68,6 @@ int crossfade(const int16_t* a, int16_t* b, int n) {
     }
     return n;
 }
-
-#include "concat.h"
-#include "inventory.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "unit_selection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diag.h"
@@ -238,6 +239,8 @@ bool Selection::initial() {
     const bool keep = after == ':' || after == '~' || (after == '6' && c == '=');
     Z.resize(p + 1 + (keep ? 1 : 0));
 
+    const int glottal = B;  // Z starts with a glottal stop that is no sound of the sentence
+    bool from_glottal_copy = false;
     std::string name;
     long w = 0;
     int F = 0, D = 0;
@@ -290,6 +293,7 @@ bool Selection::initial() {
                     copy[0] = '?';
                     B = 1;
                     place = 1;
+                    from_glottal_copy = true;
                 } else {
                     usable = false;
                 }
@@ -303,6 +307,7 @@ bool Selection::initial() {
                     copy[place + 1] = ':';
                 }
                 name = find(copy, 'a');
+                if (name.empty()) from_glottal_copy = false;
             }
         }
         if (!name.empty()) break;
@@ -313,9 +318,9 @@ bool Selection::initial() {
     }
     // A unit found from a later start does not hold the glottal stop that
     // stands for the missing onset, nor does that stop count as a sound.
-    const int skip = w == 0 ? B : 0;
+    const int skip = w == 0 || from_glottal_copy ? B : 0;
     const float vowel_shift = w == 0 ? static_cast<float>(V) : 0.0f;
-    t = static_cast<float>(count_sounds(Z.substr(0, static_cast<size_t>(w))) - (w > 0 && B && !V ? 1 : 0));
+    t = static_cast<float>(count_sounds(Z.substr(0, static_cast<size_t>(w))) - (w > 0 && glottal && !V ? 1 : 0));
     std::string left = first_sound(name, F + skip, false);
     if (w > 0 && static_cast<size_t>(F) < name.size()) {
         if (const char* entry = find_cluster_unit(Z, name[static_cast<size_t>(F)])) {
@@ -403,8 +408,10 @@ bool Selection::final_unit() {
     probe.left_border = first_sound(name, 0, true);
     probe.right_border = last_sound(name, F + J, false);
     const int first = static_cast<int>(static_cast<float>(base) + t);
-    if (!append(name, 'e', probe.left_border, probe.right_border, 0, unit_sound_count(probe) - static_cast<float>(G)))
-        return false;
+    // Without its syllabic-consonant unit the syllable has one sound less,
+    // but a final unit never covers less than nothing.
+    const float length = std::max(0.0f, unit_sound_count(probe) - static_cast<float>(G));
+    if (!append(name, 'e', probe.left_border, probe.right_border, 0, length)) return false;
     if (debug_level > 1) log_printf("ui: %s %c %d as ehs\n", name.c_str(), 'e', first);
     return true;
 }

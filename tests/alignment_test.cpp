@@ -136,7 +136,7 @@ TEST(Alignment, MissingCellUnitLeavesTheGapAndIsReported) {
     LogCapture log;
     EXPECT_EQ(align({{"a:"}, {"m"}, {"n"}, {"a"}}, {unit("a:", 'e', "&a:", "-", 0.5f, 1), unit("na", 'a', "n", "&a", 1.5f, 3)}, inv),
               "e      a:   &a:     -   0.5     1\n"
-              "a      na    &n    &a   1.0     3\n");
+              "a      na     n    &a   1.5     3\n");  // nothing joins it in the middle of n
     EXPECT_NE(log.text().find("(Fill_Unit) : Unit not found"), std::string::npos);
 }
 

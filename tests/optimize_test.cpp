@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
 
 namespace {
@@ -116,6 +117,35 @@ TEST(Optimize, TheSoundsDurationLimitsTheRanges) {
     EXPECT_NE(log.text().find("SAMPANF1 > SAMPEND1\n"), std::string::npos);
     EXPECT_GE(qa, 256);
     EXPECT_LE(qa, 600 - 256);
+}
+
+TEST(Optimize, PredictionFeatures) {
+    // A resonance at 1 kHz: the prediction spectrum peaks there.
+    std::vector<float> x(256);
+    uint32_t seed = 9;
+    for (int i = 0; i < 256; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float e = static_cast<float>(static_cast<int>((seed >> 16) % 2001) - 1000);
+        x[i] = e + (i > 0 ? 1.8f * std::cos(2 * static_cast<float>(M_PI) * 1000 / 16000) * x[i - 1] : 0) -
+               (i > 1 ? 0.81f * x[i - 2] : 0);
+    }
+    const std::vector<float> a = lpc18(x.data(), 256);
+    ASSERT_EQ(a.size(), 19u);
+    EXPECT_FLOAT_EQ(a[0], 1.0f);
+    const std::vector<float> s = lpc_log_spectrum(x.data(), 256);
+    ASSERT_EQ(s.size(), 128u);
+    EXPECT_NEAR(std::max_element(s.begin(), s.end()) - s.begin(), 16, 4);  // 1 kHz of 8 in 128 bins
+    EXPECT_FLOAT_EQ(lpc_distance(a, a), 0.0f);
+    // One pole at 0.5: c_n = 0.5^n / n.
+    const std::vector<float> c = lpc_to_cepstrum({1.0f, -0.5f}, 4);
+    EXPECT_NEAR(c[0], 0.5f, 1e-6);
+    EXPECT_NEAR(c[1], 0.125f, 1e-6);
+    EXPECT_NEAR(c[3], 0.0625f / 4, 1e-6);
+    const std::vector<int16_t> n = noise(2000, 4);
+    EXPECT_EQ(mel_cepstrum_signal(n.data(), 2000, 16).size(), 16u);
+    EXPECT_TRUE(mel_cepstrum_signal(n.data(), 100, 16).empty());
+    std::vector<float> f(n.begin(), n.end());
+    EXPECT_EQ(avg_power_spectrum(f.data(), 2000, 256).size(), 128u);
 }
 
 }  // namespace

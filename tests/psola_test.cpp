@@ -1,10 +1,12 @@
 #include "psola.h"
 
 #include "inventory.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -72,27 +74,6 @@ std::vector<int16_t> render(Periodlist& periods, const std::vector<std::vector<i
     std::vector<int16_t> s = read_samples(out);
     std::fclose(out);
     return s;
-}
-
-// The lag of the strongest autocorrelation between lo and hi.
-int period_of(const std::vector<int16_t>& x, int lo, int hi) {
-    int best = lo;
-    double best_r = -1e300;
-    for (int lag = lo; lag <= hi; ++lag) {
-        double r = 0;
-        for (size_t i = 0; i + lag < x.size(); ++i) r += static_cast<double>(x[i]) * x[i + lag];
-        if (r > best_r) {
-            best_r = r;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-double rms(const std::vector<int16_t>& x) {
-    double s = 0;
-    for (int16_t v : x) s += static_cast<double>(v) * v;
-    return x.empty() ? 0 : std::sqrt(s / x.size());
 }
 
 TEST(Psola, CopyReproducesTheSamples) {
@@ -274,6 +255,57 @@ TEST(TargetWindow, VoicedPeriodsUseTheTargetPitch) {
     p.type = kPeriodVoiced;
     p.f0 = 0;
     EXPECT_EQ(target_window(p, 16, kMethodPsola), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The analysis periods each output period is made from, read from the
+// period labels: every period carries its own index in its gain.
+std::vector<int> period_sequence(float factor) {
+    const std::vector<int16_t> x = pulses(40, 100);
+    Periodlist periods;
+    for (int i = 0; i < 40; ++i) {
+        Periodinfo p;
+        p.position = i * 100;
+        p.length = 100;
+        p.f0 = 160;  // target windows equal to the analysis lengths
+        p.amplitude = 1.0f + (i + 1) / 1000.0f;
+        p.duration_factor = factor;
+        p.type = kPeriodVoiced;
+        p.psola = 1;
+        periods.add(p);
+    }
+    Synthstate st;
+    Marklist markers;
+    FILE* labels = std::tmpfile();
+    PSOLA(st, x, 4000, periods, 1, markers, nullptr, labels, nullptr, 1, bare(), kMethodPsola, 35, 0.5f, 0);
+    std::rewind(labels);
+    std::vector<int> seq;
+    long at;
+    int sw, f0, type, psola, smoothing;
+    float gain, df;
+    while (std::fscanf(labels, "%ld %d %d %f %f %d %d %d", &at, &sw, &f0, &gain, &df, &type, &psola, &smoothing) == 8)
+        seq.push_back(static_cast<int>(std::lround((gain - 1.0f) * 1000.0f)));
+    std::fclose(labels);
+    return seq;
+}
+
+TEST(Psola, DoubleDurationRepeatsEverySecondPeriod) {
+    const std::vector<int> seq = period_sequence(2.0f);
+    ASSERT_GT(seq.size(), 60u);
+    // After the start each analysis period is made twice in a row.
+    for (int period = seq[5]; period < seq[5] + 25; ++period)
+        EXPECT_EQ(std::count(seq.begin(), seq.end(), period), 2) << period;
+    for (size_t i = 1; i < seq.size(); ++i) EXPECT_LE(seq[i] - seq[i - 1], 1) << i;
+}
+
+TEST(Psola, HalfDurationSkipsEverySecondPeriod) {
+    const std::vector<int> seq = period_sequence(0.5f);
+    ASSERT_GT(seq.size(), 15u);
+    ASSERT_LT(seq.size(), 25u);
+    for (size_t i = 3; i + 1 < seq.size(); ++i) EXPECT_EQ(seq[i + 1] - seq[i], 2) << i;
 }
 
 }  // namespace

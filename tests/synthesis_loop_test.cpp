@@ -1,5 +1,7 @@
+#include "byte_fields.h"
 #include "morvent.h"
 #include "sentence_lists.h"
+#include "signal_measure.h"
 #include "synthetic_voice.h"
 #include "test_support.h"
 
@@ -10,25 +12,6 @@
 #include <memory>
 
 namespace {
-
-uint32_t le32_at(const std::string& s, size_t at) {
-    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
-}
-uint32_t be32_at(const std::string& s, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint8_t>(s[at + 1]) << 16 |
-           static_cast<uint8_t>(s[at + 2]) << 8 | static_cast<uint8_t>(s[at + 3]);
-}
-uint32_t le24_at(const std::string& s, size_t at) {
-    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16;
-}
-
-std::vector<int16_t> samples_of(const std::string& bytes, size_t header) {
-    std::vector<int16_t> s;
-    for (size_t i = header; i + 1 < bytes.size(); i += 2)
-        s.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
-    return s;
-}
 
 Morvent* running = nullptr;
 int calls = 0;
@@ -83,17 +66,17 @@ TEST_F(Synthesis, EmptyRunsHaveCompleteHeaders) {
     const std::string wav = render("", "empty.wav");
     ASSERT_EQ(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
-    EXPECT_EQ(le32_at(wav, 4), 36u);
-    EXPECT_EQ(le32_at(wav, 24), 16000u);
-    EXPECT_EQ(le32_at(wav, 28), 32000u);
-    EXPECT_EQ(le32_at(wav, 40), 0u);
+    EXPECT_EQ(at_le(wav, 4, 4), 36u);
+    EXPECT_EQ(at_le(wav, 24, 4), 16000u);
+    EXPECT_EQ(at_le(wav, 28, 4), 32000u);
+    EXPECT_EQ(at_le(wav, 40, 4), 0u);
     const std::string au = render("", "empty.au");
     ASSERT_EQ(au.size(), 32u);
-    EXPECT_EQ(be32_at(au, 8), 0u);
-    EXPECT_EQ(be32_at(au, 12), 3u);
+    EXPECT_EQ(at_be32(au, 8), 0u);
+    EXPECT_EQ(at_be32(au, 12), 3u);
     const std::string voc = render("", "empty.voc");
     ASSERT_EQ(voc.size(), 43u);
-    EXPECT_EQ(le24_at(voc, 27), 12u);
+    EXPECT_EQ(at_le(voc, 27, 3), 12u);
 }
 
 TEST_F(Synthesis, ASentenceFillsTheHeaderFields) {
@@ -101,13 +84,32 @@ TEST_F(Synthesis, ASentenceFillsTheHeaderFields) {
     const std::string wav = render("Hallo Mama.", "hallo.wav", &result);
     EXPECT_EQ(result, 0);
     ASSERT_GT(wav.size(), 44u + 1600u);
-    EXPECT_EQ(le32_at(wav, 4), wav.size() - 8);
-    EXPECT_EQ(le32_at(wav, 40), wav.size() - 44);
+    EXPECT_EQ(at_le(wav, 4, 4), wav.size() - 8);
+    EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44);
     EXPECT_EQ(wav.size() % 2, 0u);
     const std::string au = render("Hallo Mama.", "hallo.au");
-    EXPECT_EQ(be32_at(au, 8), au.size() - 32);
+    EXPECT_EQ(at_be32(au, 8), au.size() - 32);
     const std::string voc = render("Hallo Mama.", "hallo.voc");
-    EXPECT_EQ(le24_at(voc, 27), voc.size() - 31);
+    EXPECT_EQ(at_le(voc, 27, 3), voc.size() - 31);
+    // Every other field as written for 16 kHz, 16 bits.
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    auto be = [](uint32_t v) {
+        std::string s;
+        for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const uint32_t wn = static_cast<uint32_t>(wav.size());
+    EXPECT_EQ(wav.substr(0, 44), "RIFF" + le(wn - 8, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                                     le(16000, 4) + le(32000, 4) + le(2, 2) + le(16, 2) + "data" + le(wn - 44, 4));
+    EXPECT_EQ(au.substr(0, 32), ".snd" + be(32) + be(static_cast<uint32_t>(au.size()) - 32) + be(3) + be(16000) +
+                                    be(1) + std::string(8, '\0'));
+    EXPECT_EQ(voc.substr(0, 42), std::string("Creative Voice File\x1A") + le(26, 2) + le(0x0114, 2) +
+                                     le(0x111F, 2) + "\x09" + le(static_cast<uint32_t>(voc.size()) - 31, 3) +
+                                     le(16000, 2) + le(0, 2) + "\x10\x01" + le(4, 2) + le(0, 4));
     EXPECT_EQ(static_cast<uint8_t>(voc.back()), 0);
     // The same samples in every container: AU byte-swapped, VOC and bare as WAV.
     EXPECT_EQ(wav.size() - 44, au.size() - 32);
@@ -128,20 +130,6 @@ Soundinfo flat(const std::string& name, int ms, float f0) {
         s.point_f0[1] = f0;
     }
     return s;
-}
-
-int period_of(const std::vector<int16_t>& x, int lo, int hi) {
-    int best = lo;
-    double best_r = -1e300;
-    for (int lag = lo; lag <= hi; ++lag) {
-        double r = 0;
-        for (size_t i = 0; i + lag < x.size(); ++i) r += static_cast<double>(x[i]) * x[i + lag];
-        if (r > best_r) {
-            best_r = r;
-            best = lag;
-        }
-    }
-    return best;
 }
 
 TEST_F(Synthesis, TimeDomainPsolaFollowsTheTargetPitchAndDurations) {
@@ -192,13 +180,13 @@ TEST_F(Synthesis, EverySettingRendersFiniteStableSpeech) {
                               "{RelpOffset:99}", "{Optimize:MEL-CEPSTRUM}", "{Optimize:MEL-FILTERBANK}",
                               "{Optimize:FFT-CEPSTRUM}", "{Optimize:FFT-SPECTRUM}", "{Optimize:UNKNOWN}",
                               "{Optimize:X}", "{DiphoneOffset:0.2}", "{DiphoneOffset:0.8}", "{DiphoneOffset:0}"};
-    const std::string plain = render("Hallo Mama ha.", "plain.wav");
+    const std::string plain = render("Haus, Mama ha.", "plain.wav");
     for (const char* setting : settings) {
         int result = -1;
-        const std::string wav = render(std::string(setting) + " Hallo Mama ha.", "setting.wav", &result);
+        const std::string wav = render(std::string(setting) + " Haus, Mama ha.", "setting.wav", &result);
         EXPECT_EQ(result, 0) << setting;
         ASSERT_GT(wav.size(), 44u + 3200u) << setting;
-        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44) << setting;
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44) << setting;
         const std::vector<int16_t> s = samples_of(wav, 44);
         double sum = 0;
         for (int16_t v : s) sum += static_cast<double>(v) * v;
@@ -226,11 +214,11 @@ TEST_F(Synthesis, OptimizeIsLoggedOnlyForMethodNames) {
     debug_engine->Process(out.c_str(), 10, "{Optimize:X} Mama.", 0, nullptr, nullptr, nullptr, nullptr);
     const std::string before = read_file(debug_engine->LogName());
     EXPECT_EQ(before.find("Optimethod:"), std::string::npos);
-    debug_engine->Process(out.c_str(), 10, "{Optimize:MEL-CEPSTRUM} Hallo Mama.", 0, nullptr, nullptr, nullptr,
+    debug_engine->Process(out.c_str(), 10, "{Optimize:MEL-CEPSTRUM} Haus Mama.", 0, nullptr, nullptr, nullptr,
                           nullptr);
     const std::string log = read_file(debug_engine->LogName());
     EXPECT_NE(log.find("Optimethod: MEL-CEPSTRUM\n"), std::string::npos);
-    // The join of ha and ma inside their sounds moved to absolute borders.
+    // The join of ha and aUs inside their vowel moved to absolute borders.
     EXPECT_NE(log.find("Between "), std::string::npos);
 }
 
@@ -242,8 +230,8 @@ TEST_F(Synthesis, AStopFromTheCallbackLeavesACompleteHeader) {
     EXPECT_EQ(calls, 4);
     ASSERT_GE(cut.size(), 44u);
     EXPECT_LT(cut.size(), full.size());
-    EXPECT_EQ(le32_at(cut, 4), cut.size() - 8);
-    EXPECT_EQ(le32_at(cut, 40), cut.size() - 44);
+    EXPECT_EQ(at_le(cut, 4, 4), cut.size() - 8);
+    EXPECT_EQ(at_le(cut, 40, 4), cut.size() - 44);
 }
 
 TEST_F(Synthesis, SentencesOfFewerThanThreeUnitsRenderInFull) {
@@ -258,8 +246,61 @@ TEST_F(Synthesis, SentencesOfFewerThanThreeUnitsRenderInFull) {
     for (const Case& c : cases) {
         const std::string wav = render_listing(c.sounds, "short.wav");
         ASSERT_GE(wav.size(), 44u);
-        EXPECT_EQ(le32_at(wav, 40), wav.size() - 44);
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44);
         EXPECT_NEAR((wav.size() - 44) / 32.0, c.ms, c.ms * 0.1) << c.sounds.size();
+    }
+}
+
+TEST_F(Synthesis, OddProsodyStaysInsideTheBuffers) {
+    // Sounds of 1 ms and of seconds, at 20 and at 5000 Hz.
+    for (float f0 : {20.0f, 5000.0f}) {
+        const std::vector<Soundinfo> list = {flat("pau", 1, f0), flat("m", 1, f0), flat("a", 3000, f0),
+                                             flat("m", 2, f0),   flat("a", 1, f0), flat("pau", 5000, f0)};
+        const std::string wav = render_listing(list, "odd.wav");
+        ASSERT_GE(wav.size(), 44u) << f0;
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44) << f0;
+    }
+}
+
+TEST_F(Synthesis, ADamagedInventoryIsNeverReadOutsideItsBuffers) {
+    // Pitch marks and markers thrown far outside their units, a unit that
+    // claims more samples than the signal file holds.
+    std::string pm = read_file(voice.file("female.pm")), mrk = read_file(voice.file("female.mrk"));
+    std::string ind = read_file(voice.file("female.ind"));
+    for (size_t at = 8 * 5; at + 8 <= pm.size(); at += 8 * 7) {
+        pm[at + 3] = static_cast<char>(0x7F);
+        pm[at + 2] = static_cast<char>(0xFF);
+    }
+    for (size_t at = 14 * 1; at + 14 <= mrk.size(); at += 14 * 3) mrk[at + 3] = static_cast<char>(0x40);
+    ind[14 + 31 * 2 + 18] = static_cast<char>(0x7F);  // the third unit's signal length
+    TempDir damaged;
+    run_command("cp '" + voice.path() + "'* '" + damaged.path() + "'");
+    damaged.write("female.pm", pm);
+    damaged.write("female.mrk", mrk);
+    damaged.write("female.ind", ind);
+    ASSERT_EQ(engine->ChangeVoice(damaged.path().c_str(), "female"), 1);
+    for (const char* text : {"Haus, Mama ha.", "{SynthesisMethod:1} Hallo Mama.", "{Optimize:FFT-SPECTRUM} Haus Mama."}) {
+        int result = -1;
+        const std::string wav = render(text, "damaged.wav", &result);
+        ASSERT_GE(wav.size(), 44u) << text;
+        EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44) << text;
+    }
+}
+
+TEST_F(Synthesis, EveryWaveformProductSpeaks) {
+    const std::string reference = render("Haus, Mama.", "ref.raw");
+    ASSERT_GT(reference.size(), 3200u);
+    temp.write("text.txt", "Haus, Mama.\n");
+    // Product 5 is a sound listing; the others take a file name or, plus 10, the text.
+    for (int product : {0, 1, 2, 6, 9, 11, 12, 16, 19}) {
+        const std::string out = temp.file("p.raw");
+        const std::string input = product < 10 ? temp.file("text.txt") : "Haus, Mama.";
+        EXPECT_EQ(engine->Process(out.c_str(), product, input.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0)
+            << product;
+        // The intonation may differ by product; the sentence is spoken in each.
+        const std::string got = read_file(out);
+        EXPECT_NEAR(static_cast<double>(got.size()), static_cast<double>(reference.size()), reference.size() * 0.1)
+            << product;
     }
 }
 

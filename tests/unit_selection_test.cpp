@@ -166,6 +166,16 @@ TEST_F(Syllable, InitialUnitFoundInPartLeavesTheFinalUnitOnTheNucleus) {
     expect_units(list, {{"kl", 'a', "_k", "&l", 2.5f, 1}, {"a:", 'e', "&a:", "-", 0.5f, 4}});
 }
 
+TEST_F(Syllable, GlideBeforeTheVowelAsALongVowelAndTwoHalfUnits) {
+    // ts<io:n without such an onset unit: "tsi:" stands in, then half an
+    // "i:" and half a glottal "?o:" lead to the vowel.
+    select({"tsi:.a", "o:n.e"}, "ts<io:n", 4, 7);
+    expect_units(list, {{"tsi:", 'a', "_t", "&i:", 3.5f, 1},
+                        {"i:", 'e', "&i:", "-", 0.5f, 4},
+                        {"?o:", 'a', "o:", "&o:", 0.5f, 5},
+                        {"o:n", 'e', "&o:", "-", 1.5f, 5}});
+}
+
 TEST_F(Syllable, MissingFinalUnitKeepsTheInitialAndStops) {
     LogCapture log;
     select({"ha:.a", "Et.s"}, "ha:t", 1, 5);
@@ -191,6 +201,12 @@ TEST_F(Syllable, MissingSyllabicConsonantGoesOnWithASchwa) {
     // The final unit counts one sound less: the schwa is not in the sentence.
     expect_units(list, {{"b@", 'a', "_b", "&@", 2.5f, 2}, {"@n", 'e', "&@", "-", 0.5f, 4}});
     EXPECT_NE(log.text().find("Warning in Build_sce: unit 'l' not found b=n b=n"), std::string::npos);
+}
+
+TEST_F(Syllable, FinalUnitOfAMissingSyllabicConsonantNeverGoesBelowNothing) {
+    LogCapture log;
+    select({"b@.a", "@.e"}, "b=n", 1, 5);
+    expect_units(list, {{"b@", 'a', "_b", "&@", 2.5f, 2}, {"@", 'e', "&@", "-", 0.0f, 4}});
 }
 
 TEST_F(Syllable, DevoicedOnsetLooksForItsSubstitute) {

@@ -1,6 +1,7 @@
 // kelvara-synth: German text in, a waveform out. The options are those of
 // kelvara; the output is WAV, AU or VOC by the output name's suffix, raw
 // 16-bit samples otherwise (and on standard output).
+#include "command_line.h"
 #include "morvent.h"
 
 #include <cstdio>
@@ -32,12 +33,6 @@ const char kUsage[] =
     "  -o name      - Specifies an output file.\n"
     "  -h           - Prints this information.\n";
 
-std::string option_value(const char* arg, const char* what) {
-    std::string v = arg ? arg : "";
-    require_fits(v, kOptionLimit, what);
-    return v;
-}
-
 bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -48,40 +43,13 @@ int run(int argc, char** argv) {
     static char in_buf[8192];
     std::setvbuf(stdin, in_buf, _IOLBF, sizeof in_buf);
 
-    std::string data_dir, input = "-", output = "-";
-    std::string voice = "female";
-    int debug = 0;
-    int read_stdin = 1;
-    int c;
-    while ((c = getopt(argc, argv, "p:mfd:vi:o:h")) != -1) {
-        switch (c) {
-        case 'p': data_dir = option_value(optarg, "the -p value"); break;
-        case 'm': voice = "male"; break;
-        case 'f': voice = "female"; break;
-        case 'd': debug = std::atoi(option_value(optarg, "the -d value").c_str()); break;
-        case 'v': std::fputs(kVersion, stdout); return 0;
-        case 'h': std::fputs(kUsage, stdout); std::fputs("\n", stdout); return 0;
-        case 'i':
-            input = option_value(optarg, "the -i value");
-            read_stdin = 0;
-            break;
-        case 'o': output = option_value(optarg, "the -o value"); break;
-        default: break;
-        }
-    }
-    require_fits(data_dir, kPathLimit, "the data directory");
+    CommandLine line;
+    const int status = parse_command_line(argc, argv, kVersion, kUsage, line);
+    if (status >= 0) return status;
+    if (!input_readable(line, "kelvara-synth")) return 1;
 
-    if (input != "-") {
-        FILE* f = std::fopen(input.c_str(), "r");
-        if (!f) {
-            std::fprintf(stderr, "kelvara-synth: cannot read input file %s\n", input.c_str());
-            return 1;
-        }
-        std::fclose(f);
-    }
-
-    Morvent engine(pid.c_str(), data_dir.c_str(), "/tmp/", debug, read_stdin, 1, 0);
-    engine.ChangeVoice(nullptr, voice.c_str());
+    Morvent engine(pid.c_str(), line.data_dir.c_str(), "/tmp/", line.debug, line.read_stdin, 1, 0);
+    engine.ChangeVoice(nullptr, line.voice.c_str());
     char* index = engine.GetIndexFileName();
     const std::string index_name = index;
     delete[] index;
@@ -90,22 +58,16 @@ int run(int argc, char** argv) {
                      "kelvara-synth: no unit inventory for voice %s: %s is missing; record the voices with the "
                      "project's voice recorder (the build does it when MBROLA's de1 and de2 are installed) or "
                      "give -p a data directory whose voices have one\n",
-                     voice.c_str(), index_name.c_str());
+                     line.voice.c_str(), index_name.c_str());
         return 1;
     }
-    if (output.empty() || output[0] != '-') {
-        FILE* f = std::fopen(output.c_str(), "ab");
-        if (!f) {
-            std::fprintf(stderr, "kelvara-synth: cannot create output file %s\n", output.c_str());
-            return 1;
-        }
-        std::fclose(f);
-    }
-    const int result = engine.Process(output.c_str(), 0, input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
-    std::fflush(stdout);
+    if (!output_creatable(line, "kelvara-synth")) return 1;
+    const int result = engine.Process(line.output.c_str(), 0, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     // Standard input always ends with result 1 when it runs dry; a named
-    // input reports its failed sentences.
-    return read_stdin ? 0 : result;
+    // input reports its failed sentences. Output that could not be written
+    // or data the engine cannot work without fail either way.
+    if (std::fflush(stdout) != 0 || engine.Failed()) return 1;
+    return line.read_stdin ? 0 : result;
 }
 
 }  // namespace
