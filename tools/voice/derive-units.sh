@@ -2,9 +2,9 @@
 # Derives data/units/german.units: the units that the unit selection asks for
 # on German text, closed into a set of legal initial and final units
 # (kelvara-unit-list), then grown by every lookup that still finds nothing,
-# until the list no longer changes. The text: the prose sample of
-# tools/prose-sample.sh and every word of the lexicon sources, ten to a
-# sentence.
+# until the list no longer changes. The text: the whole of the files that
+# tools/prose-sample.sh samples and every word of the lexicon sources, ten
+# to a sentence.
 #
 #   tools/voice/derive-units.sh BUILD_DIR [OUTPUT]
 set -eu
@@ -14,7 +14,7 @@ out=${2:-$src/data/units/german.units}
 work=$(mktemp -d "${TMPDIR:-/tmp}/derive-units.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-sh "$src/tools/prose-sample.sh" 100 > "$work/text"
+sh "$src/tools/prose-sample.sh" 100000 > "$work/text"
 for lex in "$src"/data/lexicon/*.lex; do
     awk -F'\t' '!/^#/ && NF >= 3 { printf "%s%s", $1, (++n % 10 ? " " : ".\n") } END { print "." }' "$lex"
 done | iconv -f ISO-8859-1 -t UTF-8 >> "$work/text"

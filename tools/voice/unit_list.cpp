@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "letters.h"
+#include "unit_selection.h"
 
 namespace {
 
@@ -170,6 +171,33 @@ int main(int argc, char** argv) {
     for (const std::string& nucleus : nuclei) {
         if (nucleus[0] != '=' && nucleus[0] != '?') units.emplace("?" + nucleus, 'a');
         units.emplace(nucleus, 'a');
+    }
+
+    // A final unit is also looked up with its first voiced obstruent made
+    // voiceless, and that result wins when it is longer. A unit found so
+    // that goes on past the changed consonant puts a wrong sound into the
+    // speech, and the duration interpolation, which looks for the sentence's
+    // sound, loses its place for the rest of the sentence. So wherever that
+    // would happen, the unit with the sentence's own consonant is made as long.
+    auto longest = [&units](const std::string& text) {
+        for (size_t n = text.size(); n >= 1; --n)
+            if (units.count({text.substr(0, n), 'e'})) return n;
+        return size_t(0);
+    };
+    for (const auto& a : asked) {
+        const std::string& text = a.first;
+        if (a.second != 'e' || text.find_first_of("_&|!") != std::string::npos || symbols(text).empty()) continue;
+        size_t j = 0;
+        for (; j < text.size(); ++j)
+            if (std::strchr("sSZzdgbvfj", text[j]) ||
+                (j > 0 && std::strchr("Cx", text[j]) && std::strchr("lnmN6", text[j - 1])))
+                break;
+        if (j >= text.size()) continue;
+        std::string voiceless = text;
+        voiceless[j] = voiceless_class(text[j]);
+        const size_t plain = longest(text), changed = longest(voiceless);
+        if (changed > plain && changed > j + 1 && !symbols(text.substr(0, changed)).empty())
+            units.emplace(text.substr(0, changed), 'e');
     }
 
     std::map<char, int> per_kind;
