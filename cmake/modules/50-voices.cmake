@@ -55,3 +55,9 @@ endif()
 # (tools/voice/derive-units.sh); the build itself only reads the list.
 add_executable(kelvara-unit-list ${CMAKE_SOURCE_DIR}/tools/voice/unit_list.cpp)
 target_link_libraries(kelvara-unit-list PRIVATE kelvara_engine)
+
+# The recording runs in every build, the sanitizer build too: its tools are
+# optimised there as well, so that the voices take a minute, not ten.
+foreach(tool kelvara_voice_tools kelvara-record-voice inventory_writer)
+  target_compile_options(${tool} PRIVATE -O2)
+endforeach()

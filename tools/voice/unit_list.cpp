@@ -62,13 +62,18 @@ std::string join(const std::vector<std::string>& parts, size_t from, size_t to) 
     return out;
 }
 
-Units read_units(const char* path) {
-    Units units;
+std::ifstream open_or_end(const char* path) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "kelvara-unit-list: cannot read %s\n", path);
         std::exit(1);
     }
+    return in;
+}
+
+Units read_units(const char* path) {
+    Units units;
+    std::ifstream in = open_or_end(path);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -82,11 +87,7 @@ Units read_units(const char* path) {
 // texts; every leading part of a coda is a coda too (a final unit is cut
 // where the next syllable's onset begins).
 void read_lexicon(const char* path, std::set<std::string>& onsets, std::set<std::string>& codas) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "kelvara-unit-list: cannot read %s\n", path);
-        std::exit(1);
-    }
+    std::ifstream in = open_or_end(path);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
