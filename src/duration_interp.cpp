@@ -82,6 +82,52 @@ int Duration::read_soundlist(Soundlist& sounds) {
 // Removes the unit at the cursor (m2's node) and gives the one after it.
 Duration_unit Duration::take_next() { return list.remove(); }
 
+Duration_unit Duration::peek(int ahead) {
+    int moved = 0;
+    while (moved < ahead && list.advance() > 0) ++moved;
+    Duration_unit u = moved == ahead ? list.get() : list.dflt;
+    while (moved-- > 0) list.back();
+    return u;
+}
+
+bool Duration::find_mark(Marklist& markers, const std::string& sound, Markerinfo& mark) {
+    for (;;) {
+        Markerinfo mk = markers.get_next();
+        if (end_marker(mk)) return false;
+        if (sound_mark_matches(mk.name, sound)) {
+            mark = mk;
+            return true;
+        }
+    }
+}
+
+// A unit may stand for sounds it has no marks for (a fallback unit "aks"
+// for "a j s"). Waiting for such a mark would leave the rest of the
+// sentence without prosody; instead the sounds up to the next one whose
+// mark is there are folded into m1, so the stretch keeps their durations
+// and pitch points.
+bool Duration::resynchronise(Marklist& markers, int from, Markerinfo& mark) {
+    if (from < 0) return false;
+    for (int ahead = 1; ahead <= kMaxMissingMarks; ++ahead) {
+        const Duration_unit later = peek(ahead);
+        if (later.end) return false;
+        markers.get(from);
+        if (!find_mark(markers, later.name, mark)) continue;
+        if (debug_level > 4)
+            log_printf("sound %s not found in dd m2, resynchronised on %s\n", m2.name.c_str(), later.name.c_str());
+        for (int i = 0; i < ahead; ++i) {
+            for (int p = 0; p < m2.points && m1.points < kDurationPoints - 1; ++p, ++m1.points) {
+                m1.f0[m1.points] = m2.f0[p];
+                m1.position[m1.points] = m1.duration + m2.position[p];
+            }
+            m1.duration += m2.duration;
+            m2 = take_next();
+        }
+        return true;
+    }
+    return false;
+}
+
 int Duration::interpolate(Periodlist& periods, Marklist& markers, long a, long b, FILE* labels) {
     periods.reset();
     markers.reset();
@@ -125,17 +171,8 @@ int Duration::interpolate(Periodlist& periods, Marklist& markers, long a, long b
 
     for (;;) {
         Markerinfo second;
-        found = false;
-        for (;;) {
-            Markerinfo mk = markers.get_next();
-            if (end_marker(mk)) break;
-            if (sound_mark_matches(mk.name, m2.name)) {
-                second = mk;
-                found = true;
-                break;
-            }
-        }
-        if (!found) return 1;
+        const int from = markers.index();
+        if (!find_mark(markers, m2.name, second) && !resynchronise(markers, from, second)) return 1;
         const long h = second.position;
         if (debug_level > 4) log_printf("second mark found %s %ld\n", second.name.c_str(), h);
         const long m = h - d;

@@ -12,6 +12,8 @@
 class Soundlist;
 
 constexpr int kDurationPoints = 30;
+// Sounds in a row without a mark that interpolation passes over.
+constexpr int kMaxMissingMarks = 3;
 
 struct Duration_unit {
     std::string name;  // at most 7 characters
@@ -48,6 +50,13 @@ public:
 
 private:
     Duration_unit take_next();
+    // The unit `ahead` places after m2's; the end element past the list.
+    Duration_unit peek(int ahead);
+    // Reads on from the marker cursor up to a mark of `sound`.
+    static bool find_mark(Marklist& markers, const std::string& sound, Markerinfo& mark);
+    // For a missing mark of m2: finds the mark of one of the next few sounds
+    // from marker `from` on and folds the sounds before it into m1.
+    bool resynchronise(Marklist& markers, int from, Markerinfo& mark);
 
     Durationlist list;
     int khz;

@@ -144,6 +144,73 @@ TEST(Duration, AMissingFirstMarkLeavesThePeriods) {
     EXPECT_FLOAT_EQ(f.at(100).amplitude, 2.0f);
 }
 
+// A unit that stands for sounds it has no marks for: the sounds between the
+// a and the s (here j, or j and r) are covered by a unit marked "k".
+struct Mismatch {
+    Soundlist sounds;
+    Periodlist periods;
+    Marklist markers;
+    Duration duration{16};
+
+    explicit Mismatch(const std::vector<std::string>& unmarked) {
+        sounds.append(sound("h", 100, 5));
+        sounds.append(sound("a", 100, 5, {{50.0f, 200.0f}}));
+        for (const std::string& name : unmarked) sounds.append(sound(name, 50, 5, {{25.0f, 250.0f}}));
+        sounds.append(sound("s", 50, 5));
+        sounds.append(sound("o", 100, 0, {{50.0f, 180.0f}}));
+        sounds.append(sound("pau", 50, 0));
+        markers.add(0, "h");
+        markers.add(1600, "a");
+        markers.add(2400, "k");
+        markers.add(3200, "s");
+        markers.add(4000, "o");
+        markers.add(4800, "RB 4800");
+        markers.add(4800, "---");
+        markers.add(4800, "PAU 800");
+        periods_every_100(periods, 5600);
+        duration.read_soundlist(sounds);
+    }
+    Periodinfo at(int position) {
+        periods.reset();
+        for (;;) {
+            Periodinfo p = periods.get_next();
+            if (p.type == kPeriodEnd || p.position == position) return p;
+        }
+    }
+    // The target length (ms) of the periods in [from, to).
+    float target_ms(int from, int to) {
+        float ms = 0;
+        for (int p = from; p < to; p += 100) ms += 100 * at(p).duration_factor / 16;
+        return ms;
+    }
+};
+
+TEST(Duration, SoundsWithoutMarksAreSpreadOverTheStretch) {
+    const std::vector<std::vector<std::string>> cases = {{"j"}, {"j", "r"}};
+    for (const auto& unmarked : cases) {
+        Mismatch f(unmarked);
+        EXPECT_EQ(f.duration.interpolate(f.periods, f.markers, 0, 5600, nullptr), 1);
+        const float missing = 50.0f * unmarked.size();
+        // The a's stretch carries the unmarked sounds' time, and every later
+        // sound still gets its own duration, gain and pitch.
+        EXPECT_NEAR(f.target_ms(1600, 3200), 100 + missing, 0.01) << unmarked.size();
+        EXPECT_NEAR(f.target_ms(0, 4800), 350 + missing, 0.01) << unmarked.size();
+        EXPECT_FLOAT_EQ(f.at(4100).duration_factor, 2.0f) << unmarked.size();
+        EXPECT_NEAR(f.at(4100).amplitude, 0.9f, 1e-3) << unmarked.size();
+        EXPECT_EQ(f.at(4400).f0, 180) << unmarked.size();
+        // The unmarked sound's pitch point lies inside the stretch: 125 ms at
+        // a factor of (100 + 50 n) / 100.
+        const int point = 1600 + static_cast<int>(125.0f * 16 * 100 / (100 + missing)) / 100 * 100;
+        EXPECT_NEAR(f.at(point).f0, 250, 10) << unmarked.size();
+    }
+    // Too many sounds in a row without a mark: the interpolation waits for
+    // the mark as before, the periods after the a keep their values.
+    Mismatch far({"j", "r", "l", "m"});
+    EXPECT_EQ(far.duration.interpolate(far.periods, far.markers, 0, 5600, nullptr), 1);
+    EXPECT_FLOAT_EQ(far.at(4100).duration_factor, 1.0f);
+    EXPECT_FLOAT_EQ(far.at(4100).amplitude, 2.0f);
+}
+
 TEST(Duration, MarkNamesMatchTheirSounds) {
     struct Case {
         const char* mark;
