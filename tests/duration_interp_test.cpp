@@ -36,6 +36,14 @@ void periods_every_100(Periodlist& p, int end) {
     }
 }
 
+Periodinfo period_at(Periodlist& periods, int position) {
+    periods.reset();
+    for (;;) {
+        Periodinfo p = periods.get_next();
+        if (p.type == kPeriodEnd || p.position == position) return p;
+    }
+}
+
 struct Fixture {
     Soundlist sounds;
     Periodlist periods;
@@ -60,13 +68,7 @@ struct Fixture {
         periods_every_100(periods, 3200);
         duration.read_soundlist(sounds);
     }
-    Periodinfo at(int position) {
-        periods.reset();
-        for (;;) {
-            Periodinfo p = periods.get_next();
-            if (p.type == kPeriodEnd || p.position == position) return p;
-        }
-    }
+    Periodinfo at(int position) { return period_at(periods, position); }
 };
 
 TEST(Duration, ZeroLengthSoundsAreNoUnits) {
@@ -159,24 +161,13 @@ struct Mismatch {
         sounds.append(sound("s", 50, 5));
         sounds.append(sound("o", 100, 0, {{50.0f, 180.0f}}));
         sounds.append(sound("pau", 50, 0));
-        markers.add(0, "h");
-        markers.add(1600, "a");
-        markers.add(2400, "k");
-        markers.add(3200, "s");
-        markers.add(4000, "o");
-        markers.add(4800, "RB 4800");
-        markers.add(4800, "---");
-        markers.add(4800, "PAU 800");
+        const std::pair<int, const char*> marks[] = {{0, "h"},    {1600, "a"},       {2400, "k"},   {3200, "s"},
+                                                     {4000, "o"}, {4800, "RB 4800"}, {4800, "---"}, {4800, "PAU 800"}};
+        for (const auto& m : marks) markers.add(m.first, m.second);
         periods_every_100(periods, 5600);
         duration.read_soundlist(sounds);
     }
-    Periodinfo at(int position) {
-        periods.reset();
-        for (;;) {
-            Periodinfo p = periods.get_next();
-            if (p.type == kPeriodEnd || p.position == position) return p;
-        }
-    }
+    Periodinfo at(int position) { return period_at(periods, position); }
     // The target length (ms) of the periods in [from, to).
     float target_ms(int from, int to) {
         float ms = 0;
