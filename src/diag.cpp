@@ -50,12 +50,19 @@ void log_flush() {
     if (log_file) std::fflush(log_file);
 }
 
+void (*fatal_exit_hook)(int status) = nullptr;
+
+void fatal_exit(int status) {
+    if (fatal_exit_hook) fatal_exit_hook(status);
+    std::exit(status);
+}
+
 void syndata_error(const char* context, const char* message, int level) {
     if (level > 100) return;
     log_printf("Error during syndata handling (%s) : %s\n", context ? context : "", message ? message : "");
     if (level == 0 || level == 1) {
         log_flush();
-        std::exit(1);
+        fatal_exit(1);
     }
 }
 

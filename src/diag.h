@@ -15,6 +15,11 @@ extern int open_file_count;
 void log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void log_flush();
 
+// Ends the process after a fatal report. A harness that feeds hostile data
+// to a reader may set the hook to regain control; unset, the process exits.
+extern void (*fatal_exit_hook)(int status);
+[[noreturn]] void fatal_exit(int status);
+
 // Level > 100: silent. Otherwise logged; levels 0 and 1 end the process (status 1).
 void syndata_error(const char* context, const char* message, int level);
 
