@@ -33,8 +33,11 @@ void remove_scratch() {
 void setup() {
     if (!scratch_dir.empty()) return;
     fatal_exit_hook = throw_fatal;
+    // Every input goes through a file or two: on a disk that costs twenty
+    // times the executions a memory file system gives.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelvara-fuzz-XXXXXX";
+    if (!tmp || !*tmp) tmp = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(tmp) + "/kelvara-fuzz-XXXXXX";
     if (!mkdtemp(&pattern[0])) {
         std::perror("kelvara fuzz: scratch directory");
         std::abort();
