@@ -434,8 +434,13 @@ std::vector<int16_t> Timesignal::get_signal(int left, int right) const {
         return {};
     }
     size_t n = static_cast<size_t>(right - left) + 1;
-    std::vector<int16_t> out(n);
-    bool ok = file != nullptr;
+    // A damaged index may claim any length: the file must hold the samples
+    // before room is made for them.
+    const long width = coded ? 1 : 2;
+    const long first = static_cast<long>(byte_offset) + width * left;
+    bool ok = file != nullptr && first >= 0 && std::fseek(file, 0, SEEK_END) == 0 &&
+              std::ftell(file) - first >= width * static_cast<long>(n);
+    std::vector<int16_t> out(ok ? n : 0);
     if (ok && coded) {
         std::vector<uint8_t> bytes(n);
         ok = std::fseek(file, static_cast<long>(byte_offset) + left, SEEK_SET) == 0 &&
