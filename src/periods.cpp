@@ -32,6 +32,13 @@ long column_long(const char* line, size_t col) {
     return std::strtol(line + col, nullptr, 10);
 }
 
+// A text number beyond the 16-bit range saturates; nan reads as 0.
+int16_t column_int16(const char* line, size_t col) {
+    const double v = column_number(line, col);
+    if (!(v == v)) return 0;
+    return static_cast<int16_t>(v < -32768.0 ? -32768.0 : (v > 32767.0 ? 32767.0 : v));
+}
+
 double db_of(double a) { return a == 0 ? 0 : 20.0 * std::log10(a); }
 
 constexpr int kTextLineMax = 78;
@@ -162,7 +169,7 @@ long Periodlist::read_text(FILE* in, long offset) {
         p.position = static_cast<int32_t>(column_long(line, 0));
         if (!first && p.position == 0) break;
         p.length = static_cast<int32_t>(column_long(line, 8));
-        p.f0 = static_cast<int16_t>(column_number(line, 14));
+        p.f0 = column_int16(line, 14);
         p.amplitude = static_cast<float>(column_number(line, 23));
         p.duration_factor = static_cast<float>(column_number(line, 32));
         p.type = static_cast<int32_t>(column_long(line, 41));

@@ -178,6 +178,20 @@ TEST(Periodlist, TextReaderTakesFixedColumns) {
     EXPECT_EQ(b.smoothing, 1);
 }
 
+TEST(Periodlist, TextReaderSaturatesAnalysisLengths) {
+    const std::string text = period_line("0", "1", "1e7", "1", "1", "2", "0", "0") +
+                             period_line("1", "1", "-99999", "1", "1", "2", "0", "0") +
+                             period_line("2", "1", "nan", "1", "1", "2", "0", "0");
+    FILE* f = stream_of(text);
+    Periodlist l;
+    l.read_text(f, 0);
+    std::fclose(f);
+    ASSERT_EQ(l.count(), 3);
+    EXPECT_EQ(l.get(1).f0, 32767);
+    EXPECT_EQ(l.get(2).f0, -32768);
+    EXPECT_EQ(l.get(3).f0, 0);
+}
+
 Marklist* read_markers(const std::string& bytes, int count) {
     FILE* f = stream_of(bytes);
     auto* l = new Marklist(f, 0, count);
