@@ -1,5 +1,6 @@
 #include "periods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +80,9 @@ Periodlist::Periodlist(FILE* pm, long offset, int count) {
             break;
         }
         Node* n = e->next;
-        e->value.length = n->value.position - e->value.position;
+        // Positions come from the file: their distance need not fit an int.
+        const int64_t gap = static_cast<int64_t>(n->value.position) - e->value.position;
+        e->value.length = static_cast<int32_t>(std::clamp<int64_t>(gap, INT32_MIN, INT32_MAX));
         if (e->value.length < kMinPeriodLength) {
             n->value.position = e->value.position;
             e->value.length = 0;

@@ -55,6 +55,7 @@ TEST(Periodlist, PitchMarksBecomePeriodsWithShortOnesMerged) {
         {"a first record at -1 is skipped", {-1, 0, 60}, {{0, 60, 60}, {60, 0, 0}}},
         {"one mark is the closing mark", {50}, {{50, 0, 0}}},
         {"backwards marks count as short", {100, 50, 200}, {{100, 100, 100}, {200, 0, 0}}},
+        {"marks too far apart backwards for an int", {2000000000, -2000000000}, {{2000000000, 0, 0}}},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Periodlist> l(read_marks(c.marks));
