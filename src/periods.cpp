@@ -121,7 +121,8 @@ Periodinfo Periodlist::find(int p) {
             b = cur;
         }
     }
-    if (p - b->value.position > a->value.position - p) return a->value;
+    // Positions read from a file may lie far apart: distances in 64 bits.
+    if (static_cast<int64_t>(p) - b->value.position > static_cast<int64_t>(a->value.position) - p) return a->value;
     return b->value;
 }
 

@@ -103,6 +103,13 @@ TEST(Periodlist, NearestPeriodFromTheCursorEitherWay) {
     EXPECT_EQ(l->current()->position, 300);
 }
 
+TEST(Periodlist, NearestPeriodAmongMarksFarApart) {
+    std::unique_ptr<Periodlist> l(read_marks({INT32_MIN, 5, INT32_MAX}));
+    EXPECT_EQ(l->find(3).position, 5);
+    EXPECT_EQ(l->find(INT32_MAX - 1).position, INT32_MAX);
+    EXPECT_EQ(l->find(3).position, 5);
+}
+
 TEST(Periodlist, NeighbourStepsFromWhereTheSearchLeftTheCursor) {
     // Each case on a fresh list, so the cursor starts on the first period.
     struct {
