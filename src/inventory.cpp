@@ -42,20 +42,6 @@ bool modification_time(const std::string& path, long& seconds) {
 
 std::string scratch_name(const char* suffix) { return "/tmp/" + std::to_string(getpid()) + "scratch" + suffix; }
 
-// A record of the index in its file layout.
-std::string index_record_bytes(const Unitindexentry& e) {
-    std::string out = e.name.substr(0, kUnitNameMax);
-    out.resize(10, '\0');
-    out += e.kind;
-    put32(out, e.signal_offset);
-    put32(out, e.signal_length);
-    put32(out, e.pm_offset);
-    put16(out, e.pm_count);
-    put32(out, e.mrk_offset);
-    put16(out, e.mrk_count);
-    return out;
-}
-
 Unitindexentry entry_of(const unsigned char* rec) {
     Unitindexentry e;
     const char* name = reinterpret_cast<const char*>(rec);
@@ -71,14 +57,34 @@ Unitindexentry entry_of(const unsigned char* rec) {
     return e;
 }
 
+// Written under a private name and renamed into place, so that a reader in
+// another process never sees half a file and a planted link is replaced,
+// not followed.
 bool write_whole(const std::string& path, const std::string& bytes, int permissions) {
-    FILE* f = create_private_file(path, permissions);
+    const std::string part = path + "." + std::to_string(getpid());
+    FILE* f = create_private_file(part, permissions);
     if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
+    unlink(part.c_str());
+    return false;
 }
 
 }  // namespace
+
+std::string index_record_bytes(const Unitindexentry& e) {
+    std::string out = e.name.substr(0, kUnitNameMax);
+    out.resize(10, '\0');
+    out += e.kind;
+    put32(out, e.signal_offset);
+    put32(out, e.signal_length);
+    put32(out, e.pm_offset);
+    put16(out, e.pm_count);
+    put32(out, e.mrk_offset);
+    put16(out, e.mrk_count);
+    return out;
+}
 
 void inventory_error(const char* context, const char* message, int) {
     if (debug_level <= 0) return;
@@ -434,12 +440,12 @@ std::vector<int16_t> Timesignal::get_signal(int left, int right) const {
         return {};
     }
     size_t n = static_cast<size_t>(right - left) + 1;
-    // A damaged index may claim any length: the file must hold the samples
-    // before room is made for them.
-    const long width = coded ? 1 : 2;
-    const long first = static_cast<long>(byte_offset) + width * left;
-    bool ok = file != nullptr && first >= 0 && std::fseek(file, 0, SEEK_END) == 0 &&
-              std::ftell(file) - first >= width * static_cast<long>(n);
+    // The index's numbers are data: check them against the file before
+    // making room for the samples.
+    const long long width = coded ? 1 : 2;
+    const long long end = static_cast<long long>(byte_offset) + width * (static_cast<long long>(left) + static_cast<long long>(n));
+    const long length = file ? file_length(file) : -1;
+    bool ok = length >= 0 && byte_offset >= 0 && end <= length;
     std::vector<int16_t> out(ok ? n : 0);
     if (ok && coded) {
         std::vector<uint8_t> bytes(n);
@@ -497,6 +503,7 @@ std::vector<Relpframedata> Relpsignal::get_signal(int left, int right) const {
         return {};
     }
     std::vector<Relpframedata> out;
+    const long residual_length = file_length(res);
     bool ok = std::fseek(file, byte_offset, SEEK_SET) == 0;
     long covered = 0;  // samples of the frames passed so far
     // The first record is the frame that holds the left border.
@@ -508,7 +515,7 @@ std::vector<Relpframedata> Relpsignal::get_signal(int left, int right) const {
         }
         int32_t n = get32(rec);
         int32_t residual_offset = get32(rec + 4);
-        if (n <= 0 || n > samples || residual_offset < 0) {
+        if (n <= 0 || n > samples || residual_offset < 0 || residual_offset + 2LL * n > residual_length) {
             ok = false;
             break;
         }
@@ -547,6 +554,13 @@ std::vector<Relpframedata> Relpsignal::get_signal(int left, int right) const {
 Inventory::Inventory(const char* voice, const char* inv_path, int mulaw_flag)
     : directory(inv_path ? inv_path : ""), mulaw(mulaw_flag) {
     const std::string base = voice ? voice : "";
+    // The index's path is among the longest; an "ml.ts" path that does not
+    // fit falls back to ".ts" below.
+    if (directory.size() + base.size() + 4 > kInventoryPathMax) {
+        inventory_path(base + "ml.ts", directory);
+        units = std::make_unique<Unitindexlist>();
+        return;
+    }
     const std::string ind = inventory_path(base + ".ind", directory);
     const std::string hsh = inventory_path(base + ".hsh", directory);
     const std::string pm = inventory_path(base + ".pm", directory);

@@ -59,6 +59,9 @@ struct Indexinfo {
     int16_t rate_khz = 0;
 };
 
+// One record of the index file (kIndexRecordSize bytes).
+std::string index_record_bytes(const Unitindexentry& entry);
+
 class Unitindexlist {
 public:
     // Reads the hash file (rebuilding it when missing or older than the

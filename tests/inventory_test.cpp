@@ -381,6 +381,7 @@ TEST_F(VoiceFixture, DamagedFilesAreReportedNeverOverrun) {
         {"negative offsets", "v.ind", head + index_record("ab", 'a', -8, 12, -16, 3, -28, 2), "end of file"},
         {"negative counts read as none", "v.ind", head + index_record("ab", 'a', 0, 12, 0, -5, 0, -1), "Fetching Marks 0 0"},
         {"marker count beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 3, 0, 32767), "(Markerlist_constructor) : end of file"},
+        {"signal length far beyond the file", "v.ind", head + index_record("ab", 'a', 0, 2000000000, 0, 3, 0, 2), "fewer samples"},
         {"signal beyond the file", "v.ind", head + index_record("ab", 'a', 900, 12, 0, 3, 0, 2), "fewer samples"},
         {"signal length far beyond the file", "v.ind", head + index_record("ab", 'a', 0, 800000000, 0, 3, 0, 2), "fewer samples"},
         {"name without terminator", "v.ind", head + std::string(10, 'q') + "a" + std::string(20, '\0'), "In vain"},
