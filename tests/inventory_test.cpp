@@ -383,7 +383,6 @@ TEST_F(VoiceFixture, DamagedFilesAreReportedNeverOverrun) {
         {"marker count beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 3, 0, 32767), "(Markerlist_constructor) : end of file"},
         {"signal length far beyond the file", "v.ind", head + index_record("ab", 'a', 0, 2000000000, 0, 3, 0, 2), "fewer samples"},
         {"signal beyond the file", "v.ind", head + index_record("ab", 'a', 900, 12, 0, 3, 0, 2), "fewer samples"},
-        {"signal length far beyond the file", "v.ind", head + index_record("ab", 'a', 0, 800000000, 0, 3, 0, 2), "fewer samples"},
         {"name without terminator", "v.ind", head + std::string(10, 'q') + "a" + std::string(20, '\0'), "In vain"},
         {"hash size too small for the index", "v.hsh", le16(1), "does not fit"},
         {"hash with a slot out of range", "v.hsh", le16(2) + le16(9), "damaged hashfile"},
