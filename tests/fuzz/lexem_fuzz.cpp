@@ -1,4 +1,4 @@
-// The lexeme reader: tokens read from a token file, each transcribed by the
+// The lexeme reader: tokens read from a token file, each one transcribed by the
 // lexicon front end (lexicons, inflection, compounds, letter-to-sound rules)
 // and written as a lexeme line and a word-module line.
 #include "fuzz_support.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 64 && !std::feof(in.get()); ++i) {
             TLexem lexem;
             fread_lexem(in.get(), lexem);
-            if (lexem.Type() == wordform) lexicon->transcribe(lexem, i % 2);
+            if (lexem.Type() != empty) lexicon->transcribe(lexem, i % 2);
             fwrite_lexem(fuzz::null_output(), lexem);
             word_module_line(lexem);
         }
