@@ -40,6 +40,15 @@ std::string letter_name(unsigned char c, bool last) {
 TLexicon::TLexicon(const char* data_path)
     : main_lexicon(data_path, "morvent"), second_lexicon(data_path, "morvalen") {
     const std::string dir = data_path;
+    // Without its main lexicon the engine cannot speak as it should; the
+    // second lexicon may be missing.
+    if (!main_lexicon.Loaded())
+        report_unusable_file(dir + "morvent.sce",
+                             main_lexicon.Damage().empty() ? "missing or unreadable" : main_lexicon.Damage(), true);
+    if (!second_lexicon.Damage().empty())
+        report_unusable_file(dir + "morvalen.sce", second_lexicon.Damage(), false);
+    else if (!second_lexicon.Loaded())
+        note_missing_optional_file(dir + "morvalen.sce");
     // Until the shipped data carries inflection rules, a data directory
     // without them leaves the inflection strategy without rules.
     if (TFile(dir + "morvent.flx").Exists() || TFile(dir + "morvent.scf").Exists()) {
@@ -106,8 +115,8 @@ bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
 
 bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
     static const char* const prefixes[][2] = {
-        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "d@"},
-        {"De", "d@"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
+        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "de"},
+        {"De", "de"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
         {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
     };
     for (const auto& p : prefixes)
@@ -162,6 +171,8 @@ void TLexicon::transcribe(TLexem& lexem, int email_flag) {
     } else {
         return;
     }
-    lexem.SetTranscription(PTRA::accents(PTRA::syllabify(lexem.Transcription(), from_rules)));
+    std::string syllabified = PTRA::syllabify(lexem.Transcription(), from_rules);
+    if (from_rules && lexem.Type() == wordform) syllabified = PTRA::loan_accents(syllabified, lexem.Chars());
+    lexem.SetTranscription(PTRA::accents(syllabified));
     if (lexem.Type() == wordform) trace_stream << "Transkription erfolgreich!\n";
 }
