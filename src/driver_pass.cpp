@@ -112,6 +112,10 @@ void Driver::remember_word() {
 
 void Driver::driver_command(const TLexem& cmd) {
     const std::string& text = cmd.Chars();
+    // Whatever changes how words sound makes the reused words stale.
+    if (m.lexicon && (starts_with(text, "{Accent:") || starts_with(text, "{Language:") ||
+                      starts_with(text, "{Transcription:") || starts_with(text, "{WordRhythm:")))
+        m.lexicon->forget_words();
     if (starts_with(text, "{Accent:")) {
         accent = command_value(text, "{Accent:");
         has_accent = !accent.empty() && accent != "Hochdeutsch";

@@ -138,7 +138,56 @@ bool TLexicon::transcribe_compound(TLexem& lexem) {
     return true;
 }
 
+namespace {
+
+// Word forms per generation of the reuse store (about 250 bytes each).
+constexpr size_t kWordsPerGeneration = 2048;
+
+}  // namespace
+
+void TLexicon::forget_words() {
+    recent_words.clear();
+    older_words.clear();
+}
+
 void TLexicon::transcribe(TLexem& lexem, int email_flag) {
+    const TLexemType type = lexem.Type();
+    // The trace follows every strategy: a reused word would leave it out.
+    if ((type != wordform && type != marker) || trace_is_open()) {
+        transcribe_anew(lexem, email_flag);
+        return;
+    }
+    auto reuse = [&](const Finished& f) {
+        if (f.type_before != type || f.email != email_flag) return false;
+        email = email_flag;
+        if (type == wordform) lookup_flag = 1;
+        lexem.Copy(f.result);
+        lexem.SetType(f.type_after);
+        return true;
+    };
+    auto hit = recent_words.find(lexem.Chars());
+    if (hit != recent_words.end() && reuse(hit->second)) return;
+    std::string key = lexem.Chars();
+    auto old = older_words.find(key);
+    if (old != older_words.end() && reuse(old->second)) {
+        Finished kept = std::move(old->second);
+        older_words.erase(old);
+        if (recent_words.size() >= kWordsPerGeneration) {
+            older_words.swap(recent_words);
+            recent_words.clear();
+        }
+        recent_words[std::move(key)] = std::move(kept);
+        return;
+    }
+    transcribe_anew(lexem, email_flag);
+    if (recent_words.size() >= kWordsPerGeneration) {
+        older_words.swap(recent_words);
+        recent_words.clear();
+    }
+    recent_words[std::move(key)] = Finished{lexem, lexem.Type(), type, email_flag};
+}
+
+void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
     trace_stream << "transcribe (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
     email = email_flag;
     trace_stream << "email in transcribe " << email << "\n";

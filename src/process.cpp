@@ -1,6 +1,7 @@
 #include "diag.h"
 #include "driver.h"
 #include "inventory.h"
+#include "lexicon.h"
 #include "preprocess.h"
 #include "vv.h"
 
@@ -62,6 +63,8 @@ Driver::Driver(Morvent& engine, const char* output, int product_, const char* in
 int Driver::run() {
     m.busy = 1;
     m.stop = 0;
+    // Reused words live for one run: a caller may change the data in between.
+    if (m.lexicon) m.lexicon->forget_words();
     if (debug_level > 0) {
         log_printf("MODUS %d\n", product);
         if (has_output_name && !input.empty())
