@@ -4,14 +4,13 @@
 
 #include "lexem.h"
 #include "morvent.h"
+#include "sentence_lists.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-class Syllablelist;
-class Soundlist;
 
 class Driver {
 public:
@@ -68,8 +67,7 @@ private:
     std::string accent;
     bool has_transcription = false, has_rhythm = false;
     std::string transcription, rhythm;
-    bool has_impossible_pairs = false;
-    std::string impossible_pairs;
+    std::unique_ptr<ImpossiblePairs> impossible_pairs;
     int method_code = 0;
     float preemphasis = 0.4f;
     int sound_duration_method = 0;

@@ -231,7 +231,7 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     } else {
         if (has_side_file) write_side_file(syllables, *sounds);
         if (product == 8 && out)
-            syllables.write_pho(*sounds, out, has_impossible_pairs ? impossible_pairs.c_str() : nullptr);
+            syllables.write_pho(*sounds, out, impossible_pairs.get());
     }
     return Flow::next_pass;
 }

@@ -113,11 +113,12 @@ bool Driver::open_output() {
 void Driver::read_impossible_pairs() {
     FILE* f = std::fopen((m.data_path + "imppairs.xxx").c_str(), "rb");
     if (!f) return;
+    std::string text;
     char block[4096];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) impossible_pairs.append(block, got);
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
     std::fclose(f);
-    has_impossible_pairs = true;
+    impossible_pairs = std::make_unique<ImpossiblePairs>(std::move(text));
 }
 
 bool Driver::call_back() {
