@@ -216,7 +216,7 @@ int Newtable::BinarySearch(const std::string& key, int low, int high) const {
 int Newtable::Lexsearch(const std::string& word, bool exact) const {
     if (size < 0) return -1;
     const std::string key = make_search_key(word, true, true);
-    trace_stream << "LOOKING for " << key << " converted from " << word << '\n';
+    KELVARA_TRACE << "LOOKING for " << key << " converted from " << word << '\n';
     const int n = Words();
     int result = BinarySearch(key, 0, n - 1);
     if (result >= 0) {
@@ -234,7 +234,7 @@ int Newtable::Lexsearch(const std::string& word, bool exact) const {
                 if (CompareLine(up, i, by_upper) == 0) result = i;
         }
     }
-    trace_stream << "Result in Lexsearch " << result << '\n';
+    KELVARA_TRACE << "Result in Lexsearch " << result << '\n';
     return result;
 }
 
