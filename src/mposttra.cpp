@@ -202,7 +202,7 @@ Word* Wordlist::current() {
 
 Word* Wordlist::at(int p) {
     if (p < 1 || p > count()) return nullptr;
-    List<Word>::get(p);
+    List<Word>::locate(p);
     if (!cur || cur == head || cur->index != p) return nullptr;
     return &cur->value;
 }
