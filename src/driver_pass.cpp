@@ -12,6 +12,7 @@
 #include "nnprosody.h"
 #include "sentence_lists.h"
 #include "tree.h"
+#include "wagonprom.h"
 #include "word_commands.h"
 
 #include <climits>
@@ -181,7 +182,7 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     }
     auto sounds = std::make_unique<Soundlist>();
     if (const char* cart = syllables.get_option("UseCARTProminence")) m.prom_comp = parse_decimal(cart);
-    if (m.prom_comp == 1) syllables.cart_prominence();
+    if (m.prom_comp == 1) syllables.cart_prominence(Wagonprom);
     if (!m.keep_sentences && syllables.check_sentence() == 0) return Flow::next_pass;
 
     syllables.pause_commands();

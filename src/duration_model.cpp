@@ -303,10 +303,11 @@ void Duration_Model::set_pause(const Syllableinfo& entry, Soundlist& sounds, Pro
     sounds.get(entry.first_sound_index)->duration = ms;
 }
 
-int Duration_Model::network_durations(Syllablelist&, Soundlist&, DBSyllist*, int, PhonNet* networks) {
-    // The duration networks take over the sound durations here once they
-    // exist; until then the sounds keep the values they have.
-    if (!networks) return 0;
+int Duration_Model::network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
+                                      PhonNet* networks) {
+    // Without usable networks the sentence gets the statistics durations.
+    if (!networks || !features) return 0;
+    if (networks->compute_durations(syllables, sounds, *features, speech_rate, method) != 1) return 0;
     if (debug_level > 0) log_printf("PhonNet durations computed\n");
     return 1;
 }
@@ -324,8 +325,9 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
 
     std::vector<Syllableinfo> entries = syllables.entries();
     if (prosody) prosody->reset();
-    if (method > 0 && !entries.empty() && entries[0].kind == "PGR")
-        network_durations(syllables, sounds, features, method, networks);
+    if (method > 0 && !entries.empty() && entries[0].kind == "PGR" &&
+        !network_durations(syllables, sounds, features, method, networks))
+        method = 0;
 
     if (word_timing)
         for (const Syllableinfo& e : entries)

@@ -75,7 +75,8 @@ public:
     int word_at_time(int ms) const;
 
     // Sets every sound's duration; always 1. prosody may be null (no trees);
-    // a method above 0 hands the sounds to the networks.
+    // a method above 0 hands the sounds to the networks, and the sentence
+    // gets method 0's durations when they cannot compute them.
     int compute(Syllablelist& syllables, Soundlist& sounds, Proslist* prosody, int method, PhonNet* networks,
                 DBSyllist* features);
 

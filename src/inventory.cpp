@@ -1,4 +1,645 @@
 #include "inventory.h"
 
-Inventory::Inventory(const char*, const char*, int) {}
-Inventory::~Inventory() = default;
+#include "diag.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int inventory_signal_format = 1;
+
+namespace {
+
+int32_t get32(const unsigned char* b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+int16_t get16(const unsigned char* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
+
+void put32(std::string& out, int64_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void put16(std::string& out, int v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+float get_float(const unsigned char* b) {
+    uint32_t u = static_cast<uint32_t>(get32(b));
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+bool modification_time(const std::string& path, long& seconds) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    seconds = static_cast<long>(st.st_mtime);
+    return true;
+}
+
+std::string scratch_name(const char* suffix) { return "/tmp/" + std::to_string(getpid()) + "scratch" + suffix; }
+
+Unitindexentry entry_of(const unsigned char* rec) {
+    Unitindexentry e;
+    const char* name = reinterpret_cast<const char*>(rec);
+    e.name.assign(name, strnlen(name, kUnitNameMax + 1));
+    e.kind = static_cast<char>(rec[10]);
+    e.signal_offset = get32(rec + 11);
+    e.signal_length = get32(rec + 15);
+    e.pm_offset = get32(rec + 19);
+    // Counts are data: a negative one means no records.
+    e.pm_count = get16(rec + 23) < 0 ? 0 : get16(rec + 23);
+    e.mrk_offset = get32(rec + 25);
+    e.mrk_count = get16(rec + 29) < 0 ? 0 : get16(rec + 29);
+    return e;
+}
+
+// Written under a private name and renamed into place, so that a reader in
+// another process never sees half a file and a planted link is replaced,
+// not followed.
+bool write_whole(const std::string& path, const std::string& bytes, int permissions) {
+    const std::string part = path + "." + std::to_string(getpid());
+    FILE* f = create_private_file(part, permissions);
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
+    unlink(part.c_str());
+    return false;
+}
+
+}  // namespace
+
+std::string index_record_bytes(const Unitindexentry& e) {
+    std::string out = e.name.substr(0, kUnitNameMax);
+    out.resize(10, '\0');
+    out += e.kind;
+    put32(out, e.signal_offset);
+    put32(out, e.signal_length);
+    put32(out, e.pm_offset);
+    put16(out, e.pm_count);
+    put32(out, e.mrk_offset);
+    put16(out, e.mrk_count);
+    return out;
+}
+
+void inventory_error(const char* context, const char* message, int) {
+    if (debug_level <= 0) return;
+    log_printf("Error during inventory handling (%s) : %s\n", context ? context : "", message ? message : "");
+    log_flush();
+}
+
+std::string inventory_path(const std::string& file_name, const std::string& directory) {
+    std::string path = directory + file_name;
+    if (path.size() > kInventoryPathMax) {
+        inventory_error("inventory_path", "path too long", 2);
+        std::fprintf(stderr, "kelvara: inventory path longer than %zu characters: %s\n", kInventoryPathMax,
+                     path.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+int swap16(int value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(((value & 0xFF) << 8) | ((value >> 8) & 0xFF)));
+}
+
+int swap32(int value) {
+    uint32_t u = static_cast<uint32_t>(value);
+    return static_cast<int>((u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24));
+}
+
+int16_t mulaw_expand(uint8_t code) {
+    unsigned u = static_cast<uint8_t>(~code);
+    int exponent = (u >> 4) & 7;
+    int magnitude = ((((u & 0x0F) << 3) + 0x84) << exponent) - 0x84;
+    return static_cast<int16_t>((u & 0x80) ? -magnitude : magnitude);
+}
+
+int unit_hash(const char* name, int size) {
+    static const uint32_t weights[11] = {17, 3, 23, 29, 31, 37, 41, 43, 47, 53, 59};
+    if (size <= 0) return 0;
+    uint32_t h = 1;
+    for (size_t i = 0; name && name[i]; ++i) {
+        int c = static_cast<signed char>(name[i]);
+        h += static_cast<uint32_t>(c - 32) * weights[i < 10 ? i : 10];
+    }
+    return static_cast<int>(h % static_cast<uint32_t>(size));
+}
+
+// ---- Unitindexlist ----
+
+Unitindexlist::Unitindexlist(const std::string& index_path, Indexinfo& info, const std::string& hash_path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FILE* h = counted_fopen(hash_path.c_str(), "rb");
+        if (!h) {
+            log_printf("CANNOT OPEN %s\n", hash_path.c_str());
+            make_hash(index_path, hash_path);
+            if (!(h = counted_fopen(hash_path.c_str(), "rb"))) return;
+        }
+        long hash_time = 0, index_time = 0;
+        if (modification_time(hash_path, hash_time) && modification_time(index_path, index_time) &&
+            hash_time < index_time) {
+            counted_fclose(h);
+            if (make_hash(index_path, hash_path) < 0) return;
+            if (!(h = counted_fopen(hash_path.c_str(), "rb"))) return;
+        }
+        bool hash_ok = read_hash(h);
+        counted_fclose(h);
+        if (hash_ok && read_index(index_path, &info)) return;
+        if (!hash_ok) inventory_error("Unitindexlist_constructor", "damaged hashfile", 2);
+        clear_table();
+        // A hash file that does not fit its index is rebuilt once.
+        if (attempt == 0 && make_hash(index_path, hash_path) < 0) return;
+    }
+}
+
+Unitindexlist::~Unitindexlist() {
+    if (debug_level > 10) log_printf("Starting to delete Unitindexlist\n");
+    clear_table();
+    if (debug_level > 10) log_printf("Unitindexlist deleted\n");
+}
+
+void Unitindexlist::clear_table() {
+    slots.clear();
+    free_slots.clear();
+    table_size = 0;
+}
+
+bool Unitindexlist::read_hash(FILE* h) {
+    long length = file_length(h);
+    unsigned char b[2];
+    if (length < 2 || std::fread(b, 1, 2, h) != 2) return false;
+    int size = get16(b);
+    if (size < 0) return false;
+    // Whole slot numbers only; a trailing odd byte is no slot.
+    long n = (length - 2) / 2;
+    std::vector<int16_t> slots_read;
+    slots_read.reserve(static_cast<size_t>(n));
+    int previous = -1;
+    for (long i = 0; i < n; ++i) {
+        if (std::fread(b, 1, 2, h) != 2) return false;
+        int s = get16(b);
+        if (s <= previous || s >= size) return false;
+        slots_read.push_back(static_cast<int16_t>(s));
+        previous = s;
+    }
+    table_size = size;
+    free_slots = std::move(slots_read);
+    if (debug_level > 1) log_printf("%d %d\n", table_size, static_cast<int>(free_slots.size()));
+    if (debug_level > 10) {
+        for (int s : free_slots) log_printf("%d ", s);
+        log_printf("\n");
+    }
+    slots.clear();
+    slots.resize(static_cast<size_t>(table_size));
+    return true;
+}
+
+bool Unitindexlist::read_index(const std::string& index_path, Indexinfo* info) {
+    FILE* f = counted_fopen(index_path.c_str(), "rb");
+    if (!f) {
+        inventory_error("Unitindexlist_constructor", "cannot open indexfile", 2);
+        return true;  // an empty index: nothing to rebuild
+    }
+    unsigned char head[kIndexHeaderSize];
+    if (std::fread(head, 1, sizeof head, f) != sizeof head) {
+        inventory_error("Unitindexlist_constructor", "indexfile too short", 2);
+        counted_fclose(f);
+        return true;
+    }
+    if (info) {
+        header0 = get32(head);
+        header4 = get32(head + 4);
+        header8 = static_cast<uint32_t>(get32(head + 8));
+        rate = get16(head + 12);
+        info->value0 = header0;
+        info->value4 = header4;
+        info->value8 = get16(head + 8);
+        info->bits = 16;
+        info->format = head[11] == 2 ? 2 : 1;
+        inventory_signal_format = info->format;
+        if (rate > 1000)
+            info->rate_khz = static_cast<int16_t>(rate / 1000);
+        else if (rate >= 1 && rate <= 100)
+            info->rate_khz = rate;
+        else {
+            inventory_error("Unitindexlist_constructor", "sample rate not understood, 16 kHz taken", 2);
+            info->rate_khz = 16;
+        }
+    }
+    size_t used = 0;
+    bool fits = true;
+    unsigned char rec[kIndexRecordSize];
+    while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
+        Unitindexentry e = entry_of(rec);
+        int home = unit_hash(e.name.c_str(), table_size);
+        if (debug_level > 10) log_printf("%s %c %d\n", e.name.c_str(), e.kind, home);
+        if (table_size == 0) {
+            fits = false;
+            break;
+        }
+        if (!slots[home].entry) {
+            slots[home].entry = std::make_unique<Unitindexentry>(e);
+            continue;
+        }
+        int s = home;
+        for (int steps = 0; slots[s].next != -1 && steps < table_size; ++steps) s = slots[s].next;
+        if (used >= free_slots.size() || slots[free_slots[used]].entry || slots[s].next != -1) {
+            fits = false;
+            break;
+        }
+        int slot = free_slots[used++];
+        if (debug_level > 10) log_printf("MAXCOL %d %d\n", static_cast<int>(used), slot);
+        slots[s].next = slot;
+        slots[slot].entry = std::make_unique<Unitindexentry>(e);
+    }
+    if (fits && debug_level > 10) {
+        for (int i = 0; i < table_size; ++i) {
+            const Slot& s = slots[static_cast<size_t>(i)];
+            if (s.entry)
+                log_printf("%4d  %5d - %s %c\n", i, s.next, s.entry->name.c_str(), s.entry->kind);
+            else
+                log_printf("%4d   NULL\n", i);
+        }
+    }
+    counted_fclose(f);
+    if (!fits) inventory_error("Unitindexlist_constructor", "hashfile does not fit the indexfile", 2);
+    return fits;
+}
+
+int Unitindexlist::make_hash(const std::string& index_path, const std::string& hash_path) {
+    FILE* f = std::fopen(index_path.c_str(), "rb");
+    if (!f) {
+        log_printf("Error: Cannot Open %s for Reading\n", index_path.c_str());
+        return -1;
+    }
+    std::vector<std::string> names;
+    unsigned char rec[kIndexRecordSize];
+    bool too_many = false;
+    if (std::fseek(f, static_cast<long>(kIndexHeaderSize), SEEK_SET) == 0) {
+        while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
+            if (names.size() == static_cast<size_t>(kMaxIndexRecords)) {
+                too_many = true;
+                break;
+            }
+            const char* name = reinterpret_cast<const char*>(rec);
+            names.emplace_back(name, strnlen(name, kUnitNameMax + 1));
+        }
+    }
+    std::fclose(f);
+    if (too_many) {
+        log_printf("Error: %s holds more than %d units\n", index_path.c_str(), kMaxIndexRecords);
+        std::fprintf(stderr, "kelvara: %s holds more than %d units; the hash file takes at most that many\n",
+                     index_path.c_str(), kMaxIndexRecords);
+        return -1;
+    }
+    int n = static_cast<int>(names.size());
+    std::vector<char> marked(static_cast<size_t>(n), 0);
+    for (const auto& name : names) marked[static_cast<size_t>(unit_hash(name.c_str(), n))] = 1;
+    std::string bytes;
+    put16(bytes, n);
+    for (int s = 0; s < n; ++s)
+        if (!marked[static_cast<size_t>(s)]) put16(bytes, s);
+    if (!write_whole(hash_path, bytes, 0644)) {
+        log_printf("Error: Cannot Open %s for Writing\n", hash_path.c_str());
+        return -1;
+    }
+    return n;
+}
+
+const Unitindexentry* Unitindexlist::find_exact(const std::string& name, char kind) const {
+    if (table_size <= 0) return nullptr;
+    int s = unit_hash(name.c_str(), table_size);
+    if (!slots[static_cast<size_t>(s)].entry) return nullptr;
+    for (int steps = 0; s != -1 && steps <= table_size; ++steps) {
+        const Slot& slot = slots[static_cast<size_t>(s)];
+        if (slot.entry && slot.entry->kind == kind && slot.entry->name == name) return slot.entry.get();
+        s = slot.next;
+    }
+    return nullptr;
+}
+
+const Unitindexentry* Unitindexlist::find(const char* name, char kind) const {
+    if (debug_level > 1) log_printf("Looking for Unit %s %c\n", name ? name : "", kind);
+    return find_exact(name ? name : "", kind);
+}
+
+Unitindexentry Unitindexlist::get(const char* name, char kind) const {
+    std::string key = name ? name : "";
+    if (debug_level > 1) log_printf("Looking for Unit %s %c\n", key.c_str(), kind);
+    for (size_t len = key.size(); len > 0; --len) {
+        if (const Unitindexentry* e = find_exact(key.substr(0, len), kind)) {
+            if (debug_level > 1) log_printf("Success\n");
+            return *e;
+        }
+    }
+    if (debug_level > 1) log_printf("In vain\n");
+    return not_found;
+}
+
+const Unitindexentry* Unitindexlist::slot_entry(int i) const {
+    if (i < 0 || i >= table_size) return nullptr;
+    return slots[static_cast<size_t>(i)].entry.get();
+}
+
+int Unitindexlist::unit_count() const {
+    int n = 0;
+    for (const Slot& s : slots)
+        if (s.entry) ++n;
+    return n;
+}
+
+std::vector<Unitindexentry> Unitindexlist::entries() const {
+    std::vector<Unitindexentry> out;
+    for (const Slot& s : slots)
+        if (s.entry) out.push_back(*s.entry);
+    return out;
+}
+
+std::string Unitindexlist::header_bytes() const {
+    std::string out;
+    put32(out, header0);
+    put32(out, header4);
+    put32(out, static_cast<int32_t>(header8));
+    put16(out, rate);
+    return out;
+}
+
+int Unitindexlist::write(const std::string& path) const {
+    std::string bytes = header_bytes();
+    for (const Unitindexentry& e : entries()) bytes += index_record_bytes(e);
+    if (!write_whole(path, bytes, 0644)) {
+        log_printf("Cannot open %s\n", path.c_str());
+        return 0;
+    }
+    return table_size;
+}
+
+int Unitindexlist::reload(const std::string& index_path, const std::string& hash_path) {
+    clear_table();
+    FILE* h = counted_fopen(hash_path.c_str(), "rb");
+    if (!h) {
+        log_printf("CANNOT OPEN %s\n", hash_path.c_str());
+        return -1;
+    }
+    bool ok = read_hash(h);
+    counted_fclose(h);
+    if (!ok || !read_index(index_path, nullptr)) {
+        inventory_error("Unitindexlist_reload", "hashfile does not fit the indexfile", 2);
+        clear_table();
+        return -1;
+    }
+    return table_size;
+}
+
+// The scratch files are per-process names in a shared directory: created
+// afresh without following links and removed afterwards.
+int Unitindexlist::rebuild_through_scratch(const std::vector<Unitindexentry>& list) {
+    const std::string ind = scratch_name(".ind"), hsh = scratch_name(".hsh");
+    std::string bytes = header_bytes();
+    for (const Unitindexentry& e : list) bytes += index_record_bytes(e);
+    int result = -1;
+    if (!write_whole(ind, bytes, 0600))
+        log_printf("Cannot open scratch file for appending\n");
+    else if (make_hash(ind, hsh) >= 0 && reload(ind, hsh) >= 0)
+        result = 0;
+    unlink(ind.c_str());
+    unlink(hsh.c_str());
+    return result;
+}
+
+int Unitindexlist::add_unit(const Unitindexentry& entry) {
+    std::vector<Unitindexentry> list = entries();
+    list.push_back(entry);
+    return rebuild_through_scratch(list);
+}
+
+int Unitindexlist::delete_unit(const char* name, char kind) {
+    const Unitindexentry* e = find(name, kind);
+    if (!e) return -1;
+    std::vector<Unitindexentry> list;
+    for (const Slot& s : slots)
+        if (s.entry && s.entry.get() != e) list.push_back(*s.entry);
+    return rebuild_through_scratch(list);
+}
+
+// ---- Signals ----
+
+Signal::Signal(FILE* f, int32_t offset, int32_t count, int c) : coded(c), byte_offset(offset), file(f), samples(count) {}
+Signal::~Signal() = default;
+
+Timesignal::Timesignal(FILE* f, int32_t offset, int32_t count, int c) : Signal(f, c ? offset / 2 : offset, count, c) {}
+
+std::vector<int16_t> Timesignal::get_signal(int left, int right) const {
+    if (!(0 <= left && left < right && right <= samples)) {
+        inventory_error("Timesignal_get_signal", "leftborder or rightborder wrong value", 2);
+        return {};
+    }
+    size_t n = static_cast<size_t>(right - left) + 1;
+    // The index's numbers are data: check them against the file before
+    // making room for the samples.
+    const long long width = coded ? 1 : 2;
+    const long long end = static_cast<long long>(byte_offset) + width * (static_cast<long long>(left) + static_cast<long long>(n));
+    const long length = file ? file_length(file) : -1;
+    bool ok = length >= 0 && byte_offset >= 0 && end <= length;
+    std::vector<int16_t> out(ok ? n : 0);
+    if (ok && coded) {
+        std::vector<uint8_t> bytes(n);
+        ok = std::fseek(file, static_cast<long>(byte_offset) + left, SEEK_SET) == 0 &&
+             std::fread(bytes.data(), 1, n, file) == n;
+        for (size_t i = 0; ok && i < n; ++i) out[i] = mulaw_expand(bytes[i]);
+    } else if (ok) {
+        std::vector<unsigned char> bytes(2 * n);
+        ok = std::fseek(file, static_cast<long>(byte_offset) + 2L * left, SEEK_SET) == 0 &&
+             std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        for (size_t i = 0; ok && i < n; ++i) out[i] = get16(&bytes[2 * i]);
+    }
+    if (!ok) {
+        inventory_error("Timesignal_get_signal", "signal file gives fewer samples", 2);
+        return {};
+    }
+    return out;
+}
+
+Relpsignal::Relpsignal(FILE* frames, int32_t offset, int32_t count, const std::string& directory)
+    : Signal(frames, offset, count, 0) {
+    unsigned char head[kRelpHeaderSize];
+    if (!frames || std::fseek(frames, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, frames) != sizeof head) {
+        inventory_error("Relpsignal_constructor", "cannot read framefile header", 2);
+        return;
+    }
+    predictor_order = get32(head);
+    value = get_float(head + 4);
+    const char* name = reinterpret_cast<const char*>(head + 12);
+    std::string residual_name(name, strnlen(name, 12));
+    if (predictor_order < 0 || predictor_order > kRelpMaxOrder) {
+        inventory_error("Relpsignal_constructor", "predictor order out of range", 2);
+        predictor_order = 0;
+    }
+    // A name from the file stays inside the voice directory.
+    if (residual_name.empty() || residual_name.find('/') != std::string::npos) {
+        inventory_error("Relpsignal_constructor", "bad residual file name", 2);
+        return;
+    }
+    residual = directory + residual_name;
+}
+
+std::vector<Relpframedata> Relpsignal::get_signal(int left, int right) const {
+    if (!(0 <= left && left < right && right <= samples)) {
+        inventory_error("Relpsignal_get_signal", "leftborder or rightborder wrong value", 2);
+        return {};
+    }
+    if (!file || residual.empty()) {
+        inventory_error("Relpsignal_get_signal", "no frame or residual file", 2);
+        return {};
+    }
+    FILE* res = std::fopen(residual.c_str(), "rb");
+    if (!res) {
+        inventory_error("Relpsignal_get_signal", "cannot open residual file", 2);
+        return {};
+    }
+    std::vector<Relpframedata> out;
+    const long residual_length = file_length(res);
+    bool ok = std::fseek(file, byte_offset, SEEK_SET) == 0;
+    long covered = 0;  // samples of the frames passed so far
+    // The first record is the frame that holds the left border.
+    while (ok && covered < right) {
+        unsigned char rec[kRelpFrameSize];
+        if (std::fread(rec, 1, sizeof rec, file) != sizeof rec) {
+            ok = false;
+            break;
+        }
+        int32_t n = get32(rec);
+        int32_t residual_offset = get32(rec + 4);
+        if (n <= 0 || n > samples || residual_offset < 0 || residual_offset + 2LL * n > residual_length) {
+            ok = false;
+            break;
+        }
+        if (covered + n <= left) {
+            covered += n;
+            continue;
+        }
+        Relpframedata d;
+        d.order = predictor_order;
+        d.value = value;
+        d.sample_count = n;
+        for (int i = 0; i < predictor_order; ++i) d.coefficients[i] = get_float(rec + 8 + 4 * i);
+        std::vector<unsigned char> bytes(2 * static_cast<size_t>(n));
+        long here = std::ftell(file);
+        if (std::fseek(res, residual_offset, SEEK_SET) != 0 ||
+            std::fread(bytes.data(), 1, bytes.size(), res) != bytes.size()) {
+            ok = false;
+            break;
+        }
+        d.residual.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) d.residual[static_cast<size_t>(i)] = get16(&bytes[2 * static_cast<size_t>(i)]);
+        out.push_back(std::move(d));
+        covered += n;
+        ok = here >= 0;
+    }
+    std::fclose(res);
+    if (!ok) {
+        inventory_error("Relpsignal_get_signal", "framefile or residual file damaged", 2);
+        return {};
+    }
+    return out;
+}
+
+// ---- Inventory ----
+
+Inventory::Inventory(const char* voice, const char* inv_path, int mulaw_flag)
+    : directory(inv_path ? inv_path : ""), mulaw(mulaw_flag) {
+    const std::string base = voice ? voice : "";
+    // The index's path is among the longest; an "ml.ts" path that does not
+    // fit falls back to ".ts" below.
+    if (directory.size() + base.size() + 4 > kInventoryPathMax) {
+        inventory_path(base + "ml.ts", directory);
+        units = std::make_unique<Unitindexlist>();
+        return;
+    }
+    const std::string ind = inventory_path(base + ".ind", directory);
+    const std::string hsh = inventory_path(base + ".hsh", directory);
+    const std::string pm = inventory_path(base + ".pm", directory);
+    const std::string mrk = inventory_path(base + ".mrk", directory);
+    std::string sig = inventory_path(base + (mulaw == 1 ? "ml.ts" : ".ts"), directory);
+    if (!ind.empty() && !hsh.empty())
+        units = std::make_unique<Unitindexlist>(ind, info, hsh);
+    else
+        units = std::make_unique<Unitindexlist>();
+    if (info.format == 2) sig = inventory_path(base + ".fr", directory);
+    auto open = [](const std::string& path) { return path.empty() ? nullptr : counted_fopen(path.c_str(), "rb"); };
+    if (!(pm_file = open(pm))) inventory_error("Inventory_constructor", "cannot open pmfile", 2);
+    if (!(mrk_file = open(mrk))) inventory_error("Inventory_constructor", "cannot open markerfile", 2);
+    signal_file = open(sig);
+    if (!signal_file && mulaw == 1) {
+        signal_file = open(inventory_path(base + ".ts", directory));
+        mulaw = 0;
+    }
+    if (!signal_file) inventory_error("Inventory_constructor", "cannot open tsfile", 2);
+}
+
+Inventory::~Inventory() {
+    if (pm_file) counted_fclose(pm_file);
+    if (mrk_file) counted_fclose(mrk_file);
+    if (signal_file) counted_fclose(signal_file);
+}
+
+int Inventory::get_samplerate() const { return info.rate_khz > 100 ? info.rate_khz / 1000 : info.rate_khz; }
+
+Unitindexentry Inventory::lookup(const char* name, char kind, Unitdata& unit) const {
+    Unitindexentry e = units->get(name, kind);
+    unit.name = e.name;
+    unit.kind = e.kind;
+    if (!e.found()) inventory_error("Inventory_get_unit", "Unit not found", 3);
+    return e;
+}
+
+// A fetch from a file that did not open gives the not-found result.
+static Unitdata missing_file(const char* context, const char* message) {
+    inventory_error(context, message, 3);
+    return Unitdata();
+}
+
+bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) const {
+    if (!pm_file || !mrk_file) return false;
+    if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(e.pm_offset), e.pm_count);
+    unit.periods = std::make_unique<Periodlist>(pm_file, e.pm_offset, e.pm_count);
+    if (debug_level > 1) log_printf("Fetching Marks %ld %d\n", static_cast<long>(e.mrk_offset), e.mrk_count);
+    unit.markers = std::make_unique<Marklist>(mrk_file, e.mrk_offset, e.mrk_count);
+    if (debug_level > 1) log_printf("Returning from get_unit_info\n");
+    return true;
+}
+
+Unitdata Inventory::get_unit_info(const char* name, char kind) {
+    Unitdata unit;
+    Unitindexentry e = lookup(name, kind, unit);
+    if (!unit.found()) return unit;
+    if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
+    return unit;
+}
+
+Unitdata Inventory::get_unit_signal(const char* name, char kind) {
+    Unitdata unit;
+    Unitindexentry e = lookup(name, kind, unit);
+    if (!unit.found()) return unit;
+    if (!signal_file) return missing_file("Inventory_get_unit_signal", "tsfile not open");
+    if (info.format == 2)
+        unit.relp_signal = std::make_unique<Relpsignal>(signal_file, e.signal_offset, e.signal_length, directory);
+    else
+        unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw);
+    return unit;
+}
+
+Unitdata Inventory::get_unit(const char* name, char kind) {
+    Unitdata unit;
+    Unitindexentry e = lookup(name, kind, unit);
+    if (!unit.found()) return unit;
+    if (!signal_file) return missing_file("Inventory_get_unit", "tsfile not open");
+    if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit", "pmfile or markerfile not open");
+    unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw);
+    return unit;
+}

@@ -84,6 +84,7 @@ public:
     float ConfiguredSpeechRate() const { return speech_rate; }
     int Language() const { return language; }
     bool HasInventory() const { return inventory != nullptr; }
+    Inventory* UnitInventory() const { return inventory.get(); }
     Duration_Model* DurationModel() const { return duration_model.get(); }
     Intonation_Model* IntonationModel() const { return intonation_model.get(); }
     Intensity_Control* IntensityControl() const { return intensity_control.get(); }

@@ -1,3 +1,4 @@
+#include "audio_header.h"
 #include "diag.h"
 #include "driver.h"
 #include "inventory.h"
@@ -35,15 +36,6 @@ bool is_waveform(int product) {
     }
 }
 
-// Later matches win: a name with ".au" and ".voc" gets a VOC header.
-int header_kind_of(const std::string& name) {
-    int kind = 0;
-    if (name.find(".wav") != std::string::npos) kind = 1;
-    if (name.find(".au") != std::string::npos) kind = 2;
-    if (name.find(".voc") != std::string::npos) kind = 3;
-    return kind;
-}
-
 }  // namespace
 
 Driver::Driver(Morvent& engine, const char* output, int product_, const char* input_, int token_file_flag_,
@@ -70,9 +62,9 @@ int Driver::run() {
         if (has_output_name && !input.empty())
             log_printf("\nFILENAME %s RESULTFILENAME %s\n", input.c_str(), output_name.c_str());
     }
+    if (m.inventory) sample_rate = m.inventory->sample_rate_khz();
     if (!refuse_product() && open_output()) {
         sound_duration_method = m.use_net;
-        if (m.inventory) sample_rate = m.inventory->sample_rate_khz();
         if (product % 10 == 8) read_impossible_pairs();
         if (call_back()) run_chunks();
     }
@@ -104,9 +96,16 @@ bool Driver::open_output() {
         result = 1;
         return false;
     }
-    // Audio headers come with waveform output; until then no product writes one.
-    header_kind = header_kind_of(output_name);
+    // The header goes first, whatever the product; the finish completes it.
+    header_kind = audio_kind_of(output_name);
     if (debug_level > 1) log_printf("Header kind %d\n", header_kind);
+    if (header_kind != kAudioBare) {
+        m.audio_header = new Audioheader;
+        if (!m.audio_header->write(static_cast<Audiokind>(header_kind), out, sample_rate, m.bits_per_sample, m.mulaw)) {
+            syndata_error("main", "cannot write the audio header", 2);
+            result = 1;
+        }
+    }
     return true;
 }
 
@@ -193,13 +192,19 @@ void Driver::close_token_file() {
 
 void Driver::finish() {
     log_flush();
-    // Header kinds 1 to 3 are completed here once audio output exists.
-    if (out && !out_is_stdout) counted_fclose(out);
-    else if (out_is_stdout) std::fflush(stdout);
+    if (out && m.audio_header) {
+        if (!m.audio_header->fix(static_cast<Audiokind>(header_kind), out)) result = 1;
+    } else if (out && !out_is_stdout) {
+        counted_fclose(out);
+    } else if (out_is_stdout) {
+        std::fflush(stdout);
+    }
     out = nullptr;
     if (product != 5) close_token_file();
     unlink(m.pp_name.c_str());
     unlink(m.vv_name.c_str());
     m.busy = 0;
+    delete m.audio_header;
+    m.audio_header = nullptr;
     m.stop = 0;
 }

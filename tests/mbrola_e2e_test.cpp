@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "morvent.h"
 #include "mposttra.h"
 #include "sentence_lists.h"
 #include "test_support.h"
@@ -96,5 +99,55 @@ TEST(MbrolaEndToEnd, CommandLineProgramOutput) {
     for (const char* v : kVoices) {
         CommandResult r = synthesize(dir, pho, v);
         EXPECT_EQ(r.status, 0) << v << ": " << r.out << "\n" << text;
+    }
+}
+
+// Prose through the engine with each duration method and with the prominence
+// tree: mbrola accepts the phoneme file with both voices, and the speech runs
+// at 4 to 7 syllables a second, pauses left out.
+TEST(MbrolaEndToEnd, TrainedDurationAndProminenceModels) {
+    std::string why;
+    if (!mbrola_ready(why)) GTEST_SKIP() << why;
+    std::string prose = read_file(KELVARA_FIXTURE_DIR "prose.txt");
+    prose = prose.substr(0, prose.find("\n\n"));  // the first paragraph
+    ASSERT_FALSE(prose.empty());
+    const struct {
+        int use_net, prom_comp;
+    } settings[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {2, 1}};
+    for (const auto& s : settings) {
+        SCOPED_TRACE("USENET " + std::to_string(s.use_net) + " PROMCOMP " + std::to_string(s.prom_comp));
+        PrivateHome home;
+        home.write(".kelvararc", "USENET=" + std::to_string(s.use_net) + "\nPROMCOMP=" + std::to_string(s.prom_comp) + "\n");
+        TempDir temp;
+        const std::string pho = temp.file("out.pho"), listing = temp.file("out.lst");
+        {
+            Morvent engine("82", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
+            ASSERT_EQ(engine.UseNet(), s.use_net);
+            ASSERT_EQ(engine.PromComp(), s.prom_comp);
+            engine.ChangeVoice(nullptr, "female");
+            EXPECT_EQ(engine.Process(pho.c_str(), 18, prose.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+            EXPECT_EQ(engine.Process(listing.c_str(), 17, prose.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+        }
+        // Syllables are the vowel sounds and syllabic consonants of the listing.
+        std::istringstream lines(read_file(listing));
+        std::string line;
+        int syllables = 0;
+        long ms = 0;
+        while (std::getline(lines, line)) {
+            int index = 0, duration = 0;
+            char name[16] = {0};
+            if (std::sscanf(line.c_str(), "%d %15s - %d", &index, name, &duration) != 3) continue;
+            if (std::strcmp(name, "pau") == 0) continue;
+            ms += duration;
+            if (std::strchr("aeiouEIOUyY29@=", name[0])) ++syllables;
+        }
+        ASSERT_GT(ms, 0);
+        const double rate = syllables * 1000.0 / static_cast<double>(ms);
+        EXPECT_GE(rate, 4.0) << syllables << " syllables in " << ms << " ms";
+        EXPECT_LE(rate, 7.0) << syllables << " syllables in " << ms << " ms";
+        for (const char* v : kVoices) {
+            CommandResult r = synthesize(temp, pho, v);
+            EXPECT_EQ(r.status, 0) << v << ": " << r.out;
+        }
     }
 }

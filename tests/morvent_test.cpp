@@ -1,5 +1,6 @@
 #include "diag.h"
 #include "duration_model.h"
+#include "inventory.h"
 #include "morvent.h"
 #include "test_support.h"
 
@@ -115,6 +116,34 @@ TEST_F(EngineFixture, MissingGlobalConfigurationEndsWithStatusOne) {
                 testing::ExitedWithCode(1), "");
     std::string text = read_file(temp.file("4243.morv.log"));
     EXPECT_NE(text.find("environment file " + empty.path() + "morvent.cfg not found"), std::string::npos);
+}
+
+
+TEST_F(EngineFixture, InventoryIsBuiltOnRequestAndRebuiltOnAVoiceChange) {
+    write_config("INVENTORY=synta\nINVPATH=" KELVARA_SYNTHETIC_VOICES "\n");
+    const int files_before = open_file_count;
+    {
+        std::unique_ptr<Morvent> e(new Morvent("4244", data.path().c_str(), temp.path().c_str(), 1, 1, 1, 0));
+        ASSERT_NE(e->UnitInventory(), nullptr);
+        EXPECT_EQ(e->UnitInventory()->get_samplerate(), 16);
+        EXPECT_TRUE(e->UnitInventory()->get_unit_info("ha", 'a').found());
+        EXPECT_EQ(e->ChangeVoice(nullptr, "syntb"), 1);
+        ASSERT_NE(e->UnitInventory(), nullptr);
+        EXPECT_EQ(e->UnitInventory()->get_samplerate(), 8);
+        EXPECT_EQ(e->UnitInventory()->get_unit_signal("PAU", 'P').time_signal->sample_count(), 800);
+        EXPECT_EQ(e->ChangeVoice(KELVARA_SYNTHETIC_VOICES, "synta"), 1);
+        EXPECT_EQ(e->UnitInventory()->get_samplerate(), 16);
+        char* base = e->GetInventoryBase();
+        EXPECT_EQ(std::string(base), KELVARA_SYNTHETIC_VOICES "synta");
+        delete[] base;
+    }
+    // Every inventory file opened was closed again.
+    EXPECT_EQ(open_file_count, files_before);
+    std::string text = read_file(temp.file("4244.morv.log"));
+    EXPECT_NE(text.find("INVENTORY READ\n"), std::string::npos);
+    // The command-line program's engine has none.
+    std::unique_ptr<Morvent> plain(make(0));
+    EXPECT_EQ(plain->UnitInventory(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+#include "periods.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int32_t le32(const unsigned char* b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+int16_t le16(const unsigned char* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
+
+bool at_end(FILE* f) {
+    int c = std::fgetc(f);
+    if (c == EOF) return true;
+    std::ungetc(c, f);
+    return false;
+}
+
+// The number that begins at column `col` of a fixed-column line: leading
+// blanks skipped, the longest numeric prefix taken, 0 when there is none.
+double column_number(const char* line, size_t col) {
+    if (std::strlen(line) <= col) return 0;
+    return std::strtod(line + col, nullptr);
+}
+
+long column_long(const char* line, size_t col) {
+    if (std::strlen(line) <= col) return 0;
+    return std::strtol(line + col, nullptr, 10);
+}
+
+double db_of(double a) { return a == 0 ? 0 : 20.0 * std::log10(a); }
+
+constexpr int kTextLineMax = 78;
+
+}  // namespace
+
+Periodlist::Periodlist() { dflt = Periodinfo::end(); }
+
+Periodlist::Periodlist(FILE* pm, long offset, int count) {
+    dflt = Periodinfo::end();
+    if (!pm) return;
+    if (std::fseek(pm, offset, SEEK_SET) != 0) {
+        syndata_error("Periodlist_constructor", "end of file", 2);
+        return;
+    }
+    int32_t previous = -1;
+    for (int i = 0; i < count; ++i) {
+        unsigned char rec[kPitchMarkRecordSize];
+        if (at_end(pm) || std::fread(rec, 1, sizeof rec, pm) != sizeof rec) {
+            syndata_error("Periodlist_constructor", "end of file", 2);
+            break;
+        }
+        Periodinfo p;
+        p.position = le32(rec);
+        p.type = le16(rec + 4);
+        p.amplitude = le16(rec + 6);
+        p.duration_factor = 1.0f;
+        if (p.position != previous) append(p);
+        previous = p.position;
+    }
+
+    // Merge: a run of short periods becomes one that starts where the first
+    // of them started.
+    for (Node* e = head->next; e; e = e->next) {
+        if (!e->next) {
+            e->value.length = 0;
+            e->value.f0 = 0;
+            break;
+        }
+        Node* n = e->next;
+        e->value.length = n->value.position - e->value.position;
+        if (e->value.length < kMinPeriodLength) {
+            n->value.position = e->value.position;
+            e->value.length = 0;
+        }
+        e->value.f0 = static_cast<int16_t>(e->value.length);
+    }
+    // Drop the emptied periods; the closing mark (the last) stays.
+    for (int i = 1; i < List::count();) {
+        get(i);
+        if (cur && cur != head && cur->index == i && cur->value.length == 0)
+            remove(i);
+        else
+            ++i;
+    }
+    reset();
+}
+
+Periodlist::~Periodlist() = default;
+
+Periodinfo Periodlist::find(int p) {
+    if (p < 0) return dflt;
+    if (!head->next) return dflt;
+    if (!cur || cur == head) cur = head->next;
+    Node* a = cur;
+    Node* b = a;
+    if (a->value.position < p) {
+        while (a->value.position < p && cur->next) {
+            b = a;
+            cur = cur->next;
+            a = cur;
+        }
+    } else {
+        while (b->value.position > p && cur != head->next) {
+            a = b;
+            cur = cur->prev;
+            b = cur;
+        }
+    }
+    if (p - b->value.position > a->value.position - p) return a->value;
+    return b->value;
+}
+
+Periodinfo Periodlist::neighbour(int p, int k) {
+    if (p < 0) return dflt;
+    find(p);
+    if (!cur || cur == head) return dflt;
+    int want = cur->index + k;
+    if (want < 1 || want > List::count()) return dflt;
+    Node* n = cur;
+    while (n && n != head && n->index != want) n = k > 0 ? n->next : n->prev;
+    return n && n != head ? n->value : dflt;
+}
+
+double Periodlist::level_db(int p) { return db_of(find(p).amplitude); }
+
+double Periodlist::max_level_db() {
+    double m = 0;
+    for (Node* n = head->next; n && n->value.type != kPeriodEnd; n = n->next)
+        if (n->value.amplitude > m) m = n->value.amplitude;
+    return db_of(m);
+}
+
+Periodinfo* Periodlist::current() { return cur && cur != head ? &cur->value : nullptr; }
+
+void Periodlist::print(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n && n->value.type != kPeriodEnd; n = n->next) {
+        const Periodinfo& v = n->value;
+        std::fprintf(out, "%8ld %4d %4d %8.4f %8.4f %1d %1d %3d\n", static_cast<long>(v.position), v.length, v.f0,
+                     v.amplitude, v.duration_factor, v.type, v.psola, v.smoothing);
+    }
+}
+
+int Periodlist::count() {
+    int k = 0;
+    for (Node* n = head->next; n && n->value.type != kPeriodEnd; n = n->next) ++k;
+    return k;
+}
+
+long Periodlist::read_text(FILE* in, long offset) {
+    if (!in || std::fseek(in, offset, SEEK_SET) != 0) return offset;
+    long after = offset;
+    char line[kTextLineMax + 2];
+    bool first = true;
+    while (std::fgets(line, sizeof line, in)) {
+        Periodinfo p;
+        p.position = static_cast<int32_t>(column_long(line, 0));
+        if (!first && p.position == 0) break;
+        p.length = static_cast<int32_t>(column_long(line, 8));
+        p.f0 = static_cast<int16_t>(column_number(line, 14));
+        p.amplitude = static_cast<float>(column_number(line, 23));
+        p.duration_factor = static_cast<float>(column_number(line, 32));
+        p.type = static_cast<int32_t>(column_long(line, 41));
+        p.psola = static_cast<uint8_t>(column_long(line, 43));
+        p.smoothing = static_cast<uint8_t>(column_long(line, 45));
+        append(p);
+        after = std::ftell(in);
+        first = false;
+    }
+    return after;
+}
+
+Marklist::Marklist() { dflt = Markerinfo::end(); }
+
+Marklist::Marklist(FILE* mrk, long offset, int count) {
+    dflt = Markerinfo::end();
+    if (!mrk) return;
+    if (std::fseek(mrk, offset, SEEK_SET) != 0) {
+        syndata_error("Markerlist_constructor", "end of file", 2);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        unsigned char rec[kMarkerRecordSize];
+        if (at_end(mrk) || std::fread(rec, 1, sizeof rec, mrk) != sizeof rec) {
+            syndata_error("Markerlist_constructor", "end of file", 2);
+            break;
+        }
+        // The name field need not hold its terminator: at most 10 bytes count.
+        const char* name = reinterpret_cast<const char*>(rec + 4);
+        append(Markerinfo{le32(rec), std::string(name, strnlen(name, kMarkerRecordSize - 4))});
+    }
+    reset();
+}
+
+Marklist::~Marklist() = default;
+
+int Marklist::get_marker_adress(const char* name) {
+    const char* k = name ? name : "";
+    for (Node* n = head->next; n && n->value.position != -1; n = n->next) {
+        if (n->value.name == k) {
+            cur = n->next;
+            return n->value.position;
+        }
+    }
+    cur = nullptr;
+    if (*k && *k != '&') {
+        log_printf("%s ", k);
+        syndata_error("Marklist_get_marker_adress", "key not found", 5);
+    }
+    return -1;
+}
+
+int Marklist::get_next_marker_adress(const char* name) {
+    if (get_marker_adress(name) == -1) return -1;
+    return cur ? cur->value.position : -1;
+}
+
+Markerinfo* Marklist::current() { return cur && cur != head ? &cur->value : nullptr; }
+
+void Marklist::print(FILE* out) {
+    if (!out) return;
+    for (Node* n = head->next; n && n->value.position != -1; n = n->next)
+        std::fprintf(out, "%8ld %s\n", static_cast<long>(n->value.position), n->value.name.c_str());
+}
+
+int Marklist::count() {
+    int k = 0;
+    for (Node* n = head->next; n && n->value.position != -1; n = n->next) ++k;
+    return k;
+}
+
+long Marklist::read_text(FILE* in, long offset) {
+    if (!in || std::fseek(in, offset, SEEK_SET) != 0) return offset;
+    long after = offset;
+    char line[kTextLineMax + 2];
+    bool seen_positive = false;
+    while (std::fgets(line, sizeof line, in)) {
+        Markerinfo m;
+        m.position = static_cast<int32_t>(column_long(line, 0));
+        if (seen_positive && m.position == 0) break;
+        if (m.position > 0) seen_positive = true;
+        size_t len = std::strlen(line);
+        if (len > 9) m.name.assign(line + 9, len - 9 - 1);  // less the line end
+        if (m.name.size() > kMarkerNameMax) m.name.resize(kMarkerNameMax);
+        append(m);
+        after = std::ftell(in);
+    }
+    return after;
+}

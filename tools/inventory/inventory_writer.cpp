@@ -1,0 +1,367 @@
+// Writes a unit inventory (".ind", ".hsh", ".pm", ".mrk", ".ts" and with -m
+// also "ml.ts") from a list of units, one a line:
+//   name kind signal-file [marker:position ...]
+// The signal is a 16-bit mono WAV file or, with the suffix ".raw", bare
+// 16-bit little-endian samples at the rate given by -r. Files are named
+// relative to the list's directory; '#' starts a comment line.
+//   inventory_writer [-m] [-r rate] [-l listing] unit-list voice-directory/ voice
+#include "inventory.h"
+#include "listing.h"
+#include "wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMinSpacing = 40;  // the reader merges periods shorter than this
+
+struct Unit {
+    std::string where;  // file and line of the unit list
+    UnitRecord record;
+    std::vector<int16_t> samples;
+};
+
+// Names the file (and line) and the unit, then ends the program.
+[[noreturn]] void fail(const std::string& where, const std::string& unit, const std::string& what) {
+    std::fprintf(stderr, "inventory_writer: %s%s: %s\n", where.c_str(), unit.empty() ? "" : (": unit " + unit).c_str(),
+                 what.c_str());
+    std::exit(1);
+}
+
+// ---- Pitch marks ----
+
+// Normalised autocorrelation peak of a frame over the lags of 60 to 400 Hz,
+// and the lag where it lies.
+double voicing(const std::vector<int16_t>& x, size_t start, size_t length, int rate, int& best_lag) {
+    int min_lag = rate / 400, max_lag = rate / 60;
+    double energy = 0;
+    for (size_t i = start; i < start + length; ++i) energy += double(x[i]) * x[i];
+    best_lag = 0;
+    if (energy / static_cast<double>(length) < 100.0 * 100.0) return 0;  // silence
+    std::vector<double> r(static_cast<size_t>(max_lag) + 1, 0.0);
+    double best = 0;
+    for (int lag = min_lag; lag <= max_lag && static_cast<size_t>(lag) < length; ++lag) {
+        double s = 0, e1 = 0, e2 = 0;
+        for (size_t i = start; i + static_cast<size_t>(lag) < start + length; ++i) {
+            double a = x[i], b = x[i + static_cast<size_t>(lag)];
+            s += a * b;
+            e1 += a * a;
+            e2 += b * b;
+        }
+        r[static_cast<size_t>(lag)] = (e1 > 0 && e2 > 0) ? s / std::sqrt(e1 * e2) : 0;
+        best = std::max(best, r[static_cast<size_t>(lag)]);
+    }
+    // The shortest lag that is nearly as good: a periodic signal matches
+    // itself at every multiple of its period too.
+    for (int lag = min_lag + 1; lag < max_lag; ++lag) {
+        double v = r[static_cast<size_t>(lag)];
+        if (v >= 0.9 * best && v >= r[static_cast<size_t>(lag) - 1] && v >= r[static_cast<size_t>(lag) + 1]) {
+            best_lag = lag;
+            return best;
+        }
+    }
+    best_lag = max_lag;
+    return best;
+}
+
+struct Stretch {
+    size_t start, end;
+    bool voiced;
+    int period;  // samples, for voiced stretches
+};
+
+std::vector<Stretch> stretches_of(const std::vector<int16_t>& x, int rate) {
+    const size_t hop = static_cast<size_t>(rate / 100);
+    const size_t frame = static_cast<size_t>(2 * (rate / 60) + 1);
+    std::vector<Stretch> out;
+    for (size_t block = 0; block < x.size(); block += hop) {
+        size_t end = std::min(x.size(), block + hop);
+        // The frame centred on the block, kept inside the signal.
+        size_t centre = block + hop / 2;
+        size_t start = centre > frame / 2 ? centre - frame / 2 : 0;
+        size_t length = std::min(frame, x.size() - std::min(start, x.size()));
+        if (length < frame && x.size() >= frame) {
+            start = x.size() - frame;
+            length = frame;
+        }
+        int lag = 0;
+        bool voiced = length >= frame / 2 && voicing(x, start, length, rate, lag) > 0.6;
+        if (!out.empty() && out.back().voiced == voiced) {
+            out.back().end = end;
+            if (voiced && out.back().period == 0) out.back().period = lag;
+        } else {
+            out.push_back({block, end, voiced, voiced ? lag : 0});
+        }
+    }
+    return out;
+}
+
+size_t peak_in(const std::vector<int16_t>& x, size_t from, size_t to) {
+    size_t best = from;
+    for (size_t i = from; i < to; ++i)
+        if (std::abs(x[i]) > std::abs(x[best])) best = i;
+    return best;
+}
+
+// Glottal epochs of a voiced stretch: the strongest sample of each period,
+// each searched around one period from the last, followed forward and back
+// (also into neighbouring stretches) while the peaks stay at least half as
+// strong as the stretch's strongest.
+std::vector<size_t> epochs_of(const std::vector<int16_t>& x, const Stretch& s) {
+    const size_t t = static_cast<size_t>(s.period);
+    const int strong = std::abs(x[peak_in(x, s.start, s.end)]) / 2;
+    std::vector<size_t> out;
+    size_t first = s.start;
+    while (first < s.end && std::abs(x[first]) < strong) ++first;
+    if (first >= s.end || strong == 0) return out;
+    out.push_back(peak_in(x, first, std::min(x.size(), first + t / 4 + 1)));
+    for (;;) {
+        size_t from = out.back() + t * 6 / 10, to = std::min(x.size(), out.back() + t * 14 / 10);
+        if (from >= to) break;
+        size_t e = peak_in(x, from, to);
+        if (std::abs(x[e]) < strong) break;
+        out.push_back(e);
+    }
+    std::vector<size_t> before;
+    for (size_t e = out.front(); e >= t * 14 / 10;) {
+        size_t from = e - t * 14 / 10, to = e - t * 6 / 10;
+        size_t p = peak_in(x, from, to);
+        if (std::abs(x[p]) < strong) break;
+        before.push_back(p);
+        e = p;
+    }
+    out.insert(out.begin(), before.rbegin(), before.rend());
+    return out;
+}
+
+std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate) {
+    const size_t step = static_cast<size_t>(rate / 200);  // 5 ms through unvoiced and silent stretches
+    const int32_t n = static_cast<int32_t>(x.size());
+    std::vector<Stretch> stretches = stretches_of(x, rate);
+    // Epochs first; a voiced region runs from its first epoch to one period after its last.
+    std::vector<int32_t> epochs;
+    std::vector<std::pair<size_t, size_t>> regions;
+    for (const Stretch& s : stretches) {
+        if (!s.voiced || s.period <= 0) continue;
+        std::vector<size_t> e = epochs_of(x, s);
+        if (e.empty()) continue;
+        regions.push_back({e.front(), e.back() + static_cast<size_t>(s.period)});
+        for (size_t p : e)
+            if (epochs.empty() || static_cast<int32_t>(p) - epochs.back() >= kMinSpacing)
+                epochs.push_back(static_cast<int32_t>(p));
+    }
+    auto voiced_at = [&](size_t p) {
+        for (const auto& r : regions)
+            if (p >= r.first && p < r.second) return true;
+        return false;
+    };
+    // Fixed steps outside the voiced regions, and the start of every stretch.
+    std::vector<PitchMark> others;
+    for (const Stretch& s : stretches) {
+        for (size_t p = s.start; p < s.end; p += s.voiced ? s.end - s.start : step)
+            if (p == 0 || !voiced_at(p)) others.push_back({static_cast<int32_t>(p), s.voiced ? int16_t(kPeriodVoiced) : int16_t(kPeriodUnvoiced), 0});
+    }
+    std::vector<PitchMark> marks;
+    for (int32_t e : epochs) marks.push_back({e, kPeriodVoiced, 0});
+    // The unit's first sample always starts a period; epochs closer to it or
+    // to the end than the reader's shortest period give way.
+    auto near_epoch = [&](int32_t p) {
+        auto it = std::lower_bound(epochs.begin(), epochs.end(), p - kMinSpacing + 1);
+        return it != epochs.end() && *it < p + kMinSpacing;
+    };
+    int32_t last_other = -kMinSpacing;
+    for (const PitchMark& m : others) {
+        if (m.position != 0 && (near_epoch(m.position) || m.position - last_other < kMinSpacing)) continue;
+        marks.push_back(m);
+        last_other = m.position;
+    }
+    std::sort(marks.begin(), marks.end(), [](const PitchMark& a, const PitchMark& b) { return a.position < b.position; });
+    std::vector<PitchMark> kept;
+    for (const PitchMark& m : marks) {
+        if (!kept.empty() && m.position - kept.back().position < kMinSpacing) continue;
+        if (m.position > n - kMinSpacing && !kept.empty()) continue;
+        kept.push_back(m);
+    }
+    if (kept.empty() || kept.back().position != n) kept.push_back({n, kPeriodUnvoiced, 0});
+    // Each period's level: the root mean square of its samples.
+    for (size_t i = 0; i + 1 < kept.size(); ++i) {
+        double sum = 0;
+        size_t a = static_cast<size_t>(kept[i].position), b = static_cast<size_t>(kept[i + 1].position);
+        for (size_t k = a; k < b; ++k) sum += double(x[k]) * x[k];
+        double rms = b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
+        kept[i].level = static_cast<int16_t>(std::min(32767.0, std::floor(rms + 0.5)));
+    }
+    return kept;
+}
+
+// ---- Mu-law ----
+
+uint8_t mulaw_compress(int16_t sample) {
+    int s = sample;
+    int sign = s < 0 ? 0x80 : 0;
+    int mag = std::min(s < 0 ? -s : s, 32635) + 0x84;
+    int exponent = 7;
+    for (int mask = 0x4000; (mag & mask) == 0 && exponent > 0; mask >>= 1) --exponent;
+    int mantissa = (mag >> (exponent + 3)) & 0x0F;
+    return static_cast<uint8_t>(~(sign | exponent << 4 | mantissa));
+}
+
+// ---- Reading the unit list ----
+
+std::vector<Unit> read_units(const std::string& list_path, int& rate) {
+    std::ifstream in(list_path);
+    if (!in) fail(list_path, "", "cannot be read");
+    std::string dir = list_path.substr(0, list_path.find_last_of('/') + 1);
+    std::vector<Unit> units;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = list_path + ":" + std::to_string(number);
+        std::istringstream words(line);
+        std::string name, kind, signal;
+        if (!(words >> name) || name[0] == '#') continue;
+        if (!(words >> kind >> signal) || kind.size() != 1) fail(where, name, "needs a kind letter and a signal file");
+        if (name.size() > kUnitNameMax)
+            fail(where, name, "name over " + std::to_string(kUnitNameMax) + " characters");
+        Unit u;
+        u.where = where;
+        u.record.name = name;
+        u.record.kind = kind[0];
+        std::string path = signal[0] == '/' ? signal : dir + signal;
+        std::string error;
+        int file_rate = rate;
+        bool raw = path.size() > 4 && path.compare(path.size() - 4, 4, ".raw") == 0;
+        if (raw ? !wav::read_raw(path, u.samples) : !wav::read(path, u.samples, file_rate, error))
+            fail(where, name, path + " " + (error.empty() ? "cannot be read" : error));
+        if (rate == 0) rate = file_rate;
+        if (file_rate != rate) fail(where, name, path + " has the rate " + std::to_string(file_rate) + ", not " +
+                                                    std::to_string(rate));
+        for (std::string m; words >> m;) {
+            size_t colon = m.rfind(':');
+            if (colon == std::string::npos || colon == 0) fail(where, name, "marker " + m + " is not name:position");
+            NamedMark mark;
+            mark.name = m.substr(0, colon);
+            char* end = nullptr;
+            long pos = std::strtol(m.c_str() + colon + 1, &end, 10);
+            if (*end || end == m.c_str() + colon + 1) fail(where, name, "marker " + m + " has no position");
+            if (mark.name.size() > kMarkerFileNameMax)
+                fail(where, name, "marker name " + mark.name + " over " + std::to_string(kMarkerFileNameMax) +
+                                      " characters");
+            if (pos < 0 || pos > static_cast<long>(u.samples.size()))
+                fail(where, name, "marker " + m + " outside the unit's " + std::to_string(u.samples.size()) +
+                                      " samples");
+            if (!u.record.markers.empty() && pos < u.record.markers.back().position)
+                fail(where, name, "marker " + m + " before the marker in front of it");
+            mark.position = static_cast<int32_t>(pos);
+            u.record.markers.push_back(mark);
+        }
+        if (u.record.markers.size() > 32767) fail(where, name, "more markers than a 16-bit count holds");
+        units.push_back(std::move(u));
+    }
+    if (rate == 0) rate = 16000;
+    return units;
+}
+
+// ---- Writing ----
+
+void put32(std::string& out, int64_t v) { wav::put(out, static_cast<uint32_t>(v), 4); }
+void put16(std::string& out, int v) { wav::put(out, static_cast<uint16_t>(v), 2); }
+
+void write_file(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) fail(path, "", "cannot be created");
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) fail(path, "", "cannot be written");
+}
+
+void write_inventory(std::vector<Unit>& units, int rate, const std::string& base, bool mulaw,
+                     const std::string& listing_path) {
+    if (units.size() > static_cast<size_t>(kMaxIndexRecords))
+        fail(base + ".ind", "", "more than " + std::to_string(kMaxIndexRecords) + " units");
+    // The rate field is 16-bit: Hz while it fits, else kHz.
+    std::string ind, pm, mrk, ts, ml;
+    put32(ind, 0);
+    put32(ind, 0);
+    put16(ind, 0);
+    ind += '\0';
+    ind += '\1';
+    put16(ind, rate <= 32767 ? rate : rate / 1000);
+    for (Unit& u : units) {
+        UnitRecord& r = u.record;
+        r.marks = pitch_marks(u.samples, rate);
+        if (r.marks.size() > 32767 || r.markers.size() > 32767)
+            fail(u.where, r.name, "more pitch marks or markers than a 16-bit count holds");
+        if (ts.size() + 2 * u.samples.size() > 0x7FFFFFFEu || pm.size() + 8 * r.marks.size() > 0x7FFFFFFFu)
+            fail(u.where, r.name, "the inventory outgrows 32-bit offsets");
+        r.signal_offset = static_cast<int32_t>(ts.size());
+        r.signal_length = static_cast<int32_t>(u.samples.size());
+        r.pm_offset = static_cast<int32_t>(pm.size());
+        r.pm_count = static_cast<int32_t>(r.marks.size());
+        r.mrk_offset = static_cast<int32_t>(mrk.size());
+        r.mrk_count = static_cast<int32_t>(r.markers.size());
+        for (int16_t s : u.samples) {
+            put16(ts, s);
+            ml += static_cast<char>(mulaw_compress(s));
+        }
+        for (const PitchMark& m : r.marks) {
+            put32(pm, m.position);
+            put16(pm, m.type);
+            put16(pm, m.level);
+        }
+        for (const NamedMark& m : r.markers) {
+            put32(mrk, m.position);
+            std::string field = m.name;
+            field.resize(10, '\0');
+            mrk += field;
+        }
+        Unitindexentry e;
+        e.name = r.name;
+        e.kind = r.kind;
+        e.signal_offset = r.signal_offset;
+        e.signal_length = r.signal_length;
+        e.pm_offset = r.pm_offset;
+        e.pm_count = r.pm_count;
+        e.mrk_offset = r.mrk_offset;
+        e.mrk_count = r.mrk_count;
+        ind += index_record_bytes(e);
+    }
+    // One sample more, so a unit's right border may name the sample after it.
+    put16(ts, 0);
+    ml += static_cast<char>(mulaw_compress(0));
+    write_file(base + ".pm", pm);
+    write_file(base + ".mrk", mrk);
+    write_file(base + ".ts", ts);
+    if (mulaw) write_file(base + "ml.ts", ml);
+    write_file(base + ".ind", ind);
+    if (Unitindexlist::make_hash(base + ".ind", base + ".hsh") < 0) fail(base + ".hsh", "", "cannot be built");
+    if (!listing_path.empty()) {
+        std::vector<UnitRecord> records;
+        for (const Unit& u : units) records.push_back(u.record);
+        write_file(listing_path, listing(rate <= 32767 ? rate : rate / 1000, 1, records));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool mulaw = false;
+    int rate = 0;
+    std::string listing_path;
+    for (int c; (c = getopt(argc, argv, "mr:l:")) != -1;) {
+        if (c == 'm') mulaw = true;
+        else if (c == 'r') rate = std::atoi(optarg);
+        else if (c == 'l') listing_path = optarg;
+        else return 2;
+    }
+    if (argc - optind != 3) {
+        std::fprintf(stderr, "usage: inventory_writer [-m] [-r rate] [-l listing] unit-list voice-directory/ voice\n");
+        return 2;
+    }
+    std::vector<Unit> units = read_units(argv[optind], rate);
+    write_inventory(units, rate, std::string(argv[optind + 1]) + argv[optind + 2], mulaw, listing_path);
+    return 0;
+}
