@@ -35,16 +35,18 @@ size_t first_word_end(const std::string& text, size_t from) {
 // ---- classes ----
 
 void CharClassList::add(CharClass c) {
-    unsigned char k = static_cast<unsigned char>(c.key);
+    const unsigned char k = static_cast<unsigned char>(c.key);
+    bool first = true;
+    for (const CharClass& earlier : list)
+        if (earlier.key == c.key) first = false;
+    if (first)
+        for (char m : c.members) members_of_key[k].set(static_cast<unsigned char>(m));
     list.push_back(std::move(c));
-    if (first_of_key[k] == 0) first_of_key[k] = static_cast<int>(list.size());
 }
 
 bool CharClassList::contains(char key, char c) const {
     if (c == '\0') return false;
-    int index = first_of_key[static_cast<unsigned char>(key)];
-    if (index == 0) return false;
-    return list[index - 1].members.find(c) != std::string::npos;
+    return members_of_key[static_cast<unsigned char>(key)].test(static_cast<unsigned char>(c));
 }
 
 // ---- category strings ----

@@ -2,6 +2,7 @@
 // decide which category a token of the input belongs to ("morvent.ppr").
 #pragma once
 
+#include <bitset>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,8 +23,9 @@ public:
 
 private:
     std::vector<CharClass> list;
-    // Index + 1 of the first class of every key, 0 for none: lookups are hot.
-    int first_of_key[256] = {};
+    // The members of the first class of every key as a set of 256 bits:
+    // lookups are hot.
+    std::bitset<256> members_of_key[256];
 };
 
 // A pattern of class keys, '*' repetitions and '[...]' groups.
