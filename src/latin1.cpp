@@ -98,3 +98,7 @@ std::string to_latin1(const std::string& text) {
     }
     return out;
 }
+
+void make_latin1(std::string& text) {
+    if (is_utf8_beyond_ascii(text)) text = to_latin1(text);
+}

@@ -8,3 +8,5 @@
 // dashes, the euro sign as "EUR", letters of the Latin extensions as their
 // base letter) or are dropped. Any other text (ISO-8859-1) is returned unchanged.
 std::string to_latin1(const std::string& text);
+// The same in place: ISO-8859-1 text is not copied.
+void make_latin1(std::string& text);

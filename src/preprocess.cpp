@@ -17,6 +17,9 @@ bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 namespace {
 
 bool read_whole(FILE* stream, std::string& text) {
+    // A file's length known in advance spares the copies of a growing text.
+    const long length = file_length(stream);
+    if (length > 0) text.reserve(static_cast<size_t>(length));
     char buffer[8192];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
@@ -39,7 +42,7 @@ TokenReader::TokenReader(const std::string& input_path, std::string separator_ch
         return;
     }
     // UTF-8 text becomes ISO-8859-1 here; ISO-8859-1 text stays as it is.
-    text = to_latin1(text);
+    make_latin1(text);
 }
 
 bool TokenReader::read_token(std::string& token) {
