@@ -5,8 +5,10 @@
 #include "invariant.h"
 #include "letters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -172,6 +174,7 @@ Newtable::Newtable(const std::string& directory, const std::string& name) {
             keys.append(reinterpret_cast<const char*>(table.chars[by_key][*w]), table.count[by_key][*w]);
     }
     key_start.push_back(static_cast<int32_t>(keys.size()));
+    build_key_index();
     log_printf("LEXICON loaded, %ld bytes, %ld words\n", static_cast<long>(size), static_cast<long>(wordcount));
     log_flush();
 }
@@ -200,6 +203,57 @@ int Newtable::CompareLine(const std::string& key, int i, int mode) const {
     return k == k_end ? 0 : 1;
 }
 
+namespace {
+
+uint32_t key_hash(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void Newtable::build_key_index() {
+    const int n = Words();
+    if (n <= 0) return;
+    auto key_of = [this](int i) {
+        const size_t start = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
+        return std::pair<const char*, size_t>(keys.data() + start,
+                                              static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]) - start);
+    };
+    // As CompareLine compares keys.
+    auto compare = [](std::pair<const char*, size_t> a, std::pair<const char*, size_t> b) {
+        const int c = std::string::traits_type::compare(a.first, b.first, std::min(a.second, b.second));
+        if (c != 0) return c;
+        return a.second < b.second ? -1 : a.second > b.second ? 1 : 0;
+    };
+    // Only for keys in order does the first word of a key stand for what
+    // the binary search finds.
+    for (int i = 1; i < n; ++i)
+        if (compare(key_of(i - 1), key_of(i)) > 0) {
+            log_printf("LEXICON keys out of order at word %d: searched without index\n", i);
+            return;
+        }
+    size_t slots = 1;
+    while (slots < 2 * static_cast<size_t>(n)) slots <<= 1;
+    key_index.assign(slots, -1);
+    const size_t mask = slots - 1;
+    for (int i = 0; i < n; ++i) {
+        const auto k = key_of(i);
+        if (i > 0 && compare(key_of(i - 1), k) == 0) continue;
+        size_t slot = key_hash(k.first, k.second) & mask;
+        while (key_index[slot] >= 0) slot = (slot + 1) & mask;
+        key_index[slot] = i;
+    }
+}
+
+int Newtable::find_key(const std::string& key) const {
+    const size_t mask = key_index.size() - 1;
+    for (size_t slot = key_hash(key.data(), key.size()) & mask; key_index[slot] >= 0; slot = (slot + 1) & mask)
+        if (CompareLine(key, key_index[slot], by_key) == 0) return key_index[slot];
+    return -1;
+}
+
 int Newtable::BinarySearch(const std::string& key, int low, int high) const {
     while (low <= high) {
         int mid = low + (high - low) / 2;
@@ -218,7 +272,7 @@ int Newtable::Lexsearch(const std::string& word, bool exact) const {
     const std::string key = make_search_key(word, true, true);
     KELVARA_TRACE << "LOOKING for " << key << " converted from " << word << '\n';
     const int n = Words();
-    int result = BinarySearch(key, 0, n - 1);
+    int result = key_index.empty() ? BinarySearch(key, 0, n - 1) : find_key(key);
     if (result >= 0) {
         int a = result;
         while (a > 0 && CompareLine(key, a - 1, by_key) == 0) --a;

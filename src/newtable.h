@@ -64,6 +64,12 @@ private:
     // starts at key_start[i] and ends where word i + 1's starts.
     std::string keys;
     std::vector<int32_t> key_start;
+    // Open-addressed hash of every distinct key to the first word with it,
+    // -1 for a free slot; empty when the keys are out of order, where the
+    // binary search alone decides.
+    std::vector<int32_t> key_index;
+    void build_key_index();
+    int find_key(const std::string& key) const;
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;

@@ -102,6 +102,21 @@ TEST_F(LexiconFile, SearchFindsEveryRecordByItsKey) {
     EXPECT_GT(t.CompareLine("HAUSE", 1, Newtable::by_key), 0);
 }
 
+TEST_F(LexiconFile, KeysOutOfOrderAreSearchedAsTheBinarySearchFindsThem) {
+    // A file that is not sorted gives the same answers with or without the
+    // key index: the first word is beyond the search's reach.
+    write("lex",
+          "Zug\tNOM\t'tsu:k|\n"
+          "Abend\tNOM\t'?a:|b@nt|\n"
+          "Haus\tNOM\t'haUs|\n");
+    open_log();
+    Newtable t(dir.path(), "lex");
+    EXPECT_NE(capture_log().find("LEXICON keys out of order at word 1"), std::string::npos) << capture_log();
+    EXPECT_EQ(t.Lexsearch("Zug", false), -1);
+    EXPECT_EQ(t.Lexsearch("Abend", true), 1);
+    EXPECT_EQ(t.Lexsearch("Haus", false), 2);
+}
+
 TEST_F(LexiconFile, RecordFieldsAndClassTags) {
     Newtable::TRecord r;
     std::string line = "  Ding\t<NULL>  \t'dIN|\tcomment";
