@@ -87,24 +87,27 @@ bool TokenReader::next_window(std::string& window, size_t& current) {
         return false;
     }
     if (!current_token.empty()) {
-        older.push_back(current_token);
+        older.push_back(current_token.size());
         older_length += current_token.size() + 1;
     }
-    current_token = lookahead;
+    current_token.swap(lookahead);
     have_lookahead = read_token(lookahead);
     if (!have_lookahead) lookahead.clear();
 
+    // The window of the step before already ends with the new current
+    // token: only the new lookahead is added and old tokens dropped.
+    if (built.empty()) built.append(current_token).push_back(' ');
+    if (have_lookahead) built.append(lookahead).push_back(' ');
     size_t needed = current_token.size() + 1 + (have_lookahead ? lookahead.size() + 1 : 0);
+    size_t dropped = 0;
     while (!older.empty() && older_length + needed > kWindowRoom) {
-        older_length -= older.front().size() + 1;
+        older_length -= older.front() + 1;
+        dropped += older.front() + 1;
         older.pop_front();
     }
-    window.clear();
-    window.reserve(older_length + needed);
-    for (const std::string& t : older) window.append(t).push_back(' ');
-    current = window.size();
-    window.append(current_token).push_back(' ');
-    if (have_lookahead) window.append(lookahead).push_back(' ');
+    built.erase(0, dropped);
+    window = built;
+    current = older_length;
     return true;
 }
 
