@@ -476,7 +476,6 @@ FILE* VV::token_pass(const char* mode, const char* input, int incremental, const
         pass.run_line(clean_line(to_latin1(raw)));
         std::fwrite(pass.output().data(), 1, pass.output().size(), tokens);
         pass.output().clear();
-        std::fflush(tokens);
     };
     if (string_mode) {
         handle(input ? input : "");
