@@ -12,3 +12,7 @@
 std::string to_latin1(const std::string& text);
 // The same in place: ISO-8859-1 text is not copied.
 void make_latin1(std::string& text);
+
+// Text for a UTF-8 terminal: valid UTF-8 stays as it is, any other text is
+// taken as ISO-8859-1 and encoded.
+std::string latin1_to_utf8(const std::string& text);
