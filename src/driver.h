@@ -34,7 +34,9 @@ private:
     bool call_back();
     void run_chunks();
     void finish();
-    void close_token_file();
+    // Ends the use of the token file; a chunk of standard input keeps the
+    // file for the next chunk unless the run is over.
+    void close_token_file(bool run_over = true);
 
     // One sentence.
     Flow pass();
@@ -72,6 +74,10 @@ private:
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;
+    // Standard input is read chunk by chunk into one token file per run:
+    // a finished chunk's stream waits here for the next one.
+    bool chunked_input = false;
+    FILE* spare_tokens = nullptr;
     bool first_chunk = true;
     std::unique_ptr<LinePreprocessor> line_preprocessor;
     TLexem lexeme;

@@ -54,7 +54,7 @@ Driver::Flow Driver::pass() {
 
     if (token_file && std::feof(token_file)) {
         m.token_eof = 1;
-        close_token_file();
+        close_token_file(false);
     }
 
     std::unique_ptr<Syllablelist> syllables;

@@ -169,7 +169,10 @@ FILE* Driver::open_token_file(bool& give_up) {
         if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
         return f;
     }
-    if (m.read_stdin && product < 10) return next_stdin_chunk();
+    if (m.read_stdin && product < 10) {
+        chunked_input = true;
+        return next_stdin_chunk();
+    }
     std::string source = input;
     if (product >= 10) {
         if (!write_text_file(m.tt_name)) {
@@ -216,13 +219,23 @@ FILE* Driver::next_stdin_chunk() {
     std::string line;
     while (m.normaliser->read_input_line(line)) {
         const std::string text = line_preprocessor->run(line);
-        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str())) return tokens;
+        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str(), &spare_tokens)) return tokens;
         if (m.normaliser->token_file_failed()) return nullptr;
     }
     return nullptr;
 }
 
-void Driver::close_token_file() {
+void Driver::close_token_file(bool run_over) {
+    if (!run_over && chunked_input && token_file && !spare_tokens) {
+        spare_tokens = token_file;
+        token_file = nullptr;
+        return;
+    }
+    if (spare_tokens) {
+        counted_fclose(spare_tokens);
+        spare_tokens = nullptr;
+        unlink(m.vv_name.c_str());
+    }
     if (!token_file) return;
     counted_fclose(token_file);
     token_file = nullptr;
@@ -251,6 +264,7 @@ void Driver::finish() {
     }
     out = nullptr;
     if (product != 5) close_token_file();
+    if (spare_tokens) close_token_file();
     unlink(m.pp_name.c_str());
     unlink(m.vv_name.c_str());
     m.busy = 0;
