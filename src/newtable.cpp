@@ -295,21 +295,31 @@ void Newtable::build_key_index() {
     };
     size_t slots = 1;
     while (slots < 2 * static_cast<size_t>(n)) slots <<= 1;
-    key_index.assign(slots, -1);
+    index_bits = 1;
+    while (index_bits < 32 && (uint64_t{1} << index_bits) <= static_cast<uint64_t>(n)) ++index_bits;
+    key_index.assign(slots, 0);
     const size_t mask = slots - 1;
+    const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
     for (int i = 0; i < n; ++i) {
         const auto k = key_of(i);
         if (i > 0 && same(key_of(i - 1), k)) continue;
-        size_t slot = key_hash(k.first, k.second) & mask;
-        while (key_index[slot] >= 0) slot = (slot + 1) & mask;
-        key_index[slot] = i;
+        const uint32_t h = key_hash(k.first, k.second);
+        size_t slot = h & mask;
+        while (key_index[slot] != 0) slot = (slot + 1) & mask;
+        key_index[slot] = (h & tag_mask) | static_cast<uint32_t>(i + 1);
     }
 }
 
 int Newtable::find_key(const std::string& key) const {
     const size_t mask = key_index.size() - 1;
-    for (size_t slot = key_hash(key.data(), key.size()) & mask; key_index[slot] >= 0; slot = (slot + 1) & mask)
-        if (CompareLine(key, key_index[slot], by_key) == 0) return key_index[slot];
+    const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
+    const uint32_t h = key_hash(key.data(), key.size());
+    for (size_t slot = h & mask; key_index[slot] != 0; slot = (slot + 1) & mask) {
+        const uint32_t entry = key_index[slot];
+        if (((entry ^ h) & tag_mask) != 0) continue;
+        const int i = static_cast<int>(entry & ~tag_mask) - 1;
+        if (CompareLine(key, i, by_key) == 0) return i;
+    }
     return -1;
 }
 
