@@ -10,7 +10,7 @@ NNProsody::NNProsody(const char*, const char*) {}
 NNProsody::~NNProsody() = default;
 
 DBSyll* DBSyllist::get_ptr(int n) {
-    get(n);
+    locate(n);
     return (cur && cur != head && cur->index == n) ? &cur->value : nullptr;
 }
 
