@@ -376,6 +376,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
     }
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
+    // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
+    const bool er_prefix = w.compare(0, 5, "inter") == 0 || w.compare(0, 5, "hyper") == 0 || w.compare(0, 5, "super") == 0;
     for (int k = 0; k <= stressed; ++k) {
         std::string& s = syllables[k];
         const size_t v = nucleus_of(s);
@@ -386,7 +388,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         if (k < stressed) {
             // Before the stress: short, and tense when the syllable is open.
             if (is_long) s.erase(v + 1, 1);
-            if (s[v] == '@' && !(k == 0 && native_prefix)) s[v] = open ? 'e' : 'E';
+            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix)) s[v] = open ? 'e' : 'E';
             if (open) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
