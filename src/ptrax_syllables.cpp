@@ -375,6 +375,18 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
         doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
     }
+    // Which vowels of the spelling stand before a doubled consonant; counted
+    // only where the spelling has one vowel group per syllable.
+    std::vector<bool> before_double;
+    for (size_t i = 0; i < w.size();) {
+        if (!std::strchr("aeiouy\xE4\xF6\xFC", w[i]) || w[i] == '\0') {
+            ++i;
+            continue;
+        }
+        while (i < w.size() && w[i] != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", w[i])) ++i;
+        before_double.push_back(i + 1 < w.size() && w[i] == w[i + 1]);
+    }
+    if (static_cast<int>(before_double.size()) != n) before_double.assign(n, false);
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
     // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
     const bool er_prefix = w.compare(0, 5, "inter") == 0 || w.compare(0, 5, "hyper") == 0 || w.compare(0, 5, "super") == 0;
@@ -389,7 +401,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             // Before the stress: short, and tense when the syllable is open.
             if (is_long) s.erase(v + 1, 1);
             if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix)) s[v] = open ? 'e' : 'E';
-            if (open) {
+            if (open && !before_double[k]) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
             }
