@@ -12,6 +12,8 @@
 
 class Syllablelist;
 class Soundlist;
+struct Synthstate;
+class LinePreprocessor;
 
 class Driver {
 public:
@@ -27,6 +29,8 @@ private:
     bool open_output();
     void read_impossible_pairs();
     FILE* open_token_file(bool& give_up);
+    FILE* next_stdin_chunk();
+    FILE* checked(FILE* tokens);
     bool write_text_file(const std::string& name);
     bool call_back();
     void run_chunks();
@@ -44,6 +48,12 @@ private:
     void read_run_settings(Syllablelist& syllables);
     void write_side_file(Syllablelist& syllables, Soundlist& sounds);
     Flow stage_failed(const char* message);
+    // The chunk goes on while its token file has tokens left.
+    Flow end_of_sentence() const { return token_file ? Flow::next_pass : Flow::end_chunk; }
+
+    // Waveform products (synthesis_loop.cpp).
+    Flow render_waveform(Soundlist& sounds, Syllablelist* syllables);
+    void sound_listing();
 
     Morvent& m;
     std::string output_name;
@@ -63,6 +73,8 @@ private:
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;
+    bool first_chunk = true;
+    std::unique_ptr<LinePreprocessor> line_preprocessor;
     TLexem lexeme;
     bool has_accent = false;
     std::string accent;
@@ -75,4 +87,7 @@ private:
     int sound_duration_method = 0;
     int relp_offset = 0;
     int sample_rate = 16;
+    std::string optimize_method;
+    float diphone_offset = 0.4f;
+    std::shared_ptr<Synthstate> synthesis_state;  // cleared once per run
 };
