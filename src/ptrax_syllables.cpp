@@ -355,7 +355,10 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         if (s[v] == '@') {
             // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
             // endings need a full vowel from the rules.
-            if (from_end != 0 || !(ends_with_text(w, "et") || ends_with_text(w, "ogen"))) return t;
+            // An open syllable before -ien is stressed e: as well (Tu'nesien).
+            const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
+            const bool ien = ends_with_text(w, "ien") && from_end == 1 && v + 1 == s.size();
+            if (!et_ogen && !ien) return t;
             s.replace(v, 1, "e:");
         }
     }
@@ -400,7 +403,10 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         if (k < stressed) {
             // Before the stress: short, and tense when the syllable is open.
             if (is_long) s.erase(v + 1, 1);
-            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix)) s[v] = open ? 'e' : 'E';
+            // The schwa of French -erie stays (Gale'rie, Artille'rie).
+            const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
+            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie)
+                s[v] = open ? 'e' : 'E';
             if (open && !before_double[k]) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
