@@ -236,7 +236,7 @@ const LoanEnding kLoanEndings[] = {
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
     {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
-    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"itis", 1}, {"id", 0}, {"ogin", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"itis", 1}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
 const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum", "det", "tet",
@@ -273,14 +273,15 @@ bool is_diphthong(const std::string& syl, size_t v) {
 
 // The unstressed prefixes the rules write (ver-, zer-, er-, be-, ge-): the
 // stress falls on the syllable after them (ver'stehen, be'kommen).
-static std::string prefix_accent(const std::string& t) {
-    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|"};
+static std::string prefix_accent(const std::string& t, const std::string& w) {
+    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|", "hE|"};
     const size_t first = t.find('|');
     if (first == std::string::npos || first + 1 >= t.size() || t.find('|', first + 1) == std::string::npos ||
         t.find('\'') != std::string::npos)
         return t;
+    // her- before a particle (he'raus): the rules write its e short only there.
     for (const char* p : kPrefixes)
-        if (t.compare(0, std::strlen(p), p) == 0) {
+        if (t.compare(0, std::strlen(p), p) == 0 && (p[0] != 'h' || w.compare(0, 3, "her") == 0)) {
             std::string out = t;
             const size_t comma = out.find(',');
             if (comma != std::string::npos) out.erase(comma, 1);
@@ -331,9 +332,15 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     // else before it (\xC4s'thetik, Ro'mantik).
     if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
         from_end = 0;
+    // -age is stressed where the rules read it French (Bla'mage), not in
+    // native words (Aussage).
+    if (ends_with_text(w, "age") && t.size() >= 4 && t.compare(t.size() - 4, 4, "|Z@|") == 0) {
+        from_end = 1;
+        longest = 3;
+    }
     for (const char* const* n = kNativeEndings; *n; ++n)
         if (ends_with_text(w, *n)) from_end = -1;
-    if (from_end < 0) return first_syllable_length(prefix_accent(t), w);
+    if (from_end < 0) return first_syllable_length(prefix_accent(t, w), w);
 
     std::vector<std::string> syllables;
     for (size_t start = 0; start < t.size();) {

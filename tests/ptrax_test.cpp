@@ -316,7 +316,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
-        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "rE|?al|po|li|'ti:k|"},
+        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "re|?al|po|li|'ti:k|"},
         {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
@@ -328,6 +328,50 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Vase", "'va:|z@|"},                {"Vokal", "vo|'ka:l|"},
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
         {"Volk", "'fOlk|"},
+    };
+    for (const auto& c : cases) {
+        auto t = ptra.transcribe(c.word);
+        ASSERT_TRUE(t.has_value()) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
+    }
+}
+
+// Words the lexicon lacks, by class: prefixes before a stem, vowels of
+// loanwords before the stress, loan endings and letters with their neighbours.
+TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
+    PTRA ptra(KELVARA_DATA_DIR, "morvent");
+    struct Case {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        // prefixes: ur-, nach-, her- before a particle; be-, ge-, ver-,
+        // zer- after un-; st, sp begin the stem after ver-, er-
+        {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
+        {"heraus", "hE|'raUs|"},
+        {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
+        {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
+        {"erstatten", "?Er|'Sta|t@n|"},
+        // vowels before the stress: tense in a hiatus and before a cluster
+        // that begins the next syllable, lax before a doubled consonant; the
+        // -er of inter- stays a schwa
+        {"Geologe", "ge|?o|'lo:|g@|"},       {"Realist", "re|?a|'lIst|"},
+        {"Velodrom", "ve|lo|'dro:m|"},       {"Integration", "?In|te|gra|'ts<io:n|"},
+        {"Emission", "?e|mI|'s<io:n|"},      {"dissonant", "dI|so|'nant|"},
+        {"Intervention", "?In|t@r|vEn|'ts<io:n|"},
+        // endings: -un, final -u, -itis, -id, -ogin, -ikum, -eur,
+        // -age, -ien, -erie, -graph, -barkeit, the noun -weg
+        {"Neptun", "'nEp|tu:n|"},            {"Kakadu", "'ka|ka|,du|"},
+        {"Zystitis", "tsYs|'ti:|tIs|"},      {"Oxid", "?Ok|'si:t|"},
+        {"Psychologin", "psy|Co|'lo:|gIn|"}, {"Klinikum", "'kli:|ni|,kUm|"},
+        {"Amateur", "?a|ma|'t2:r|"},         {"Blamage", "bla|'ma:|Z@|"},
+        {"Magen", "'ma:|g@n|"},              {"Tunesien", "tu|'ne:|z<i@n|"},
+        {"Galerie", "ga|l@|'ri:|"},          {"Epigraph", "?e|pi|'gra:f|"},
+        {"Kostbarkeit", "'kOst|ba:r|,kaIt|"}, {"Holzweg", "'hOlts|ve:k|"},
+        {"kurzweg", "'kUrts|vEk|"},
+        // g before m, but -gnis; schwa of -el, -er before b
+        {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
+        {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
+        {"gelb", "'gElp|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
