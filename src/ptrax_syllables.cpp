@@ -303,7 +303,14 @@ static std::string first_syllable_length(const std::string& t, const std::string
     size_t bars = 0;
     for (char c : t) bars += c == '|';
     const size_t first = t.find('|');
-    if (bars < 3 || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':') return t;
+    // Two syllables count when the last ends in a doubled consonant, ck or
+    // tz of the spelling: such words are loans stressed there (Ra'batt,
+    // Ta'rock, La'kritz).
+    const size_t k = w.size();
+    const bool heavy_end = k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
+                                      (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z'));
+    if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
+        return t;
     const char v = t[first - 2];
     if (!std::strchr("aeiou", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
     const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
