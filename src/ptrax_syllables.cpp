@@ -318,6 +318,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     if (n == std::string::npos || second[n] == '@') return t;
     std::string out = t;
     out.erase(first - 1, 1);
+    if (bars == 2) out.insert(first, 1, '\'');  // the stress on the heavy last syllable
     return out;
 }
 
@@ -339,6 +340,13 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     // else before it (\xC4s'thetik, Ro'mantik).
     if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
         from_end = 0;
+    // -em is stressed where the rules made its e long (Le'xem, Pro'blem);
+    // a longer word may be a compound of such a noun (Erziehungsproblem).
+    if (longest == 0 && ends_with_text(w, "em") && t.size() >= 5 && std::count(t.begin(), t.end(), '|') == 2 &&
+        t.compare(t.size() - 4, 4, "e:m|") == 0) {
+        from_end = 0;
+        longest = 2;
+    }
     // -age is stressed where the rules read it French (Bla'mage), not in
     // native words (Aussage).
     if (ends_with_text(w, "age") && t.size() >= 4 && t.compare(t.size() - 4, 4, "|Z@|") == 0) {
@@ -369,10 +377,12 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         if (s[v] == '@') {
             // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
             // endings need a full vowel from the rules.
-            // An open syllable before -ien is stressed e: as well (Tu'nesien).
+            // An open syllable before -ien or a final -a is stressed e: as
+            // well (Tu'nesien, Can'dela).
             const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
-            const bool ien = ends_with_text(w, "ien") && from_end == 1 && v + 1 == s.size();
-            if (!et_ogen && !ien) return t;
+            const bool ien_a =
+                (ends_with_text(w, "ien") || ends_with_text(w, "a")) && from_end == 1 && v + 1 == s.size();
+            if (!et_ogen && !ien_a) return t;
             s.replace(v, 1, "e:");
         }
     }

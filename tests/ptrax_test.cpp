@@ -372,6 +372,14 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
         {"gelb", "'gElp|"},
+        // Greek -os, -em; an open e before a final -a; be- before a vowel;
+        // eu before r is oe only in French endings; a heavy last syllable
+        // takes the stress and shortens the open first one; long e before -ung
+        {"Epos", "'?e:|pOs|"},               {"Lexem", "lEk|'se:m|"},
+        {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
+        {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
+        {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
+        {"Bewegung", "b@|'ve:|gUN|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
