@@ -236,11 +236,13 @@ const LoanEnding kLoanEndings[] = {
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
     {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
-    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"itis", 1}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1},
+    {"itis", 1}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0},
+    {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
-const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum", "det", "tet",
-                                      "herum", nullptr};
+const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum",
+                                      "det", "tet", "herum", nullptr};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
 const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id", nullptr};
 
@@ -416,7 +418,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     if (static_cast<int>(before_double.size()) != n) before_double.assign(n, false);
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
     // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
-    const bool er_prefix = w.compare(0, 5, "inter") == 0 || w.compare(0, 5, "hyper") == 0 || w.compare(0, 5, "super") == 0;
+    const bool er_prefix =
+        w.compare(0, 5, "inter") == 0 || w.compare(0, 5, "hyper") == 0 || w.compare(0, 5, "super") == 0;
     for (int k = 0; k <= stressed; ++k) {
         std::string& s = syllables[k];
         const size_t v = nucleus_of(s);
