@@ -342,6 +342,9 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     // else before it (\xC4s'thetik, Ro'mantik).
     if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
         from_end = 0;
+    // -ier is stressed before it where the rules made it a glide and schwa
+    // (Prole'tarier), on it where they made it long (Pa'pier).
+    if (longest == 3 && ends_with_text(w, "ier") && ends_with_text(t, "<i@r|")) from_end = 1;
     // -em is stressed where the rules made its e long (Le'xem, Pro'blem);
     // a longer word may be a compound of such a noun (Erziehungsproblem).
     if (longest == 0 && ends_with_text(w, "em") && t.size() >= 5 && std::count(t.begin(), t.end(), '|') == 2 &&
