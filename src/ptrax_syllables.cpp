@@ -306,11 +306,14 @@ static std::string first_syllable_length(const std::string& t, const std::string
     for (char c : t) bars += c == '|';
     const size_t first = t.find('|');
     // Two syllables count when the last ends in a doubled consonant, ck or
-    // tz of the spelling: such words are loans stressed there (Ra'batt,
-    // Ta'rock, La'kritz).
+    // tz of the spelling or has a long vowel: such words are loans stressed
+    // there (Ra'batt, Ta'rock, La'kritz, Ko'ran, To'pas).
     const size_t k = w.size();
-    const bool heavy_end = k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
-                                      (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z'));
+    const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
+    const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos;
+    const bool heavy_end = long_last ||
+                           (k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
+                                       (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z')));
     if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
         return t;
     const char v = t[first - 2];

@@ -375,13 +375,14 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // Greek -os, -em; an open e before a final -a; be- before a vowel;
         // eu before r is oe only in French endings; a heavy last syllable
         // takes the stress and shortens the open first one; long e before -ung;
-        // people in -arier, -esier, -anier; -ia stressed before its i
+        // people in -arier, -esier, -anier; -ia stressed before its i; a long
+        // last vowel of two syllables takes the stress (Koran)
         {"Epos", "'?e:|pOs|"},               {"Lexem", "lEk|'se:m|"},
         {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
         {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
-        {"Media", "'me:|di|,?a|"},
+        {"Media", "'me:|di|,?a|"},               {"Koran", "ko|'ra:n|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
