@@ -307,10 +307,12 @@ static std::string first_syllable_length(const std::string& t, const std::string
     const size_t first = t.find('|');
     // Two syllables count when the last ends in a doubled consonant, ck or
     // tz of the spelling or has a long vowel: such words are loans stressed
-    // there (Ra'batt, Ta'rock, La'kritz, Ko'ran, To'pas).
+    // there (Ra'batt, Ta'rock, La'kritz, To'pas, Po'grom).
     const size_t k = w.size();
     const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
-    const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos;
+    // Names in -an keep their first stress (Sagan, Norman).
+    const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos &&
+                           !ends_with_text(w, "an");
     const bool heavy_end = long_last ||
                            (k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
                                        (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z')));

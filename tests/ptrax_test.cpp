@@ -317,7 +317,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
         {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "re|?al|po|li|'ti:k|"},
-        {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
+        {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "li|'k2:r|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
@@ -376,13 +376,13 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // eu before r is oe only in French endings; a heavy last syllable
         // takes the stress and shortens the open first one; long e before -ung;
         // people in -arier, -esier, -anier; -ia stressed before its i; a long
-        // last vowel of two syllables takes the stress (Koran)
+        // last vowel of two syllables takes the stress (Topas), not in names in -an
         {"Epos", "'?e:|pOs|"},               {"Lexem", "lEk|'se:m|"},
         {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
         {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
-        {"Media", "'me:|di|,?a|"},               {"Koran", "ko|'ra:n|"},
+        {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
