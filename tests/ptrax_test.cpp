@@ -229,14 +229,27 @@ TEST(Accents, DefaultAndSecondaryStress) {
 
 namespace {
 
+// A word and its reading through the shipped rules, the syllable borders
+// and the stress of rule results.
+struct RuleReading {
+    const char* word;
+    const char* expected;
+};
+
+template <size_t N>
+void expect_rule_readings(const RuleReading (&cases)[N]) {
+    static const PTRA ptra(KELVARA_DATA_DIR, "morvent");
+    for (const RuleReading& c : cases) {
+        auto t = ptra.transcribe(c.word);
+        ASSERT_TRUE(t.has_value()) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
+    }
+}
+
 // The shipped German rules on vowel length, schwa, morpheme starts and the
 // letters that depend on their neighbours.
 TEST(GermanRules, LengthSchwaAndStemStarts) {
-    PTRA ptra(KELVARA_DATA_DIR, "morvent");
-    struct Case {
-        const char* word;
-        const char* expected;
-    } cases[] = {
+    const RuleReading cases[] = {
         // sharp s after a vowel lengthens it; the old spelling of dass does not
         {"Fu\xDF", "'fu:s|"},                {"gro\xDF", "'gro:s|"},
         {"da\xDF", "'das|"},
@@ -265,20 +278,12 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"Bernstein", "'bErn|StaIn|"},      {"Beispiel", "'baI|Spi:l|"},
         {"Estrich", "'?Es|trIC|"},          {"Rostock", "'rOs|tOk|"},
     };
-    for (const auto& c : cases) {
-        auto t = ptra.transcribe(c.word);
-        ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
-    }
+    expect_rule_readings(cases);
 }
 
 // Stems, the joints of compounds and loanwords.
 TEST(GermanRules, StemsJointsAndLoanwords) {
-    PTRA ptra(KELVARA_DATA_DIR, "morvent");
-    struct Case {
-        const char* word;
-        const char* expected;
-    } cases[] = {
+    const RuleReading cases[] = {
         // an open syllable before -en- or -er- and the next stem is long;
         // the -enen of participles and a stem in n, k, b after it are not
         {"Tomatensaft", "'to|ma:|t@n|,zaft|"},
@@ -329,21 +334,13 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
         {"Volk", "'fOlk|"},
     };
-    for (const auto& c : cases) {
-        auto t = ptra.transcribe(c.word);
-        ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
-    }
+    expect_rule_readings(cases);
 }
 
 // Words the lexicon lacks, by class: prefixes before a stem, vowels of
 // loanwords before the stress, loan endings and letters with their neighbours.
 TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
-    PTRA ptra(KELVARA_DATA_DIR, "morvent");
-    struct Case {
-        const char* word;
-        const char* expected;
-    } cases[] = {
+    const RuleReading cases[] = {
         // prefixes: ur-, nach-, her- before a particle; be-, ge-, ver-,
         // zer- after un-; st, sp begin the stem after ver-, er-
         {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
@@ -384,11 +381,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
         {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
     };
-    for (const auto& c : cases) {
-        auto t = ptra.transcribe(c.word);
-        ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
-    }
+    expect_rule_readings(cases);
 }
 
 // Stress and vowel length of rule results: a loan ending takes the stress,
