@@ -380,6 +380,10 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
         {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
+        // the stem vowels of Werk, Herz, Geld keep their e; -er-, -es- at
+        // joints are schwa
+        {"Pfefferkorn", "'pfE|f@r|,kOrn|"},  {"Bollwerk", "'bOl|vErk|"},
+        {"Herzschmerz", "'hErts|SmErts|"},   {"geisteskrank", "'gaIs|t@s|,kraNk|"},
     };
     expect_rule_readings(cases);
 }
