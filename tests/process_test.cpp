@@ -264,4 +264,66 @@ TEST_F(DriverFixture, TextFilesInTheTemporaryDirectoryAreNotFollowedThroughLinks
     EXPECT_EQ(read_file(temp.file("target")), "keep");
 }
 
+// Every product of a varied text, compared byte for byte with the stored
+// output, so that work on the engine's speed shows it changes nothing.
+// KELVARA_REPIN=1 rewrites the stored files after a deliberate change.
+class PinnedOutput : public testing::Test {
+protected:
+    static std::string pinned_path(const std::string& name) { return KELVARA_FIXTURE_DIR "pinned/" + name; }
+    void compare(const std::string& name, const std::string& actual) {
+        if (std::getenv("KELVARA_REPIN")) {
+            FILE* f = std::fopen(pinned_path(name).c_str(), "wb");
+            ASSERT_NE(f, nullptr) << name;
+            std::fwrite(actual.data(), 1, actual.size(), f);
+            ASSERT_EQ(std::fclose(f), 0);
+            return;
+        }
+        const std::string expected = read_file(pinned_path(name));
+        ASSERT_FALSE(expected.empty()) << name;
+        if (actual == expected) return;
+        size_t at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+        const size_t from = at < 200 ? 0 : at - 200;
+        ADD_FAILURE() << name << " differs at byte " << at << "\nexpected: ..." << expected.substr(from, 400)
+                      << "\nactual:   ..." << actual.substr(from, 400);
+    }
+    static std::string pinned_text() { return read_file(KELVARA_FIXTURE_DIR "pinned.txt"); }
+
+    PrivateHome home;
+    TempDir temp;
+};
+
+TEST_F(PinnedOutput, EveryProductOfTheTextIsUnchanged) {
+    const std::string text = pinned_text();
+    ASSERT_FALSE(text.empty());
+    // One engine for all products, as a caller would keep it: what one run
+    // leaves behind must not change the next one.
+    Morvent engine("83", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
+    for (int product : {3, 4, 7, 8}) {
+        const std::string out = temp.file("out" + std::to_string(product));
+        // The text itself (product + 10) and the same text as a file.
+        EXPECT_EQ(engine.Process(out.c_str(), product + 10, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0)
+            << product;
+        const std::string given = read_file(out);
+        compare("product" + std::to_string(product) + ".txt", given);
+        const std::string in = temp.file("in.txt");
+        temp.write("in.txt", text);
+        EXPECT_EQ(engine.Process(out.c_str(), product, in.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0)
+            << product;
+        EXPECT_EQ(read_file(out), given) << product;
+    }
+}
+
+TEST_F(PinnedOutput, TheMbrolaProductOnStandardInputIsUnchanged) {
+    temp.write("in.txt", pinned_text());
+    Morvent engine("84", KELVARA_DATA_DIR, temp.path().c_str(), 0, 1, 1, 1);
+    FILE* in = std::fopen(temp.file("in.txt").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    engine.Normaliser()->set_input_stream(in);
+    const std::string out = temp.file("out");
+    EXPECT_EQ(engine.Process(out.c_str(), 8, "-", 0, nullptr, nullptr, nullptr, nullptr), 1);
+    std::fclose(in);
+    compare("stdin8.txt", read_file(out));
+}
+
 }  // namespace
