@@ -1,6 +1,7 @@
 #include "intonation.h"
 
 #include "diag.h"
+#include "phonemes.h"
 #include "sentence_lists.h"
 #include "singing.h"
 
@@ -16,10 +17,7 @@ namespace {
 
 float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
 
-const char kVowelStarts[] = "aeiouy29EIOUY=@";
-bool is_vowel_sound(const std::string& name) {
-    return !name.empty() && std::strchr(kVowelStarts, name[0]) != nullptr;
-}
+bool is_vowel_sound(const std::string& name) { return ::is_vowel_sound(name.c_str()); }
 bool starts(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }

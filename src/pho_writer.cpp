@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diag.h"
+#include "phonemes.h"
 #include "pho_writer.h"
 #include "sentence_lists.h"
 
@@ -16,16 +17,14 @@ const size_t kCommentLength = sizeof kComment - 1;
 
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-bool begins_with_one_of(const std::string& s, const char* set) { return !s.empty() && std::strchr(set, s[0]); }
-
-void write_bridge(FILE* out, const std::string& previous, const std::string& next) {
-    if (begins_with_one_of(previous, "dgvzhj")) std::fputs("a 10\n", out);
-    if (begins_with_one_of(previous, "9O")) std::fputs("t 10\n", out);
-    if (!begins_with_one_of(previous, "_") && !begins_with_one_of(next, "_")) std::fputs("_ 5\n", out);
-    if (begins_with_one_of(next, "N")) std::fputs("a 10\n", out);
-    if (begins_with_one_of(next, "6")) std::fputs("t 10\n", out);
-    if (next.size() >= 2 && std::strchr("E9o", next[0]) && (next[1] == '^' || next[1] == '~'))
-        std::fputs("t 10\n", out);
+// The sounds an MBROLA voice needs to bridge a pair it has no diphone for:
+// the bridges of the previous sound, a short pause, those of the next one.
+void write_bridge(FILE* out, const Phoneme* previous, const std::string& previous_name, const Phoneme* next,
+                  const std::string& next_name) {
+    if (previous && previous->bridge_after) std::fprintf(out, "%c 10\n", previous->bridge_after);
+    if (previous_name.compare(0, 1, kMbrolaPause) != 0 && next_name.compare(0, 1, kMbrolaPause) != 0)
+        std::fprintf(out, "%s 5\n", kMbrolaPause);
+    if (next && next->bridge_before) std::fprintf(out, "%c 10\n", next->bridge_before);
 }
 
 // Writes x as "%3.0f" does, through integer formatting where the rounded
@@ -64,22 +63,8 @@ void write_sound_line(FILE* out, const Soundinfo& s) {
 }  // namespace
 
 std::string mbrola_name(std::string name) {
-    // "a+" and its kin are the nasal vowels' second spelling.
-    if (name.size() >= 2 && name[1] == '+') name[1] = '~';
-    if (name == "EI")
-        name = "e:";
-    else if (name == "O~")
-        name = "o^";
-    else if (name == "9~")
-        name = "E^";
-    if (name.size() >= 2 && name[1] == '~') name[1] = '^';
-    if (name.size() >= 2 && name[1] == '0') name.resize(1);
-    if (!name.empty() && name[0] == '=') name.erase(0, 1);
-    if (!name.empty() && name[0] == '<') name.erase(0, 1);
-    if (name.size() == 1 && std::strchr("2oiuey", name[0])) name += ':';
-    if (name.size() >= 2 && name[1] == ':' && std::strchr("9OIUY@6", name[0])) name.resize(1);
-    if (!name.empty() && name[0] == '?') name[0] = '_';
-    if (name == "pau") name = "_";
+    if (const Phoneme* p = find_phoneme(name.c_str())) return p->mbrola;
+    if (name == kPauseSymbol) return kMbrolaPause;
     return name;
 }
 
@@ -93,6 +78,7 @@ int find_impossible_pair(const char* impossible_pairs, const char* key) {
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
     if (!out) return 0;
     Soundinfo previous = sounds.count() >= 1 ? *sounds.get(1) : sounds.dflt;
+    const Phoneme* previous_phoneme = find_phoneme(previous.name.c_str());
     int carry = 0;
     bool written_any = false;
     const int total = sounds.count();
@@ -113,19 +99,23 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
             }
             s.duration += carry;
             carry = 0;
+            const Phoneme* phoneme = find_phoneme(s.name.c_str());
             s.name = mbrola_name(s.name);
             // The sentence's first sound is never a repeat of itself.
-            if (written_any && s.name == previous.name && s.name != "_") {
+            if (written_any && s.name == previous.name && s.name != kMbrolaPause) {
                 previous = s;
+                previous_phoneme = phoneme;
                 continue;
             }
             char key[2 * kSoundNameMaxLength + 8];
             if (impossible_pairs && previous.name.size() <= kSoundNameMaxLength &&
                 s.name.size() <= kSoundNameMaxLength) {
                 std::snprintf(key, sizeof key, "-%s-%s-", previous.name.c_str(), s.name.c_str());
-                if (find_impossible_pair(impossible_pairs, key)) write_bridge(out, previous.name, s.name);
+                if (find_impossible_pair(impossible_pairs, key))
+                    write_bridge(out, previous_phoneme, previous.name, phoneme, s.name);
             }
             previous = s;
+            previous_phoneme = phoneme;
             write_sound_line(out, s);
             written_any = true;
         }

@@ -27,7 +27,6 @@ enum Var {
     PHR_POS, PLDISVH, PLIDS, PL_ARTAR, PL_GERUN, PL_OF_GE, PL_SH_SL, BODI
 };
 
-bool in(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 bool starts(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
 
 // The networks, by name, with their topology: general ones first, then the
@@ -82,20 +81,13 @@ int word_class_code(const char* tag) { return prosody_word_class(tag); }
 
 int phone_features(const char* name, PhoneFeatures& f) {
     f = PhoneFeatures{};
-    const char c = name ? name[0] : '\0';
-    if (c == '\0') return 0;
-    f.vowel = in(c, "aeiouEIOUyY29=@") ? 1 : 0;
-    if (f.vowel) {
-        f.rounding = in(c, "29yYoOuU") ? 1 : 0;
-        f.openness = in(c, "iyu") ? 4 : in(c, "e2oIYU") ? 3 : in(c, "E9O@=6") ? 2 : 1;
-        f.front_back = in(c, "iIeE29yY") ? 1 : in(c, "oOuU") ? 3 : 2;
-        f.height = in(c, "iIuUyY") ? 1 : 2;
-        f.length = (c == '@' || c == '=') ? 4 : name[1] == '\0' ? 3 : name[1] == ':' ? 2 : 1;
-    } else {
-        f.voicing = in(c, "bdgvzZjnmNlR") ? 1 : 0;
-        f.consonant_type = (c == '?' || c == '_') ? 4 : in(c, "CSZfjsvxz") ? 1 : in(c, "NRhlmn") ? 2
-                           : in(c, "bdgkpt") ? 3 : 0;
+    const Phoneme* p = find_phoneme(name);
+    if (!p && name) {
+        const char* pos = name;
+        const int code = scan_phoneme(pos);
+        if (code >= 0) p = &phonemes[code];
     }
+    if (p) f = p->features;
     return f.vowel;
 }
 

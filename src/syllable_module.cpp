@@ -4,6 +4,7 @@
 
 #include "diag.h"
 #include "letters.h"
+#include "phonemes.h"
 #include "prosody_word_classes.h"
 #include "sentence_lists.h"
 
@@ -15,7 +16,6 @@ bool is_boundary(const Syllableinfo& e) { return e.kind == "PGR"; }
 bool is_syllable(const Syllableinfo& e) { return e.kind == "SIL"; }
 bool is_accent(const Syllableinfo& e) { return is_syllable(e) && e.label.find('H') != std::string::npos; }
 
-const char kVowelStarts[] = "aeiouEIOUyY29=@";
 
 // Pointers to every entry in order (index 0 is entry 1); the list does not
 // change shape while a step holds them.
@@ -94,9 +94,9 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
             std::string vowel;
             int before = 0, behind = 0, sounds = 0;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
-                const char* sym = phoneme_symbols[code];
+                const char* sym = phonemes[code].symbol;
                 ++sounds;
-                if (std::strchr(kVowelStarts, sym[0])) {
+                if (phonemes[code].features.vowel) {
                     vowel = sym;
                 } else if (vowel.empty()) {
                     ++before;
@@ -411,17 +411,17 @@ int Syllablelist::make_soundlist(Soundlist& sounds) {
             }
             const int prom = e->prominence;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
-                if (code <= 8) {
-                    int at = sounds.append(plain_sound(phoneme_symbols[code + 9], prom, 1, prom));
+                if (code < kClosureCount) {
+                    int at = sounds.append(plain_sound(phonemes[code + kClosureCount].symbol, prom, 1, prom));
                     if (e->sound_count++ == 0) e->first_sound_index = at;
                 }
-                int at = sounds.append(plain_sound(phoneme_symbols[code], prom, prom, prom));
+                int at = sounds.append(plain_sound(phonemes[code].symbol, prom, prom, prom));
                 if (e->sound_count++ == 0) e->first_sound_index = at;
             }
         } else if (is_boundary(*e)) {
             int duration = e->prominence;
             if (duration <= 0 && e->text != "GRUPPE") duration = 20;
-            e->first_sound_index = sounds.append(plain_sound("pau", duration, e->sound_count, 0));
+            e->first_sound_index = sounds.append(plain_sound(kPauseSymbol, duration, e->sound_count, 0));
             e->sound_count = 1;
         }
     }

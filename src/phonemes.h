@@ -1,0 +1,42 @@
+// The engine's phoneme symbols: one record per symbol with everything the
+// modules know of it (its plain form, its MBROLA name, the classes the
+// prosody models read, the bridges an MBROLA voice needs).
+#pragma once
+
+// The classes of a sound as the duration networks and trees read them.
+struct PhoneFeatures {
+    int vowel = 0, rounding = 0, openness = 0, voicing = 0, front_back = 0, height = 0, length = 0,
+        consonant_type = 0;
+};
+
+struct Phoneme {
+    const char* symbol;  // as the lexicon, the rules and the sound list write it
+    const char* plain;   // what a user's "{Transcription:" makes of it
+    const char* mbrola;  // the MBROLA phoneme name
+    // vowel, rounding, openness, voicing, front/back, height, length,
+    // consonant type; "6" and the glides "<i" count as consonants.
+    PhoneFeatures features;
+    // The sound written after / before this one where an MBROLA voice has
+    // no diphone for the pair; 0 for none.
+    char bridge_after, bridge_before;
+};
+
+constexpr int PHONEME_COUNT = 87;
+// The first plosives (codes 0-8) have their closures at code + 9.
+constexpr int kClosureCount = 9;
+extern const Phoneme phonemes[PHONEME_COUNT];
+
+// The record of exactly this symbol; nullptr for any other name.
+const Phoneme* find_phoneme(const char* symbol);
+
+// True when the sound name begins as a vowel symbol does: a syllable
+// nucleus for the prosody modules.
+bool is_vowel_sound(const char* name);
+
+// Longest phoneme symbol at pos (lowest code on a tie); advances pos past it.
+// -1 and no move when no symbol matches.
+int scan_phoneme(const char*& pos);
+
+// The pause of the sound list and the pause of MBROLA.
+constexpr const char kPauseSymbol[] = "pau";
+constexpr const char kMbrolaPause[] = "_";
