@@ -2,7 +2,7 @@
 
 #include "diag.h"
 #include "nnprosody.h"
-#include "prosody_word_classes.h"
+#include "wrdclass.h"
 #include "sentence_lists.h"
 #include "text_lines.h"
 
@@ -77,8 +77,6 @@ float normalize(int value, float min, float max) {
 
 float denormalize(float value, float min, float max) { return min + (max - min) * value; }
 
-int word_class_code(const char* tag) { return prosody_word_class(tag); }
-
 int phone_features(const char* name, PhoneFeatures& f) {
     f = PhoneFeatures{};
     const Phoneme* p = find_phoneme(name);
@@ -139,7 +137,7 @@ void for_each_sound(Syllablelist& syllables, Soundlist& sounds, DBSyllist& featu
             if (e.first_sound_index >= 1) previous = name_at(e.first_sound_index);
         } else if (e.kind == "COM") {
             if (starts(e.text, "{WordClass:")) {
-                word_class = word_class_code(e.text.substr(11, 3).c_str());
+                word_class = prosody_word_class(e.text.substr(11, 3).c_str());
             } else if (starts(e.text, "{Duration:")) {
                 const float delta = std::strtof(e.text.c_str() + 10, nullptr);
                 if (std::isfinite(delta)) s.rate += delta;

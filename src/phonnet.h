@@ -106,7 +106,6 @@ private:
 // 0 when max equals min, else the value clamped to [min, max], less min, over max - min.
 float normalize(int value, float min, float max);
 float denormalize(float value, float min, float max);
-int word_class_code(const char* tag);
 // Fills the eight features of a sound name from its phoneme record (a name
 // that is no symbol, like the pause, takes the symbol it begins with);
 // returns the vowel flag.

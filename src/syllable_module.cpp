@@ -5,7 +5,7 @@
 #include "diag.h"
 #include "letters.h"
 #include "phonemes.h"
-#include "prosody_word_classes.h"
+#include "wrdclass.h"
 #include "sentence_lists.h"
 
 namespace {
