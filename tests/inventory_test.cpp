@@ -11,16 +11,6 @@
 
 namespace {
 
-// The debug level only while a test needs the inventory's reports.
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) : saved(debug_level) { debug_level = level; }
-    ~DebugLevel() { debug_level = saved; }
-
-private:
-    int saved;
-};
-
 std::string samples16(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += le16(v);

@@ -91,3 +91,6 @@ std::string capture(const std::function<void(FILE*)>& write) {
     std::fclose(f);
     return out;
 }
+
+DebugLevel::DebugLevel(int level) : saved(debug_level) { debug_level = level; }
+DebugLevel::~DebugLevel() { debug_level = saved; }

@@ -59,3 +59,15 @@ private:
 
 // What a writer puts on a stream, as text.
 std::string capture(const std::function<void(FILE*)>& write);
+
+// Sets the process-wide debug level while it lives.
+class DebugLevel {
+public:
+    explicit DebugLevel(int level);
+    ~DebugLevel();
+    DebugLevel(const DebugLevel&) = delete;
+    DebugLevel& operator=(const DebugLevel&) = delete;
+
+private:
+    int saved;
+};
