@@ -109,21 +109,27 @@ struct SortedCodes {
     }
 };
 
-// The first characters of the vowel symbols.
-struct VowelStarts {
-    bool first[256] = {};
-    VowelStarts() {
-        for (const Phoneme& p : phonemes)
-            if (p.features.vowel) first[static_cast<unsigned char>(p.symbol[0])] = true;
+// The first characters of the vowel and of the plosive symbols.
+struct SymbolStarts {
+    bool vowel[256] = {}, plosive[256] = {};
+    SymbolStarts() {
+        for (int i = 0; i < PHONEME_COUNT; ++i) {
+            const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
+            if (phonemes[i].features.vowel) vowel[first] = true;
+            if (i < kClosureCount) plosive[first] = true;
+        }
     }
 };
 
+const SymbolStarts& symbol_starts() {
+    static const SymbolStarts starts;
+    return starts;
+}
+
 }  // namespace
 
-bool is_vowel_sound(const char* name) {
-    static const VowelStarts starts;
-    return name && name[0] != '\0' && starts.first[static_cast<unsigned char>(name[0])];
-}
+bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned char>(c)]; }
+bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol) return nullptr;

@@ -29,9 +29,12 @@ extern const Phoneme phonemes[PHONEME_COUNT];
 // The record of exactly this symbol; nullptr for any other name.
 const Phoneme* find_phoneme(const char* symbol);
 
-// True when the sound name begins as a vowel symbol does: a syllable
-// nucleus for the prosody modules.
-bool is_vowel_sound(const char* name);
+// True when c begins a vowel symbol (a syllable nucleus for the prosody and
+// the unit selection), or a plosive symbol (one with a closure).
+bool is_vowel_start(char c);
+bool is_plosive_start(char c);
+// True when the sound name begins as a vowel symbol does.
+inline bool is_vowel_sound(const char* name) { return name && is_vowel_start(name[0]); }
 
 // Longest phoneme symbol at pos (lowest code on a tie); advances pos past it.
 // -1 and no move when no symbol matches.

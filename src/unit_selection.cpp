@@ -6,6 +6,7 @@
 #include "diag.h"
 #include "inventory.h"
 #include "letters.h"
+#include "phonemes.h"
 #include "unit_list.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string phoneme_at(const std::string& name, int position) {
 std::string border_of(const std::string& symbol, bool half) {
     if (symbol.empty()) return symbol;
     std::string b = half ? "&" : "";
-    if (one_of(symbol[0], "bdgptk")) b += '_';
+    if (is_plosive_start(symbol[0])) b += '_';
     return b + symbol;
 }
 
@@ -213,7 +214,7 @@ bool Selection::syllabic_consonant() {
 bool Selection::initial() {
     int B = 0, V = 0;
     std::string Z;
-    if (one_of(s[0], "aeiouy29IUOEY=@")) {
+    if (is_vowel_start(s[0])) {
         Z = "?" + s;
         B = 1;
     } else if (s[0] == '6' && n == 1) {
@@ -546,7 +547,7 @@ int count_phonemes(const std::string& text) {
 int count_sounds(const std::string& text) {
     int plosives = 0;
     for (char c : text)
-        if (one_of(c, "ptkbdg")) ++plosives;
+        if (is_plosive_start(c)) ++plosives;
     return count_phonemes(text) + plosives;
 }
 

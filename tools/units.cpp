@@ -27,6 +27,7 @@
 #include "inventory.h"
 #include "latin1.h"
 #include "letters.h"
+#include "phonemes.h"
 #include "morvent.h"
 #include "sentence_lists.h"
 #include "unit_list.h"
