@@ -27,7 +27,6 @@ enum Var {
     PHR_POS, PLDISVH, PLIDS, PL_ARTAR, PL_GERUN, PL_OF_GE, PL_SH_SL, BODI
 };
 
-bool starts(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
 
 // The networks, by name, with their topology: general ones first, then the
 // per-sound networks in the order their names are compared.
@@ -136,9 +135,9 @@ void for_each_sound(Syllablelist& syllables, Soundlist& sounds, DBSyllist& featu
             ++feature;
             if (e.first_sound_index >= 1) previous = name_at(e.first_sound_index);
         } else if (e.kind == "COM") {
-            if (starts(e.text, "{WordClass:")) {
+            if (starts_with(e.text, "{WordClass:")) {
                 word_class = prosody_word_class(e.text.substr(11, 3).c_str());
-            } else if (starts(e.text, "{Duration:")) {
+            } else if (starts_with(e.text, "{Duration:")) {
                 const float delta = std::strtof(e.text.c_str() + 10, nullptr);
                 if (std::isfinite(delta)) s.rate += delta;
                 s.rate = std::min(5.0f, std::max(0.3f, s.rate));
