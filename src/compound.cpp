@@ -5,6 +5,7 @@
 #include "letters.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -46,10 +47,87 @@ private:
     Budget& budget;
 };
 
+// A name or noun does not end in a short function word, adverb or
+// auxiliary: "Maxim" is no Max + im, "Norman" no Norm + an, "Thoreau" no
+// Thor + au, "Gardist" no Garde + ist. After an adverb
+// or preposition the same word is a part ("hierin", "voran", "irgendeinem").
+bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
+    if (rest.Chars().size() > 5) return false;
+    switch (rest.WordClasses()[0]) {
+    case ADD: case ART: case PRO: case PPR: case KNJ: case VKN: case SBJ: case INJ: case QAV: case VES:
+    case VEH: case VEM: case VEW:
+        break;
+    default: return false;
+    }
+    switch (head.WordClasses()[0]) {
+    case NOM: case NAM: case VRB: case VEH: case VEM: case VES: case VEW: case QPV: case QAN: case QPN:
+    case KMP: case INJ:
+        return true;
+    default: return false;
+    }
+}
+
+// Endings taken for words: "-isch" is no noun Isch (v\xF6lkisch), and "-end"
+// after anything but a noun (a verb stem, an adjective, a particle, a head
+// without its final e) is a present participle, not Ende or enden
+// (wellende, vereinsamenden, Machthabenden); after a noun it is the noun
+// (Programmende, Zeilenende).
+bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
+    const std::string& lemma = rest.Lemma();
+    // Loan endings and short words that are endings far more often than words.
+    static const char* const kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus", "Met",
+                                           "Erich", "zig", "Ale", "erweisen", "Zen", nullptr};
+    for (const char* const* e = kEndings; *e; ++e)
+        if (lemma == *e) return true;
+    // An adjective in -isch that begins with a vowel is the ending of the whole
+    // word: dynamisch is no Dyn + amisch, katarisch no Kate + arisch.
+    if (lemma.size() > 4 && lemma.compare(lemma.size() - 4, 4, "isch") == 0 && std::strchr("aeiou", lemma[0]))
+        return true;
+    if (lemma != "Ende" && lemma != "enden") return false;
+    if (head.Lemma() == "Praefix") return false;  // beenden, verenden
+    switch (head.WordClasses()[0]) {
+    case NOM: case NAM: return false;
+    case KMP: {
+        // The head as written is the lemma without its e (Well- of Welle); case aside.
+        const std::string& l = head.Lemma();
+        const std::string& c = head.Chars();
+        return l.size() == c.size() + 1 && l.back() == 'e' && !c.empty() &&
+               l.compare(1, c.size() - 1, c, 1, c.size() - 1) == 0;
+    }
+    default: return true;
+    }
+}
+
+// A definite article begins no compound (desertieren, Vordermann), and the
+// prefix er- stands only at the start of a word (Sonderurlaub is no
+// Sonde + er + Urlaub).
+bool is_refused_head(const TLexemNode& node, const TLexem& head) {
+    static const char* const kArticles[] = {"der", "die", "das", "dem", "den", "des", nullptr};
+    std::string h = head.Chars();
+    if (!h.empty() && h[0] >= 'A' && h[0] <= 'Z') h[0] = static_cast<char>(h[0] - 'A' + 'a');
+    if (head.Lemma() == "Praefix") return h == "er" && !node.Head().Chars().empty();
+    for (const char* const* a = kArticles; *a; ++a)
+        if (h == *a) return true;
+    return false;
+}
+
 bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (!budget.Spend()) return false;
     TLexem whole(node.Rest());
-    if (lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) {
+    if (lexicon.literally(whole, WCL_ANY) && is_function_word_tail(node.Head(), whole)) return false;
+    whole = node.Rest();
+    if ((lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) &&
+        is_suffix_taken_for_word(node.Head(), whole))
+        return false;
+    whole = node.Rest();
+    // The last part of a compound is a noun where it can be one: Holzweg has
+    // the noun Weg, not the adverb weg.
+    bool found = node.Head().Chars().empty() ? false : lexicon.literally(whole, NOM);
+    if (!found) {
+        whole = node.Rest();
+        found = lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
+    }
+    if (found) {
         node.SetRest(whole);
         return true;
     }
@@ -93,7 +171,7 @@ bool Decomposer::Build(TLexemNode& node) {
     for (size_t i = 1; i + 2 <= n; ++i) {
         if (!budget.Spend()) return false;
         TLexem head(R.substr(0, i + 1));
-        if (FindHead(head)) {
+        if (FindHead(head) && !is_refused_head(node, head)) {
             if (!budget.AddNode()) return false;
             node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {

@@ -12,6 +12,7 @@
 
 class Syllablelist;
 class Soundlist;
+struct Synthstate;
 
 class Driver {
 public:
@@ -45,6 +46,10 @@ private:
     void write_side_file(Syllablelist& syllables, Soundlist& sounds);
     Flow stage_failed(const char* message);
 
+    // Waveform products (synthesis_loop.cpp).
+    Flow render_waveform(Soundlist& sounds, Syllablelist* syllables);
+    void sound_listing();
+
     Morvent& m;
     std::string output_name;
     bool has_output_name;
@@ -75,4 +80,7 @@ private:
     int sound_duration_method = 0;
     int relp_offset = 0;
     int sample_rate = 16;
+    std::string optimize_method;
+    float diphone_offset = 0.4f;
+    std::shared_ptr<Synthstate> synthesis_state;  // cleared once per run
 };

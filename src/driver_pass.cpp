@@ -229,6 +229,8 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
         if (has_side_file) write_side_file(syllables, *sounds);
         if (product == 8 && out)
             syllables.write_pho(*sounds, out, has_impossible_pairs ? impossible_pairs.c_str() : nullptr);
+        else if (product != 8)
+            return render_waveform(*sounds, &syllables);
     }
     return Flow::next_pass;
 }

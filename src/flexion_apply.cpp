@@ -73,6 +73,19 @@ bool try_variant(TLexem& variant, const LexiconAccess& lexicon, TLexem& L) {
     return true;
 }
 
+// The first rule with exactly this ending (reversed, as rules hold it) and
+// class that finds a base form.
+bool try_ending(const TFlexion& flexion, const LexiconAccess& lexicon, const TLexem& L, const std::string& ending,
+                int wcl, TLexem& W) {
+    const unsigned char last = static_cast<unsigned char>(ending[0]);
+    const int count = flexion.Entries(last);
+    for (int i = 0; i < count; ++i) {
+        const TFlexion::TRule& rule = flexion(last, i);
+        if (rule.wcl == wcl && rule.ending == ending && try_rule(rule, lexicon, L, W)) return true;
+    }
+    return false;
+}
+
 bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
@@ -83,6 +96,16 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
         bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
         if (!class_fits || !L.EndsWith(rule.ending)) continue;
         if (try_rule(rule, lexicon, L, W)) {
+            // A past ending in t ("kos|tet" of kosen) yields to the far more
+            // frequent present of a verb whose stem ends in t ("kost|et" of
+            // kosten, "arbeit|et").
+            TLexem present;
+            const std::string& e = rule.ending;  // reversed: "tet" is stored "tet", "test" "tset"
+            if (rule.wcl == VRB && e.size() >= 3 && e[e.size() - 1] == 't' && e[e.size() - 2] == 'e' &&
+                try_ending(flexion, lexicon, L, e.substr(0, e.size() - 1), rule.wcl, present)) {
+                L.Copy(present);
+                return true;
+            }
             L.Copy(W);
             return true;
         }

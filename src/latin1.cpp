@@ -1,6 +1,7 @@
 #include "latin1.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,54 @@ const char kLatinExtendedA[] =
     "TtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(sizeof kLatinExtendedA == 0x80 + 1, "one base letter per code point");
 
+// Base letters of U+0180..U+024F and U+1E00..U+1EFF ('_': no Latin base letter).
+const char kLatinExtendedB[] =
+    "bBBb___Cc_DDd____FfG___IKkl__NnOOo__Pp_____tTtTUu_VYyZz______________D__L__N_AaIiOoUuUuUuUuUu_Aa"
+    "Aa__GgGgKkOoOo__j_D_Gg__NnAa__OoAaAaEeEeIiIiOoOoRrRrUuUuSsTt__HhNd__ZzAaEeOoOoOoOoYylnt___ACcLTs"
+    "z__BU_EeJj_qRrYy";
+static_assert(sizeof kLatinExtendedB == 0xD0 + 1, "one base letter per code point");
+const char kLatinExtendedAdditional[] =
+    "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMmMmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRr"
+    "SsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVvWwWwWwWwWwXxXxYyZzZzZzhtwya_____AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEe"
+    "EeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy____Yy";
+static_assert(sizeof kLatinExtendedAdditional == 0x100 + 1, "one base letter per code point");
+
+// Decomposed letters that ISO-8859-1 holds composed: a combining mark and
+// the base letters it composes with, in the order of their composed forms.
+struct Composition {
+    uint32_t mark;
+    const char* bases;
+    const char* composed;
+};
+const Composition kCompositions[] = {
+    {0x0300, "AEIOUaeiou", "\xC0\xC8\xCC\xD2\xD9\xE0\xE8\xEC\xF2\xF9"},
+    {0x0301, "AEIOUYaeiouy", "\xC1\xC9\xCD\xD3\xDA\xDD\xE1\xE9\xED\xF3\xFA\xFD"},
+    {0x0302, "AEIOUaeiou", "\xC2\xCA\xCE\xD4\xDB\xE2\xEA\xEE\xF4\xFB"},
+    {0x0303, "ANOano", "\xC3\xD1\xD5\xE3\xF1\xF5"},
+    {0x0308, "AEIOUaeiouy", "\xC4\xCB\xCF\xD6\xDC\xE4\xEB\xEF\xF6\xFC\xFF"},
+    {0x030A, "Aa", "\xC5\xE5"},
+    {0x0327, "Cc", "\xC7\xE7"},
+};
+
+bool is_combining_mark(uint32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
+           (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
+// The mark joined to the letter at the end of out, when ISO-8859-1 has the
+// composed letter; any other mark is left off, so the base letter stays.
+void compose(std::string& out, uint32_t mark) {
+    if (out.empty()) return;
+    for (const Composition& c : kCompositions) {
+        if (c.mark != mark) continue;
+        const char* at = std::strchr(c.bases, out.back());
+        if (at && out.back() != '\0') out.back() = c.composed[at - c.bases];
+        return;
+    }
+}
+
+std::string base_letter(char b) { return b == '_' ? std::string() : std::string(1, b); }
+
 // The stand-in for a character beyond ISO-8859-1 (empty: dropped).
 std::string stand_in(uint32_t cp) {
     switch (cp) {
@@ -68,8 +117,18 @@ std::string stand_in(uint32_t cp) {
         return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033:
         return "\"";
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015:
         return "-";
+    // Signs that stand for words are kept as words or as their Latin-1 sign.
+    case 0x2212: return " minus ";
+    case 0x2030: return " Promille ";
+    case 0x03BC: return "\xB5";
+    case 0x2103: return "\xB0" "C";
+    case 0x2109: return "\xB0" "F";
+    case 0x2044: case 0x2215: return "/";
+    case 0x2153: return " ein Drittel ";
+    case 0x2154: return " zwei Drittel ";
+    case 0x215B: return " ein Achtel ";
     case 0x2026: return "...";
     // Blanks around it so that "5\u20AC" and "\u20AC5" both end the number or the word.
     case 0x20AC: return " EUR ";
@@ -79,6 +138,8 @@ std::string stand_in(uint32_t cp) {
     default: break;
     }
     if (cp >= 0x0100 && cp <= 0x017F) return std::string(1, kLatinExtendedA[cp - 0x0100]);
+    if (cp >= 0x0180 && cp <= 0x024F) return base_letter(kLatinExtendedB[cp - 0x0180]);
+    if (cp >= 0x1E00 && cp <= 0x1EFF) return base_letter(kLatinExtendedAdditional[cp - 0x1E00]);
     return std::string();
 }
 
@@ -91,7 +152,9 @@ std::string to_latin1(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = 0;
         decode(text, i, cp);
-        if (cp <= 0xFF)
+        if (is_combining_mark(cp))
+            compose(out, cp);
+        else if (cp <= 0xFF)
             out += static_cast<char>(cp);
         else
             out += stand_in(cp);

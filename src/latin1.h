@@ -4,7 +4,9 @@
 #include <string>
 
 // Text that is valid UTF-8 and not plain ASCII is converted to ISO-8859-1;
+// decomposed letters (a base letter and combining marks) are composed first,
 // characters beyond it become their usual stand-in (typographic quotes and
-// dashes, the euro sign as "EUR", letters of the Latin extensions as their
-// base letter) or are dropped. Any other text (ISO-8859-1) is returned unchanged.
+// dashes, the euro sign as "EUR", the minus sign as "minus", letters of the
+// Latin extensions and marks ISO-8859-1 cannot compose as their base letter)
+// or are dropped. Any other text (ISO-8859-1) is returned unchanged.
 std::string to_latin1(const std::string& text);

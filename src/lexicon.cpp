@@ -106,8 +106,8 @@ bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
 
 bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
     static const char* const prefixes[][2] = {
-        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "d@"},
-        {"De", "d@"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
+        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "de"},
+        {"De", "de"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
         {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
     };
     for (const auto& p : prefixes)
@@ -162,6 +162,8 @@ void TLexicon::transcribe(TLexem& lexem, int email_flag) {
     } else {
         return;
     }
-    lexem.SetTranscription(PTRA::accents(PTRA::syllabify(lexem.Transcription(), from_rules)));
+    std::string syllabified = PTRA::syllabify(lexem.Transcription(), from_rules);
+    if (from_rules && lexem.Type() == wordform) syllabified = PTRA::loan_accents(syllabified, lexem.Chars());
+    lexem.SetTranscription(PTRA::accents(syllabified));
     if (lexem.Type() == wordform) trace_stream << "Transkription erfolgreich!\n";
 }

@@ -1,4 +1,5 @@
 // kelvara: German text in, MBROLA phoneme lines out.
+#include "command_line.h"
 #include "morvent.h"
 
 #include <cstdio>
@@ -30,12 +31,6 @@ const char kUsage[] =
     "  -o name      - Specifies an output file.\n"
     "  -h           - Prints this information.\n";
 
-std::string option_value(const char* arg, const char* what) {
-    std::string v = arg ? arg : "";
-    require_fits(v, kOptionLimit, what);
-    return v;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,51 +39,14 @@ int main(int argc, char** argv) {
     std::setvbuf(stdin, in_buf, _IOLBF, sizeof in_buf);
     std::setvbuf(stdout, out_buf, _IOLBF, sizeof out_buf);
 
-    std::string data_dir, input = "-", output = "-";
-    std::string voice = "female";
-    int debug = 0;
-    int read_stdin = 1;
+    CommandLine line;
+    const int status = parse_command_line(argc, argv, kVersion, kUsage, line);
+    if (status >= 0) return status;
+    if (!input_readable(line, "kelvara") || !output_creatable(line, "kelvara")) return 1;
 
-    int c;
-    while ((c = getopt(argc, argv, "p:mfd:vi:o:h")) != -1) {
-        switch (c) {
-        case 'p': data_dir = option_value(optarg, "the -p value"); break;
-        case 'm': voice = "male"; break;
-        case 'f': voice = "female"; break;
-        case 'd': debug = std::atoi(option_value(optarg, "the -d value").c_str()); break;
-        case 'v': std::fputs(kVersion, stdout); return 0;
-        case 'h': std::fputs(kUsage, stdout); std::fputs("\n", stdout); return 0;
-        case 'i':
-            input = option_value(optarg, "the -i value");
-            read_stdin = 0;
-            break;
-        case 'o': output = option_value(optarg, "the -o value"); break;
-        default: break;
-        }
-    }
-    require_fits(data_dir, kPathLimit, "the data directory");
-
-    // Failure to read the input or create the output must not pass as success.
-    if (input != "-") {
-        FILE* f = std::fopen(input.c_str(), "r");
-        if (!f) {
-            std::fprintf(stderr, "kelvara: cannot read input file %s\n", input.c_str());
-            return 1;
-        }
-        std::fclose(f);
-    }
-    if (output.empty() || output[0] != '-') {
-        FILE* f = std::fopen(output.c_str(), "ab");
-        if (!f) {
-            std::fprintf(stderr, "kelvara: cannot create output file %s\n", output.c_str());
-            return 1;
-        }
-        std::fclose(f);
-    }
-
-    Morvent* engine = new Morvent(pid.c_str(), data_dir.c_str(), "/tmp/", debug, read_stdin, 1, 1);
-    engine->ChangeVoice(nullptr, voice.c_str());
-    engine->Process(output.c_str(), 8, input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    Morvent* engine = new Morvent(pid.c_str(), line.data_dir.c_str(), "/tmp/", line.debug, line.read_stdin, 1, 1);
+    engine->ChangeVoice(nullptr, line.voice.c_str());
+    engine->Process(line.output.c_str(), 8, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     delete engine;
     return 0;
 }

@@ -63,20 +63,19 @@ int Driver::run() {
     if (!refuse_product() && open_output()) {
         sound_duration_method = m.use_net;
         if (product % 10 == 8) read_impossible_pairs();
-        if (call_back()) run_chunks();
+        if (product == 5)
+            sound_listing();
+        else if (call_back())
+            run_chunks();
     }
     finish();
     return result;
 }
 
-// The engine renders no waveform yet, and the command-line engine has no
-// inventory to render it from.
+// The waveform products need the voice's unit inventory.
 bool Driver::refuse_product() {
-    if (!is_waveform(product)) return false;
-    if (!m.inventory)
-        log_printf("Product %d needs a unit inventory; this engine has none\n", product);
-    else
-        log_printf("Product %d (waveform) is not available in this engine\n", product);
+    if (!is_waveform(product) || m.inventory) return false;
+    log_printf("Product %d needs a unit inventory; this engine has none\n", product);
     result = 1;
     return true;
 }

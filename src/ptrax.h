@@ -73,6 +73,11 @@ public:
     static std::string syllabify(const std::string& transcription, bool from_rules);
     // Default primary and secondary stress, unless a primary stress is there.
     static std::string accents(const std::string& syllabified);
+    // Stress and vowel length of a loan word, for a syllabified result of
+    // the rules: a stress-bearing ending of the spelling (-ion, -ieren,
+    // -it\xE4t, ...) gets the primary stress, the vowels before it are short,
+    // an open stressed vowel is long. Other words are returned unchanged.
+    static std::string loan_accents(const std::string& syllabified, const std::string& word);
 
     static const char* const letters;  // the 30 section letters
     const Klassenliste& Classes() const { return *kli; }

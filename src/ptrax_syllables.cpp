@@ -1,8 +1,11 @@
 // Syllable borders and default stress of a transcription.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "diag.h"
+#include "letters.h"
 #include "ptrax.h"
 
 namespace {
@@ -212,4 +215,206 @@ std::string PTRA::accents(const std::string& t) {
     }
     trace_stream << "Accents result " << r << "\n";
     return r;
+}
+
+namespace {
+
+// Endings of loan words that carry the stress, with the stressed syllable
+// counted from the end (0 the last). German places it there whatever the
+// stem: Nati'on, Universi'tät, stu'dieren, Ener'gie, Na'tur, ner'vös.
+struct LoanEnding {
+    const char* spelling;
+    int from_end;
+};
+const LoanEnding kLoanEndings[] = {
+    {"ion", 0}, {"ionen", 1}, {"it\xE4t", 0}, {"it\xE4ten", 1}, {"ieren", 1}, {"iert", 0}, {"ierst", 0},
+    {"ierte", 1}, {"ierten", 1}, {"ierter", 1}, {"iertes", 1}, {"iertem", 1}, {"ierung", 1},
+    {"ierungen", 2}, {"ie", 0}, {"ier", 0}, {"ee", 0}, {"ur", 0}, {"uren", 1}, {"\xF6s", 0}, {"\xF6se", 1}, {"\xF6sen", 1},
+    {"eur", 0}, {"eure", 1}, {"euren", 1}, {"euse", 1}, {"ismus", 1}, {"ismen", 1}, {"ist", 0},
+    {"isten", 1}, {"istin", 1}, {"ant", 0}, {"anten", 1}, {"anz", 0}, {"ent", 0}, {"enten", 1},
+    {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
+    {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
+    {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
+    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
+    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+};
+// Native words with one of those endings.
+const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "erin", "uar", "warum", "darum", "det", "tet",
+                                      "herum", nullptr};
+// Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
+const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", nullptr};
+
+bool ends_with_text(const std::string& s, const char* e) {
+    const size_t n = std::strlen(e);
+    return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
+}
+
+const char* const kVowels = "aeiouyEIOUY29@";
+
+// The position of the syllable's vowel, or npos; skips "<i"-style glides.
+size_t nucleus_of(const std::string& syl) {
+    for (size_t i = 0; i < syl.size(); ++i) {
+        if (syl[i] == '<') {
+            ++i;
+            continue;
+        }
+        if (std::strchr(kVowels, syl[i])) return i;
+    }
+    return std::string::npos;
+}
+
+bool is_diphthong(const std::string& syl, size_t v) {
+    if (v + 1 >= syl.size()) return false;
+    const char a = syl[v], b = syl[v + 1];
+    return (a == 'a' && (b == 'I' || b == 'U')) || (a == 'E' && b == 'I') || (a == 'O' && b == 'Y');
+}
+
+}  // namespace
+
+// The unstressed prefixes the rules write (ver-, zer-, er-, be-, ge-): the
+// stress falls on the syllable after them (ver'stehen, be'kommen).
+static std::string prefix_accent(const std::string& t) {
+    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|"};
+    const size_t first = t.find('|');
+    if (first == std::string::npos || first + 1 >= t.size() || t.find('|', first + 1) == std::string::npos ||
+        t.find('\'') != std::string::npos)
+        return t;
+    for (const char* p : kPrefixes)
+        if (t.compare(0, std::strlen(p), p) == 0) {
+            std::string out = t;
+            const size_t comma = out.find(',');
+            if (comma != std::string::npos) out.erase(comma, 1);
+            out.insert(first + 1, 1, '\'');
+            return out;
+        }
+    return t;
+}
+
+// A long vowel in an open first syllable before a full vowel in a word of
+// three or more syllables is short (Apotheker, Azeton, Balalaika): German
+// words of that shape are loans, with the stress further on.
+static std::string first_syllable_length(const std::string& t, const std::string& w) {
+    // A length written in the spelling (Nahrung, Moos, Biene) stays.
+    const size_t letter = w.find_first_of("aeiouy\xE4\xF6\xFC");
+    if (letter == std::string::npos || letter + 1 >= w.size() || w[letter + 1] == 'h' ||
+        w[letter + 1] == w[letter] || (w[letter] == 'i' && w[letter + 1] == 'e'))
+        return t;
+    size_t bars = 0;
+    for (char c : t) bars += c == '|';
+    const size_t first = t.find('|');
+    if (bars < 3 || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':') return t;
+    const char v = t[first - 2];
+    if (!std::strchr("aeiou", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
+    const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
+    const size_t n = nucleus_of(second);
+    if (n == std::string::npos || second[n] == '@') return t;
+    std::string out = t;
+    out.erase(first - 1, 1);
+    return out;
+}
+
+std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
+    std::string w;
+    for (char c : word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool upper = (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7);
+        w += static_cast<char>(upper ? u + 32 : u);
+    }
+    int from_end = -1;
+    size_t longest = 0;
+    for (const LoanEnding& e : kLoanEndings)
+        if (std::strlen(e.spelling) > longest && ends_with_text(w, e.spelling)) {
+            longest = std::strlen(e.spelling);
+            from_end = e.from_end;
+        }
+    // -ik is stressed where the rules made the i long (Mu'sik, Poli'tik),
+    // else before it (\xC4s'thetik, Ro'mantik).
+    if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
+        from_end = 0;
+    for (const char* const* n = kNativeEndings; *n; ++n)
+        if (ends_with_text(w, *n)) from_end = -1;
+    if (from_end < 0) return first_syllable_length(prefix_accent(t), w);
+
+    std::vector<std::string> syllables;
+    for (size_t start = 0; start < t.size();) {
+        size_t bar = t.find('|', start);
+        if (bar == std::string::npos) bar = t.size() - 1;
+        std::string syl = t.substr(start, bar - start);
+        syl.erase(std::remove(syl.begin(), syl.end(), '\''), syl.end());
+        syl.erase(std::remove(syl.begin(), syl.end(), ','), syl.end());
+        syllables.push_back(syl);
+        start = bar + 1;
+    }
+    const int n = static_cast<int>(syllables.size());
+    const int stressed = n - 1 - from_end;
+    if (stressed < 1) return t;
+    {
+        std::string& s = syllables[stressed];
+        const size_t v = nucleus_of(s);
+        if (v == std::string::npos) return t;
+        if (s[v] == '@') {
+            // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
+            // endings need a full vowel from the rules.
+            if (from_end != 0 || !(ends_with_text(w, "et") || ends_with_text(w, "ogen"))) return t;
+            s.replace(v, 1, "e:");
+        }
+    }
+    // A diphthong just before one of the i endings marks a native compound
+    // (Baustil, Feierabendzeit), not a loan.
+    if (from_end == 0) {
+        bool i_ending = false;
+        for (const char* const* e = kLongIEndings; *e; ++e) i_ending = i_ending || ends_with_text(w, *e);
+        const std::string& before = syllables[stressed - 1];
+        const size_t v = nucleus_of(before);
+        if (i_ending && v != std::string::npos && is_diphthong(before, v)) return t;
+    }
+    // A doubled consonant or ck, tz right before the ending keeps the stressed
+    // vowel short (nor'mannisch, Ro'sette).
+    bool doubled_before_ending = false;
+    if (from_end >= 1 && w.size() >= longest + 2) {
+        const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
+        doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
+    }
+    const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
+    for (int k = 0; k <= stressed; ++k) {
+        std::string& s = syllables[k];
+        const size_t v = nucleus_of(s);
+        if (v == std::string::npos || is_diphthong(s, v)) continue;
+        const bool is_long = v + 1 < s.size() && s[v + 1] == ':';
+        const size_t after = v + (is_long ? 2 : 1);
+        const bool open = after >= s.size();
+        if (k < stressed) {
+            // Before the stress: short, and tense when the syllable is open.
+            if (is_long) s.erase(v + 1, 1);
+            if (s[v] == '@' && !(k == 0 && native_prefix)) s[v] = open ? 'e' : 'E';
+            if (open) {
+                static const char lax[] = "IOUY", tense[] = "iouy";
+                if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
+            }
+        } else if (!open && !is_long && s[v] == 'I' && k == n - 1) {
+            for (const char* const* e = kLongIEndings; *e; ++e)
+                if (ends_with_text(w, *e)) {
+                    s[v] = 'i';
+                    s.insert(v + 1, 1, ':');
+                    break;
+                }
+        } else if (!open && !is_long && k == n - 1 &&
+                   ((s[v] == 'a' && (ends_with_text(w, "ar") || ends_with_text(w, "al"))) ||
+                    (s[v] == 'U' && ends_with_text(w, "ur")))) {
+            // Na'tur, Kommen'tar, Sig'nal: the stressed vowel before r or l is long.
+            s[v] = s[v] == 'U' ? 'u' : 'a';
+            s.insert(v + 1, 1, ':');
+        } else if (open && !is_long && !doubled_before_ending) {
+            // The stressed tense vowel of an open syllable is long; a lax one
+            // stands before a double consonant of the spelling (Ro'sette).
+            static const char short_vowels[] = "aeiouy2", long_vowels[] = "aeiouy2";
+            if (const char* p = std::strchr(short_vowels, s[v])) {
+                s[v] = long_vowels[p - short_vowels];
+                s.insert(v + 1, 1, ':');
+            }
+        }
+    }
+    std::string out;
+    for (int k = 0; k < n; ++k) out += (k == stressed ? "'" : "") + syllables[k] + "|";
+    return out;
 }

@@ -30,7 +30,10 @@ struct CharSets {
              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
              "\xFC\xF6\xE4\xC4\xD6\xDC\xDF\xE0\xE1\xEC\xED\xF2\xF3\xE8\xE9\xEA\xE2\xF4\xEE\xFB\xF9\xFA\xF1\xD1");
         mark(digit, "0123456789");
-        mark(symbol, "%&$=*+<>()/-");
+        // Beyond the classic signs, the Latin-1 signs that stand for words:
+        // degree, paragraph, powers, micro, fractions, plus-minus, times,
+        // division, pound, yen.
+        mark(symbol, "%&$=*+<>()/-\xB0\xA7\xB2\xB3\xB5\xBD\xBC\xBE\xB1\xD7\xF7\xA3\xA5");
         mark(punctuation, ".,;:?!");
         mark(after_number, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\xDF\xC4\xDC\xD6\xE4\xFC\xF6");
         mark(continuation, "abcdefghijklmnopqrstuvwxyz\xE4\xFC\xF6\xDF-;:$%&/=?+*<>1234567890");
@@ -143,11 +146,21 @@ public:
 
 private:
     char at(size_t k) const { return k < line->size() ? (*line)[k] : '\0'; }
-    void write(const std::string& text) { out += text; }
+    void write(const std::string& text) {
+        out += text;
+        tail += text;
+        if (tail.size() > 256) tail.erase(0, tail.size() - 128);
+    }
     std::string reading(const std::string& number) const {
         if (std::optional<std::string> t = time_reading(number)) return *t;
+        if (std::optional<std::string> y = year_reading(number)) return *y;
         return vv.decimal(number).value_or("");
     }
+    std::optional<std::string> year_reading(const std::string& number) const;
+    std::optional<std::string> compound_unit(const std::string& head, size_t i, size_t& end) const;
+    std::optional<std::string> fraction(size_t i, size_t& end) const;
+    std::string previous_word(int back = 0) const;
+    bool ordinal_before(size_t stop) const;
     std::optional<std::string> time_reading(const std::string& number) const;
     std::string declined_ordinal(const std::string& word) const;
     size_t after_uhr(size_t i) const;
@@ -158,6 +171,12 @@ private:
         write(reading(pending) + " ");
         pending.clear();
         digits = 0;
+        number_written = true;
+    }
+    // A word after a number is a unit before it is an abbreviation:
+    // "5 min." is minutes, "3 h." hours.
+    std::optional<std::string> unit_after_number(const std::string& word) const {
+        return number_written ? vv.expand_unit(word) : std::nullopt;
     }
     size_t command(size_t i);
     size_t digit(size_t i);
@@ -169,12 +188,14 @@ private:
     const VV& vv;
     const std::string* line = nullptr;
     std::string out;
+    std::string tail;  // the last words written, across lines
     std::string pending;
     int digits = 0;
     bool closed = true;
     bool comma = false;
     int blank_run = 0;
     int produced = 0;
+    bool number_written = false;  // the last thing written was a number
 };
 
 void TokenPass::run_line(const std::string& text) {
@@ -246,7 +267,12 @@ size_t TokenPass::digit(size_t i) {
     // Only a plain digit string before ". " is an ordinal; "3,5." and
     // "25.000." are quantities followed by a full stop.
     const bool plain = pending.find_first_of(",:.") == std::string::npos;
-    if (n == '.' && plain && (m == ' ' || m == '\n' || m == '\t' || m == '\0')) {
+    if (n == '.' && plain && (m == ' ' || m == '\n' || m == '\t' || m == '\0' || m == '\r')) {
+        if (!ordinal_before(i + 1)) {
+            // A cardinal; the stop is handled next as the mark it is.
+            write_number();
+            return i;
+        }
         pending += '.';
         write(declined_ordinal(vv.ordinal(pending).value_or("")) + " ");
         pending.clear();
@@ -270,16 +296,124 @@ size_t TokenPass::digit(size_t i) {
     return i;
 }
 
+namespace {
+
+bool in_list(const std::string& word, const char* const* list) {
+    for (; *list; ++list)
+        if (word == *list) return true;
+    return false;
+}
+
+// Words after which the number is an ordinal even at a sentence end
+// ("der 3.", "am 3."): articles, contractions, possessives.
+const char* const kOrdinalDeterminers[] = {
+    "der", "die", "das", "dem", "den", "des", "am", "im", "zum", "zur", "vom", "beim", "ins", "ans",
+    "jeder", "jede", "jedes", "jedem", "jeden", "sein", "seine", "seinem", "seinen", "ihr", "ihre",
+    "ihrem", "ihren", "mein", "meine", "meinem", "meinen", "unser", "unsere", "unserem", "unseren",
+    "dein", "deine", "euer", "eure", nullptr};
+
+// Words whose number is a cardinal ("Seite 5", "Gleis 3"); compounds of
+// "nummer" count too ("Hausnummer 7").
+const char* const kCardinalTaking[] = {
+    "nummer", "nr", "seite", "seiten", "kapitel", "absatz", "abschnitt", "artikel", "paragraf", "paragraph",
+    "jahr", "telefon", "tel", "zimmer", "gleis", "bahnsteig", "linie", "bus", "platz", "rang", "band",
+    "heft", "ausgabe", "teil", "folge", "tabelle", "abbildung", "haus", "raum", "zeile", "stufe", "klasse",
+    "runde", "etage", "tor", "nummern", "fax", "kanal", "version", nullptr};
+
+// Words after which a four-digit number is a year.
+const char* const kYearWords[] = {
+    "jahr", "jahre", "jahres", "seit", "bis", "von", "um", "anno", "ab", "januar", "februar", "m\xE4rz",
+    "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember", "j\xE4nner",
+    nullptr};
+
+// Month names and their short forms: "3. Okt." is a date, hence an ordinal.
+const char* const kMonths[] = {
+    "Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+    "November", "Dezember", "J\xE4nner", "Jan", "Feb", "M\xE4r", "Mrz", "Apr", "Jun", "Jul", "Aug", "Sep",
+    "Sept", "Okt", "Nov", "Dez", nullptr};
+
+bool takes_cardinal(const std::string& word) {
+    static const std::string kNumber = "nummer";
+    return in_list(word, kCardinalTaking) ||
+           (word.size() > kNumber.size() && word.compare(word.size() - kNumber.size(), kNumber.size(), kNumber) == 0);
+}
+
+}  // namespace
+
+// The last word written, its first letter lower-cased; a marker or mark
+// between it and the number makes it none.
+std::string TokenPass::previous_word(int back) const {
+    size_t end = tail.find_last_not_of(' ');
+    if (end == std::string::npos) return "";
+    size_t start = tail.find_last_of(' ', end);
+    for (; back > 0; --back) {
+        if (start == std::string::npos) return "";
+        end = tail.find_last_not_of(' ', start);
+        if (end == std::string::npos) return "";
+        start = tail.find_last_of(' ', end);
+    }
+    std::string word = tail.substr(start == std::string::npos ? 0 : start + 1,
+                                   end - (start == std::string::npos ? 0 : start + 1) + 1);
+    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    if (!word.empty() && uc(word[0]) >= 0xC0 && uc(word[0]) <= 0xDE && uc(word[0]) != 0xD7)
+        word[0] = static_cast<char>(uc(word[0]) + 0x20);
+    return word;
+}
+
+// A plain digit string before the full stop at `stop`, followed by a blank:
+// an ordinal where German has one ("am 3. Oktober", "der 2. Platz", "zum
+// 5. Mal", "3. und 4. Mai"), else a cardinal that ends its sentence
+// ("Im Jahr 2024.", "Kapitel 4 bis 6.", "Die Hausnr. 7.").
+bool TokenPass::ordinal_before(size_t stop) const {
+    const std::string previous = previous_word();
+    if (takes_cardinal(previous)) return false;
+    bool determiner = in_list(previous, kOrdinalDeterminers);
+    if (previous == "und" || previous == "oder" || previous == "bis") {
+        // "der 3. und 4. Platz": a second ordinal after a first one.
+        const std::string before = previous_word(1);
+        for (const char* ending : {"te", "ten", "ter", "tes", "tem"}) {
+            const size_t n = std::strlen(ending);
+            if (before.size() > n + 2 && before.compare(before.size() - n, n, ending) == 0) determiner = true;
+        }
+    }
+    size_t k = stop + 1;
+    while (k < line->size() && (at(k) == ' ' || at(k) == '\t')) ++k;
+    const char next = at(k);
+    if (next == '\0' || next == '\n' || next == '\r') return determiner;
+    if (is_pass_digit(next) || (is_pass_letter(next) && !(next >= 'A' && next <= 'Z') &&
+                                !(uc(next) >= 0xC0 && uc(next) <= 0xDE)))
+        return true;  // the sentence goes on
+    if (is_pass_letter(next)) {
+        size_t e = k;
+        while (e < line->size() && is_pass_letter(at(e))) ++e;
+        if (in_list(line->substr(k, e - k), kMonths)) return true;
+    }
+    return determiner;
+}
+
+// Four digits from 1100 to 1999 after a year word are a year:
+// "neunzehnhundertneunundneunzig", not "eintausendneunhundert...".
+std::optional<std::string> TokenPass::year_reading(const std::string& number) const {
+    if (number.size() != 4 || number[0] != '1' || number[1] == '0') return std::nullopt;
+    for (char c : number)
+        if (!is_pass_digit(c)) return std::nullopt;
+    if (!in_list(previous_word(), kYearWords)) return std::nullopt;
+    std::string text = vv.cardinal(number.substr(0, 2), 1) + "hundert";
+    const int rest = std::stoi(number.substr(2));
+    if (rest > 0) text += vv.cardinal(std::to_string(rest), 0);
+    return text;
+}
+
 // After a dative or genitive article or contraction the ordinal takes the
 // weak ending: "am dritten Mai", "seit dem ersten April".
 std::string TokenPass::declined_ordinal(const std::string& word) const {
     if (word.empty() || word.back() != 'e') return word;
-    size_t end = out.find_last_not_of(' ');
-    if (end == std::string::npos) return word;
-    const size_t start = out.find_last_of(' ', end);
-    std::string previous = out.substr(start == std::string::npos ? 0 : start + 1,
-                                      end - (start == std::string::npos ? 0 : start + 1) + 1);
-    if (!previous.empty() && previous[0] >= 'A' && previous[0] <= 'Z') previous[0] = static_cast<char>(previous[0] - 'A' + 'a');
+    std::string previous = previous_word();
+    // "am 3. und 4. Mai": the second ordinal follows the first one's ending.
+    if (previous == "und" || previous == "oder" || previous == "bis") {
+        const std::string before = previous_word(1);
+        if (before.size() > 3 && before.compare(before.size() - 3, 3, "ten") == 0) return word + "n";
+    }
     static const char* const kDative[] = {"am", "im", "vom", "zum", "beim", "dem", "den", "des"};
     for (const char* d : kDative)
         if (previous == d) return word + "n";
@@ -312,24 +446,87 @@ size_t TokenPass::after_uhr(size_t i) const {
     return i;
 }
 
+// A unit written with a sign: the pending word or nothing, the sign and the
+// letters and powers after it, when the unit list holds the whole ("km/h",
+// "m\xB2", "\xB0C", "\xB5g", "\xA7\xA7"). `end` is the index after it.
+std::optional<std::string> TokenPass::compound_unit(const std::string& head, size_t i, size_t& end) const {
+    std::string key = head + (*line)[i];
+    size_t k = i + 1;
+    if (at(k) == (*line)[i]) key += at(k++);  // a doubled sign: "\xA7\xA7"
+    while (k < line->size() && (is_pass_letter(at(k)) || at(k) == '\xB2' || at(k) == '\xB3')) key += at(k++);
+    if (key.size() < 2) return std::nullopt;
+    std::optional<std::string> unit = vv.expand_unit(key);
+    if (unit) end = k;
+    return unit;
+}
+
+// "1/2" "ein halb", "3/4" "drei Viertel": a proper fraction with a
+// denominator up to ten; `i` is the slash after the pending numerator.
+std::optional<std::string> TokenPass::fraction(size_t i, size_t& end) const {
+    static const char* const kParts[] = {nullptr, nullptr, "halb", "Drittel", "Viertel", "F\xFCnftel",
+                                         "Sechstel", "Siebtel", "Achtel", "Neuntel", "Zehntel"};
+    if (pending.empty() || pending.size() > 2 || pending.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    size_t k = i + 1;
+    while (is_pass_digit(at(k))) ++k;
+    if (k == i + 1 || k - i - 1 > 2) return std::nullopt;
+    const char after = at(k);
+    if (after == '/' || ((after == '.' || after == ',' || after == ':') && is_pass_digit(at(k + 1))))
+        return std::nullopt;
+    const int numerator = std::stoi(pending);
+    const int denominator = std::stoi(line->substr(i + 1, k - i - 1));
+    if (numerator < 1 || denominator > 10 || numerator >= denominator) return std::nullopt;
+    end = k;
+    const std::string count = numerator == 1 ? std::string("ein") : vv.cardinal(pending, 0);
+    return count + " " + kParts[denominator];
+}
+
 size_t TokenPass::symbol(size_t i) {
     ++produced;
     closed = false;
     const char c = (*line)[i];
+    size_t end = 0;
+    if (c == '/' && digits > 0) {
+        if (std::optional<std::string> f = fraction(i, end)) {
+            write(*f + " ");
+            pending.clear();
+            digits = 0;
+            return end - 1;
+        }
+    }
+    // A minus sign: a '-' that starts a number after a blank ("-5 \xB0C",
+    // "von -3 bis -7"); between numbers it stays "bis".
+    const bool minus = c == '-' && digits == 0 && pending.empty() && is_pass_digit(at(i + 1)) &&
+                       (i == 0 || is_blank_char(uc(at(i - 1))) || at(i - 1) == '(' || at(i - 1) == '=');
     if (digits > 0) {
         write_number();
     } else if (!pending.empty()) {
+        if (std::optional<std::string> u = compound_unit(pending, i, end)) {
+            write(*u + " ");
+            pending.clear();
+            number_written = false;
+            return end - 1;
+        }
         std::optional<std::string> unit = vv.expand_unit(pending);
         // "km/h": the unit stands for itself, the sign is not spoken.
         write((unit ? *unit : pending) + " ");
         pending.clear();
+        number_written = false;
         if (unit) {
             digits = 0;
             return i;
         }
     }
+    if (std::optional<std::string> u = compound_unit("", i, end)) {
+        write(*u + " ");
+        digits = 0;
+        number_written = false;
+        return end - 1;
+    }
     const char n = at(i + 1);
-    if (c != '-' || is_pass_digit(n) || is_pass_symbol(n)) {
+    if (minus) {
+        write("minus ");
+    } else if (c != '-' || is_pass_digit(n) || is_pass_symbol(n)) {
         if (std::optional<std::string> e = vv.expand_symbol(uc(c))) write(*e + " ");
     }
     digits = 0;
@@ -353,9 +550,11 @@ void TokenPass::blank() {
     comma = false;
     closed = false;
     blank_run = 1;
+    if (pending.empty()) return write(" ");
     std::optional<std::string> unit = vv.expand_unit(pending);
     write((unit ? *unit : pending) + " ");
     pending.clear();
+    number_written = false;
 }
 
 size_t TokenPass::punctuation(size_t i) {
@@ -375,8 +574,17 @@ size_t TokenPass::punctuation(size_t i) {
             return i;
         }
     }
+    bool unit = false;
+    if (mark == '.' && blank_run == 0 && is_blank_char(uc(n)) && digits == 0 && !pending.empty()) {
+        std::optional<std::string> u = unit_after_number(pending);
+        if (u) {
+            pending = *u;
+            unit = true;
+        }
+    }
+    if (digits == 0 && !pending.empty()) number_written = false;
     if (mark == '.' && blank_run == 0 && is_blank_char(uc(n))) {
-        if (digits == 0) {
+        if (digits == 0 && !unit) {
             if (pending.size() >= 3 && pending.compare(pending.size() - 3, 3, "str") == 0) {
                 write(pending + "a\xDF" "e  ");
                 pending.clear();

@@ -1,4 +1,5 @@
 #include "audio_header.h"
+#include "byte_fields.h"
 #include "diag.h"
 #include "inventory_files.h"
 #include "morvent.h"
@@ -9,18 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-uint32_t at_le(const std::string& s, size_t off, int n) {
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[off + static_cast<size_t>(i)]);
-    return v;
-}
-
-uint32_t at_be32(const std::string& s, size_t off) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(s[off + static_cast<size_t>(i)]);
-    return v;
-}
 
 // Writes a header of `kind`, then `samples` bytes, completes it and gives the file.
 std::string written(const TempDir& dir, Audiokind kind, size_t samples, int khz = 16, int bits = 16, int mulaw = 1,

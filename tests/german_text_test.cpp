@@ -2,7 +2,9 @@
 // a reader of the text expects, with their classes and strategies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,18 +13,135 @@
 
 namespace {
 
-// The lexeme lines of the text, product 4 on the text itself.
-std::string lexeme_lines(const std::string& text) {
+// A product of the engine on the text itself (products 13 and 14 take the
+// text as input): 14 the lexeme lines, 13 the word module's text.
+std::string product_text(const std::string& text, int product) {
     PrivateHome home;
     TempDir temp;
     std::string result;
     {
         Morvent engine("81", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
         const std::string out = temp.file("out.txt");
-        engine.Process(out.c_str(), 14, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+        engine.Process(out.c_str(), product, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
         result = read_file(out);
     }
     return result;
+}
+
+std::string lexeme_lines(const std::string& text) { return product_text(text, 14); }
+std::string word_module_text(const std::string& text) { return product_text(text, 13); }
+
+// A sentence as written and as a German reader says it: both must reach the
+// word module alike.
+struct Reading {
+    const char* written;
+    const char* spoken;
+};
+
+void expect_read_as(const Reading* begin, const Reading* end) {
+    for (const Reading* r = begin; r != end; ++r) {
+        const std::string got = word_module_text(r->written);
+        EXPECT_FALSE(got.empty()) << r->written;
+        EXPECT_EQ(got, word_module_text(r->spoken)) << r->written;
+    }
+}
+
+TEST(GermanText, NumbersBeforeASentenceEndAreCardinalsAndYearsAreYears) {
+    const Reading cases[] = {
+        // Sentence-final numbers: cardinals, also before a new sentence.
+        {"Im Jahr 2024.", "Im Jahr zweitausendvierundzwanzig."},
+        {"Kapitel 4 bis 6.", "Kapitel vier bis sechs."},
+        {"Die Hausnr. 7.", "Die Hausnummer sieben."},
+        {"Ich habe 3. Dann ging ich.", "Ich habe drei. Dann ging ich."},
+        // Words that take a cardinal, before a capitalised word too.
+        {"Siehe Seite 5. Dann weiter.", "Siehe Seite f\xFCnf. Dann weiter."},
+        {"Er wohnt in Zimmer 12.", "Er wohnt in Zimmer zw\xF6lf."},
+        {"Der Zug f\xE4hrt von Gleis 3.", "Der Zug f\xE4hrt von Gleis drei."},
+        // Ordinals where they belong.
+        {"Es war am 3. Oktober.", "Es war am dritten Oktober."},
+        {"Der 2. Platz ging an sie.", "Der zweite Platz ging an sie."},
+        {"Er kam zum 5. Mal.", "Er kam zum f\xFCnften Mal."},
+        {"Heute ist der 3.", "Heute ist der dritte"},
+        {"vom 3. bis 5. Mai", "vom dritten bis f\xFCnften Mai"},
+        // Years.
+        {"Im Jahr 1999 kam er.", "Im Jahr neunzehnhundertneunundneunzig kam er."},
+        {"Seit 1989 ist das so.", "Seit neunzehnhundertneunundachtzig ist das so."},
+        {"Von 1950 bis 1960 und um 1900.",
+         "Von neunzehnhundertf\xFCnfzig bis neunzehnhundertsechzig und um neunzehnhundert."},
+        {"am 3. Oktober 1990", "am dritten Oktober neunzehnhundertneunzig"},
+        {"Es waren 1999 Leute.", "Es waren eintausendneunhundertneunundneunzig Leute."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
+TEST(GermanText, SymbolsUnitsAndDecomposedLettersAreSpoken) {
+    const Reading cases[] = {
+        {"Es hat -5 \xB0" "C.", "Es hat minus f\xFCnf Grad Celsius."},
+        {"Nach \xA7 12 gilt das.", "Nach Paragraf zw\xF6lf gilt das."},
+        {"Die Wohnung hat 80 m\xB2 und 200 m\xB3.", "Die Wohnung hat achtzig Quadratmeter und zweihundert Kubikmeter."},
+        {"Er fuhr 50 km/h.", "Er fuhr f\xFCnfzig Kilometer pro Stunde."},
+        {"Nimm 1/2 Liter und 3/4 Pfund.", "Nimm ein halb Liter und drei Viertel Pfund."},
+        {"Es sind 5 \xB5m.", "Es sind f\xFCnf Mikrometer."},
+        {"Es dauerte 5 min.", "Es dauerte f\xFCnf Minuten."},
+        {"Er lief 10,5 s und 3 h.", "Er lief zehn Komma f\xFCnf Sekunden und drei Stunden."},
+        // UTF-8 text, composed or decomposed, and the minus sign.
+        {"Herr Mu\xCC\x88ller trinkt Cafe\xCC\x81.", "Herr M\xFCller trinkt Caf\xE9."},
+        {"Es hat \xE2\x88\x92" "3 Grad.", "Es hat minus drei Grad."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
+// The words of a word-module text, each as "CLASS syl|syl|" ("VRB kOs|t@t|").
+std::vector<std::string> spoken_words(const std::string& module_text) {
+    std::vector<std::string> words;
+    std::string word_class;
+    size_t pos = 0;
+    while (pos < module_text.size()) {
+        size_t end = module_text.find('\n', pos);
+        if (end == std::string::npos) end = module_text.size();
+        const std::string line = module_text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.compare(0, 11, "{WordClass:") == 0) {
+            word_class = line.substr(11, line.size() - 12);
+            continue;
+        }
+        const size_t bracket = line.find('[');
+        if (line.empty() || line[0] == '*' || line.compare(0, 2, "##") == 0 || bracket == std::string::npos) continue;
+        const std::string syllable = line.substr(line[0] == '#' ? 1 : 0, bracket - (line[0] == '#' ? 1 : 0)) + "|";
+        if (line[0] == '#' || words.empty())
+            words.push_back(word_class + " " + syllable);
+        else
+            words.back() += syllable;
+    }
+    return words;
+}
+
+// Word forms that the lexicon lacks, read through the right lemma: present
+// forms of verbs in -ten, voiceless ss, names that end like function words,
+// participles in -end and adjectives in -isch.
+TEST(GermanText, WordFormsTakeTheirOwnLemma) {
+    const struct {
+        const char* sentence;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Das kostet viel.", {"VRB kOs|t@t|"}},
+        {"Du kostest es.", {"VRB kOs|t@st|"}},
+        {"Es rostet und fastet.", {"VRB ROs|t@t|", "VRB fas|t@t|"}},
+        {"Sie lebte und sagte es.", {"VRB le:p|t@|", "VRB za:k|t@|"}},
+        {"Die grosse und die nasse Welle.", {"QAN gRo:|s@|", "QAN na|s@|"}},
+        {"Herr Norman und Frau Sagan kamen.", {"NAM nOR|ma:n|", "NAM za:|ga:n|"}},
+        {"Die wellende See.", {"NAM vE|l@n|d@|"}},
+        {"Ein h\xFCndisch Wesen.", {"NAM hYn|dIS|"}},
+        {"Es ist hierin.", {"ADD hi:R|?In|"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> words = spoken_words(word_module_text(c.sentence));
+        std::string all;
+        for (const std::string& w : words) all += w + "  ";
+        for (const std::string& expected : c.words)
+            EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end())
+                << c.sentence << ": " << expected << " not in " << all;
+    }
 }
 
 TEST(GermanText, EverydayParagraphReadsAsASpeakerSaysIt) {

@@ -117,16 +117,16 @@ TEST(GermanRules, CoreSpellings) {
         {"Buch", "'bu:x|"},          {"Leute", "'lOY|t@|"},      {"H\xE4user", "'hOY|z@r|"},
         {"Brief", "'bri:f|"},        {"Zeit", "'tsaIt|"},        {"Bahn", "'ba:n|"},
         {"Rad", "'ra:t|"},           {"Zug", "'tsu:k|"},         {"K\xF6nig", "'k2:|nIC|"},
-        {"Zeitung", "'tsaI|tUN|"},   {"Philosoph", "'fi:|lo|,zo:f|"},
+        {"Zeitung", "'tsaI|tUN|"},   {"Philosoph", "'fi|lo|,zo:f|"},
         {"Quelle", "'kvE|l@|"},      {"Vogel", "'fo:|g@l|"},     {"Katze", "'ka|ts@|"},
         {"Zucker", "'tsU|k@r|"},     {"Spiel", "'Spi:l|"},       {"Stein", "'StaIn|"},
-        {"Gebirge", "g@|'bIr|g@|"},  {"verstehen", "f@r|'Ste:|@n|"}, {"Nation", "'na:|ts<io:n|"},
+        {"Gebirge", "g@|'bIr|g@|"},  {"verstehen", "fEr|'Ste:|@n|"}, {"Nation", "na|'ts<io:n|"},
         {"Wasser", "'va|s@r|"},      {"Fuchs", "'fUks|"},        {"Wiese", "'vi:|z@|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
         ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
     }
 }
 

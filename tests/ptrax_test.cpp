@@ -243,13 +243,13 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         // open syllable before an ending, and the short first syllable of
         // loanwords stressed on the penult
         {"Banane", "'ba|na:|n@|"},           {"Kanone", "'ka|no:|n@|"},
-        {"automatisch", "'?aU|to|,ma:|tIS|"}, {"Politiker", "'po|li:|,tI|k@r|"},
+        {"automatisch", "?aU|to|'ma:|tIS|"}, {"Politiker", "po|'li:|tI|k@r|"},
         {"abstrafen", "'?ap|Stra:|f@n|"},
         // stem vowels stay full; an unstressed open e is schwa
         {"Abmeldung", "'?ap|mEl|,dUN|"},     {"aufhellen", "'?aUf|hE|l@n|"},
         {"Tagebuch", "'ta:|g@|,bu:x|"},
         // hiatus i and final i are short
-        {"Diamant", "'di|?a|,mant|"},        {"Taxi", "'tak|si|"},
+        {"Diamant", "di|?a|'mant|"},        {"Taxi", "'tak|si|"},
         // st and sp start a stem after -en-, -er-, d, aus-
         {"Kinderspiel", "'kIn|d@r|,Spi:l|"}, {"Augenstern", "'?aU|g@n|,StErn|"},
         {"Wasserstoff", "'va|s@r|,StOf|"},   {"oberste", "'?o:|b@rs|t@|"},
@@ -260,7 +260,7 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"Freiheit", "'fraI|haIt|"},         {"behalten", "b@|'hal|t@n|"},
         {"Reihe", "'raI|@|"},
         // ver- inside a compound keeps its full vowel; -iv, -tum; stems in st-, sp-
-        {"Hausverstand", "'haUs|fEr|,Stant|"}, {"aktiv", "'?ak|ti:f|"},
+        {"Hausverstand", "'haUs|fEr|,Stant|"}, {"aktiv", "?ak|'ti:f|"},
         {"Reichtum", "'raIC|tu:m|"},        {"Datum", "'da:|tUm|"},
         {"Bernstein", "'bErn|StaIn|"},      {"Beispiel", "'baI|Spi:l|"},
         {"Estrich", "'?Es|trIC|"},          {"Rostock", "'rOs|tOk|"},
@@ -268,7 +268,7 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
         ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
     }
 }
 
@@ -281,59 +281,93 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
     } cases[] = {
         // an open syllable before -en- or -er- and the next stem is long;
         // the -enen of participles and a stem in n, k, b after it are not
-        {"Tomatensaft", "'to:|ma:|t@n|,zaft|"},
+        {"Tomatensaft", "'to|ma:|t@n|,zaft|"},
         {"Elfmeterpunkt", "'?Elf|me:|t@r|,pUNkt|"},
-        {"Gefangenenlager", "g@|'fa|N@|n@n|,la:|g@r|"},
+        {"Gefangenenlager", "g@|'fa|N@|n@n|la:|g@r|"},
         {"Autorennen", "'?aU|to|,rE|n@n|"},
         {"Wettbewerb", "'vEt|b@|,vErp|"},
-        {"ambivalent", "'?am|bi|,va|lEnt|"},
+        {"ambivalent", "?am|bi|va|'lEnt|"},
         // ge- and er- that are no prefix; long e before r and a dental, long
         // o of hoch, long a of Sprache; the joining s before a stem in sp-, st-
         {"geben", "'ge:|b@n|"},              {"gegen", "'ge:|g@n|"},
         {"gehen", "'ge:|@n|"},               {"gegeben", "g@|'ge:|b@n|"},
         {"Erde", "'?e:r|d@|"},               {"Erbschaft", "'?Erp|Saft|"},
-        {"ernst", "'?Ernst|"},               {"erdr\xFC" "cken", "?@r|'drY|k@n|"},
+        {"ernst", "'?Ernst|"},               {"erdr\xFC" "cken", "?Er|'drY|k@n|"},
         {"Wert", "'ve:rt|"},                 {"werden", "'ve:r|d@n|"},
         {"Rennpferd", "'rEn|pfe:rt|"},       {"Kupferdach", "'kU|pf@r|,dax|"},
         {"hoch", "'ho:x|"},                  {"Hochzeit", "'hOx|tsaIt|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
-        {"m\xF6glich", "'m2:|glIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
+        {"m\xF6glich", "'m2:|klIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
         {"Botschaft", "'bo:|tSaft|"},        {"planlos", "'pla:n|lo:s|"},
-        {"Begr\xE4" "bnis", "b@|'grE:p|,nIs|"}, {"Pr\xFC" "fling", "'pry:|flIN|"},
+        {"Begr\xE4" "bnis", "b@|'grE:p|nIs|"}, {"Pr\xFC" "fling", "'pry:|flIN|"},
         {"M\xE4" "dchen", "'mE:t|C@n|"},     {"Kirchen", "'kIr|C@n|"},
         {"Hornisse", "'hOr|nI|s@|"},         {"polnisch", "'pOl|nIS|"},
         // an open first syllable before a stressed loan ending is short, also
         // with one syllable between; Monat keeps its long first vowel
-        {"Natur", "'na|tu:r|"},              {"Idee", "'?i|de:|"},
-        {"Papier", "'pa|pi:r|"},             {"Regierung", "'re|gi:|,rUN|"},
-        {"Moment", "'mo|mEnt|"},             {"Salat", "'za|la:t|"},
-        {"Bajonett", "'ba|jo|,nEt|"},        {"Tomate", "'to|ma:|t@|"},
-        {"Monat", "'mo:|nat|"},              {"Melodie", "'me|lo|,di:|"},
-        {"Kapital", "'ka|pi|,ta:l|"},        {"Kavalier", "'ka|va|,li:r|"},
+        {"Natur", "na|'tu:r|"},              {"Idee", "?i|'de:|"},
+        {"Papier", "pa|'pi:r|"},             {"Regierung", "re|'gi:|rUN|"},
+        {"Moment", "mo|'mEnt|"},             {"Salat", "'za|la:t|"},
+        {"Bajonett", "ba|jo|'nEt|"},        {"Tomate", "'to|ma:|t@|"},
+        {"Monat", "'mo:|nat|"},              {"Melodie", "me|lo|'di:|"},
+        {"Kapital", "ka|pi|'ta:l|"},        {"Kavalier", "ka|va|'li:r|"},
         // single words with their own length: -ions-, Bruch, Flug, -tags,
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
-        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "'rE|?al|po|,li|ti:k|"},
+        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "rE|?al|po|li|'ti:k|"},
         {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
-        {"Baustil", "'baUs|ti:l|"},          {"Glasur", "'gla|zu:r|"},
-        {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "'ra|di:|r@n|"},
+        {"Baustil", "'baUs|ti:l|"},          {"Glasur", "gla|'zu:r|"},
+        {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "ra|'di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
         // v of loanwords at the word start; native words keep f
-        {"Vase", "'va:|z@|"},                {"Vokal", "'vo|ka:l|"},
+        {"Vase", "'va:|z@|"},                {"Vokal", "vo|'ka:l|"},
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
         {"Volk", "'fOlk|"},
     };
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
         ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::syllabify(*t, true)), c.expected) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
     }
+}
+
+// Stress and vowel length of rule results: a loan ending takes the stress,
+// the vowels before it are short and tense in open syllables, an open
+// stressed vowel is long; unstressed prefixes give the stress to the next
+// syllable; other words keep their text for the default stress.
+TEST(LoanAccents, EndingsPlaceTheStress) {
+    const struct {
+        const char* syllabified;
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"?a:|bra:|zi|?o:n|", "Abrasion", "?a|bra|zi|'?o:n|"},
+        {"?ak|tu:|?a:|li|zi:|r@n|", "aktualisieren", "?ak|tu|?a|li|'zi:|r@n|"},
+        {"u:|ni:|vEr|zi|tE:t|", "Universit\xE4t", "u|ni|vEr|zi|'tE:t|"},
+        {"nEr|v2:s|", "nerv\xF6s", "nEr|'v2:s|"},
+        {"pI|a|nIs|tIS|", "pianistisch", "pi|a|'nIs|tIS|"},
+        {"?al|ko:|ho|lI|k@r|", "Alkoholiker", "?al|ko|'ho:|lI|k@r|"},
+        {"pla:|n@t|", "Planet", "pla|'ne:t|"},                   // -et: a stressed e:
+        {"nOr|ma|nIS|", "normannisch", "nOr|'ma|nIS|"},          // nn keeps the vowel short
+        {"?a:|ro|ma|", "Aroma", "?a|'ro:|ma|"},                  // a final vowel: the penult
+        {"gra|nIt|", "Granit", "gra|'ni:t|"},
+        {"?Es|te:|tIk|", "\xC4sthetik", "?Es|'te:|tIk|"},        // -ik with a short i: the penult
+        {"mu|zi:k|", "Musik", "mu|'zi:k|"},                     // -ik with a long i: the last
+        {"a:|p@|rI|tIf|", "Aperitif", "a:|p@|rI|tIf|"},          // no loan ending: unchanged
+        {"Sik|za:l|", "Schicksal", "Sik|za:l|"},                // native -sal
+        {"tu:r|", "Tur", "tu:r|"},                              // one syllable: nothing before the stress
+        {"na|ts@|", "Natie", "na|ts@|"},                        // the stressed syllable has no full vowel
+        {"fEr|Ste:|@n|", "verstehen", "fEr|'Ste:|@n|"},
+        {"b@|kOm|t@|", "bekommte", "b@|'kOm|t@|"},
+        {"hal|t@n|", "halten", "hal|t@n|"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PTRA::loan_accents(c.syllabified, c.word), c.expected) << c.word;
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(TokenFixture, WordsNumbersAndPunctuation) {
         {"um 25:30 Uhr", "um|f\xFCnfundzwanzig|Doppelpunkt|drei\xDFig|Uhr|."},
         {"Pi ist 3,14 etwa", "Pi|ist|drei|Komma|vierzehn|etwa|."},
         {"Er zahlte 5 EUR", "Er|zahlte|f\xFCnf|Euro|."},
-        {"mit 50 km/h", "mit|f\xFCnfzig|Kilometer|Stunden|."},
+        {"mit 50 km/h", "mit|f\xFCnfzig|Kilometer|pro|Stunde|."},
         {"Plan B", "Plan|B|."},
         {"Postleitzahl 80331", "Postleitzahl|acht|null|drei|drei|eins|."},
         {"3.a", "drei|Punkt|a|."},
@@ -119,6 +119,57 @@ TEST_F(TokenFixture, QuantitiesAndForeignLetters) {
         {"5 km, dann 3 h", "f\xFCnf|Kilometer|;|Komma##|;|dann|drei|Stunden|."},
         {"No\xEBl in \xC5rhus und K\xF8" "ge", "Noel|in|Arhus|und|Koge|."},
         {"caf\xE9 \xC6gir", "caf\xE9|AEgir|."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
+}
+
+// A number before a full stop: a cardinal that ends the sentence unless an
+// article, a month or a going sentence makes it an ordinal.
+TEST_F(TokenFixture, NumbersBeforeAFullStop) {
+    const PassCase cases[] = {
+        {"Im Jahr 2024.\n", "Im|Jahr|zweitausendvierundzwanzig|;|Punkt##|.|."},
+        {"Kapitel 4 bis 6.", "Kapitel|vier|bis|sechs|;|Punkt##|."},
+        {"Die Hausnr. 7. Dann", "Die|Hausnummer|sieben|;|Punkt##|.|Dann|."},
+        {"Gleis 3. Der Zug", "Gleis|drei|;|Punkt##|.|Der|Zug|."},
+        {"Es war der 3.\n", "Es|war|der|dritte|."},
+        {"am 3. Oktober", "am|dritten|Oktober|."},
+        {"am 3. Okt.", "am|dritten|Oktober|."},
+        {"der 2. Platz", "der|zweite|Platz|."},
+        {"3. und 4. Mai", "dritte|und|vierte|Mai|."},
+        {"am 3. und 4. Mai", "am|dritten|und|vierten|Mai|."},
+        {"Er wurde 3. in Rom", "Er|wurde|dritte|in|Rom|."},
+        {"im Jahr 1999", "im|Jahr|neunzehnhundertneunundneunzig|."},
+        {"seit 1901 und bis 1800", "seit|neunzehnhunderteins|und|bis|achtzehnhundert|."},
+        {"Mai 1968 kam", "Mai|neunzehnhundertachtundsechzig|kam|."},
+        {"mit 1999 Leuten", "mit|eintausendneunhundertneunundneunzig|Leuten|."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
+}
+
+// Signs and units that stand for words are read, not dropped.
+TEST_F(TokenFixture, SymbolsAndUnitsAreSpoken) {
+    const PassCase cases[] = {
+        {"Es hat 3 \xB0" "C", "Es|hat|drei|Grad|Celsius|."},
+        {"3\xB0" "C und 50\xB0", "drei|Grad|Celsius|und|f\xFCnfzig|Grad|."},
+        {"Es hat -5 \xB0" "C.", "Es|hat|minus|f\xFCnf|Grad|Celsius|;|Punkt##|."},
+        {"von -3 bis -7", "von|minus|drei|bis|minus|sieben|."},
+        {"3-4 und 3 - 4", "drei|bis|vier|und|drei|vier|."},
+        {"\xA7 12 und \xA7\xA7 3", "Paragraf|zw\xF6lf|und|Paragrafen|drei|."},
+        {"80 m\xB2 und 3 m\xB3", "achtzig|Quadratmeter|und|drei|Kubikmeter|."},
+        {"2 km\xB2, 10\xB2", "zwei|Quadratkilometer|;|Komma##|;|zehn|hoch|zwei|."},
+        {"mit 50 km/h und 3 m/s", "mit|f\xFCnfzig|Kilometer|pro|Stunde|und|drei|Meter|pro|Sekunde|."},
+        {"1/2 Liter", "ein|halb|Liter|."},
+        {"3/4 Stunde und 2/3", "drei|Viertel|Stunde|und|zwei|Drittel|."},
+        {"12/7 und 1/20", "zw\xF6lf|durch|sieben|und|eins|durch|zwanzig|."},
+        {"\xBD und \xBE", "ein|halb|und|drei|Viertel|."},
+        {"5 \xB5m und 3 \xB5g", "f\xFCnf|Mikrometer|und|drei|Mikrogramm|."},
+        {"5 \xB1 1", "f\xFCnf|plus|minus|eins|."},
+        {"10,5 s und 5 min", "zehn|Komma|f\xFCnf|Sekunden|und|f\xFCnf|Minuten|."},
+        {"Es dauerte 5 min. Dann", "Es|dauerte|f\xFCnf|Minuten|;|Punkt##|.|Dann|."},
+        {"Es dauerte 3 h. Dann", "Es|dauerte|drei|Stunden|;|Punkt##|.|Dann|."},
+        {"Er lief 100 m. Dann", "Er|lief|einhundert|Meter|;|Punkt##|.|Dann|."},
+        {"Das ist min. so", "Das|ist|minimal|so|."},
+        {"8 bzw. 9", "acht|beziehungsweise|neun|."},
     };
     for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
 }
@@ -177,7 +228,7 @@ TEST_F(TokenFixture, FilesAndStandardInputInWhole) {
     dir.write("in.txt", "Erste Zeile.\nZweite 2.\n");
     FILE* f = vv.next_input("", dir.file("in.txt").c_str(), 0, "", token_path.c_str());
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(joined(stream_text(f)), "Erste|Zeile|;|Punkt##|.|Zweite|zweite|.");
+    EXPECT_EQ(joined(stream_text(f)), "Erste|Zeile|;|Punkt##|.|Zweite|zwei|;|Punkt##|.|.");
     counted_fclose(f);
 
     EXPECT_EQ(vv.next_input("", dir.file("missing.txt").c_str(), 0, "", token_path.c_str()), nullptr);

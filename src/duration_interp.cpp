@@ -1,0 +1,219 @@
+#include "duration_interp.h"
+
+#include "diag.h"
+#include "sentence_lists.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+// c is one of `set` (never the terminator).
+bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+bool end_marker(const Markerinfo& m) { return m.position == -1; }
+
+int16_t f0_value(float v) {
+    if (!(v == v)) return 0;
+    if (v > 32767.0f) return 32767;
+    if (v < -32768.0f) return -32768;
+    return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+bool sound_mark_matches(const std::string& M, const std::string& S) {
+    const char m0 = at(M, 0), m1 = at(M, 1), m2 = at(M, 2);
+    const char s0 = at(S, 0), s1 = at(S, 1), s2 = at(S, 2);
+    if (M == S) return true;
+    if (M.compare(0, 3, "PAU") == 0 && S.compare(0, 3, "pau") == 0) return true;
+    if (m0 == '=' && s0 != '\0' && s0 == m1) return true;
+    if (s0 == '=' && m0 != '\0' && m0 == s1) return true;
+    if (m0 == '@' && s0 == '=') return true;
+    if (s1 == '~' && (m1 == ':' || (m0 != '\0' && m0 == s0))) return true;
+    if (s0 == '<' && one_of(m0, "iuo") && s1 == m0) return true;
+    if (m0 == '\0' || m0 != s0) return false;
+    if (m1 == '0' || s1 == '0') return true;
+    if ((m0 == '_' || m0 == '&') && m1 == s1 && (m2 == '0' || s2 == '0')) return true;
+    if (m0 == 'a' && (one_of(s1, "iu:IU") || s1 == '\0')) return true;
+    if (m0 == 'd' && s1 == ':') return true;
+    if (m0 == 'o' && s1 == 'i') return true;
+    if (one_of(m0, "EO9@") && s1 == ':') return true;
+    if (m1 == ':' && one_of(s0, "Eayoue2i")) return true;
+    if (m0 == 'O' && s1 == 'Y') return true;
+    return false;
+}
+
+void Duration::Durationlist::scale_duration(int n, float factor) {
+    get(n);
+    if (index() != n || !cur || cur == head) return;
+    cur->value.duration = static_cast<int32_t>(cur->value.duration * static_cast<int>(factor));
+}
+
+Duration::Duration(int khz_) : khz(khz_ > 0 ? khz_ : 16) {
+    m1.end = m2.end = true;
+}
+
+Duration::~Duration() { clear(); }
+
+int Duration::read_soundlist(Soundlist& sounds) {
+    sounds.reset();
+    for (;;) {
+        Soundinfo s = sounds.List<Soundinfo>::get_next();
+        if (s.duration == -1) break;
+        if (s.duration == 0) continue;
+        Duration_unit u;
+        u.name = s.name.substr(0, 7);
+        u.duration = s.duration;
+        u.intensity = s.level;
+        u.points = s.name == "pau" ? 0 : std::max(0, std::min(s.point_count, kDurationPoints - 1));
+        for (int i = 0; i < u.points; ++i) {
+            u.f0[i] = s.point_f0[i];
+            u.position[i] = static_cast<int32_t>(s.point_time[i]);
+        }
+        list.add(u);
+    }
+    if (debug_level > 4) log_printf("%d Duration units\n", list.count());
+    list.reset();
+    return 1;
+}
+
+// Removes the unit at the cursor (m2's node) and gives the one after it.
+Duration_unit Duration::take_next() { return list.remove(); }
+
+int Duration::interpolate(Periodlist& periods, Marklist& markers, long a, long b, FILE* labels) {
+    periods.reset();
+    markers.reset();
+    if (a == 0) {
+        if (debug_level > 4) log_printf("Durint reset\n");
+        list.reset();
+        m1 = list.get();
+        if (list.index() < 1) m1 = list.dflt;
+        m2 = take_next();
+        next_point = 0;
+        next_f0 = last_f0 = 140.0f;
+        next_pos = last_pos = 0.0f;
+        label_time = 0;
+    }
+    if (m2.end || m1.end) return 1;
+    if (debug_level > 4) log_printf("looking for %s before %s\n", m1.name.c_str(), m2.name.c_str());
+
+    Markerinfo first;
+    bool found = false;
+    for (;;) {
+        Markerinfo mk = markers.get_next();
+        if (end_marker(mk)) break;
+        if (debug_level > 4) log_printf("%s read\n", mk.name.c_str());
+        if (mk.position < a) continue;
+        if (sound_mark_matches(mk.name, m1.name)) {
+            first = mk;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        log_printf("Error: sound %s not found in dd m1\n", m1.name.c_str());
+        return 0;
+    }
+    long d = first.position;
+    if (debug_level > 4) log_printf("first mark found %s %ld\n", first.name.c_str(), d);
+    bool exhausted = false;
+    while (!exhausted && periods.current() && periods.current()->type != kPeriodEnd &&
+           periods.current()->position < d)
+        exhausted = periods.advance() < 0;
+
+    for (;;) {
+        Markerinfo second;
+        found = false;
+        for (;;) {
+            Markerinfo mk = markers.get_next();
+            if (end_marker(mk)) break;
+            if (sound_mark_matches(mk.name, m2.name)) {
+                second = mk;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return 1;
+        const long h = second.position;
+        if (debug_level > 4) log_printf("second mark found %s %ld\n", second.name.c_str(), h);
+        const long m = h - d;
+        const float u = (m > 0 && m1.duration > 2) ? static_cast<float>(khz) * m1.duration / m : 1.0f;
+        next_point = 0;
+
+        float g;
+        if (one_of(at(first.name, 0), "ptkbdg_?") || (m1.intensity >= 1 && m1.intensity <= 9))
+            g = 1.0f;
+        else if (m1.intensity > 10)
+            g = std::pow(10.0f, m1.intensity / 20.0f);
+        else
+            g = 1.0f - std::fabs(m1.intensity + 2.0f) / 20.0f;
+        if (at(first.name, 0) == 'P') g = 0.0f;
+
+        bool changed = false;
+        for (Periodinfo* p = exhausted ? nullptr : periods.current(); p && p->type != kPeriodEnd && p->position < h;
+             p = (exhausted = periods.advance() < 0) ? nullptr : periods.current()) {
+            if (debug_level > 4)
+                log_printf("%ld %d %f %f\n", static_cast<long>(p->position), p->f0, p->amplitude, p->duration_factor);
+            if (!changed) next_pos = 0.0f;
+            const float span = u * static_cast<float>(p->position - d);
+            const float t = span / static_cast<float>(khz);
+            if (next_pos * khz < span) {
+                if (debug_level > 4) log_printf("CHANGE\n");
+                last_f0 = next_f0;
+                if (changed) last_pos = next_pos;
+                changed = true;
+                if (next_point < m1.points) {
+                    next_pos = static_cast<float>(m1.position[next_point]);
+                    next_f0 = m1.f0[next_point];
+                    ++next_point;
+                } else if (m2.points > 0) {
+                    next_f0 = m2.f0[0];
+                    next_pos = static_cast<float>(m1.duration + m2.position[0]);
+                } else {
+                    next_f0 = last_f0;
+                    next_pos = static_cast<float>(m1.duration);
+                }
+            }
+            float f0;
+            if (next_pos == last_pos)
+                f0 = std::trunc(next_f0);
+            else
+                f0 = std::trunc(last_f0 + (t - last_pos) / (next_pos - last_pos) * (next_f0 - last_f0));
+            if (!(f0 > 29.0f)) {
+                if (debug_level > 4)
+                    log_printf("F0 too low in DURINT: f0 %d lastactf0 %f actf0 %f p->start %ld m1.adress %ld durfac "
+                               "%f sf %ld lastactf0pos %f actf0pos %f\n",
+                               static_cast<int>(f0), last_f0, next_f0, static_cast<long>(p->position), d, u,
+                               static_cast<long>(khz), last_pos, next_pos);
+                f0 = std::trunc(last_f0);
+            }
+            p->f0 = f0_value(f0);
+            p->duration_factor = u;
+            const long half = m / 2;
+            float k = 1.0f;
+            if (half != 0) {
+                const float j = static_cast<float>(half + d - p->position) / static_cast<float>(half);
+                k = (1.0f - std::fabs(j)) * 4.0f + 1.0f;
+            }
+            if (g < 10.0f)
+                p->amplitude = g;
+            else
+                p->amplitude = p->amplitude > 0.0f ? std::min(g / p->amplitude, k) : k;
+        }
+
+        d = h;
+        first = second;
+        last_pos -= static_cast<float>(m1.duration);
+        if (next_point < m1.points) next_f0 = m1.f0[m1.points - 1];
+        if (labels) {
+            std::fprintf(labels, "%8ld %s\n", label_time * khz, m1.name.c_str());
+            label_time += m1.duration;
+        }
+        m1 = m2;
+        m2 = take_next();
+        if (d > b) return 1;
+        if (m2.end) return 1;
+    }
+}

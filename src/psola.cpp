@@ -1,0 +1,414 @@
+#include "psola.h"
+
+#include "diag.h"
+#include "duration_correction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int16_t clip16(long v) {
+    if (v > 32767) return 32767;
+    if (v < -32768) return -32768;
+    return static_cast<int16_t>(v);
+}
+
+// Gains above 5 are taken for 1, as the interpolation marks them.
+float limited_gain(float g) { return g > 5.0f ? 1.0f : g; }
+
+void scale(std::vector<int16_t>& w, float g) {
+    for (int16_t& s : w) s = clip16(static_cast<long>(std::trunc(g * s)));
+}
+
+std::vector<int16_t> slice(const std::vector<int16_t>& v, long from, long n) {
+    std::vector<int16_t> out(n > 0 ? n : 0, 0);
+    for (long i = 0; i < n; ++i) {
+        const long at = from + i;
+        if (at >= 0 && at < static_cast<long>(v.size())) out[i] = v[at];
+    }
+    return out;
+}
+
+void write_bytes(FILE* out, const std::vector<uint8_t>& bytes) {
+    if (out && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
+}
+
+// Marker names that are the protocol's own, not sound labels.
+bool protocol_marker(const std::string& name) {
+    static const char* const kinds[] = {"AHS", "EHS", "SFX", "KKD", "VVD", "SLK", "VS", "SMO",
+                                        "SML", "RB",  "LB",  "ACC", "---"};
+    if (name.empty() || name[0] == '&' || name[0] == '-') return true;
+    for (const char* k : kinds)
+        if (name.compare(0, std::strlen(k), k) == 0) return true;
+    return false;
+}
+
+void release_sentence(Synthstate& st) {
+    st.input.clear();
+    st.carried = 0;
+    st.has_pending = false;
+    st.pending_window.clear();
+    st.has_previous_window = false;
+    st.previous_window.clear();
+    st.psola_frames.reset();
+}
+
+// Pitch-synchronous RELP analysis of the new samples, one frame per analysis period.
+void relp_analysis(Synthstate& st, Periodlist& periods, const int16_t* fresh, int count, int relp_offset) {
+    Relplist& frames = *st.psola_frames;
+    if (count < st.analysis_period.length) return;
+    int x = 0;
+    if (!st.carried_analysis.empty()) {
+        std::vector<int16_t> run = st.carried_analysis;
+        const int extra = std::min(st.analysis_period.length, count);
+        run.insert(run.end(), fresh, fresh + extra);
+        frames.analyse(run.data(), static_cast<int>(run.size()), static_cast<int>(st.carried_analysis.size()),
+                       relp_offset);
+        st.carried_analysis.clear();
+    }
+    for (;;) {
+        Periodinfo p = periods.get(st.next_analysis_index++);
+        const int la = st.analysis_period.length;
+        if (p.type == kPeriodEnd) {
+            // The sentence's last period has no successor to pair with: it
+            // is analysed alone, so that its residual exists to be rendered.
+            if (la > 0 && x + la <= count) frames.analyse(fresh + x, la, la, relp_offset);
+            st.analysis_period.length = 0;
+            break;
+        }
+        if (x + la + p.length > count) {
+            st.carried_analysis.assign(fresh + x, fresh + std::min(count, x + la));
+        } else if (la + p.length > 0) {
+            frames.analyse(fresh + x, la + p.length, la, relp_offset);
+        }
+        x += la;
+        st.analysis_period = p;
+        if (x + st.analysis_period.length > count) break;
+    }
+}
+
+void write_labels(Synthstate& st, Marklist& markers, FILE* period_labels, FILE* marker_labels, int sw,
+                  long unit_start) {
+    const Periodinfo& c = st.current_period;
+    if (period_labels)
+        std::fprintf(period_labels, "%8ld %4d %8d %8.4f %8.4f %1d %1d %3d\n", static_cast<long>(st.output_count),
+                     sw, c.f0, c.amplitude, c.duration_factor, c.type, c.psola, c.smoothing);
+    if (debug_level > 6)
+        log_printf("%8ld %4d %8d %8.4f %8.4f %1d %1d %3d\n", static_cast<long>(st.output_count), sw, c.f0,
+                   c.amplitude, c.duration_factor, c.type, c.psola, c.smoothing);
+    if (!marker_labels) return;
+    for (;;) {
+        Markerinfo* m = markers.current();
+        if (!m || m->position < 0 || m->position > c.position) break;
+        if (m->position >= unit_start && !protocol_marker(m->name)) {
+            if (m->name != st.last_label) {
+                std::fprintf(marker_labels, "%8ld %s\n", static_cast<long>(st.output_count), m->name.c_str());
+                st.last_label = m->name;
+            }
+            log_printf("%8ld %8ld %8ld %s\n", static_cast<long>(m->position), unit_start,
+                       static_cast<long>(st.output_count), m->name.c_str());
+        }
+        if (markers.advance() < 0) break;
+    }
+}
+
+}  // namespace
+
+uint8_t mulaw_encode(int sample) {
+    static const uint8_t exp_lut[256] = {
+        0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+        5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
+        6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+        6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+        7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+        7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+        7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+        7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    int sign = 0;
+    int magnitude = sample;
+    if (magnitude < 0) {
+        sign = 0x80;
+        magnitude = -magnitude;
+    }
+    if (magnitude > 32635) magnitude = 32635;
+    magnitude += 132;
+    const int exponent = exp_lut[(magnitude >> 7) & 0xFF];
+    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
+    return static_cast<uint8_t>(~(sign | (exponent << 4) | mantissa));
+}
+
+std::vector<uint8_t> code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t& history) {
+    std::vector<uint8_t> bytes;
+    if (n <= 0) return bytes;
+    if (f.bits == 8) {
+        bytes.resize(n);
+        for (int i = 0; i < n; ++i)
+            bytes[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
+        return bytes;
+    }
+    bytes.resize(2 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int16_t x = samples[i];
+        if (f.preemphasis > 0.0f) {
+            const int16_t raw = x;
+            x = clip16(static_cast<long>(raw) - static_cast<long>(std::trunc(f.preemphasis * history)));
+            history = raw;
+        }
+        const uint16_t u = static_cast<uint16_t>(x);
+        if (f.audio_kind == 2) {
+            bytes[2 * i] = static_cast<uint8_t>(u >> 8);
+            bytes[2 * i + 1] = static_cast<uint8_t>(u & 0xFF);
+        } else {
+            bytes[2 * i] = static_cast<uint8_t>(u & 0xFF);
+            bytes[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+        }
+    }
+    if (f.no_write) bytes.clear();
+    return bytes;
+}
+
+int target_window(const Periodinfo& p, int khz, int method) {
+    if (method == kMethodCopy || p.type != kPeriodVoiced || p.f0 <= 0) return p.length;
+    // At least one sample, so that every output period makes progress.
+    return std::max(1, 1000 * khz / p.f0);
+}
+
+int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& periods, int index,
+          Marklist& markers, FILE* out, FILE* period_labels, FILE* marker_labels, int first,
+          const Sampleformat& format, int method, int relp_order, float relp_preemphasis, int relp_offset) {
+    int correction = -1;
+    if (method >= 10) {
+        correction = method / 10 - 1;
+        method %= 10;
+    }
+    if (method < kMethodCopy || method > kMethodRelpResize) method = kMethodPsola;
+    if (debug_level > 1) log_printf("METHOD %d MELMETH %d\n", method, correction);
+    const bool relp = method == kMethodRelpPsola || method == kMethodRelpResize;
+    const int khz = format.khz;
+    count = std::max(0, std::min(count, static_cast<int>(samples.size())));
+
+    if (first == 1) {
+        st.current_period = periods.get(index);
+        if (method != kMethodRelpResize) ++index;
+        if (relp || (method == kMethodPsola && correction >= 0)) {
+            st.next_analysis_index = 2;
+            st.carried_analysis.clear();
+            st.analysis_period = periods.get(1);
+        }
+        if (relp) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
+        st.has_pending = false;
+        st.pending_window.clear();
+        st.input.clear();
+        st.carried = 0;
+        st.duration_error = 0;
+        st.residual_position = 0;
+        st.output_count = 0;
+        st.input_base = 0;
+        // Method 2 takes the first period again as its first next period:
+        // its analysis position starts before it, not after it.
+        st.analysis_position = method == kMethodRelpResize ? 0 : st.current_period.length;
+        st.window_length = target_window(st.current_period, khz, method);
+    }
+    if (relp && !st.psola_frames) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
+    if (debug_level > 1)
+        log_printf("entering PSOLA osl %ld sl %d as %ld sw %d\n", static_cast<long>(st.carried), count,
+                   static_cast<long>(st.analysis_position), st.window_length);
+
+    st.input.resize(st.carried);
+    st.input.insert(st.input.end(), samples.begin(), samples.begin() + count);
+    samples.clear();
+    const long available = st.carried + count;
+
+    if (method == kMethodPsola && correction >= 0)
+        duration_correction(st, st.input.data() + st.carried, count, periods, correction);
+    if (relp) relp_analysis(st, periods, st.input.data() + st.carried, count, relp_offset);
+
+    const long unit_start = st.current_period.position;
+    int sw = st.window_length;
+    for (;;) {
+        Periodinfo next = periods.get(index++);
+        int w = target_window(next, khz, method);
+        if (st.analysis_position + std::max(w, next.length) > available) break;
+
+        // Left half-window ending at the analysis position.
+        std::vector<int16_t> left;
+        if (method == kMethodCopy || method == kMethodPsola) {
+            if (st.analysis_position < sw) {
+                if (debug_level > 1)
+                    log_printf("actsample (%ld) < synwin (%d) -- corrected\n", static_cast<long>(st.analysis_position),
+                               sw);
+                sw = st.analysis_position;
+            }
+            left = slice(st.input, st.analysis_position - sw, sw);
+        } else if (method == kMethodRelpPsola) {
+            const long at = st.input_base + st.analysis_position - sw;
+            if (st.has_pending) {
+                left = st.psola_frames->get_residual(at, sw);
+            } else {
+                st.current_frame = st.psola_frames->get_frame(at, sw);
+                left = st.current_frame.residual;
+            }
+            left.resize(std::max(0, sw), 0);
+        }
+
+        if (period_labels || marker_labels || debug_level > 6)
+            write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
+
+        if (method != kMethodRelpResize) {
+            float g = st.current_period.amplitude;
+            if (g != 0.0f && st.has_pending) {
+                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+                if (g != 1.0f) scale(left, g);
+                const int n = std::min({sw, static_cast<int>(st.pending_window.size()), static_cast<int>(left.size())});
+                crossfade(st.pending_window.data(), left.data(), n);
+            }
+            st.pending_window = std::move(left);
+            st.has_pending = true;
+        }
+
+        if (relp && st.has_pending && st.current_frame.count >= 0) {
+            st.current_frame.count = sw;
+            if (!st.psola_frames->filter(sw, st.current_frame.coefficients, st.pending_window))
+                st.has_pending = false;
+        }
+
+        if (st.has_pending) {
+            st.pending_window.resize(std::max(0, sw), 0);
+            write_bytes(out, code_samples(st.pending_window.data(), sw, format, st.preemphasis_history));
+            st.output_count += sw;
+        }
+        st.has_pending = false;
+        st.pending_window.clear();
+
+        if (next.type == kPeriodEnd) {
+            release_sentence(st);
+            if (debug_level > 1) log_printf("End of PSOLA - deleting variables\n");
+            return -1;
+        }
+
+        // Right half-window for the next output period.
+        bool leave = false;
+        if (method == kMethodCopy || method == kMethodPsola) {
+            if (next.amplitude != 0.0f) {
+                if (w < 0) {
+                    log_printf("nextsynwin negative %d start %ld length %d f0 %d voiced %d\n", w,
+                               static_cast<long>(next.position), next.length, next.f0, next.type);
+                    leave = true;
+                } else {
+                    st.pending_window = slice(st.input, st.analysis_position, w);
+                    const float g = limited_gain(next.amplitude);
+                    if (g != 1.0f) scale(st.pending_window, g);
+                    st.has_pending = true;
+                }
+            }
+        } else if (method == kMethodRelpPsola) {
+            st.current_frame = st.psola_frames->get_frame(st.input_base + st.analysis_position, w);
+            if (st.current_frame.count == -1 || st.current_frame.residual.empty()) {
+                leave = true;
+            } else {
+                st.pending_window = st.current_frame.residual;
+                const float g = st.current_period.amplitude;
+                if (g != 1.0f) scale(st.pending_window, g);
+                st.has_pending = true;
+            }
+        } else {
+            const int n = next.length;
+            Relpframe frame = st.psola_frames->get_frame(st.residual_position, n);
+            if (debug_level > 1)
+                log_printf("found %ld %d %d\n", static_cast<long>(st.residual_position), frame.count, n);
+            if (frame.count == -1 || frame.residual.empty()) {
+                log_printf("but no success\n");
+                leave = true;
+            } else {
+                st.residual_position += n;
+                log_printf("%d\n", w);
+                std::vector<int16_t> r = frame.residual;
+                std::vector<int16_t> resized;
+                if (w <= n) {
+                    resized.assign(r.begin(), r.begin() + std::max(0, w));
+                } else {
+                    const int head = std::max(0, n - 10), tail = std::min(10, n);
+                    resized.assign(r.begin(), r.begin() + head);
+                    resized.insert(resized.end(), w - n, 0);
+                    resized.insert(resized.end(), r.end() - tail, r.end());
+                }
+                st.current_frame = std::move(frame);
+                st.current_frame.count = w;
+                float g = st.current_period.amplitude;
+                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+                if (g > 0.0f && g != 1.0f) scale(resized, g);
+                st.pending_window = std::move(resized);
+                st.has_pending = true;
+            }
+        }
+        if (leave) break;
+
+        // Timing: repeat or skip analysis periods to stay on the wanted duration.
+        st.analysis_position += next.length;
+        st.duration_error +=
+            static_cast<int32_t>(std::trunc(st.current_period.duration_factor * st.current_period.length)) - sw;
+        if (st.duration_error > 3 * w) st.duration_error = 3 * w;
+        if (method == kMethodCopy) st.duration_error = 0;
+        st.window_length = sw = w;
+
+        const int again = static_cast<int>(std::trunc(next.duration_factor * next.length));
+        // A repeat must take time back, or the error would never fall.
+        bool repeated = false;
+        if (w > 0 && again > 0 && st.duration_error >= w && next.psola == 1 &&
+            st.analysis_position > st.current_period.length + next.length) {
+            st.duration_error -= again;
+            st.analysis_position -= next.length;
+            st.residual_position -= next.length;
+            --index;
+            repeated = true;
+        }
+        // The error a repeat leaves is paid back by the repeated period
+        // itself; skipping in the same step would undo the repeat.
+        if (!repeated && st.duration_error <= -w) {
+            while (next.psola == 1) {
+                Periodinfo nn = periods.get(index);
+                if (nn.psola == 0 || nn.type == kPeriodEnd) break;
+                w = target_window(nn, khz, method);
+                if (st.analysis_position + std::max(w, nn.length) > available) {
+                    w = target_window(next, khz, method);
+                    break;
+                }
+                ++index;
+                next = nn;
+                st.analysis_position += nn.length;
+                st.residual_position += nn.length;
+                st.duration_error += static_cast<int32_t>(std::trunc(nn.length * nn.duration_factor));
+                if (st.duration_error > -w) break;
+            }
+        }
+        st.current_period = next;
+    }
+
+    // Leaving: the period fetched last is not consumed; keep the samples from
+    // the last left half-window on for the next call.
+    --index;
+    long from = st.analysis_position - sw;
+    if (from < 0) from = 0;
+    if (from > available) from = available;
+    st.input.erase(st.input.begin(), st.input.begin() + from);
+    st.input_base += from;
+    st.carried = static_cast<int32_t>(st.input.size());
+    // A window longer than the samples before the mark keeps them all; the
+    // mark stays where it is instead of pointing before the buffer.
+    st.analysis_position = static_cast<int32_t>(st.analysis_position - from);
+    if (debug_level > 1)
+        log_printf("leaving PSOLA osl %ld sl %d as %ld sw %d\n", static_cast<long>(st.carried), count,
+                   static_cast<long>(sw), sw);
+    if (st.carried < st.analysis_position) {
+        // The carried samples cannot hold the analysis position: this
+        // sentence cannot go on, but the run can.
+        log_printf("PSOLA: carried samples %ld below the analysis position %ld, sentence ended\n",
+                   static_cast<long>(st.carried), static_cast<long>(st.analysis_position));
+        std::fprintf(stderr, "kelvara: signal generation lost its place; the rest of the sentence is dropped\n");
+        release_sentence(st);
+        return -1;
+    }
+    return index;
+}

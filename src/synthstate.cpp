@@ -1,0 +1,281 @@
+#include "synthstate.h"
+
+#include "concat.h"
+#include "diag.h"
+#include "inventory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kRampLengths[] = {37, 40, 42, 45, 48, 51, 54, 57, 60, 64, 68, 72, 76, 80, 84,
+                                88, 92, 96, 100, 105, 110, 115, 120, 130, 140, 150, 160, 170, 180};
+constexpr int kRampCount = sizeof kRampLengths / sizeof kRampLengths[0];
+
+// The stored ramps are computed once with the constant they were made with
+// (3.14257, not pi), so that they come out exactly as tabulated.
+const std::vector<uint16_t>& ramp_table(int r) {
+    static const std::vector<std::vector<uint16_t>> tables = [] {
+        std::vector<std::vector<uint16_t>> t(kRampCount);
+        for (int r = 0; r < kRampCount; ++r) {
+            const int L = kRampLengths[r];
+            t[r].resize(L);
+            for (int i = 0; i < L; ++i)
+                t[r][i] = static_cast<uint16_t>(65535.0 * (1.0 + std::cos(3.14257 * i / (L - 1))) / 2.0);
+        }
+        return t;
+    }();
+    return tables[r];
+}
+
+int16_t clip16(int32_t v) {
+    if (v > 32767) return 32767;
+    if (v < -32768) return -32768;
+    return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+std::vector<uint16_t> ramp_window(int n) {
+    std::vector<uint16_t> w;
+    if (n <= 0) return w;
+    w.assign(n, 0);
+    if (n < kRampLengths[0]) {
+        const std::vector<uint16_t>& ramp = ramp_table(0);
+        for (int i = 0; i < n; ++i) w[i] = ramp[i * kRampLengths[0] / n];
+        return w;
+    }
+    int r = kRampCount - 1;
+    while (kRampLengths[r] > n) --r;
+    const std::vector<uint16_t>& ramp = ramp_table(r);
+    const int L = kRampLengths[r];
+    const int k = (n - L) / 2;
+    for (int i = 0; i < k; ++i) w[i] = 65535;
+    for (int i = 0; i < L; ++i) w[k + i] = ramp[i];
+    return w;
+}
+
+int crossfade(const int16_t* a, int16_t* b, int n) {
+    if (n <= 0 || !a || !b) return n < 0 ? 0 : n;
+    const std::vector<uint16_t> w = ramp_window(n);
+    for (int i = 0; i < n; ++i) {
+        const int32_t out = (static_cast<int32_t>(w[i]) * a[i]) >> 16;
+        const int32_t in = (static_cast<int32_t>(w[n - 1 - i]) * b[i]) >> 16;
+        b[i] = clip16(out + in);
+    }
+    return n;
+}
+
+namespace {
+
+bool begins(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+int number_after(const std::string& s, size_t from) { return from < s.size() ? std::atoi(s.c_str() + from) : 0; }
+
+// The period nearest to `position` and the three after it.
+bool four_periods(Periodlist& periods, int position, Periodinfo p[4]) {
+    p[0] = periods.find(position);
+    if (p[0].type == kPeriodEnd) return false;
+    for (int k = 1; k < 4; ++k) {
+        p[k] = periods.neighbour(position, k);
+        if (p[k].type == kPeriodEnd) return false;
+    }
+    return true;
+}
+
+// Three frames from `start`, frame j covering periods j and j + 1; false
+// when they do not lie inside the samples.
+bool analyse_three(Relplist& frames, const std::vector<int16_t>& s, long start, const Periodinfo p[4]) {
+    long at = start;
+    for (int j = 0; j < 3; ++j) {
+        const long n = static_cast<long>(p[j].length) + p[j + 1].length;
+        if (at < 0 || p[j].length <= 0 || at + n > static_cast<long>(s.size())) return false;
+        frames.analyse(s.data() + at, static_cast<int>(n), p[j].length, 0);
+        at += p[j].length;
+    }
+    return true;
+}
+
+void fade(std::vector<int16_t>& s, int length, bool in, bool out) {
+    length = std::min<int>(length, static_cast<int>(s.size()));
+    const int c = std::min(length, 80);
+    if (c <= 0) return;
+    const std::vector<uint16_t> w = ramp_window(c);
+    if (in)
+        for (int i = 0; i < c; ++i) s[i] = static_cast<int16_t>((static_cast<int32_t>(w[c - 1 - i]) * s[i]) >> 16);
+    if (out)
+        for (int i = 0; i < c; ++i) {
+            int16_t& x = s[length - c + i];
+            x = static_cast<int16_t>((static_cast<int32_t>(w[i]) * x) >> 16);
+        }
+}
+
+}  // namespace
+
+void Synthstate::drop_join() {
+    join_frames.reset();
+    join_samples.clear();
+    join_length = join_count = join_position = 0;
+    join_sample = 0;
+}
+
+bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
+                       std::vector<int16_t>& samples, int& length, int& first) {
+    return fetch_unit_signal(st, inventory, periods, markers, samples, length, first, first == 0);
+}
+
+bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
+                       std::vector<int16_t>& samples, int& length, int& first, bool skip) {
+    samples.clear();
+    bool have = false;
+    if (first) st.drop_join();
+    if (skip) {
+        for (;;) {
+            Markerinfo m = markers.get_next();
+            if (m.position == -1 || m.name == "---") break;
+        }
+    }
+    first = 0;
+
+    Markerinfo kind_marker;
+    char kind = 0;
+    for (;;) {
+        Markerinfo m = markers.get_next();
+        if (m.position == -1) return have;
+        if (m.name == "ENDE") {
+            samples.clear();
+            return false;
+        }
+        if (m.name == "---") return have;
+        if (begins(m.name, "PAU")) {
+            const int n = std::max(0, number_after(m.name, 4));
+            samples.assign(n, 0);
+            st.drop_join();
+            length = n;
+            first = 1;
+            have = true;
+            continue;
+        }
+        if ((kind = marker_kind(m.name)) != 0) {
+            kind_marker = m;
+            break;
+        }
+    }
+    const std::string name = kind_marker.name.size() > 4 ? kind_marker.name.substr(4) : std::string();
+    if (debug_level > 1) log_printf("Unit %s %c fetching...\n", name.c_str(), kind);
+    Unitdata unit = inventory.get_unit_signal(name.c_str(), kind);
+    // A unit the inventory cannot give becomes silence of its planned
+    // length, so that its periods are rendered and the timing holds.
+    const bool missing = !unit.found() || !unit.time_signal;
+    if (!unit.found()) concat_error("unit not found", 3);
+
+    int lb = 0, rb = 0, s = 0, p = 0, m = 0;
+    bool fade_in = false, fade_out = false, complete = false;
+    long unit_end = 0;
+    for (bool seen_lb = false, seen_rb = false;;) {
+        Markerinfo mk = markers.get_next();
+        if (mk.position == -1) break;
+        if (!seen_lb) {
+            if (begins(mk.name, "LB")) {
+                lb = number_after(mk.name, 3);
+                fade_in = lb < 0;
+                lb = std::abs(lb);
+                if (lb == 1) lb = 0;
+                seen_lb = true;
+            }
+        } else if (!seen_rb) {
+            if (begins(mk.name, "RB")) {
+                rb = number_after(mk.name, 3);
+                fade_out = rb < 0;
+                rb = std::abs(rb);
+                unit_end = mk.position;
+                seen_rb = true;
+            }
+        } else if (begins(mk.name, "---")) {
+            complete = true;
+            break;
+        } else if (begins(mk.name, "SMO ")) {
+            s = number_after(mk.name, 4);
+            p = mk.position;
+        } else if (begins(mk.name, "SML ")) {
+            m = std::max(0, number_after(mk.name, 4));
+        }
+    }
+    if (!complete || rb < lb) {
+        log_printf("Unit %s %c: markers out of order, unit skipped\n", name.c_str(), kind);
+        return false;
+    }
+    length = rb - lb;
+    if (!missing) samples = unit.time_signal->get_signal(lb, rb + m - 1);
+    if (samples.empty() && length + m > 0) {
+        if (!missing) log_printf("Unit %s %c: samples %d to %d refused, silence instead\n", name.c_str(), kind, lb,
+                                 rb + m - 1);
+        samples.assign(length + m, 0);
+    }
+    if (static_cast<int>(samples.size()) < length + m) samples.resize(length + m, 0);
+
+    if (st.join_frames) {
+        Periodinfo q[4];
+        const long at = unit_end - (rb - lb);
+        bool ok = four_periods(periods, static_cast<int>(at), q) && q[0].length <= length;
+        if (ok) {
+            const int16_t remembered = samples[q[0].length > 0 ? q[0].length - 1 : 0];
+            ok = analyse_three(*st.join_frames, samples, 0, q);
+            if (ok) st.join_frames->interpolate(3, 5, st.join_count);
+            if (ok && st.join_frames->count() >= st.join_count + 3) {
+                std::vector<int16_t> seg = st.join_frames->synthesize(4, st.join_count + 3);
+                const int n = static_cast<int>(seg.size());
+                if (n > 0) {
+                    const float g0 = seg[0] != 0 ? static_cast<float>(st.join_sample) / seg[0] : 1.0f;
+                    const float g1 = seg[n - 1] != 0 ? static_cast<float>(remembered) / seg[n - 1] : 1.0f;
+                    for (int i = 0; i < n; ++i) {
+                        const float v = std::trunc((g0 + (g1 - g0) * i / n) * seg[i]);
+                        seg[i] = static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v)));
+                    }
+                }
+                const int reduced = length - q[0].length;
+                seg.insert(seg.end(), samples.begin() + q[0].length, samples.end());
+                samples = std::move(seg);
+                length = n + reduced;
+                rb = length + lb + 1;
+            }
+        }
+        st.join_length = 0;
+        st.join_frames.reset();
+    }
+
+    if (st.join_length > 0) {
+        const Periodinfo q = periods.find(st.join_position);
+        const int c = std::min({q.length, static_cast<int>(st.join_samples.size()), static_cast<int>(samples.size())});
+        if (c > 0) crossfade(st.join_samples.data(), samples.data(), c);
+        st.join_samples.clear();
+        st.join_length = 0;
+    }
+
+    if (s >= 2) {
+        st.join_count = s;
+        st.join_frames = std::make_unique<Relplist>(inventory.get_samplerate() + 5, 0.9f);
+        Periodinfo q[4];
+        bool ok = four_periods(periods, static_cast<int>(unit_end - 3L * m), q);
+        if (ok) {
+            q[3].length = m;
+            st.join_sample = length < static_cast<int>(samples.size()) ? samples[length] : 0;
+            ok = analyse_three(*st.join_frames, samples,
+                               static_cast<long>(length) - q[0].length - q[1].length - q[2].length, q);
+        }
+        if (!ok) st.join_frames.reset();
+    } else if (s == 1) {
+        st.join_count = 1;
+        st.join_length = m;
+        st.join_position = p;
+        st.join_samples.assign(samples.begin() + std::min<long>(length, static_cast<long>(samples.size())),
+                               samples.begin() + std::min<long>(static_cast<long>(length) + m,
+                                                                static_cast<long>(samples.size())));
+    }
+
+    if (fade_in || fade_out) fade(samples, std::min(rb - lb, length), fade_in, fade_out);
+    return true;
+}

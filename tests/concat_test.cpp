@@ -1,0 +1,163 @@
+#include "concat.h"
+
+#include "sentence_lists.h"
+#include "small_inventory.h"
+#include "synthstate.h"
+#include "unit_index.h"
+#include "unit_list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Soundinfo snd(const std::string& name, int ms, int level) {
+    Soundinfo s;
+    s.name = name;
+    s.duration = ms;
+    s.level = level;
+    return s;
+}
+
+std::vector<Markerinfo> markers_of(Marklist& m) {
+    std::vector<Markerinfo> out;
+    m.reset();
+    for (Markerinfo x = m.get_next(); x.position != -1; x = m.get_next()) out.push_back(x);
+    return out;
+}
+
+std::vector<Periodinfo> periods_of(Periodlist& p) {
+    std::vector<Periodinfo> out;
+    p.reset();
+    for (Periodinfo x = p.get_next(); x.type != kPeriodEnd; x = p.get_next()) out.push_back(x);
+    return out;
+}
+
+struct Sentence {
+    SmallInventory inv;
+    Soundlist sounds;
+    Unitlist units;
+    Synthstate state;
+    Periodlist periods;
+    Marklist markers;
+    int position = 0;
+
+    Sentence() {
+        for (const Soundinfo& s : {snd("pau", 50, 0), snd("t", 60, 5), snd("a", 80, 5), snd("t", 60, 5)})
+            sounds.append(s);
+    }
+    int next() { return concat_next_unit(state, *inv.inventory, units, sounds, periods, markers, position, 0.4f); }
+};
+
+TEST(Concat, MakeMarker) {
+    EXPECT_EQ(make_marker("ACC ", 5, 0).name, "ACC ");
+    EXPECT_EQ(make_marker("LB ", 5, -12).name, "LB -12");
+    EXPECT_EQ(make_marker("AHS ", 7, 0).position, 7);
+    EXPECT_EQ(kind_prefix('p'), std::string("VS  "));
+    EXPECT_EQ(marker_kind("VS  bla"), 'p');
+    EXPECT_EQ(marker_kind("DIV x"), 'd');
+    EXPECT_EQ(marker_kind("RB 3"), 0);
+}
+
+TEST(Concat, ResolveBorder) {
+    SmallInventory inv;
+    Unitdata ta = inv.inventory->get_unit_info("ta", 'a');
+    ASSERT_TRUE(ta.found());
+    LogCapture log;
+    EXPECT_EQ(resolve_border(0, "t", ta, 16, 0.4f), 0);
+    EXPECT_EQ(resolve_border(0, "a", ta, 16, 0.4f), 300);
+    EXPECT_EQ(resolve_border(5, "a", ta, 16, 0.4f), 400);   // 300 + 5 ms
+    EXPECT_EQ(resolve_border(0, "&a", ta, 16, 0.4f), 300);  // 300 + 0.4 * (400 - 300), nearest period
+    EXPECT_EQ(resolve_border(0, "&a", ta, 16, 0.8f), 400);
+    EXPECT_EQ(resolve_border(0, "!20", ta, 16, 0.4f), 300);  // 320 samples: the nearest period
+    EXPECT_EQ(resolve_border(0, "!900", ta, 16, 0.4f), 1000);
+    EXPECT_EQ(resolve_border(0, "-", ta, 16, 0.4f), 1000);  // the unit's end
+    EXPECT_EQ(resolve_border(0, "x", ta, 16, 0.4f), -1);
+    // A '&' border on the unit's last mark reaches toward the unit's end.
+    Unitdata at = inv.inventory->get_unit_info("at", 'e');
+    EXPECT_EQ(resolve_border(0, "&t", at, 16, 0.4f), 700);  // 500 + 0.4 * (1000 - 500)
+}
+
+TEST(Concat, UnitsJoinedInsideASound) {
+    Sentence s;
+    s.units.append(unit("ta", 'a', "t", "&a", 1.5f, 2));
+    s.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));
+    s.units.reset();
+    ASSERT_EQ(s.next(), 1);
+    // The left unit ends one period early and leaves it to the join.
+    EXPECT_EQ(s.position, 200);
+    EXPECT_EQ(s.state.smoothing_length, 100);
+    EXPECT_EQ(s.state.smoothing_count, 1);
+    ASSERT_EQ(s.next(), 1);
+    EXPECT_EQ(s.next(), 0);
+    EXPECT_EQ(s.state.smoothing_length, 0);
+
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, "AHS ta"}, {0, "ACC "},  {0, "LB -1"},   {0, "t"},   {200, "RB 200"}, {200, "SMO 1"},
+        {200, "SML 100"}, {200, "---"}, {300, "EHS at"}, {300, "ACC "}, {300, "LB 200"}, {300, "a"},
+        {500, "t"},    {500, "RB -500"}, {500, "---"}};
+    const std::vector<Markerinfo> m = markers_of(s.markers);
+    ASSERT_EQ(m.size(), expected.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_EQ(m[i].position, expected[i].first) << i;
+        EXPECT_EQ(m[i].name, expected[i].second) << i;
+    }
+    const std::vector<Periodinfo> p = periods_of(s.periods);
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0].psola, 0);  // the faded-in start
+    EXPECT_EQ(p[1].psola, 1);
+    EXPECT_EQ(p[0].f0, 160);
+    // The synthetic period that opens the join.
+    EXPECT_EQ(p[2].position, 200);
+    EXPECT_EQ(p[2].length, 100);
+    EXPECT_EQ(p[2].smoothing, 1);
+    EXPECT_EQ(p[2].psola, 1);
+    EXPECT_EQ(p[2].f0, 160);
+    EXPECT_EQ(p[4].position, 400);
+    EXPECT_EQ(p[4].psola, 0);  // its end is the faded-out right border
+}
+
+TEST(Concat, KeptMarkersArePlacedAndRenamed) {
+    Sentence s;
+    s.units.append(unit("ta", 'a', "t", "-", 1.0f, 2));
+    s.units.reset();
+    ASSERT_EQ(s.next(), 1);
+    std::vector<std::string> names;
+    for (const Markerinfo& m : markers_of(s.markers)) names.push_back(m.name);
+    // MARK1 and VOICED are dropped, s2x becomes s, _t2 becomes _t.
+    EXPECT_EQ(names, (std::vector<std::string>{"AHS ta", "ACC ", "LB -1", "t", "a", "s", "_t", "RB -1000", "---"}));
+    EXPECT_EQ(s.position, 1000);
+}
+
+TEST(Concat, PausesAndMissingUnits) {
+    Sentence s;
+    s.units.append(unit("PAU", 'P', "|", "|", 1.0f, 1));
+    s.units.append(unit("xy", 'a', "x", "y", 1.0f, 2));
+    s.units.append(unit("ta", 'a', "t", "q", 1.0f, 2));
+    s.units.append(unit("DELETE", 'a', "t", "a", 1.0f, 2));
+    s.units.append(unit("ta", 'z', "t", "a", 1.0f, 2));
+    s.units.append(unit("ta", 'a', "t", "a", 1.0f, 2));
+    s.units.reset();
+    LogCapture log;
+    ASSERT_EQ(s.next(), 1);
+    EXPECT_EQ(s.position, 800);  // 50 ms
+    const std::vector<Periodinfo> p = periods_of(s.periods);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].length, 800);
+    EXPECT_EQ(p[0].amplitude, 0.0f);
+    EXPECT_EQ(p[0].type, kPeriodUnvoiced);
+    // The missing unit, the missing border, DELETE and an unknown kind are passed over in one call.
+    ASSERT_EQ(s.next(), 1);
+    EXPECT_EQ(s.position, 800 + 300);
+    EXPECT_EQ(s.next(), 0);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Unit xy a nicht gefunden\n"), std::string::npos);
+    EXPECT_NE(text.find("Unit ta a Grenzen t oder q nicht gefunden\n"), std::string::npos);
+    EXPECT_NE(text.find("Error during concat : unit not found\n"), std::string::npos);
+    EXPECT_NE(text.find("Unit ta of unknown kind z passed over\n"), std::string::npos);
+    const std::vector<Markerinfo> m = markers_of(s.markers);
+    EXPECT_EQ(m[0].name, "PAU 800");
+    EXPECT_EQ(m[1].name, "---");
+    EXPECT_EQ(m[1].position, 800);
+}
+
+}  // namespace

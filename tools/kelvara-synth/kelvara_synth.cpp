@@ -1,0 +1,81 @@
+// kelvara-synth: German text in, a waveform out. The options are those of
+// kelvara; the output is WAV, AU or VOC by the output name's suffix, raw
+// 16-bit samples otherwise (and on standard output).
+#include "command_line.h"
+#include "morvent.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kVersion[] = "This is kelvara-synth Version 0.94\n";
+
+const char kUsage[] =
+    "This is kelvara-synth Version 0.94\n"
+    "Usage is \"kelvara-synth -pfmdvioh\"\n"
+    "Kelvara-synth reads text from stdin (if no filename is given with the -i option)\n"
+    "and writes speech samples to stdout (if no filename is given with the -o option).\n"
+    "An output name with .wav, .au or .voc gets that file's header; any other name\n"
+    "and stdout get bare 16-bit samples. The voice's unit inventory must exist.\n"
+    "Valid options are:\n"
+    "  -p path      - This option specifies the path to the kelvara files. Default\n"
+    "                 value is /usr/local/kelvara/data/. The path must end with a separator '/'.\n"
+    "  -m | -f      - This variable specifies the voice: m is male, f ist female\n"
+    "  -d level     - Level specifies the amount of debugging information (default is 0).\n"
+    "                 The debug info is written into files located in /tmp.\n"
+    "  -v           - Gives the version number and exits.\n"
+    "  -i name      - Specifies an input file name.\n"
+    "  -o name      - Specifies an output file.\n"
+    "  -h           - Prints this information.\n";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int run(int argc, char** argv) {
+    const std::string pid = std::to_string(static_cast<long>(getpid()));
+    static char in_buf[8192];
+    std::setvbuf(stdin, in_buf, _IOLBF, sizeof in_buf);
+
+    CommandLine line;
+    const int status = parse_command_line(argc, argv, kVersion, kUsage, line);
+    if (status >= 0) return status;
+    if (!input_readable(line, "kelvara-synth")) return 1;
+
+    Morvent engine(pid.c_str(), line.data_dir.c_str(), "/tmp/", line.debug, line.read_stdin, 1, 0);
+    engine.ChangeVoice(nullptr, line.voice.c_str());
+    char* index = engine.GetIndexFileName();
+    const std::string index_name = index;
+    delete[] index;
+    if (!exists(index_name)) {
+        std::fprintf(stderr,
+                     "kelvara-synth: no unit inventory for voice %s: %s is missing; record the voices with the "
+                     "project's voice recorder (the build does it when MBROLA's de1 and de2 are installed) or "
+                     "give -p a data directory whose voices have one\n",
+                     line.voice.c_str(), index_name.c_str());
+        return 1;
+    }
+    if (!output_creatable(line, "kelvara-synth")) return 1;
+    const int result = engine.Process(line.output.c_str(), 0, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    std::fflush(stdout);
+    // Standard input always ends with result 1 when it runs dry; a named
+    // input reports its failed sentences.
+    return line.read_stdin ? 0 : result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kelvara-synth: out of heap\n", stderr);
+        return 1;
+    }
+}
