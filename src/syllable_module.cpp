@@ -82,12 +82,13 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
         for (size_t s = 0; s < syl.size(); ++s) {
             Syllableinfo& e = *v[syl[s]];
             if (debug_level > 1) log_printf("In syllable %s\n", e.text.c_str());
-            ProminenceFeatures f;
-            f.text[1] = e.prominence == highest ? "1" : "0";
-            f.text[3] = std::to_string(syl.size());
-            f.text[4] = std::to_string(s + 1);
-            f.text[7] = "1";
-            f.text[12] = std::to_string(prosody_word_class(tag.c_str()));
+            using F = ProminenceFeatures;
+            F f;
+            f.text[F::WordAccent] = e.prominence == highest ? "1" : "0";
+            f.text[F::WordSyllables] = std::to_string(syl.size());
+            f.text[F::SyllablePosition] = std::to_string(s + 1);
+            f.text[F::Seventh] = "1";
+            f.text[F::WordClass] = std::to_string(prosody_word_class(tag.c_str()));
             const std::string phon = phoneme_part(e.text);
             if (debug_level > 1) log_printf("Starting to look for sounds in %s...\n", phon.c_str());
             const char* pos = phon.c_str();
@@ -105,30 +106,32 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
                 }
                 if (debug_level > 1) log_printf("Sound found %s now %s", sym, pos);
             }
-            f.text[2] = vowel.empty() ? "0" : vowel;
+            f.text[F::Vowel] = vowel.empty() ? "0" : vowel;
             f.sound_count = static_cast<float>(sounds);
-            f.text[10] = std::to_string(behind);
-            f.text[11] = std::to_string(before);
+            f.text[F::SoundsBehind] = std::to_string(behind);
+            f.text[F::SoundsBefore] = std::to_string(before);
             // Syllables up to the next boundary, this word's and the following.
             f.syllables_to_boundary = static_cast<float>(syl.size() - s - 1 + static_cast<size_t>(after));
             if (debug_level > 1) log_printf("Vor bodi-Loop %f\n", static_cast<double>(f.syllables_to_boundary));
             // FACCE: the next syllable entry before the boundary has a full vowel.
-            f.text[8] = "0";
+            f.text[F::NextFullVowel] = "0";
             for (size_t k = syl[s] + 1; k < v.size() && !is_boundary(*v[k]); ++k) {
                 if (!is_syllable(*v[k])) continue;
                 const std::string& t = v[k]->text;
-                if (t.find('@') == std::string::npos && t.find('=') == std::string::npos) f.text[8] = "1";
+                if (t.find('@') == std::string::npos && t.find('=') == std::string::npos) f.text[F::NextFullVowel] = "1";
                 break;
             }
-            f.text[9] = pacce;
+            f.text[F::PreviousFullVowel] = pacce;
             pacce = (vowel.empty() || (vowel[0] != '@' && vowel[0] != '=')) ? "1" : "0";
             if (debug_level > 1) {
                 log_printf("In syllable %d %s\n", static_cast<int>(s + 1), e.text.c_str());
                 log_printf("Calling Wagonprom for %s with %s %s %s %s %f %f %s %s %s %s %s %s\n", e.text.c_str(),
-                           f.text[1].c_str(), f.text[2].c_str(), f.text[3].c_str(), f.text[4].c_str(),
-                           static_cast<double>(f.sound_count), static_cast<double>(f.syllables_to_boundary),
-                           f.text[7].c_str(), f.text[8].c_str(), f.text[9].c_str(), f.text[10].c_str(),
-                           f.text[11].c_str(), f.text[12].c_str());
+                           f.text[F::WordAccent].c_str(), f.text[F::Vowel].c_str(), f.text[F::WordSyllables].c_str(),
+                           f.text[F::SyllablePosition].c_str(), static_cast<double>(f.sound_count),
+                           static_cast<double>(f.syllables_to_boundary), f.text[F::Seventh].c_str(),
+                           f.text[F::NextFullVowel].c_str(), f.text[F::PreviousFullVowel].c_str(),
+                           f.text[F::SoundsBehind].c_str(), f.text[F::SoundsBefore].c_str(),
+                           f.text[F::WordClass].c_str());
             }
             e.prominence = static_cast<int>(tree(f));
         }
