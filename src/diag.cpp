@@ -1,7 +1,13 @@
 #include "diag.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "latin1.h"
 #include <fcntl.h>
 #include <streambuf>
 #include <sys/stat.h>
@@ -48,6 +54,40 @@ void log_printf(const char* fmt, ...) {
 
 void log_flush() {
     if (log_file) std::fflush(log_file);
+}
+
+bool locale_wants_utf8() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) {
+            name = v;
+            break;
+        }
+    }
+    if (!name) return false;
+    std::string lower;
+    for (const char* p = name; *p; ++p) lower += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+void user_message(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::vector<char> buffer(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+    if (n > 0) std::vsnprintf(buffer.data(), buffer.size(), fmt, again);
+    va_end(again);
+    const std::string text(buffer.data());
+    if (log_file && log_file != stderr) {
+        std::fputs(text.c_str(), log_file);
+        std::fflush(log_file);
+    }
+    const std::string shown = locale_wants_utf8() ? latin1_to_utf8(text) : text;
+    std::fputs(shown.c_str(), stderr);
 }
 
 void syndata_error(const char* context, const char* message, int level) {
@@ -107,6 +147,91 @@ FILE* create_private_file(const std::string& path, int permissions) {
     if (!f) close(fd);
     return f;
 }
+
+std::string usable_temp_name(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return path;
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return path;
+    std::string fresh = path + ".XXXXXX";
+    int fd = mkstemp(&fresh[0]);
+    if (fd < 0) return path;  // creating it will fail and be reported
+    close(fd);
+    log_printf("%s is taken, using %s\n", path.c_str(), fresh.c_str());
+    return fresh;
+}
+
+namespace {
+
+// Kept in fixed storage, so the signal handler only reads plain memory.
+constexpr int kExitFiles = 32;
+constexpr size_t kExitPathLimit = 1024;
+char exit_files[kExitFiles][kExitPathLimit];
+volatile sig_atomic_t exit_file_count = 0;
+
+void remove_exit_files() {
+    for (int i = 0; i < exit_file_count; ++i)
+        if (exit_files[i][0]) unlink(exit_files[i]);
+}
+
+void on_signal(int signal) {
+    remove_exit_files();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void install_exit_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(remove_exit_files);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction old;
+        // A signal the caller ignores stays ignored.
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        std::signal(s, on_signal);
+    }
+}
+
+}  // namespace
+
+void remove_at_exit(const std::string& path) {
+    install_exit_handlers();
+    if (path.empty() || path.size() >= kExitPathLimit) return;
+    int free_slot = -1;
+    for (int i = 0; i < exit_file_count; ++i) {
+        if (path == exit_files[i]) return;
+        if (!exit_files[i][0] && free_slot < 0) free_slot = i;
+    }
+    if (free_slot < 0) {
+        if (exit_file_count >= kExitFiles) return;
+        free_slot = exit_file_count;
+        exit_files[free_slot][0] = '\0';
+        exit_file_count = exit_file_count + 1;
+    }
+    std::memcpy(exit_files[free_slot], path.c_str(), path.size() + 1);
+}
+
+void forget_at_exit(const std::string& path) {
+    for (int i = 0; i < exit_file_count; ++i)
+        if (path == exit_files[i]) exit_files[i][0] = '\0';
+}
+
+namespace {
+bool required_failure = false;
+}
+
+void report_unusable_file(const std::string& path, const std::string& problem, bool required) {
+    if (required) required_failure = true;
+    user_message("kelvara: %s %s: %s\n", required ? "cannot use" : "ignoring", path.c_str(), problem.c_str());
+}
+
+void note_missing_optional_file(const std::string& path) {
+    log_printf("Optional data file %s not found\n", path.c_str());
+    log_flush();
+}
+
+bool required_file_failed() { return required_failure; }
+void clear_required_file_failures() { required_failure = false; }
 
 bool open_trace(const std::string& path) {
     close_trace();

@@ -15,6 +15,12 @@ extern int open_file_count;
 void log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void log_flush();
 
+// A message for the user on standard error; ISO-8859-1 text in it is
+// written in UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) asks for UTF-8.
+// Also written to the log.
+void user_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+bool locale_wants_utf8();
+
 // Level > 100: silent. Otherwise logged; levels 0 and 1 end the process (status 1).
 void syndata_error(const char* context, const char* message, int level);
 
@@ -26,6 +32,27 @@ long file_length(FILE* stream);
 // planted link or reusing another user's file: an existing entry is removed
 // first, then the file is created exclusively. Returns a stream or none.
 FILE* create_private_file(const std::string& path, int permissions);
+
+// A per-process name in a shared directory that this process can use: the
+// name itself when nothing stands there or the entry can be removed, else a
+// fresh unpredictable name beside it (reserved as an empty file).
+std::string usable_temp_name(const std::string& path);
+
+// Files removed whenever the process ends, by exit (fatal reports included)
+// or by an interrupt, hang-up or termination signal.
+void remove_at_exit(const std::string& path);
+void forget_at_exit(const std::string& path);
+
+// Data files the engine could not use. A required one is reported on
+// standard error and makes the engine fail (status 1 for the program); an
+// optional one that is there but unusable is reported on standard error as
+// well, and a missing optional one is named in the log.
+void report_unusable_file(const std::string& path, const std::string& problem, bool required);
+void note_missing_optional_file(const std::string& path);
+// Whether a required file was unusable since the last clear (the engine
+// clears it when it is built).
+bool required_file_failed();
+void clear_required_file_failures();
 
 // The trace file: opened above debug level 2, closed by the engine.
 bool open_trace(const std::string& path);

@@ -13,6 +13,7 @@
 class Syllablelist;
 class Soundlist;
 struct Synthstate;
+class LinePreprocessor;
 
 class Driver {
 public:
@@ -28,6 +29,8 @@ private:
     bool open_output();
     void read_impossible_pairs();
     FILE* open_token_file(bool& give_up);
+    FILE* next_stdin_chunk();
+    FILE* checked(FILE* tokens);
     bool write_text_file(const std::string& name);
     bool call_back();
     void run_chunks();
@@ -45,6 +48,8 @@ private:
     void read_run_settings(Syllablelist& syllables);
     void write_side_file(Syllablelist& syllables, Soundlist& sounds);
     Flow stage_failed(const char* message);
+    // The chunk goes on while its token file has tokens left.
+    Flow end_of_sentence() const { return token_file ? Flow::next_pass : Flow::end_chunk; }
 
     // Waveform products (synthesis_loop.cpp).
     Flow render_waveform(Soundlist& sounds, Syllablelist* syllables);
@@ -68,6 +73,8 @@ private:
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;
+    bool first_chunk = true;
+    std::unique_ptr<LinePreprocessor> line_preprocessor;
     TLexem lexeme;
     bool has_accent = false;
     std::string accent;

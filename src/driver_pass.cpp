@@ -11,6 +11,7 @@
 #include "mposttra.h"
 #include "nnprosody.h"
 #include "sentence_lists.h"
+#include "tfile.h"
 #include "tree.h"
 #include "wagonprom.h"
 #include "word_commands.h"
@@ -35,9 +36,17 @@ std::string command_value(const std::string& text, const char* prefix) {
 
 bool ends_sentence(TLexemType t) { return t == fullstop || t == exclamation || t == question; }
 
+// One sentence's lists grow with its length: a sentence longer than this is
+// cut at its next clause boundary (a comma's or colon's mark after its
+// marker), and at the hard limit wherever it stands.
+constexpr int kSentenceSoftLimit = 120;
+constexpr int kSentenceHardLimit = 240;
+
 }  // namespace
 
 Driver::Flow Driver::pass() {
+    // Text that cannot be written is not worked on: the finish reports it.
+    if (out && std::ferror(out)) return Flow::finish;
     std::vector<std::string> lines;
     int n = 0, w = 0;
     if (debug_level > 0) log_printf("\n\nOutput Transcription Module:\n\n");
@@ -61,15 +70,17 @@ Driver::Flow Driver::pass() {
     if (m.stop) return Flow::finish;
 
     if (n == 0) return Flow::end_chunk;
-    // A sentence without any word form ends the whole run.
-    if (w == 0) return Flow::finish;
+    // A sentence without words (a lone command, a stray brace) is passed
+    // over: only the end of the input ends the run.
+    if (w == 0) return end_of_sentence();
     if (product == 3 || product == 4) return Flow::next_pass;
-    if (!syllables) return Flow::end_chunk;
-    if (syllables->count() <= 2) return Flow::end_chunk;
+    if (!syllables) return end_of_sentence();
+    if (syllables->count() <= 2) return end_of_sentence();
     return prosody(*syllables);
 }
 
 void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
+    TLexemType previous = empty;
     while (token_file && !std::feof(token_file)) {
         fread_lexem(token_file, lexeme);
         const TLexemType type = lexeme.Type();
@@ -83,6 +94,12 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
             put_lexem(lines, n, lexeme);
         }
         if (ends_sentence(type)) break;
+        if (n >= kSentenceHardLimit ||
+            (n >= kSentenceSoftLimit && (type == semicolon || type == colon) && previous == marker)) {
+            log_printf("Sentence cut after %d tokens\n", n);
+            break;
+        }
+        if (type != empty) previous = type;
     }
 }
 
@@ -156,7 +173,16 @@ Driver::Flow Driver::stage_failed(const char* message) {
 }
 
 Driver::Flow Driver::prosody(Syllablelist& syllables) {
-    if (const char* voice = syllables.get_voice()) {
+    // Text names voices and trees of the voice directory, never a path.
+    const char* voice = syllables.get_voice();
+    if (voice && !is_plain_file_name(voice)) {
+        log_printf("Voice %s ignored: only names of the voice directory are allowed\n", voice);
+        voice = nullptr;
+    } else if (voice && m.inv_path.size() + std::strlen(voice) + 5 > kPathLimit) {
+        log_printf("Voice name too long, command ignored: %.60s...\n", voice);
+        voice = nullptr;
+    }
+    if (voice) {
         const std::string name = voice;
         const std::string dir = m.inv_path;
         if (debug_level > 0)
@@ -169,6 +195,8 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     if (const char* tree = syllables.get_option("Tree")) {
         if (std::strlen(tree) + 1 > kTreeNameLimit) {
             log_printf("Tree name too long, setting ignored: %s\n", tree);
+        } else if (!is_plain_file_name(tree)) {
+            log_printf("Tree %s ignored: only names of the voice directory are allowed\n", tree);
         } else {
             m.tree.reset();
             m.tree_name = tree;

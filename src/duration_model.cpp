@@ -70,10 +70,18 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
     duration_factor = 1.0f;
     if (!f) {
         syndata_error("Duration_Model", "modelfile not found", 2);
+        report_unusable_file(path, "missing or unreadable", true);
         return;
     }
-    read_file(f);
+    const std::string damage = read_file(f);
     counted_fclose(f);
+    if (!damage.empty()) {
+        // Durations beyond any sound's range would be spoken as they come.
+        syndata_error("Duration_Model", "modelfile damaged", 2);
+        report_unusable_file(path, damage, true);
+        stats = D_Soundlist();
+        return;
+    }
     model_loaded = true;
 }
 
@@ -97,17 +105,27 @@ bool read_line(FILE* f, std::string& line, size_t& with_end) {
 
 }  // namespace
 
-void Duration_Model::read_file(FILE* f) {
+std::string Duration_Model::read_file(FILE* f) {
     float* params[10] = {&speech_rate,     &spare_parameter_2, &sound_norm,    &lengthening_weight,
                          &accent_weight,   &accent_offset,     &formula_divisor, &formula_addend,
                          &spare_parameter_9, &spare_parameter_10};
     std::string line;
     size_t with_end = 0;
+    int number = 0;
     for (float* p : params) {
-        if (!read_line(f, line, with_end)) return;
-        *p = std::strtof(line.c_str(), nullptr);
+        ++number;
+        if (!read_line(f, line, with_end)) return "cut short in its parameters";
+        char* end = nullptr;
+        *p = std::strtof(line.c_str(), &end);
+        if (end == line.c_str() || !std::isfinite(*p))
+            return "line " + std::to_string(number) + ": no parameter value";
     }
+    // The log-normal statistics of every sound: a mean (of the log of the
+    // duration in ms) outside 0..7 (1 ms to 1.1 s) or a spread outside 0..3
+    // is no sound's.
+    int sounds = 0;
     while (read_line(f, line, with_end)) {
+        ++number;
         if (with_end < 10) break;
         size_t name_end = line.find_first_of(" \t\r");
         D_Sound s;
@@ -115,8 +133,13 @@ void Duration_Model::read_file(FILE* f) {
         if (name_end != std::string::npos &&
             std::sscanf(line.c_str() + name_end, "%f %f", &s.mu, &s.sigma) < 2)
             s.sigma = 0.0f;
+        if (!(s.mu >= 0.0f && s.mu <= 7.0f && s.sigma >= 0.0f && s.sigma <= 3.0f))
+            return "line " + std::to_string(number) + ": duration of " + s.name + " beyond any sound's range";
         stats.append(s);
+        ++sounds;
     }
+    if (sounds == 0) return "no sounds";
+    return "";
 }
 
 void Duration_Model::set_speechrate(float rate) {
@@ -267,8 +290,8 @@ void Duration_Model::read_command(const std::string& text, std::vector<int>& not
         const char* value = text.c_str() + 17;
         for (const auto& t : kTempos)
             if (std::strncmp(value, t.name, std::strlen(t.name)) == 0) singing_tempo = t.tempo;
-        int n = parse_decimal(value);
-        if (n != 0) singing_tempo = n;
+        // 20 to 400 beats per minute: a whole note lasts at most 12 s.
+        if (parse_decimal(value) != 0) singing_tempo = bounded_value("{SetSingingTempo:", value, 20, 400);
     } else if (starts(text, "{Singing:")) {
         std::vector<SungNote> sung = parse_singing(text.c_str() + 9);
         std::fill(notes.begin(), notes.end(), 0);

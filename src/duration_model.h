@@ -89,7 +89,8 @@ public:
     static float sum_of_durations(const std::vector<D_Sound>& list, float k);
 
 private:
-    void read_file(FILE* f);
+    // Why the file cannot be used, or empty.
+    std::string read_file(FILE* f);
     void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
                             int plosive_flag, int given);
     void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int& plosive_flag);

@@ -20,8 +20,7 @@ constexpr unsigned char kSzLig = 0xDF;
 void report(bool warning, int number, const std::string& text) {
     const char* kind = warning ? "Warnung" : "Fehler";
     trace_stream << "\n\a" << kind << " in 'src/flexion' (" << number << "): " << text << "!\n";
-    std::fprintf(stderr, "%s in 'src/flexion' (%d): %s!\n", kind, number, text.c_str());
-    log_printf("%s in 'src/flexion' (%d): %s!\n", kind, number, text.c_str());
+    user_message("%s in 'src/flexion' (%d): %s!\n", kind, number, text.c_str());
 }
 
 [[noreturn]] void fatal(int number, const std::string& text) {

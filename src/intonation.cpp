@@ -24,7 +24,7 @@ bool starts(const std::string& text, const char* prefix) {
 
 const int kShift = -999, kNote = -1000;
 // Range of the pitch points written out: what MBROLA renders without complaint.
-const double kLowestPitch = 20.0, kHighestPitch = 5000.0;
+const double kLowestPitch = 20.0, kHighestPitch = 1500.0;  // above any singing voice
 const long long kMaxPitchShift = 100000;
 // Converts a tree's flank value into radians per ms, per percent of height.
 const double kSlopeScale = 0.7856425;
@@ -445,19 +445,29 @@ void Intonation_Model::sample(Soundlist& sounds, int length) {
     for (int i = 1; i <= n; ++i) {
         Soundinfo* s = sounds.get(i);
         if (s->duration < 0) break;
+        // A sound longer than the points it can hold (a long pause, a sung
+        // note) gets them spread over its whole length, not crowded at its start.
+        const int grid = g <= s->duration ? (s->duration - g) / 20 + 1 : 0;
+        const bool spread = grid > kMaxPitchPoints;
+        int k = 0;
         while (g <= s->duration) {
-            double f = f0_walk(start + g, length, &cursor);
+            const int at = spread ? g + static_cast<int>(static_cast<long long>(s->duration - g) * k /
+                                                         (kMaxPitchPoints - 1))
+                                  : g;
+            double f = f0_walk(start + at, length, &cursor);
             // A tree that computed no finite peak must not reach the output.
-            if (!std::isfinite(f)) f = length > 0 ? base_end + (base_start - base_end) * (length - start - g) /
+            if (!std::isfinite(f)) f = length > 0 ? base_end + (base_start - base_end) * (length - start - at) /
                                                                   static_cast<double>(length)
                                                   : base_start;
             // MBROLA refuses a pitch of 0 Hz or below, and very high ones; shifts can push the contour there.
             f = std::max(kLowestPitch, std::min(kHighestPitch, f));
             if (s->point_count < kMaxPitchPoints) {
                 s->point_f0[static_cast<size_t>(s->point_count)] = static_cast<float>(f);
-                s->point_time[static_cast<size_t>(s->point_count)] = static_cast<float>(g);
+                s->point_time[static_cast<size_t>(s->point_count)] = static_cast<float>(at);
                 ++s->point_count;
             }
+            if (spread && ++k < kMaxPitchPoints) continue;
+            if (spread) g += 20 * (grid - 1);
             g += 20;
         }
         start += s->duration;

@@ -10,3 +10,7 @@
 // Latin extensions and marks ISO-8859-1 cannot compose as their base letter)
 // or are dropped. Any other text (ISO-8859-1) is returned unchanged.
 std::string to_latin1(const std::string& text);
+
+// Text for a UTF-8 terminal: valid UTF-8 stays as it is, any other text is
+// taken as ISO-8859-1 and encoded.
+std::string latin1_to_utf8(const std::string& text);

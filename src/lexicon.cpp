@@ -40,6 +40,15 @@ std::string letter_name(unsigned char c, bool last) {
 TLexicon::TLexicon(const char* data_path)
     : main_lexicon(data_path, "morvent"), second_lexicon(data_path, "morvalen") {
     const std::string dir = data_path;
+    // Without its main lexicon the engine cannot speak as it should; the
+    // second lexicon may be missing.
+    if (!main_lexicon.Loaded())
+        report_unusable_file(dir + "morvent.sce",
+                             main_lexicon.Damage().empty() ? "missing or unreadable" : main_lexicon.Damage(), true);
+    if (!second_lexicon.Damage().empty())
+        report_unusable_file(dir + "morvalen.sce", second_lexicon.Damage(), false);
+    else if (!second_lexicon.Loaded())
+        note_missing_optional_file(dir + "morvalen.sce");
     // Until the shipped data carries inflection rules, a data directory
     // without them leaves the inflection strategy without rules.
     if (TFile(dir + "morvent.flx").Exists() || TFile(dir + "morvent.scf").Exists()) {

@@ -54,6 +54,7 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     language = 0;
     token_eof = 0;
     busy = 0;
+    clear_required_file_failures();
 
     std::string data = data_dir ? data_dir : "";
     std::string temp = temp_dir ? temp_dir : "";
@@ -87,12 +88,18 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     log_name = temp_prefix + ".morv.log";
     require_fits(vv_name, kPathLimit, "temporary file name");
     require_fits(log_name, kPathLimit, "log file name");
+    // Names another user has taken are replaced by fresh ones, and every
+    // temporary file (and the log that level 0 removes) goes when the
+    // process ends, a fatal report included.
+    log_name = usable_temp_name(log_name);
+    if (debug_level == 0) remove_at_exit(log_name);
+    refresh_temp_names();
 
     // The log lives in a shared directory under a predictable name: create
     // it afresh so that a planted link or another user's file is never used.
     log_file = create_private_file(log_name, 0644);
     if (!log_file) std::fputs("ERROR CAN'T OPEN LOGFILE\n", stderr);
-    if (debug_level > 2) open_trace(temp_prefix + ".tamsilo.log");
+    if (debug_level > 2) open_trace(usable_temp_name(temp_prefix + ".tamsilo.log"));
 
     log_printf("Debuglevel %d\n", debug_level);
     log_flush();
@@ -163,6 +170,15 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     log_flush();
 }
 
+void Morvent::refresh_temp_names() {
+    for (std::string* name : {&vv_name, &pp_name, &tt_name}) {
+        const std::string fresh = usable_temp_name(*name);
+        if (fresh != *name) forget_at_exit(*name);
+        *name = fresh;
+        remove_at_exit(*name);
+    }
+}
+
 void Morvent::build_tree(int trace) {
     tree = std::make_unique<Tree>(tree_name.c_str(), inv_path.c_str(), trace, log_file);
 }
@@ -214,6 +230,9 @@ Morvent::~Morvent() {
     log_printf("Leaving MORVENT %d\n", 0);
     log_flush();
     if (debug_level == 0) unlink(log_name.c_str());
+    // The text file outlives a run whose preprocessing was skipped, not the engine.
+    unlink(tt_name.c_str());
+    for (const std::string* name : {&log_name, &vv_name, &pp_name, &tt_name}) forget_at_exit(*name);
     if (debug_level > 2) close_trace();
 }
 
@@ -271,3 +290,5 @@ int Morvent::SetDeclination(float hz) {
     intonation_model->set_declination(hz);
     return 1;
 }
+
+bool Morvent::Failed() const { return unusable || output_failed || required_file_failed(); }

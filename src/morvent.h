@@ -69,6 +69,9 @@ public:
         keep_sentences = keep;
         return 1;
     }
+    // True once the engine cannot do its work: a required data file is
+    // unusable, or a run could not write its output.
+    bool Failed() const;
     // Raises the stop request that the driver tests after each callback.
     void RequestStop() { stop = 1; }
 
@@ -102,6 +105,7 @@ private:
     friend class Driver;
 
     void build_voice_models();
+    void refresh_temp_names();
     void build_tree(int trace);
 
     std::string pp_name;
@@ -139,6 +143,8 @@ private:
     int busy = 0;
     int stop = 0;
     std::string log_name;
+    bool unusable = false;
+    bool output_failed = false;
 };
 
 // Ends the process with status 2 and a message on standard error when a

@@ -18,8 +18,8 @@ constexpr int ANY = WCL_ANY;
 bool is_verb(int c) { return c == VRB || c == VEM || c == VEH || c == VES || c == VEW; }
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-int command_value(const std::string& line, const char* prefix) {
-    return parse_decimal(line.c_str() + std::strlen(prefix));
+int command_value(const std::string& line, const char* prefix, int low, int high) {
+    return bounded_value(prefix, line.c_str() + std::strlen(prefix), low, high);
 }
 
 // The syllabifier rewrites '=' and '6' ("=6" to "@r", "=n" to "@n", '6' to
@@ -166,11 +166,11 @@ void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_pr
         else if (starts_with(line, "{Emphasis:off}"))
             emphasis = false;
         else if (starts_with(line, "{WordProminence:"))
-            pending_prominence = command_value(line, "{WordProminence:");
+            pending_prominence = command_value(line, "{WordProminence:", 0, kMaxProminence);
         else if (starts_with(line, "{ChangeWordProminence:"))
-            pending_change = command_value(line, "{ChangeWordProminence:");
+            pending_change = command_value(line, "{ChangeWordProminence:", -kMaxProminence, kMaxProminence);
         else if (starts_with(line, "{BoundaryStrength:"))
-            MIN_BORDER = command_value(line, "{BoundaryStrength:");
+            MIN_BORDER = command_value(line, "{BoundaryStrength:", 0, kMaxBoundaryStrength);
     } else if (blank != std::string::npos) {
         Word w;
         w.text = transcription;

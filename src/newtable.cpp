@@ -172,8 +172,74 @@ Newtable::Newtable(const std::string& directory, const std::string& name) {
             keys.append(reinterpret_cast<const char*>(table.chars[by_key][*w]), table.count[by_key][*w]);
     }
     key_start.push_back(static_cast<int32_t>(keys.size()));
+    damage = check();
+    if (!damage.empty()) {
+        log_printf("ERROR: lexicon %s refused: %s\n", path.c_str(), damage.c_str());
+        text.clear();
+        keys.clear();
+        line_start.clear();
+        key_start.clear();
+        size = -1;
+        wordcount = -1;
+        return;
+    }
     log_printf("LEXICON loaded, %ld bytes, %ld words\n", static_cast<long>(size), static_cast<long>(wordcount));
     log_flush();
+}
+
+namespace {
+
+// The characters of the phoneme symbols, stress and syllable marks.
+bool transcription_char(char c) {
+    static const struct Set {
+        bool member[256] = {};
+        Set() {
+            for (int i = 0; i < PHONEME_COUNT; ++i)
+                for (const char* p = phoneme_symbols[i]; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
+            for (const char* p = "',|-~^"; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
+        }
+    } set;
+    return set.member[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+// Every record a word, its classes and its transcription, separated by TABs,
+// with known class tags, in the order of their search keys: a file cut short
+// or with changed bytes fails one of these instead of changing the speech.
+std::string Newtable::check() const {
+    constexpr size_t kLongestRecord = 1024;
+    const int n = Words();
+    if (n == 0) return "no records";
+    for (int i = 0; i < n; ++i) {
+        const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
+        const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
+        const std::string line = text.substr(start, end - start);
+        const std::string where = "record " + std::to_string(i + 1) + ": ";
+        if (line.size() > kLongestRecord) return where + "longer than " + std::to_string(kLongestRecord) + " bytes";
+        if (line.find('\0') != std::string::npos) return where + "holds a NUL byte";
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab1 == 0 || tab2 == std::string::npos || tab2 == tab1 + 1)
+            return where + "not a word, its classes and a transcription";
+        const std::string classes = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        for (size_t from = 0;;) {
+            const size_t colon = classes.find(':', from);
+            if (str2wcl(classes.substr(from, colon - from)) == WCL_ERROR) return where + "unknown word class";
+            if (colon == std::string::npos) break;
+            from = colon + 1;
+        }
+        for (size_t k = tab2 + 1; k < line.size(); ++k)
+            if (!transcription_char(line[k]) && !(line[k] == '\r' && k + 1 == line.size()))
+                return where + "transcription with a character of no phoneme";
+        if (i > 0) {
+            const size_t a = static_cast<size_t>(key_start[static_cast<size_t>(i) - 1]);
+            const size_t b = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
+            const size_t c = static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]);
+            if (keys.compare(a, b - a, keys, b, c - b) > 0) return where + "out of order";
+        }
+    }
+    return "";
 }
 
 int Newtable::CompareLine(const std::string& key, int i, int mode) const {

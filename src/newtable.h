@@ -52,6 +52,9 @@ public:
     int Size() const { return size; }
     int WordCount() const { return wordcount; }
     bool Loaded() const { return size >= 0; }
+    // Why the file was refused (cut short, bytes changed, out of order), or
+    // empty; a refused file leaves the table empty.
+    const std::string& Damage() const { return damage; }
 
     int BinarySearch(const std::string& key, int low, int high) const;
     // strcmp-like comparison of text with the word of record i in the mode's form.
@@ -67,4 +70,7 @@ private:
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;
+    std::string damage;
+
+    std::string check() const;
 };

@@ -1,5 +1,6 @@
 // Writing a finished sentence: MBROLA phoneme lines, comment times, and the
 // sound listing with its reader.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,15 +41,47 @@ void put_rounded(FILE* out, double x) {
         std::fprintf(out, "%3ld", static_cast<long>(r));
 }
 
+// MBROLA refuses ("PANIC") a diphone stretched over too many pitch periods
+// (from some 2000 on) and a silence of some 15 s. Longer silences are
+// written in pieces; a longer sound is shortened to what its pitch allows
+// (1000 periods, at most 5 s), which keeps every diphone well below.
+constexpr int kLongestSilence = 5000;
+constexpr double kMostPeriods = 1000;
+constexpr double kPitchWithoutPoints = 400;
+constexpr int kPointsPerLine = 10;
+
+int longest_sound(const Soundinfo& s, int points) {
+    double highest = points > 0 ? 0 : kPitchWithoutPoints;
+    for (int i = 0; i < points; ++i)
+        highest = std::max(highest, static_cast<double>(s.point_f0[static_cast<size_t>(i)]));
+    if (!(highest > 1)) highest = kPitchWithoutPoints;
+    return std::min(kLongestSilence, static_cast<int>(kMostPeriods * 1000.0 / highest));
+}
+
 void write_sound_line(FILE* out, const Soundinfo& s) {
-    const int written = s.duration < 10 ? 10 : s.duration;
-    // Positions are percentages of the real duration; a sound that lost its
-    // duration takes the written one, so no position is infinite or NaN.
+    int written = s.duration < 10 ? 10 : s.duration;
+    int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
+    if (s.name == "_" && written > kLongestSilence) {
+        for (; written > kLongestSilence; written -= kLongestSilence) std::fprintf(out, "_ %d\n", kLongestSilence);
+        if (written < 10) written = 10;
+        std::fprintf(out, "_ %d\n", written);
+        return;
+    }
+    const int longest = longest_sound(s, points);
+    if (written > longest) {
+        log_printf("Sound %s of %d ms shortened to %d ms\n", s.name.c_str(), written, longest);
+        written = longest;
+    }
+    // Positions are percentages of the real duration (so a shortened sound
+    // keeps its whole contour); a sound that lost its duration takes the
+    // written one, so no position is infinite or NaN.
     const double base = s.duration > 0 ? s.duration : written;
     std::fprintf(out, "%s %d ", s.name.c_str(), written);
-    int points = s.point_count < 0 ? 0 : s.point_count;
-    if (points > 10) points = 10;
-    for (int i = 0; i < points; ++i) {
+    // More points than a line takes: a choice spread over all of them, the
+    // first and the last included.
+    const int shown = std::min(points, kPointsPerLine);
+    for (int j = 0; j < shown; ++j) {
+        const int i = points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j;
         const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
         const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
         if (!std::isfinite(pos) || !std::isfinite(f0)) continue;

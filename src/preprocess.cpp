@@ -9,6 +9,7 @@
 #include "latin1.h"
 #include "preproc_rules.h"
 #include "text_lines.h"
+#include "tfile.h"
 
 bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -40,6 +41,22 @@ TokenReader::TokenReader(const std::string& input_path, std::string separator_ch
     }
     // UTF-8 text becomes ISO-8859-1 here; ISO-8859-1 text stays as it is.
     text = to_latin1(text);
+}
+
+TokenReader::TokenReader(FromText, const std::string& input, std::string separator_chars)
+    : separators(std::move(separator_chars)), text(to_latin1(input)), opened(true) {}
+
+void TokenReader::set_context(const std::deque<std::string>& tokens) {
+    older = tokens;
+    older_length = 0;
+    for (const std::string& t : older) older_length += t.size() + 1;
+}
+
+std::deque<std::string> TokenReader::context(size_t count) const {
+    std::deque<std::string> tokens = older;
+    if (!current_token.empty()) tokens.push_back(current_token);
+    while (tokens.size() > count) tokens.pop_front();
+    return tokens;
 }
 
 bool TokenReader::read_token(std::string& token) {
@@ -154,11 +171,6 @@ bool command_file(const std::string& token, const char* prefix, std::string& nam
     return true;
 }
 
-// Text may only name files of the data directory, never a path.
-bool is_plain_file_name(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
-}
-
 // Words after a time or an amount that the expansion has already said:
 // "12:30 Uhr" is "zwölf Uhr dreissig", "3,50 Euro" is "drei Euro fünfzig".
 enum class SaidUnit { None, Clock, Euro };
@@ -184,16 +196,18 @@ bool drop_said_unit(const std::string& token, SaidUnit unit, std::string& rest) 
 
 // Every result ends in a blank; a final mark stands apart and a sentence
 // mark ends the line.
-void write_result(FILE* out, const std::string& result) {
+void write_result(std::string& out, const std::string& result) {
     if (result.empty()) return;
     char last = result.back();
-    std::fwrite(result.data(), 1, result.size() - 1, out);
+    out.append(result, 0, result.size() - 1);
     bool mark = last != '\0' && std::strchr(",.;:?!", last);
-    if (mark) std::fputc(' ', out);
-    std::fputc(last, out);
-    std::fputc(' ', out);
-    if (mark && std::strchr(".;?!", last)) std::fputc('\n', out);
+    if (mark) out += ' ';
+    out += last;
+    out += ' ';
+    if (mark && std::strchr(".;?!", last)) out += '\n';
 }
+
+}  // namespace
 
 class Preprocessor {
 public:
@@ -201,7 +215,8 @@ public:
                  std::string directory)
         : rules(std::move(rule_set)), abbreviations(std::move(list)), data_dir(std::move(directory)) {}
 
-    void run(TokenReader& reader, FILE* out) {
+    // Writes the preprocessed text to out; with a file, in blocks to it.
+    void run(TokenReader& reader, std::string& out, FILE* file) {
         std::string window;
         size_t offset = 0;
         SaidUnit pending = SaidUnit::None;
@@ -218,6 +233,14 @@ public:
             pending = unit_said_by(wrapped);
             std::string result = abbreviations ? abbreviations->expand(wrapped) : wrapped;
             write_result(out, expand_category(result));
+            if (file && out.size() >= 65536) {
+                std::fwrite(out.data(), 1, out.size(), file);
+                out.clear();
+            }
+        }
+        if (file) {
+            std::fwrite(out.data(), 1, out.size(), file);
+            out.clear();
         }
     }
 
@@ -254,19 +277,64 @@ private:
     std::string data_dir;
 };
 
+namespace {
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::unique_ptr<AbbreviationList> read_abbreviations(const std::string& path) {
+    if (path.empty()) return nullptr;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        log_printf("Cannot open %s\n", path.c_str());
+        return nullptr;
+    }
+    auto list = std::make_unique<AbbreviationList>(f);
+    std::fclose(f);
+    return list;
+}
+
 }  // namespace
+
+LinePreprocessor::LinePreprocessor(const std::string& rules_path, const std::string& abbreviation_path) {
+    FILE* rules_file = std::fopen(rules_path.c_str(), "r");
+    if (!rules_file) {
+        log_printf("Cannot open %s\n", rules_path.c_str());
+        return;
+    }
+    auto rules = std::make_unique<PreprocRuleSet>(rules_file);
+    std::fclose(rules_file);
+    impl = std::make_unique<Preprocessor>(std::move(rules), read_abbreviations(abbreviation_path),
+                                          directory_of(rules_path));
+}
+
+LinePreprocessor::~LinePreprocessor() = default;
+
+std::string LinePreprocessor::run(const std::string& line) {
+    if (!impl) return line;
+    TokenReader reader(TokenReader::FromText{}, line);
+    reader.set_context(context);
+    std::string out;
+    impl->run(reader, out, nullptr);
+    context = reader.context(8);
+    // The line end stays, so a line's last word is not joined to the next.
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
 
 int preprocess(const std::string& rules_path, const std::string& abbreviation_path,
                const std::string& input_path, const std::string& output_path) {
     TokenReader reader(input_path);
     if (!reader.is_open()) {
-        std::cerr << "Cannot open " << input_path << "\n";
+        user_message("Cannot open %s\n", input_path.c_str());
         return PREPROCESS_NO_INPUT;
     }
     FILE* out = create_private_file(output_path, 0600);
     if (!out) {
         log_printf("Cannot open %s\n", output_path.c_str());
-        std::cerr << "Cannot create " << output_path << "\n";
+        user_message("Cannot create %s\n", output_path.c_str());
         return PREPROCESS_NO_OUTPUT;
     }
     FILE* rules_file = std::fopen(rules_path.c_str(), "r");
@@ -278,25 +346,15 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
     auto rules = std::make_unique<PreprocRuleSet>(rules_file);
     std::fclose(rules_file);
 
-    std::unique_ptr<AbbreviationList> abbreviations;
-    if (!abbreviation_path.empty()) {
-        if (FILE* f = std::fopen(abbreviation_path.c_str(), "r")) {
-            abbreviations = std::make_unique<AbbreviationList>(f);
-            std::fclose(f);
-        } else {
-            log_printf("Cannot open %s\n", abbreviation_path.c_str());
-        }
-    }
-
-    size_t slash = rules_path.rfind('/');
-    std::string data_dir = slash == std::string::npos ? "" : rules_path.substr(0, slash + 1);
-    Preprocessor(std::move(rules), std::move(abbreviations), data_dir).run(reader, out);
+    std::string text;
+    Preprocessor(std::move(rules), read_abbreviations(abbreviation_path), directory_of(rules_path))
+        .run(reader, text, out);
 
     bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0) failed = true;
     if (failed) {
         log_printf("Cannot write %s\n", output_path.c_str());
-        std::cerr << "Cannot write " << output_path << "\n";
+        user_message("Cannot write %s\n", output_path.c_str());
         return PREPROCESS_NO_OUTPUT;
     }
     return PREPROCESS_OK;

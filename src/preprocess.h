@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -23,6 +24,28 @@ constexpr int PREPROCESS_NO_OUTPUT = 4;  // output file cannot be created or wri
 int preprocess(const std::string& rules_path, const std::string& abbreviation_path,
                const std::string& input_path, const std::string& output_path);
 
+class Preprocessor;
+
+// The preprocessor of a standard-input run: one line at a time, with the
+// rules and the abbreviation list (and the files that commands choose)
+// kept from line to line.
+class LinePreprocessor {
+public:
+    LinePreprocessor(const std::string& rules_path, const std::string& abbreviation_path);
+    ~LinePreprocessor();
+    LinePreprocessor(const LinePreprocessor&) = delete;
+    LinePreprocessor& operator=(const LinePreprocessor&) = delete;
+    // False when the rules file could not be read: the text then goes to
+    // the normaliser as it stands, as with a named file.
+    bool ready() const { return impl != nullptr; }
+    // The preprocessed text of one line (ISO-8859-1).
+    std::string run(const std::string& line);
+
+private:
+    std::unique_ptr<Preprocessor> impl;
+    std::deque<std::string> context;
+};
+
 // The window of text the rules look at: older tokens, the current token and
 // one token of look-ahead, each followed by a single blank.
 constexpr size_t kWindowCapacity = 1024;
@@ -35,6 +58,9 @@ class TokenReader {
 public:
     // separators: characters that always stand as tokens of their own.
     explicit TokenReader(const std::string& input_path, std::string separators = "()&%");
+    // Reads the given text instead of a file.
+    struct FromText {};
+    TokenReader(FromText, const std::string& text, std::string separators = "()&%");
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
@@ -42,6 +68,10 @@ public:
     // The next window and the offset of its current token in it; false when
     // every token has been handed out.
     bool next_window(std::string& window, size_t& current);
+    // The older tokens that the rules see: those of an earlier line lead
+    // the window of the next one.
+    void set_context(const std::deque<std::string>& tokens);
+    std::deque<std::string> context(size_t count) const;
 
 private:
     bool read_token(std::string& token);

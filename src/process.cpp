@@ -5,6 +5,7 @@
 #include "preprocess.h"
 #include "vv.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ Driver::Driver(Morvent& engine, const char* output, int product_, const char* in
 int Driver::run() {
     m.busy = 1;
     m.stop = 0;
+    m.refresh_temp_names();
     if (debug_level > 0) {
         log_printf("MODUS %d\n", product);
         if (has_output_name && !input.empty())
@@ -127,7 +129,7 @@ void Driver::run_chunks() {
         if (debug_level > 0)
             log_printf("VOR LEXEMFILE Modus %d NPP %d  PP %d\n\n\n", product, m.skip_preprocessing, token_file_flag);
         bool give_up = false;
-        token_file = open_token_file(give_up);
+        token_file = checked(open_token_file(give_up));
         if (give_up) return;
         if (!token_file) {
             if (debug_level > 0) log_printf("LEXEMFILE NULL\n\n\n");
@@ -136,7 +138,10 @@ void Driver::run_chunks() {
         }
         product %= 10;
         std::rewind(token_file);
-        if (word_count) *word_count = 0;
+        // The count starts once per run: the word list of standard input
+        // covers every chunk, and no earlier entry is overwritten and lost.
+        if (word_count && first_chunk) *word_count = 0;
+        first_chunk = false;
         Flow flow;
         while ((flow = pass()) == Flow::next_pass) {
         }
@@ -160,6 +165,7 @@ FILE* Driver::open_token_file(bool& give_up) {
         if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
         return f;
     }
+    if (m.read_stdin && product < 10) return next_stdin_chunk();
     std::string source = input;
     if (product >= 10) {
         if (!write_text_file(m.tt_name)) {
@@ -169,12 +175,47 @@ FILE* Driver::open_token_file(bool& give_up) {
         }
         source = m.tt_name;
     }
-    if (!m.skip_preprocessing &&
-        preprocess(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa", source, m.pp_name) == PREPROCESS_OK) {
-        source = m.pp_name;
-        if (product >= 10) unlink(m.tt_name.c_str());
+    if (!m.skip_preprocessing) {
+        const int pre = preprocess(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa", source, m.pp_name);
+        if (pre == PREPROCESS_OK) {
+            source = m.pp_name;
+            if (product >= 10) unlink(m.tt_name.c_str());
+        } else if (pre == PREPROCESS_NO_OUTPUT) {
+            // Reported on standard error; the text is not read unpreprocessed as if all were well.
+            m.unusable = true;
+            result = 1;
+            give_up = true;
+            return nullptr;
+        }
     }
     return m.normaliser->next_input("", source.c_str(), m.read_stdin, m.temp_prefix.c_str(), m.vv_name.c_str());
+}
+
+// A token file that cannot be created must not end the run as if the text
+// were done.
+FILE* Driver::checked(FILE* tokens) {
+    if (!tokens && m.normaliser->token_file_failed()) {
+        user_message("kelvara: cannot create the temporary file %s\n", m.vv_name.c_str());
+        m.unusable = true;
+        result = 1;
+    }
+    return tokens;
+}
+
+// Standard input is preprocessed line by line with the same rules and lists
+// as a named file, so each line is spoken as soon as it is read. A line
+// that yields no token (blanks, a lone mark) is passed over.
+FILE* Driver::next_stdin_chunk() {
+    if (!line_preprocessor)
+        line_preprocessor =
+            std::make_unique<LinePreprocessor>(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa");
+    std::string line;
+    while (m.normaliser->read_input_line(line)) {
+        const std::string text = line_preprocessor->run(line);
+        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str())) return tokens;
+        if (m.normaliser->token_file_failed()) return nullptr;
+    }
+    return nullptr;
 }
 
 void Driver::close_token_file() {
@@ -187,12 +228,22 @@ void Driver::close_token_file() {
 
 void Driver::finish() {
     log_flush();
-    if (out && m.audio_header) {
-        if (!m.audio_header->fix(static_cast<Audiokind>(header_kind), out)) result = 1;
-    } else if (out && !out_is_stdout) {
-        counted_fclose(out);
-    } else if (out_is_stdout) {
-        std::fflush(stdout);
+    // A header of kinds 1 to 3 is completed (and the output closed) by its writer.
+    if (out) {
+        bool failed = std::ferror(out) != 0;
+        if (m.audio_header)
+            failed = !m.audio_header->fix(static_cast<Audiokind>(header_kind), out) || failed;
+        else if (out_is_stdout)
+            failed = std::fflush(stdout) != 0 || failed;
+        else
+            failed = counted_fclose(out) != 0 || failed;
+        if (failed) {
+            const int saved = errno;
+            user_message("kelvara: cannot write %s: %s\n", out_is_stdout ? "standard output" : output_name.c_str(),
+                         std::strerror(saved ? saved : EIO));
+            m.output_failed = true;
+            result = 1;
+        }
     }
     out = nullptr;
     if (product != 5) close_token_file();

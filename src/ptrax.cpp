@@ -251,9 +251,9 @@ int match_context(const std::string& P, const std::string& D, size_t& offset, si
     trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << line << "): " << message << "!\n";
     trace_stream.flush();
     if (line > 0)
-        std::cerr << "kelvara: " << file << ":" << line << ": " << message << "\n";
+        user_message("kelvara: %s:%d: %s\n", file.c_str(), line, message.c_str());
     else
-        std::cerr << "kelvara: " << file << ": " << message << "\n";
+        user_message("kelvara: %s: %s\n", file.c_str(), message.c_str());
     std::exit(1);
 }
 
@@ -378,7 +378,7 @@ PTRA::PTRA(const std::string& data_dir, const std::string& base) {
     if (!read_rule_lines(path, lines, error)) {
         trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << 1282 << "): " << error << "!\n";
         trace_stream.flush();
-        std::cerr << "kelvara: letter-to-sound rules: " << error << "\n";
+        user_message("kelvara: letter-to-sound rules: %s\n", error.c_str());
         std::exit(1);
     }
     build(lines, path);

@@ -17,6 +17,14 @@ int parse_decimal(const char* text) {
     return static_cast<int>(v);
 }
 
+int bounded_value(const char* command, const char* text, int low, int high) {
+    const int v = parse_decimal(text);
+    if (v >= low && v <= high) return v;
+    const int kept = v < low ? low : high;
+    log_printf("%s value %.40s out of range %d to %d, kept at %d\n", command, text ? text : "", low, high, kept);
+    return kept;
+}
+
 // ---------------------------------------------------------------- Syllablelist
 
 Syllablelist::Syllablelist() {

@@ -151,3 +151,13 @@ int find_impossible_pair(const char* impossible_pairs, const char* key);
 // Decimal value at `text` (leading blanks allowed), clamped to the int range;
 // 0 when there is no number.
 int parse_decimal(const char* text);
+
+// The decimal value of an inline command kept within [low, high]: a value
+// outside is clamped, with a log line naming the command.
+int bounded_value(const char* command, const char* text, int low, int high);
+
+// Ranges of the numeric inline commands (see the README's list).
+constexpr int kMaxProminence = 31;      // "{WordProminence:" 0..31, "{ChangeWordProminence:" -31..31
+constexpr int kMaxBoundaryStrength = 99;  // "{BoundaryStrength:" 0..99
+constexpr int kMaxBorderProminence = 20;  // "{BorderProminence:" 0..20
+constexpr int kMaxReductionLevel = 5;     // "{SetReductionLevel:" 0..5

@@ -189,7 +189,8 @@ void Syllablelist::pause_commands() {
     for (int i = 2; i <= count(); ++i) {
         Syllableinfo* e = at(i);
         if (!e || !is_command(*e) || !starts_with(e->text, kBorder)) continue;
-        const int n = parse_decimal(e->text.c_str() + sizeof kBorder - 1);
+        // Never -1, which ends the list's walks.
+        const int n = bounded_value(kBorder, e->text.c_str() + sizeof kBorder - 1, 0, kMaxBorderProminence);
         Syllableinfo* next = at(i + 1);
         if (next && is_boundary(*next)) {
             next->prominence = n;
@@ -257,14 +258,16 @@ int Syllablelist::reduction(int level) {
     size_t i = 1;
     // Level commands before the first entry to reduce.
     while (i < v.size() && is_command(*v[i])) {
-        if (starts_with(v[i]->text, kLevel)) level = parse_decimal(v[i]->text.c_str() + sizeof kLevel - 1);
+        if (starts_with(v[i]->text, kLevel))
+            level = bounded_value(kLevel, v[i]->text.c_str() + sizeof kLevel - 1, 0, kMaxReductionLevel);
         ++i;
     }
     while (i < v.size()) {
         Syllableinfo* current = v[i];
         size_t k = i + 1;
         for (; k < v.size() && is_command(*v[k]); ++k)
-            if (starts_with(v[k]->text, kLevel)) level = parse_decimal(v[k]->text.c_str() + sizeof kLevel - 1);
+            if (starts_with(v[k]->text, kLevel))
+                level = bounded_value(kLevel, v[k]->text.c_str() + sizeof kLevel - 1, 0, kMaxReductionLevel);
         reduce_entry(current->text, *previous, level);
         previous = current;
         i = k;

@@ -160,3 +160,7 @@ bool TFile::Exists() const {
     struct stat st;
     return stat_of(full, st);
 }
+
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}

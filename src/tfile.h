@@ -76,3 +76,7 @@ private:
     std::shared_ptr<Shared> stream;
     bool open = false;
 };
+
+// A name that text may give for a file of a data or voice directory: no
+// directory part, no "..", not empty.
+bool is_plain_file_name(const std::string& name);

@@ -131,14 +131,19 @@ Tree::Tree(const char* name, const char* directory, int trace, FILE* trace_out) 
     if (!trace_out) trace = 0;
     std::string path = std::string(directory ? directory : "") + (name ? name : "") + ".prt";
     FILE* f = counted_fopen(path.c_str(), "r");
+    // Sentences go on without the trees' values, so the file is optional;
+    // one that is there but cannot be used is still said.
     if (!f) {
         if (debug_level > 0) log_printf("Tree %s not loaded\n", path.c_str());
+        note_missing_optional_file(path);
         return;
     }
     vars = std::make_unique<Varlist>();
     errors = parse_tree_file(f, *vars, roots, trace, trace_out);
     counted_fclose(f);
-    if (errors > 0) {
+    if (errors > 0 || roots.empty()) {
+        report_unusable_file(path,
+                             errors > 0 ? std::to_string(errors) + " errors in the tree file" : "no trees", false);
         roots.clear();
         vars.reset();
         return;

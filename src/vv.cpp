@@ -37,11 +37,32 @@ VV::VV(const char* data_path) {
     const std::string dir = data_path ? data_path : "";
     abbreviation_path = dir + "morvent.abk";
     unit_path = dir + "morvent.ehe";
-    load_list(abbreviation_path, abklst, "abklst");
-    load_list(unit_path, einlst, "einlst");
-    load_list(dir + "morvent.zhl", numlst, "numlst");
-    load_list(dir + "morvent.dtm", ordlst, "ordlst");
-    load_list(dir + "morvent.smb", symlst, "symlst");
+    // The lists are optional (the pass goes on without them), but a list
+    // that is there and unusable, or missing, is said.
+    check_list(abbreviation_path, load_list(abbreviation_path, abklst, "abklst"), abklst);
+    check_list(unit_path, load_list(unit_path, einlst, "einlst"), einlst);
+    check_list(dir + "morvent.zhl", load_list(dir + "morvent.zhl", numlst, "numlst"), numlst);
+    check_list(dir + "morvent.dtm", load_list(dir + "morvent.dtm", ordlst, "ordlst"), ordlst);
+    check_list(dir + "morvent.smb", load_list(dir + "morvent.smb", symlst, "symlst"), symlst);
+}
+
+void VV::check_list(const std::string& path, int loaded, ListText& list) {
+    if (loaded < 0) {
+        if (TFile(path).Exists())
+            report_unusable_file(path, "cannot be read", false);
+        else
+            note_missing_optional_file(path);
+        return;
+    }
+    const char* problem = nullptr;
+    if (list.text.find_first_not_of(" \t\r\n") == std::string::npos)
+        problem = "empty";
+    else if (list.text.find('\0') != std::string::npos)
+        problem = "not a text file";
+    if (!problem) return;
+    report_unusable_file(path, problem, false);
+    list.text.clear();
+    list.loaded = false;
 }
 
 VV::~VV() = default;

@@ -49,9 +49,20 @@ public:
     FILE* next_input(const char* mode, const char* input, int incremental, const char* temp_prefix,
                      const char* token_file);
 
+    // Standard input one line at a time, for a caller that treats each line
+    // before the pass (the preprocessor): the next line of the input stream
+    // (an over-long line in pieces, cut at a blank where one is near);
+    // false at its end, which also sets the end of input.
+    bool read_input_line(std::string& line);
+    // A whole-input pass over the text itself, line ends and NUL bytes
+    // included; the result as for next_input.
+    FILE* next_text(const std::string& text, const char* token_file);
+
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
     bool end_of_input() const { return input_exhausted != 0; }
+    // The last call could not create its token file.
+    bool token_file_failed() const { return create_failed; }
 
 private:
     // A list file held as its whole text; not loaded when it could not be read.
@@ -61,7 +72,9 @@ private:
     };
     static int load_list(const std::string& path, ListText& list, const char* name);
     static int read_list(const std::string& path, ListText& list);
-    FILE* token_pass(const char* mode, const char* input, int incremental, const char* token_file);
+    static void check_list(const std::string& path, int loaded, ListText& list);
+    FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,
+                     const char* token_file);
 
     // Number words composed by value (vv_numbers.cpp).
     std::string number_word(long value) const;
@@ -79,6 +92,7 @@ private:
     ListText numlst;
     ListText ordlst;
     int input_exhausted = 0;
+    bool create_failed = false;
     FILE* input_stream = stdin;
     std::string abbreviation_path;
     std::string unit_path;

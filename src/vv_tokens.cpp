@@ -107,6 +107,11 @@ std::string clean_line(const std::string& line) {
     return out;
 }
 
+// A line longer than this arrives in pieces, so one line without line ends
+// never has to be held whole. A piece ends at the first blank after the
+// limit, or at twice the limit inside an endless word.
+constexpr size_t kLinePiece = 4095;
+
 // One line of input including its LF; false at the end of the stream.
 bool read_line(FILE* in, std::string& line) {
     line.clear();
@@ -114,6 +119,7 @@ bool read_line(FILE* in, std::string& line) {
     while ((c = std::fgetc(in)) != EOF) {
         line += static_cast<char>(c);
         if (c == '\n') break;
+        if (line.size() >= kLinePiece && (c == ' ' || c == '\t' || line.size() >= 2 * kLinePiece)) break;
     }
     return !line.empty();
 }
@@ -644,15 +650,35 @@ void TokenPass::finish() {
 FILE* VV::next_input(const char* mode, const char* input, int incremental, const char*,
                      const char* token_file) {
     try {
-        return token_pass(mode, input, incremental, token_file);
+        return token_pass(mode, nullptr, input, incremental, token_file);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
 }
 
-FILE* VV::token_pass(const char* mode, const char* input, int incremental, const char* token_file) {
-    if (input_exhausted) return nullptr;
-    const bool string_mode = mode && std::strcmp(mode, "STRING") == 0;
+FILE* VV::next_text(const std::string& text, const char* token_file) {
+    try {
+        return token_pass("STRING", &text, nullptr, 0, token_file);
+    } catch (const std::bad_alloc&) {
+        vv_allocation_failed(__LINE__, "result");
+    }
+}
+
+bool VV::read_input_line(std::string& line) {
+    if (input_exhausted || !input_stream) {
+        line.clear();
+        return false;
+    }
+    if (read_line(input_stream, line)) return true;
+    input_exhausted = 1;
+    return false;
+}
+
+FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental,
+                     const char* token_file) {
+    create_failed = false;
+    if (input_exhausted && !text) return nullptr;
+    const bool string_mode = text || (mode && std::strcmp(mode, "STRING") == 0);
     if (string_mode) incremental = 0;
     FILE* in = nullptr;
     if (!incremental && !string_mode) {
@@ -672,6 +698,7 @@ FILE* VV::token_pass(const char* mode, const char* input, int incremental, const
         if (!incremental && in && in != stdin) std::fclose(in);
     };
     FILE* tokens = token_file ? create_token_file(token_file) : nullptr;
+    create_failed = !tokens;
     if (!tokens) {
         log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
         close_input();
@@ -686,7 +713,9 @@ FILE* VV::token_pass(const char* mode, const char* input, int incremental, const
         pass.output().clear();
         std::fflush(tokens);
     };
-    if (string_mode) {
+    if (text) {
+        handle(*text);
+    } else if (string_mode) {
         handle(input ? input : "");
     } else if (in) {
         std::string raw;

@@ -100,4 +100,35 @@ TEST_F(CrashReplay, OneVeryLongSentenceIsWrittenWhole) {
     EXPECT_GT(read_file(out).size(), 60000u * 3);
 }
 
+// A command value outside its range is clamped: it neither stops the
+// sentence (-1 once ended it) nor overflows (caught by the sanitizer build).
+TEST_F(CrashReplay, CommandValuesLoseNoText) {
+    const std::string reference = temp.file("reference");
+    ASSERT_EQ(engine->Process(reference.c_str(), 18, "Das Haus ist sch\xF6n.", 0, nullptr, nullptr, nullptr,
+                              nullptr),
+              0);
+    const auto sounds = [](const std::string& pho) {
+        std::string names;
+        std::istringstream lines(pho);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != ';' && line[0] != '_') names += line.substr(0, line.find(' ')) + " ";
+        return names;
+    };
+    const std::string expected = sounds(read_file(reference));
+    ASSERT_NE(expected.find("S 2: n"), std::string::npos) << expected;
+    for (const char* command : {"WordProminence", "ChangeWordProminence", "BoundaryStrength", "BorderProminence",
+                                "SetReductionLevel", "Pause", "Plosivdur", "SetSingingTempo", "Pitch"}) {
+        for (const char* value : {"-1", "2147483647", "-2147483648", "99999999999999999999"}) {
+            const std::string text =
+                std::string("Das {") + command + ":" + value + "} Haus {Emphasis:on} ist {" + command + ":" + value +
+                "} sch\xF6n.";
+            SCOPED_TRACE(text);
+            const std::string out = temp.file("out");
+            EXPECT_EQ(engine->Process(out.c_str(), 18, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+            const std::string got = sounds(read_file(out));
+            EXPECT_NE(got.find("S 2: n"), std::string::npos) << got;
+        }
+    }
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -86,6 +90,72 @@ TEST(Trace, DiscardsWhileClosed) {
     close_trace();
     trace_stream << "lost again";
     EXPECT_EQ(read_file(dir.file("trace")), "kept 42");
+}
+
+TEST(UserMessage, LatinOneIsWrittenInUtf8WhenTheLocaleAsks) {
+    const struct {
+        const char* lang;
+        const char* text;
+        std::string shown;
+    } cases[] = {
+        {"de_DE.UTF-8", "M\xFCller", "M\xC3\xBCller"},
+        {"de_DE.utf8", "Stra\xDF" "e", "Stra\xC3\x9F" "e"},
+        {"de_DE.UTF-8", "M\xC3\xBCller", "M\xC3\xBCller"},  // already UTF-8
+        {"de_DE.ISO-8859-1", "M\xFCller", "M\xFCller"},
+        {"C", "M\xFCller", "M\xFCller"},
+    };
+    const char* saved = std::getenv("LANG");
+    const std::string saved_lang = saved ? saved : "";
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    for (const auto& c : cases) {
+        setenv("LANG", c.lang, 1);
+        testing::internal::CaptureStderr();
+        user_message("%s\n", c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown + "\n") << c.lang;
+    }
+    if (saved) setenv("LANG", saved_lang.c_str(), 1); else unsetenv("LANG");
+}
+
+TEST(TempNames, ATakenNameIsReplacedByAFreshOne) {
+    TempDir dir;
+    const std::string free_name = dir.file("free.tmp");
+    EXPECT_EQ(usable_temp_name(free_name), free_name);
+    // An entry the process cannot remove (here a directory that is not empty).
+    const std::string taken = dir.file("taken.tmp");
+    ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+    dir.write("taken.tmp/x", "x");
+    const std::string fresh = usable_temp_name(taken);
+    EXPECT_NE(fresh, taken);
+    EXPECT_EQ(fresh.compare(0, taken.size(), taken), 0);
+    FILE* f = create_private_file(fresh, 0600);
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+}
+
+TEST(TempNamesDeathTest, FilesGoAtEveryExit) {
+    TempDir dir;
+    const std::string a = dir.file("a.tmp"), b = dir.file("b.tmp");
+    EXPECT_EXIT(
+        {
+            dir.write("a.tmp", "x");
+            dir.write("b.tmp", "x");
+            remove_at_exit(a);
+            remove_at_exit(b);
+            forget_at_exit(b);
+            syndata_error("ctx", "fatal", 1);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(file_exists(a));
+    EXPECT_TRUE(file_exists(b));
+    EXPECT_EXIT(
+        {
+            dir.write("a.tmp", "x");
+            remove_at_exit(a);
+            raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_FALSE(file_exists(a));
 }
 
 }  // namespace

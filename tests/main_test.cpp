@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +71,102 @@ TEST(CommandLine, ShippedDataBuildsTheEngine) {
     TempDir home;
     auto r = run_command("HOME=" + home.path() + " " + kBinary + " -p " KELVARA_DATA_DIR " </dev/null");
     EXPECT_EQ(r.status, 0);
+}
+
+// Command lines the program must refuse, with the status and the message on
+// standard error (standard output stays empty).
+TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
+    TempDir dir;
+    const std::string p = kBinary + " -p " KELVARA_DATA_DIR;
+    const struct {
+        std::string command;
+        int status;
+        std::string message;
+    } cases[] = {
+        {kBinary + " -x", 2, "unknown option -x\nUsage is \"kelvara -pfmdvioh\""},
+        {p + " extra </dev/null", 2, "unexpected operand extra\nUsage is"},
+        {p + " -o " + dir.file("o") + " more words </dev/null", 2, "unexpected operand more"},
+        {kBinary + " -p", 2, "option -p needs a value"},
+        {p + " -i " + dir.path(), 1, "cannot read input file " + dir.path() + ": Is a directory"},
+        {"echo Hallo Welt. | " + p + " -o /dev/full", 1, "cannot write /dev/full"},
+        {"echo Hallo Welt. | " + p + " >/dev/full", 1, "cannot write standard output"},
+        {"echo Hallo Welt. | " + p + " >&-", 1, "standard output is closed"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_command("HOME=" + dir.path() + " " + c.command + " 2>" + dir.file("err"));
+        EXPECT_EQ(r.status, c.status) << c.command;
+        EXPECT_EQ(r.out, "") << c.command;
+        EXPECT_NE(read_file(dir.file("err")).find(c.message), std::string::npos)
+            << c.command << ": " << read_file(dir.file("err"));
+    }
+}
+
+// A fatal end (missing configuration, a malformed rule file) leaves no log
+// and no temporary file behind.
+TEST(CommandLine, FatalEndsLeaveNoFiles) {
+    TempDir home, empty, no_rules, bad_rules;
+    for (const TempDir* d : {&no_rules, &bad_rules})
+        ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + d->path() + "'").status, 0);
+    ASSERT_EQ(unlink(no_rules.file("morvent.scr").c_str()), 0);
+    ASSERT_EQ(unlink(bad_rules.file("morvent.scf").c_str()), 0);
+    bad_rules.write("morvent.flx", "no inflection rules\n");
+    for (const std::string& dir : {empty.path(), no_rules.path(), bad_rules.path()}) {
+        auto r = run_command("echo Hallo. | HOME=" + home.path() + " sh -c 'echo $$ >" + home.file("pid") +
+                             "; exec " + kBinary + " -p " + dir + " -o " + home.file("out") + "' 2>/dev/null");
+        EXPECT_EQ(r.status, 1) << dir;
+        const std::string pid = std::to_string(std::atoi(read_file(home.file("pid")).c_str()));
+        EXPECT_EQ(run_command("ls /tmp/ | grep '^" + pid + "[.m]'").out, "") << dir;
+    }
+}
+
+// Data files that are missing, empty or damaged: a required one (the main
+// lexicon, the voice's durations) fails the run with status 1, an optional
+// one is said on standard error (or, when missing, in the log) and the run
+// goes on.
+TEST(CommandLine, UnusableDataFilesAreSaid) {
+    const struct {
+        const char* file;
+        const char* contents;  // nullptr: the file is removed
+        int status;
+        const char* message;   // on standard error, or in the log when it starts with "log:"
+    } cases[] = {
+        {"morvent.sce", nullptr, 1, "cannot use DATA/morvent.sce: missing or unreadable"},
+        {"morvent.sce", "", 1, "cannot use DATA/morvent.sce: no records"},
+        {"morvent.sce", "Haus NOM haUs\n", 1, "cannot use DATA/morvent.sce: record 1: not a word"},
+        {"voices/female.dur", "", 1, "cannot use DATA/voices/female.dur: cut short in its parameters"},
+        {"voices/female.dur", nullptr, 1, "cannot use DATA/voices/female.dur: missing or unreadable"},
+        {"voices/female.dur", "1\n0\n1\n0.3\n1.4\n30\n1.2\n0\n0\n0\na    99 0.3\n", 1,
+         "female.dur: line 11: duration of a beyond any sound's range"},
+        {"voices/german.prt", "no tree at all (\n", 0, "ignoring DATA/voices/german.prt"},
+        {"voices/german.prt", nullptr, 0, "log:Optional data file DATA/voices/german.prt not found"},
+        {"morvent.abk", "", 0, "ignoring DATA/morvent.abk: empty"},
+        {"morvent.abk", nullptr, 0, "log:Optional data file DATA/morvent.abk not found"},
+    };
+    for (const auto& c : cases) {
+        TempDir home, data;
+        ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + data.path() + "' && sed -i 's|^INVPATH=.*|INVPATH=" +
+                              data.path() + "voices/|' " + data.file("morvent.cfg"))
+                      .status,
+                  0);
+        if (c.contents)
+            data.write(c.file, c.contents);
+        else
+            ASSERT_EQ(unlink(data.file(c.file).c_str()), 0);
+        std::string message = c.message;
+        const bool in_log = message.compare(0, 4, "log:") == 0;
+        if (in_log) message.erase(0, 4);
+        for (size_t at; (at = message.find("DATA/")) != std::string::npos;) message.replace(at, 5, data.path());
+        // The log is /tmp/<pid>.morv.log; exec keeps the shell's pid.
+        auto r = run_command("echo Hallo Welt. | HOME=" + home.path() + " sh -c 'echo $$ >" + home.file("pid") +
+                             "; exec " + kBinary + " -d 1 -p " + data.path() + " -o " + home.file("out") + "' 2>" +
+                             home.file("err"));
+        SCOPED_TRACE(std::string(c.file) + " " + (c.contents ? c.contents : "(removed)"));
+        EXPECT_EQ(r.status, c.status);
+        const std::string log = "/tmp/" + std::to_string(std::atoi(read_file(home.file("pid")).c_str())) + ".morv.log";
+        const std::string where = in_log ? read_file(log) : read_file(home.file("err"));
+        unlink(log.c_str());
+        EXPECT_NE(where.find(message), std::string::npos) << where.substr(0, 2000);
+    }
 }
 
 }  // namespace

@@ -160,4 +160,43 @@ TEST_F(LexiconFile, FetchOutsideTheRecordsIsABrokenInvariant) {
     EXPECT_DEATH(t[-1], "i >= 0 && i < wordcount-1");
 }
 
+// A file cut short or with changed bytes is refused when it loads, rather
+// than changing the speech: the table stays empty and says why.
+TEST_F(LexiconFile, DamagedFilesAreRefusedAtLoad) {
+    const std::string good = "Abend\tNOM\t'?a:|b@nt|\nHaus\tNOM\t'haUs|\nund\tKNJ\t?Unt|\n";
+    const struct {
+        std::string text;
+        const char* damage;
+    } cases[] = {
+        {good, ""},
+        {"", "no records"},
+        {good.substr(0, good.size() - 9), "record 3: not a word, its classes and a transcription"},
+        {"Haus\tNOM\t'haUs|\nAbend\tNOM\t'?a:|b@nt|\n", "record 2: out of order"},
+        {"Abend\tNOX\t'?a:|b@nt|\n", "record 1: unknown word class"},
+        {"Abend\tNOM\t'?a:|b\xA7@nt|\n", "record 1: transcription with a character of no phoneme"},
+        {"Abend\tNOM\n", "record 1: not a word, its classes and a transcription"},
+        {std::string("Ab\0end\tNOM\t'?a:|b@nt|\n", 22), "record 1: holds a NUL byte"},
+        {std::string(2000, 'a') + "\tNOM\ta\n", "record 1: longer than 1024 bytes"},
+    };
+    for (const auto& c : cases) {
+        write("lex", c.text);
+        Newtable t(dir.path(), "lex");
+        EXPECT_EQ(t.Damage(), c.damage) << c.text.substr(0, 60);
+        EXPECT_EQ(t.Loaded(), std::string(c.damage).empty());
+        if (!t.Loaded()) {
+            EXPECT_EQ(t.Words(), 0);
+        }
+    }
+    // Bytes flipped in the stored file (in a class tag, a transcription, a TAB).
+    std::string stored = good;
+    lexicon_substitute(stored);
+    for (size_t at : {7u, 9u, 12u, 26u, 33u}) {
+        std::string flipped = stored;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+        dir.write("flipped.sce", flipped);
+        Newtable t(dir.path(), "flipped");
+        EXPECT_FALSE(t.Loaded()) << at;
+    }
+}
+
 }  // namespace

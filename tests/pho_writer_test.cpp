@@ -145,3 +145,18 @@ TEST(SoundListingTest, ReaderBounds) {
     EXPECT_EQ(back.get(1)->name, "a");
     EXPECT_EQ(back.get(1)->point_count, kMaxPitchPoints);
 }
+
+// Segments MBROLA would refuse: long silences are written in pieces, long
+// sounds are shortened to what their pitch allows, and the points of a
+// line are chosen from the whole sound.
+TEST(PhoWriterTest, LongSoundsStayWithinWhatMbrolaTakes) {
+    EXPECT_EQ(pho({sound("pau", 12003)}), "_ 5000\n_ 5000\n_ 2003\n");
+    EXPECT_EQ(pho({sound("pau", 10004)}), "_ 5000\n_ 5000\n_ 10\n");
+    EXPECT_EQ(pho({sound("a", 40000, {{0, 100}, {40000, 100}})}), "a 5000   0 100 100 100 \n");
+    EXPECT_EQ(pho({sound("a", 40000, {{0, 500}, {40000, 500}})}), "a 2000   0 500 100 500 \n");
+    EXPECT_EQ(pho({sound("a", 4000, {{0, 150}})}), "a 4000   0 150 \n");
+    std::vector<std::pair<float, float>> spread;
+    for (int i = 0; i < 30; ++i) spread.push_back({static_cast<float>(i * 100), static_cast<float>(100 + i)});
+    EXPECT_EQ(pho({sound("a", 2900, spread)}),
+              "a 2900   0 100  10 103  21 106  31 109  41 112  55 116  66 119  76 122  86 125 100 129 \n");
+}

@@ -4,10 +4,12 @@
 #include "test_support.h"
 #include "vv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,9 +144,10 @@ TEST_F(DriverFixture, SentenceBehaviour) {
     } cases[] = {
         // Punctuation and markers before the first word form are skipped and end nothing.
         {". , Punkt## . Haus .", {"Haus"}},
-        // A sentence of only commands and punctuation ends the whole run.
-        {"Haus . {Language:Deutsch} . Welt .", {"Haus"}},
-        {"Haus . {Accent:Rheinisch} ! Welt .", {"Haus"}},
+        // A sentence of only commands and punctuation is passed over; the text after it is read.
+        {"Haus . {Language:Deutsch} . Welt .", {"Haus", "Welt"}},
+        {"Haus . {Accent:Rheinisch} ! Welt .", {"Haus", "Welt"}},
+        {"Haus . { . Welt .", {"Haus", "Welt"}},
         // A command does open a sentence.
         {"{Language:Deutsch} Haus . Welt", {"Haus", "Welt"}},
         {"", {}},
@@ -256,6 +259,59 @@ TEST_F(DriverFixture, ProsodyProductsRunThroughEveryStage) {
     }
 }
 
+// Entries at the per-process names that cannot be removed (another user's
+// files; here directories that are not empty): the run takes fresh names,
+// writes its output and leaves nothing of its own behind.
+TEST_F(DriverFixture, TakenTemporaryNamesAreReplaced) {
+    make();
+    temp.write("in.txt", "Am 24.12.1999 war es.\n");
+    const std::string taken[] = {engine->TokenFileName(), engine->PreprocessedName()};
+    for (const std::string& name : taken) {
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        ASSERT_EQ(run_command("touch '" + name + "/x'").status, 0);
+    }
+    const std::string out = temp.file("out.txt");
+    EXPECT_EQ(engine->Process(out.c_str(), 4, temp.file("in.txt").c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+    const std::vector<std::string> words = words_of(read_file(out));
+    EXPECT_NE(std::find(words.begin(), words.end(), "neunzehnhundertneunundneunzig"), words.end());
+    EXPECT_EQ(words_of(transcribe("Haus .")), std::vector<std::string>{"Haus"});
+    engine.reset();
+    EXPECT_EQ(run_command("ls " + temp.path() + " | grep -v -e '^out.txt$' -e '^in.txt$'").out,
+              "77morvpp.tmp\n77morvvv.tmp\n");
+}
+
+// Text names voices and trees of the voice directory only: a path is ignored
+// with a log line, and the voice and tree stay.
+TEST_F(DriverFixture, VoiceAndTreeNamesAreNoPaths) {
+    make(1);
+    for (const char* text : {"{Voice:../../x} {Tree:../y} Das Haus steht .", "{Voice:/etc/x} {Tree:a/b} Das Haus ."}) {
+        const std::string out = temp.file("out");
+        engine->Process(out.c_str(), 18, text, 1, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(engine->Voice(), "female") << text;
+        EXPECT_EQ(engine->TreeName(), "german") << text;
+    }
+    const std::string l = log();
+    for (const char* line : {"Voice ../../x ignored", "Tree ../y ignored", "Voice /etc/x ignored", "Tree a/b ignored"})
+        EXPECT_NE(l.find(line), std::string::npos) << line;
+}
+
+// One sentence's lists stay bounded: a sentence of thousands of words is
+// cut into pieces (at a comma where one comes), and every word is spoken.
+TEST_F(DriverFixture, OverlongSentencesAreCutWithoutLosingWords) {
+    make(0);
+    LogCapture capture;
+    std::string tokens;
+    for (int i = 0; i < 1000; ++i) tokens += i == 149 ? "Haus ; Komma## ; " : "Haus ";
+    tokens += ".";
+    int count = 0;
+    EXPECT_EQ(engine->Process(temp.file("out").c_str(), 14, tokens.c_str(), 1, nullptr, &count, nullptr, nullptr), 0);
+    EXPECT_EQ(count, 1000);
+    const std::string l = capture.text();
+    // Cut at the first comma's mark after 120 tokens (token 153), then at the hard limit.
+    EXPECT_NE(l.find("Sentence cut after 153 tokens\n"), std::string::npos) << l.substr(0, 500);
+    EXPECT_NE(l.find("Sentence cut after 240 tokens\n"), std::string::npos);
+}
+
 TEST_F(DriverFixture, TextFilesInTheTemporaryDirectoryAreNotFollowedThroughLinks) {
     make();
     temp.write("target", "keep");
@@ -324,6 +380,107 @@ TEST_F(PinnedOutput, TheMbrolaProductOnStandardInputIsUnchanged) {
     EXPECT_EQ(engine.Process(out.c_str(), 8, "-", 0, nullptr, nullptr, nullptr, nullptr), 1);
     std::fclose(in);
     compare("stdin8.txt", read_file(out));
+}
+
+}  // namespace
+
+namespace {
+
+struct WordList {
+    int count = 0;
+    char** words = nullptr;
+    ~WordList() {
+        for (int i = 0; i < count; ++i) std::free(words[i]);
+        std::free(words);
+    }
+    std::vector<std::string> get() const { return std::vector<std::string>(words, words + count); }
+};
+
+// The words of a text read from a named file and read from standard input.
+class InputRoutes : public DriverFixture {
+protected:
+    std::vector<std::string> by_name(const std::string& path) {
+        engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 0, 1, 1);
+        WordList list;
+        engine->Process(temp.file("out").c_str(), 4, path.c_str(), 0, nullptr, &list.count, &list.words, nullptr);
+        return list.get();
+    }
+    std::vector<std::string> on_stdin(const std::string& path, int* result = nullptr) {
+        engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 1, 1, 1);
+        FILE* in = std::fopen(path.c_str(), "r");
+        EXPECT_NE(in, nullptr) << path;
+        if (!in) return {};
+        engine->Normaliser()->set_input_stream(in);
+        WordList list;
+        const int r = engine->Process(temp.file("out").c_str(), 4, "-", 0, nullptr, &list.count, &list.words, nullptr);
+        if (result) *result = r;
+        std::fclose(in);
+        return list.get();
+    }
+    // The first place where the lists differ, for a readable failure.
+    static std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        std::string at;
+        for (size_t k = i; k < i + 8; ++k)
+            at += (k < a.size() ? a[k] : "-") + "/" + (k < b.size() ? b[k] : "-") + " ";
+        return "word " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
+               ": " + at;
+    }
+};
+
+// Lines of commands only, a stray brace, dates, amounts and numbers: standard
+// input goes on to the end and is preprocessed like a named file.
+TEST_F(InputRoutes, StandardInputReadsLikeANamedFile) {
+    const std::string path = KELVARA_FIXTURE_DIR "stdin/lines.txt";
+    int result = 0;
+    const std::vector<std::string> piped = on_stdin(path, &result);
+    EXPECT_EQ(result, 1);  // the end of standard input
+    const std::vector<std::string> named = by_name(path);
+    EXPECT_EQ(piped, named) << first_difference(piped, named);
+    ASSERT_FALSE(piped.empty());
+    EXPECT_EQ(piped.back(), "sieben");
+    // The date is read as one, not as numbers between full stops.
+    EXPECT_EQ(std::count(piped.begin(), piped.end(), "Punkt"), 0);
+    EXPECT_NE(std::find(piped.begin(), piped.end(), "neunzehnhundertneunundneunzig"), piped.end());
+}
+
+// The preprocessor's commands choose rules and lists for the rest of the
+// text, on standard input as for a named file.
+TEST_F(InputRoutes, PreprocessorCommandsActOnBothRoutes) {
+    data.write("mine.ppa", "Xyzq\tHallo Welt\n");
+    data.write("none.ppr", "");
+    temp.write("in.txt",
+               "Xyzq am 24.12.1999.\n{UseAbbreviationList:mine.ppa}\nXyzq kommt.\n{UsePrepocRules:none.ppr}\n"
+               "Am 24.12.1999.\n");
+    const std::vector<std::string> expected{
+        "Xyzq", "am", "vierundzwanzigsten", "zw\xF6lften", "neunzehnhundertneunundneunzig", "Hallo", "Welt",
+        "kommt", "Am", "vierundzwanzig", "Punkt", "zw\xF6lf", "Punkt", "eintausendneunhundertneunundneunzig"};
+    EXPECT_EQ(on_stdin(temp.file("in.txt")), expected);
+    EXPECT_EQ(by_name(temp.file("in.txt")), expected);
+}
+
+TEST_F(InputRoutes, TheFortunesGiveTheSameWordsOnBothRoutes) {
+    const std::string dir = "/usr/share/games/fortunes/de/";
+    if (!file_exists(dir + "zitate")) GTEST_SKIP() << "the fortunes-de corpus is not installed";
+    const std::string text = temp.file("fortunes.txt");
+    // The whole corpus; under the sanitizers (ten times slower) its first
+    // tenth, which keeps the test within its time.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string part = " | head -c 300000";
+    const size_t least = 10000;
+#else
+    const std::string part;
+    const size_t least = 100000;
+#endif
+    ASSERT_EQ(run_command("for f in " + dir + "*; do case $f in *.dat|*.u8) continue;; esac; "
+                          "[ -f \"$f\" ] && [ ! -L \"$f\" ] && grep -v '^%$' \"$f\"; done" + part + " > " + text)
+                  .status,
+              0);
+    const std::vector<std::string> piped = on_stdin(text);
+    const std::vector<std::string> named = by_name(text);
+    EXPECT_GT(named.size(), least);
+    EXPECT_EQ(piped, named) << first_difference(piped, named);
 }
 
 }  // namespace

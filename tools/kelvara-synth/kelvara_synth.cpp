@@ -63,9 +63,10 @@ int run(int argc, char** argv) {
     }
     if (!output_creatable(line, "kelvara-synth")) return 1;
     const int result = engine.Process(line.output.c_str(), 0, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
-    std::fflush(stdout);
     // Standard input always ends with result 1 when it runs dry; a named
-    // input reports its failed sentences.
+    // input reports its failed sentences. Output that could not be written
+    // or data the engine cannot work without fail either way.
+    if (std::fflush(stdout) != 0 || engine.Failed()) return 1;
     return line.read_stdin ? 0 : result;
 }
 
