@@ -11,6 +11,7 @@
 #include "mposttra.h"
 #include "nnprosody.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 #include "tfile.h"
 #include "tree.h"
 #include "wagonprom.h"
@@ -22,10 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool starts_with(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 // The command's value: the text after the prefix without the closing brace.
 std::string command_value(const std::string& text, const char* prefix) {

@@ -4,6 +4,7 @@
 
 #include "diag.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 #include "wrdclass.h"
 
 using namespace phrase;
@@ -16,7 +17,6 @@ namespace {
 constexpr int ANY = WCL_ANY;
 
 bool is_verb(int c) { return c == VRB || c == VEM || c == VEH || c == VES || c == VEW; }
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 int command_value(const std::string& line, const char* prefix, int low, int high) {
     return bounded_value(prefix, line.c_str() + std::strlen(prefix), low, high);

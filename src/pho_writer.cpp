@@ -10,13 +10,13 @@
 #include "phonemes.h"
 #include "pho_writer.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 
 namespace {
 
 const char kComment[] = "{Comment:";
 const size_t kCommentLength = sizeof kComment - 1;
 
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 // The sounds an MBROLA voice needs to bridge a pair it has no diphone for:
 // the bridges of the previous sound, a short pause, those of the next one.
@@ -193,21 +193,6 @@ namespace {
 
 constexpr size_t kListingLineMax = 2047;
 
-// Reads one line with its newline; false at the end of the stream. A line
-// longer than the limit is read to its end and flagged.
-bool read_line(FILE* in, std::string& line, bool& too_long) {
-    line.clear();
-    too_long = false;
-    int c;
-    while ((c = std::fgetc(in)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    if (line.empty()) return false;
-    too_long = line.size() > kListingLineMax + (line.back() == '\n' ? 1 : 0);
-    return true;
-}
-
 bool at_newline(const std::string& line, size_t pos) { return pos >= line.size() || line[pos] == '\n'; }
 
 // Moves to the next blank unless already on one; false at the line's end.
@@ -245,7 +230,7 @@ int Soundlist::read(FILE* in) {
     int added = 0;
     std::string line;
     bool too_long = false;
-    while (read_line(in, line, too_long)) {
+    while (read_text_line(in, line, kListingLineMax, too_long)) {
         if (line[0] == '{') continue;
         if (too_long) {
             syndata_error("Soundlist_read", "listing line too long, skipped", 3);

@@ -7,10 +7,10 @@
 #include "phonemes.h"
 #include "wrdclass.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 
 namespace {
 
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 bool is_command(const Syllableinfo& e) { return e.kind == "COM"; }
 bool is_boundary(const Syllableinfo& e) { return e.kind == "PGR"; }
 bool is_syllable(const Syllableinfo& e) { return e.kind == "SIL"; }
