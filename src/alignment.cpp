@@ -159,7 +159,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
         }
         const std::string cell = cluster_unit_table[row][column];
         if (cell.empty()) {
-            syndata_error("Fill_unit", "Result NULL", 3);
+            syndata_error("Fill_unit", "Result NULL", kErrorSkipped);
             break;
         }
         if (cell == "-") {
@@ -171,7 +171,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
         Unitinfo U;
         U.name = find_unit(lookup, cell.substr(0, dot), kind);
         if (U.name.empty()) {
-            syndata_error("Fill_Unit", "Unit not found", 3);
+            syndata_error("Fill_Unit", "Unit not found", kErrorSkipped);
             break;
         }
         U.kind = kind;

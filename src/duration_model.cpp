@@ -56,7 +56,7 @@ D_Sound Duration_Model::D_Soundlist::find_sound(const char* name) const {
     auto it = index.find(name ? name : "");
     if (it != index.end()) return items[it->second];
     log_printf("%s -- ", name ? name : "");
-    syndata_error("D_Soundlist::find_sound", "Sound not found", 5);
+    syndata_error("D_Soundlist::find_sound", "Sound not found", kErrorNotFound);
     return end_element;
 }
 
@@ -66,7 +66,7 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
     log_printf("%s %s %s\n", inv_path ? inv_path : "", voice ? voice : "", path.c_str());
     duration_factor = 1.0f;
     if (!f) {
-        syndata_error("Duration_Model", "modelfile not found", 2);
+        syndata_error("Duration_Model", "modelfile not found", kErrorSetup);
         report_unusable_file(path, "missing or unreadable", true);
         return;
     }
@@ -74,7 +74,7 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
     counted_fclose(f);
     if (!damage.empty()) {
         // Durations beyond any sound's range would be spoken as they come.
-        syndata_error("Duration_Model", "modelfile damaged", 2);
+        syndata_error("Duration_Model", "modelfile damaged", kErrorSetup);
         report_unusable_file(path, damage, true);
         stats = D_Soundlist();
         return;

@@ -11,7 +11,7 @@ Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".amp";
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
-        syndata_error("Intensity_Control", "modelfile not found", 2);
+        syndata_error("Intensity_Control", "modelfile not found", kErrorSetup);
         return;
     }
     std::string line;

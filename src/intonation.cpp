@@ -102,7 +102,7 @@ Intonation_Model::Intonation_Model(const char* voice, const char* inv_path) {
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
         // The lines keep their defaults so the pitch stays defined.
-        syndata_error("Intonation_Model", "modelfile not found", 2);
+        syndata_error("Intonation_Model", "modelfile not found", kErrorSetup);
         return;
     }
     float* lines[4] = {&top_start, &top_end, &base_start, &base_end};

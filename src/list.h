@@ -43,7 +43,7 @@ public:
 
     T get(int n) {
         if (n < 1) {
-            syndata_error("List_get", "index less than 1", 1000);
+            syndata_error("List_get", "index less than 1", kErrorSilent);
             return dflt;
         }
         if (!cur) reset();
@@ -67,7 +67,7 @@ public:
 
     T get() {
         if (!cur) {
-            syndata_error("List_get()", "end of list", 1000);
+            syndata_error("List_get()", "end of list", kErrorSilent);
             return dflt;
         }
         return cur->value;

@@ -124,7 +124,7 @@ Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist() {
     int pending_prominence = -1, pending_change = 0;
     for (const std::string& line : lines) {
         if (line.size() > kWordLineMaxLength) {
-            syndata_error("word_module", "line too long, skipped", 3);
+            syndata_error("word_module", "line too long, skipped", kErrorSkipped);
             continue;
         }
         add_line(line, emphasis, pending_prominence, pending_change, question_word);

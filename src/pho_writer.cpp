@@ -212,7 +212,7 @@ void read_points(const std::string& line, Soundinfo& s) {
         if (!to_blank(line, pos)) return;
         const double time = std::strtod(line.c_str() + pos, &end);
         if (s.point_count >= kMaxPitchPoints) {
-            syndata_error("Soundlist_read", "more than 30 pitch points, the rest ignored", 3);
+            syndata_error("Soundlist_read", "more than 30 pitch points, the rest ignored", kErrorSkipped);
             return;
         }
         s.point_f0[static_cast<size_t>(s.point_count)] = static_cast<float>(f0);
@@ -233,12 +233,12 @@ int Soundlist::read(FILE* in) {
     while (read_text_line(in, line, kListingLineMax, too_long)) {
         if (line[0] == '{') continue;
         if (too_long) {
-            syndata_error("Soundlist_read", "listing line too long, skipped", 3);
+            syndata_error("Soundlist_read", "listing line too long, skipped", kErrorSkipped);
             continue;
         }
         if (line.size() < 20) {
             if (line.find_first_not_of(" \t\r\n") != std::string::npos)
-                syndata_error("Soundlist_read", "listing line too short, skipped", 3);
+                syndata_error("Soundlist_read", "listing line too short, skipped", kErrorSkipped);
             continue;
         }
         size_t pos = 4;
@@ -246,7 +246,7 @@ int Soundlist::read(FILE* in) {
         size_t end = pos;
         while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
         if (end - pos > kSoundNameMaxLength) {
-            syndata_error("Soundlist_read", "sound name too long, line skipped", 3);
+            syndata_error("Soundlist_read", "sound name too long, line skipped", kErrorSkipped);
             continue;
         }
         Soundinfo s;

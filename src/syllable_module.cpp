@@ -361,7 +361,7 @@ void peak_features(std::vector<Syllableinfo*>& v) {
             if (value.size() <= kLabelMaxLength)
                 e.label = value;
             else
-                syndata_error("Syllablelist_intonation_features", "peak feature label too long", 3);
+                syndata_error("Syllablelist_intonation_features", "peak feature label too long", kErrorSkipped);
             pending = nullptr;
         }
     }

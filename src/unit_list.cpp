@@ -67,7 +67,7 @@ bool select_syllables(Unitlist& list, Soundlist& sounds, const UnitLookup& looku
             continue;
         }
         if (s.size() + name.size() > kSyllableStringMax) {
-            syndata_error("Build", "Syllable nucleus string too long", 5);
+            syndata_error("Build", "Syllable nucleus string too long", kErrorNotFound);
             return false;
         }
         s += name;

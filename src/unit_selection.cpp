@@ -103,7 +103,7 @@ private:
 bool Selection::append(const std::string& name, char kind, const std::string& left, const std::string& right,
                        float extra, float length) {
     if (name.size() > kUnitinfoNameMax || left.size() > kBorderMax || right.size() > kBorderMax) {
-        syndata_error("Build_sce", "unit name or border too long", 5);
+        syndata_error("Build_sce", "unit name or border too long", kErrorNotFound);
         return false;
     }
     Unitinfo u;
@@ -123,7 +123,7 @@ void Selection::run() {
     if (debug_level > 1) log_printf("sce: %s with sk %d\n", s.c_str(), n);
     if (s.empty()) return;
     if (s.size() > kSyllableStringMax) {
-        syndata_error("Build_sce", "Syllable nucleus string too long", 5);
+        syndata_error("Build_sce", "Syllable nucleus string too long", kErrorNotFound);
         return;
     }
     if (n < 0 || static_cast<size_t>(n) >= s.size()) {
@@ -157,7 +157,7 @@ bool Selection::prefix() {
         Z[i] = keep;
     }
     if (name.empty()) {
-        syndata_error("build_sce", "unit 'p' not found", 6);
+        syndata_error("build_sce", "unit 'p' not found", kErrorNoStandIn);
         log_printf("%s %s\n", s.c_str(), Z.c_str());
         return false;
     }
@@ -314,7 +314,7 @@ bool Selection::initial() {
         if (!name.empty()) break;
     }
     if (name.empty()) {
-        syndata_error("Build_sce", "unit 'a' not found", 5);
+        syndata_error("Build_sce", "unit 'a' not found", kErrorNotFound);
         return false;
     }
     // A unit found from a later start does not hold the glottal stop that
@@ -389,7 +389,7 @@ bool Selection::final_unit() {
         I[j] = keep;
     }
     if (name.empty()) {
-        syndata_error("Build_sce", "unit 'e' not found", 5);
+        syndata_error("Build_sce", "unit 'e' not found", kErrorNotFound);
         return false;
     }
     J = 0;
