@@ -136,18 +136,18 @@ int resolve_border(int offset_ms, const std::string& border, Unitdata& unit, int
 int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soundlist& sounds,
                      Periodlist& periods, Marklist& markers, int& position, float diphone_offset) {
     for (;;) {
-        const Unitspec spec = units.next_unit(sounds);
-        if (spec.kind == 'x') return 0;
-        if (spec.name == "DELETE") continue;
-        if (debug_level > 1) log_printf("%s ", spec.name.c_str());
+        const Unitspec unit_spec = units.next_unit(sounds);
+        if (unit_spec.kind == 'x') return 0;
+        if (unit_spec.name == "DELETE") continue;
+        if (debug_level > 1) log_printf("%s ", unit_spec.name.c_str());
         const int khz = inventory.get_samplerate();
 
-        if (spec.kind == 'P') {
+        if (unit_spec.kind == 'P') {
             // A pause is one period held whole in memory: very long ones are cut.
-            const double wanted = static_cast<double>(spec.duration) * khz;
+            const double wanted = static_cast<double>(unit_spec.duration) * khz;
             const int limit = kMaxPauseSeconds * 1000 * khz;
             int n = wanted > 0 ? static_cast<int>(std::min<double>(wanted, limit)) : 0;
-            if (wanted > limit) log_printf("Pause of %.0f ms cut to %d s\n", spec.duration, kMaxPauseSeconds);
+            if (wanted > limit) log_printf("Pause of %.0f ms cut to %d s\n", unit_spec.duration, kMaxPauseSeconds);
             markers.add(make_marker("PAU ", position, n));
             Periodinfo pause;
             pause.position = position;
@@ -163,34 +163,34 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         }
 
         // Unit fetch knows a unit only by its kind marker.
-        if (!*kind_prefix(spec.kind)) {
-            log_printf("Unit %s of unknown kind %c passed over\n", spec.name.c_str(), spec.kind);
+        if (!*kind_prefix(unit_spec.kind)) {
+            log_printf("Unit %s of unknown kind %c passed over\n", unit_spec.name.c_str(), unit_spec.kind);
             continue;
         }
-        Unitdata unit = inventory.get_unit_info(spec.name.c_str(), spec.kind);
+        Unitdata unit = inventory.get_unit_info(unit_spec.name.c_str(), unit_spec.kind);
         if (!unit.found() || !unit.periods || !unit.markers) {
-            log_printf("Unit %s %c nicht gefunden\n", spec.name.c_str(), spec.kind);
+            log_printf("Unit %s %c nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind);
             concat_error("unit not found", 3);
             continue;
         }
         if (debug_level > 1) log_printf("Unit fetched\n");
         if (debug_level > 3)
-            log_printf("CONC: Unit %s %c %s %s\n", spec.name.c_str(), spec.kind, spec.left_border.c_str(),
-                       spec.right_border.c_str());
+            log_printf("CONC: Unit %s %c %s %s\n", unit_spec.name.c_str(), unit_spec.kind, unit_spec.left_border.c_str(),
+                       unit_spec.right_border.c_str());
 
         Periodlist& up = *unit.periods;
-        int lb = nearest_position(up, resolve_border(spec.left_offset, spec.left_border, unit, khz, diphone_offset));
-        int rb = nearest_position(up, resolve_border(spec.right_offset, spec.right_border, unit, khz, diphone_offset));
+        int lb = nearest_position(up, resolve_border(unit_spec.left_offset, unit_spec.left_border, unit, khz, diphone_offset));
+        int rb = nearest_position(up, resolve_border(unit_spec.right_offset, unit_spec.right_border, unit, khz, diphone_offset));
         if (lb < 0 || rb < 0) {
-            log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", spec.name.c_str(), spec.kind,
-                       spec.left_border.c_str(), spec.right_border.c_str());
+            log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind,
+                       unit_spec.left_border.c_str(), unit_spec.right_border.c_str());
             concat_error("unit border not found", 3);
             continue;
         }
         // Pitch marks of a damaged inventory may lie outside the unit's signal.
-        const int signal_length = inventory.index().get(spec.name.c_str(), spec.kind).signal_length;
+        const int signal_length = inventory.index().get(unit_spec.name.c_str(), unit_spec.kind).signal_length;
         if (rb > signal_length || lb > rb) {
-            log_printf("Unit %s %c: borders %d and %d outside its %d samples\n", spec.name.c_str(), spec.kind, lb, rb,
+            log_printf("Unit %s %c: borders %d and %d outside its %d samples\n", unit_spec.name.c_str(), unit_spec.kind, lb, rb,
                        signal_length);
             concat_error("unit border not found", 3);
             continue;
@@ -228,7 +228,7 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         }
 
         // Cut for a smoothed join: the last period is left to the next unit.
-        const int c = spec.smoothing_count;
+        const int c = unit_spec.smoothing_count;
         if (c != 0) {
             const int cut = up.neighbour(rb, -1).length;
             st.smoothing_length = cut;
@@ -238,12 +238,12 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             if (debug_level > 1) log_printf("smmothlength %d\n", st.smoothing_length);
         }
 
-        const bool fade_in = spec.left_level == -1.0f || spec.left_level < -10.0f;
-        const bool fade_out = spec.right_level == -1.0f || spec.right_level < -10.0f;
-        if (debug_level > 1) log_printf("rpegel %f lpegel %f\n", spec.right_level, spec.left_level);
+        const bool fade_in = unit_spec.left_level == -1.0f || unit_spec.left_level < -10.0f;
+        const bool fade_out = unit_spec.right_level == -1.0f || unit_spec.right_level < -10.0f;
+        if (debug_level > 1) log_printf("rpegel %f lpegel %f\n", unit_spec.right_level, unit_spec.left_level);
 
-        markers.add(make_marker(std::string(kind_prefix(spec.kind)) + spec.name, position, 0));
-        markers.add(make_marker("ACC ", position, spec.accent));
+        markers.add(make_marker(std::string(kind_prefix(unit_spec.kind)) + unit_spec.name, position, 0));
+        markers.add(make_marker("ACC ", position, unit_spec.accent));
         int v = lb == 0 ? 1 : lb;
         markers.add(make_marker("LB ", position, fade_in ? -v : v));
         if (lb == 1) lb = 0;
@@ -286,8 +286,8 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         markers.add(make_marker("---", position, 0));
         if (debug_level > 1) {
             if (copied < 20 * khz)
-                log_printf("%s %c: %ld samples\n", spec.name.c_str(), spec.kind, static_cast<long>(copied));
-            log_printf("%s %c with %ld samples processed\n", spec.name.c_str(), spec.kind, static_cast<long>(copied));
+                log_printf("%s %c: %ld samples\n", unit_spec.name.c_str(), unit_spec.kind, static_cast<long>(copied));
+            log_printf("%s %c with %ld samples processed\n", unit_spec.name.c_str(), unit_spec.kind, static_cast<long>(copied));
         }
         return 1;
     }

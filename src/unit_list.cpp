@@ -192,38 +192,38 @@ const UnitSounds& Unitlist::sounds_of(Soundlist& sounds) {
 }
 
 Unitspec Unitlist::next_unit(Soundlist& sounds) {
-    Unitspec spec;
+    Unitspec unit_spec;
     Unitinfo* u = current();
-    if (!u || u->first_sound == dflt.first_sound) return spec;
+    if (!u || u->first_sound == dflt.first_sound) return unit_spec;
     const UnitSounds& snd = sounds_of(sounds);
-    if (u->first_sound < 1 || u->first_sound > snd.count()) return spec;
+    if (u->first_sound < 1 || u->first_sound > snd.count()) return unit_spec;
     const Soundinfo& first = snd.at(u->first_sound);
-    spec.name = u->name;
-    spec.kind = u->kind;
+    unit_spec.name = u->name;
+    unit_spec.kind = u->kind;
     if (u->kind == 'P') {
         const int L = first.level;
-        spec.duration = static_cast<float>(first.duration);
-        spec.left_level = 0;
-        spec.right_level = 0;
+        unit_spec.duration = static_cast<float>(first.duration);
+        unit_spec.left_level = 0;
+        unit_spec.right_level = 0;
         if (L > 2 || L < -2) {
-            spec.accent = L / 2;
-            spec.smoothing_count = 2;
+            unit_spec.accent = L / 2;
+            unit_spec.smoothing_count = 2;
         } else {
-            spec.accent = L;
+            unit_spec.accent = L;
         }
     } else {
-        spec.duration = 1.0f;
-        spec.left_border = u->left_border;
-        spec.right_border = u->right_border;
+        unit_spec.duration = 1.0f;
+        unit_spec.left_border = u->left_border;
+        unit_spec.right_border = u->right_border;
         const std::string& r = u->right_border;
         if (r == u->left_border || (at(r, 1) != '\0' && at(r, 1) == at(u->name, 0) && at(u->name, 1) != '0'))
-            spec.right_border += '2';
-        spec.smoothing_count = at(r, 0) == '&' ? 1 : 0;
-        spec.left_level = at(u->left_border, 0) == '&' ? static_cast<float>(first.level) : -1.0f;
-        spec.right_level =
+            unit_spec.right_border += '2';
+        unit_spec.smoothing_count = at(r, 0) == '&' ? 1 : 0;
+        unit_spec.left_level = at(u->left_border, 0) == '&' ? static_cast<float>(first.level) : -1.0f;
+        unit_spec.right_level =
             at(r, 0) == '&' ? static_cast<float>(snd.at(trunc_int(static_cast<float>(u->first_sound) + u->length)).level)
                             : -1.0f;
-        if (spec.left_level == -1.0f && spec.right_level == -1.0f) {
+        if (unit_spec.left_level == -1.0f && unit_spec.right_level == -1.0f) {
             // A unit with a stressed schwa or syllabic consonant: its level
             // travels as a negative left level.
             for (char mark : {'@', '='}) {
@@ -233,13 +233,13 @@ Unitspec Unitlist::next_unit(Soundlist& sounds) {
                        k <= snd.count())
                     ++k;
                 const int level = snd.at(k).level;
-                if (level > 10) spec.left_level = -static_cast<float>(level + 100);
+                if (level > 10) unit_spec.left_level = -static_cast<float>(level + 100);
             }
         }
-        spec.accent = first.prominence / 11;
+        unit_spec.accent = first.prominence / 11;
     }
     remove();
-    return spec;
+    return unit_spec;
 }
 
 // ---------------------------------------------------------------- Build

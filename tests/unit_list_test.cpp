@@ -49,14 +49,14 @@ TEST(UnitlistBuild, ZeroDurationSoundsKeepUnitsOnTheirSounds) {
     // gives the same units, and the hand-over reads the levels of the
     // sounds the units cover.
     TestInventory inv{"?a:.a", "a:l.e", "ma:.a", "a:.e"};
-    auto run = [&](std::initializer_list<TestSound> s, std::string& text, std::vector<Unitspec>& specs) {
+    auto run = [&](std::initializer_list<TestSound> s, std::string& text, std::vector<Unitspec>& unit_specs) {
         Soundlist sounds;
         fill_sounds(sounds, s);
         Unitlist list;
         ASSERT_EQ(Build(list, sounds, inv.get()), 1);
         text = listing(list);
         list.reset();
-        for (Unitspec u = list.next_unit(sounds); u.kind != 'x'; u = list.next_unit(sounds)) specs.push_back(u);
+        for (Unitspec u = list.next_unit(sounds); u.kind != 'x'; u = list.next_unit(sounds)) unit_specs.push_back(u);
     };
     std::string plain, silent;
     std::vector<Unitspec> plain_specs, silent_specs;
