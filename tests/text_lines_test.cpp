@@ -1,4 +1,5 @@
 #include "text_lines.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,6 @@
 #include <string>
 
 namespace {
-
-FILE* stream_of(const std::string& text) {
-    FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
-    return f;
-}
 
 TEST(TextLines, LinesKeepTheirEndUntilStripped) {
     FILE* f = stream_of("eins\r\nzwei\n\ndrei");
