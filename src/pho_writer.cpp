@@ -17,15 +17,16 @@ namespace {
 const char kComment[] = "{Comment:";
 const size_t kCommentLength = sizeof kComment - 1;
 
-
-// The sounds an MBROLA voice needs to bridge a pair it has no diphone for:
-// the bridges of the previous sound, a short pause, those of the next one.
-void write_bridge(FILE* out, const Phoneme* previous, const std::string& previous_name, const Phoneme* next,
-                  const std::string& next_name) {
-    if (previous && previous->bridge_after) std::fprintf(out, "%c 10\n", previous->bridge_after);
-    if (previous_name.compare(0, 1, kMbrolaPause) != 0 && next_name.compare(0, 1, kMbrolaPause) != 0)
+// The sounds an MBROLA voice needs to bridge a pair of MBROLA names it has no
+// diphone for: the bridge after the previous sound, a short pause, the
+// bridge before the next one.
+void write_bridge(FILE* out, const std::string& previous, const std::string& next) {
+    const Phoneme* before = find_mbrola_phoneme(previous);
+    const Phoneme* after = find_mbrola_phoneme(next);
+    if (before && before->bridge_after) std::fprintf(out, "%c 10\n", before->bridge_after);
+    if (previous.compare(0, 1, kMbrolaPause) != 0 && next.compare(0, 1, kMbrolaPause) != 0)
         std::fprintf(out, "%s 5\n", kMbrolaPause);
-    if (next && next->bridge_before) std::fprintf(out, "%c 10\n", next->bridge_before);
+    if (after && after->bridge_before) std::fprintf(out, "%c 10\n", after->bridge_before);
 }
 
 // Writes x as "%3.0f" does, through integer formatting where the rounded
@@ -111,7 +112,6 @@ int find_impossible_pair(const char* impossible_pairs, const char* key) {
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
     if (!out) return 0;
     Soundinfo previous = sounds.count() >= 1 ? *sounds.get(1) : sounds.dflt;
-    const Phoneme* previous_phoneme = find_phoneme(previous.name.c_str());
     int carry = 0;
     bool written_any = false;
     const int total = sounds.count();
@@ -132,23 +132,19 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
             }
             s.duration += carry;
             carry = 0;
-            const Phoneme* phoneme = find_phoneme(s.name.c_str());
             s.name = mbrola_name(s.name);
             // The sentence's first sound is never a repeat of itself.
-            if (written_any && s.name == previous.name && s.name != kMbrolaPause) {
+            if (written_any && s.name == previous.name && s.name != "_") {
                 previous = s;
-                previous_phoneme = phoneme;
                 continue;
             }
             char key[2 * kSoundNameMaxLength + 8];
             if (impossible_pairs && previous.name.size() <= kSoundNameMaxLength &&
                 s.name.size() <= kSoundNameMaxLength) {
                 std::snprintf(key, sizeof key, "-%s-%s-", previous.name.c_str(), s.name.c_str());
-                if (find_impossible_pair(impossible_pairs, key))
-                    write_bridge(out, previous_phoneme, previous.name, phoneme, s.name);
+                if (find_impossible_pair(impossible_pairs, key)) write_bridge(out, previous.name, s.name);
             }
             previous = s;
-            previous_phoneme = phoneme;
             write_sound_line(out, s);
             written_any = true;
         }

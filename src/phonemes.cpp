@@ -140,6 +140,12 @@ const Phoneme* find_phoneme(const char* symbol) {
     return &phonemes[*it];
 }
 
+const Phoneme* find_mbrola_phoneme(const std::string& name) {
+    for (const Phoneme& p : phonemes)
+        if (name == p.mbrola) return &p;
+    return nullptr;
+}
+
 int scan_phoneme(const char*& pos) {
     if (!pos) return -1;
     int best_len = -1, code = -1;

@@ -3,6 +3,8 @@
 // prosody models read, the bridges an MBROLA voice needs).
 #pragma once
 
+#include <string>
+
 // The classes of a sound as the duration networks and trees read them.
 struct PhoneFeatures {
     int vowel = 0, rounding = 0, openness = 0, voicing = 0, front_back = 0, height = 0, length = 0,
@@ -35,6 +37,9 @@ bool is_vowel_start(char c);
 bool is_plosive_start(char c);
 // True when the sound name begins as a vowel symbol does.
 inline bool is_vowel_sound(const char* name) { return name && is_vowel_start(name[0]); }
+
+// The first record with this MBROLA name; nullptr for none (the pause).
+const Phoneme* find_mbrola_phoneme(const std::string& name);
 
 // Longest phoneme symbol at pos (lowest code on a tie); advances pos past it.
 // -1 and no move when no symbol matches.
