@@ -112,6 +112,11 @@ TEST(PhonNet, WordClassesAndPhoneFeatures) {
     EXPECT_EQ(prosody_word_class("RFW"), 20);
     EXPECT_EQ(prosody_word_class("NOM"), 7);
     EXPECT_EQ(prosody_word_class("ADD"), 0);
+    EXPECT_EQ(prosody_word_class("<NULL>"), 5);
+    EXPECT_EQ(prosody_word_class("NOMX"), 5);  // only exact tags
+    EXPECT_EQ(prosody_word_class(nullptr), 5);
+    EXPECT_EQ(prosody_word_class(PPR), 21);
+    EXPECT_EQ(prosody_word_class(WCL_ANY), 5);
 
     const struct {
         const char* name;
