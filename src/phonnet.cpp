@@ -191,23 +191,25 @@ void for_each_sound(Syllablelist& syllables, Soundlist& sounds, DBSyllist& featu
 }
 
 DurationTreeRecord duration_tree_record(const SoundInputs& s) {
-    DurationTreeRecord r;
-    auto text = [&](int slot, int value) { r.text[static_cast<size_t>(slot)] = std::to_string(value); };
-    r.number[1] = static_cast<float>(s.value[ACAT]);
-    text(2, s.value[FACCE]);
-    text(3, s.value[LANGKURZ]);
-    text(4, s.vowel);
-    text(5, s.value[KONS_ART]);
-    text(6, s.value[VOR_HIN]);
-    text(7, s.value[OF_GE]);
-    text(8, s.value[GERUNDET]);
-    text(9, s.value[SH_SL]);
-    text(10, s.value[FOSO]);
-    text(11, s.value[PHR_POS]);
-    r.number[12] = static_cast<float>(s.value[PLDISVH]);
-    r.number[13] = static_cast<float>(s.value[PLIDS]);
-    r.number[14] = static_cast<float>(s.syllable_sounds);
-    text(15, s.value[STRESS]);
+    using R = DurationTreeRecord;
+    R r;
+    auto text = [&](R::Slot slot, int value) { r.text[static_cast<size_t>(slot)] = std::to_string(value); };
+    auto number = [&](R::Slot slot, int value) { r.number[static_cast<size_t>(slot)] = static_cast<float>(value); };
+    number(R::AccentCategory, s.value[ACAT]);
+    text(R::NextFullVowel, s.value[FACCE]);
+    text(R::Length, s.value[LANGKURZ]);
+    text(R::Vowel, s.vowel);
+    text(R::ConsonantType, s.value[KONS_ART]);
+    text(R::FrontBack, s.value[VOR_HIN]);
+    text(R::Openness, s.value[OF_GE]);
+    text(R::Rounding, s.value[GERUNDET]);
+    text(R::Voicing, s.value[SH_SL]);
+    text(R::CodaSonorants, s.value[FOSO]);
+    text(R::PhrasePosition, s.value[PHR_POS]);
+    number(R::SoundsToSyllableEnd, s.value[PLDISVH]);
+    number(R::SoundPosition, s.value[PLIDS]);
+    number(R::SyllableSounds, s.syllable_sounds);
+    text(R::Stress, s.value[STRESS]);
     return r;
 }
 
