@@ -27,14 +27,18 @@ protected:
 };
 
 TEST_F(KelvaraSynth, WithoutAnInventoryNamesTheMissingFile) {
-    // The shipped voice directory has models but no inventory yet.
-    home.write(".kelvararc", "INVPATH=" KELVARA_DATA_DIR "voices/\n");
+    // A voice directory with the voices' models but without inventories (the
+    // build's own has them when mbrola and its voices are installed).
+    TempDir empty;
+    ASSERT_EQ(run_command("cp " KELVARA_DATA_DIR "voices/*.dur " KELVARA_DATA_DIR "voices/*.int " KELVARA_DATA_DIR
+                          "voices/*.amp " KELVARA_DATA_DIR "voices/*.prt '" + empty.path() + "'").status, 0);
+    home.write(".kelvararc", "INVPATH=" + empty.path() + "\n");
     const CommandResult r = run_command("echo Hallo | " + synth("-o '" + temp.file("x.wav") + "'") + " 2>&1");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("female.ind is missing"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     const CommandResult m = run_command("echo Hallo | " + synth("-m -o -") + " 2>&1");
-    EXPECT_NE(m.out.find("voices/male.ind is missing"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find(empty.path() + "male.ind is missing"), std::string::npos) << m.out;
 }
 
 TEST_F(KelvaraSynth, RendersProseInEveryContainer) {

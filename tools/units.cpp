@@ -3,17 +3,28 @@
 // make it, against a voice's unit inventory or against an index that holds
 // every unit asked for.
 //
-//   kelvara-units [--data DIR] [--voice DIR NAME] [--asked FILE] [--check]
+//   kelvara-units [--data DIR] [--voice DIR NAME | --index FILE] [--asked FILE]
+//                 [--missed FILE] [--check]
+//   kelvara-units --cluster-cells
 //
 // --data     the engine's data directory (default: the one beside the program)
 // --voice    the inventory DIR/NAME.ind; without it every lookup finds the
 //            name it asks for, cut to what an index name holds
+// --index    an index that holds exactly the units of FILE ("name kind" per
+//            line), looked up as a voice's index is: the longest leading part
 // --asked    writes the distinct units looked up, "name kind" per line, sorted
+// --missed   writes the distinct texts whose lookup found nothing, "text kind"
+// --cluster-cells  prints every unit of the alignment's cluster table,
+//            "name kind" per line, and ends
 // --check    ends with status 1 unless every sentence's units start and end
-//            inside the sentence; writes the counts to standard error
+//            inside the sentence; writes the counts to standard error, with
+//            the lookups and failed lookups per kind and the sentences in
+//            which a nucleus is covered by no unit (a lost syllable)
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -24,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "alignment.h"
 #include "inventory.h"
 #include "latin1.h"
 #include "letters.h"
@@ -37,12 +49,12 @@ namespace {
 struct Options {
     std::string data_dir;
     std::string voice_dir, voice_name;
-    std::string asked_file;
+    std::string asked_file, missed_file, index_file;
     bool check = false;
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: kelvara-units [--data DIR] [--voice DIR NAME] [--asked FILE] [--check] < text\n");
+    std::fprintf(stderr, "usage: kelvara-units [--data DIR] [--voice DIR NAME | --index FILE] [--asked FILE] [--missed FILE] [--check] < text\n");
     std::exit(2);
 }
 
@@ -57,11 +69,26 @@ Options parse(int argc, char** argv) {
             o.voice_name = argv[++i];
         } else if (a == "--asked" && i + 1 < argc)
             o.asked_file = argv[++i];
+        else if (a == "--missed" && i + 1 < argc)
+            o.missed_file = argv[++i];
+        else if (a == "--index" && i + 1 < argc)
+            o.index_file = argv[++i];
         else if (a == "--check")
             o.check = true;
+        else if (a == "--cluster-cells") {
+            for (int row = 0; row < kClusterRows; ++row)
+                for (int column = 0; column < kClusterColumns; ++column) {
+                    const std::string cell = cluster_unit(row, column);
+                    const size_t dot = cell.rfind('.');
+                    if (dot != std::string::npos && dot + 1 < cell.size())
+                        std::printf("%s %c\n", cell.substr(0, dot).c_str(), cell[dot + 1]);
+                }
+            std::exit(0);
+        }
         else
             usage();
     }
+    if (!o.voice_dir.empty() && !o.index_file.empty()) usage();
     if (o.data_dir.empty()) {
         // The build puts the program beside its data directory.
         std::string self = argv[0];
@@ -112,6 +139,33 @@ bool is_unit_name(const std::string& text) {
     return true;
 }
 
+// A nucleus: a vowel or a syllabic consonant; each one is a syllable that
+// some unit must cover.
+bool is_nucleus(const std::string& sound) {
+    return !sound.empty() && (std::strchr("aeiouy29EIOUY@<", sound[0]) || (sound[0] == '=' && sound != "=6"));
+}
+
+// Units of the list covering sound k (the units' numbering), halves counted.
+bool covered(const std::vector<Unitinfo>& units, int k) {
+    for (const Unitinfo& u : units) {
+        const float start = static_cast<float>(u.first_sound) + (!u.left_border.empty() && u.left_border[0] == '&' ? 0.5f : 0.0f);
+        const float from = std::max(static_cast<float>(k), start);
+        const float to = std::min(static_cast<float>(k + 1), start + u.length);
+        if (to - from > 0.25f) return true;
+    }
+    return false;
+}
+
+bool write_pairs(const std::string& path, const std::set<std::pair<std::string, char>>& pairs) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    for (const auto& a : pairs) std::fprintf(f, "%s %c\n", a.first.c_str(), a.second);
+    return std::fclose(f) == 0;
+}
+
 // A unit's sounds lie inside the sentence's `count` sounds.
 bool inside(const Unitinfo& u, int count) {
     const float start = static_cast<float>(u.first_sound) + (!u.left_border.empty() && u.left_border[0] == '&' ? 0.5f : 0.0f);
@@ -135,35 +189,58 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Without a voice the index holds every unit name asked for: a text made
-    // of phoneme symbols is found as it is; any other text (a name with a
-    // border's marks) finds, as in a real index, the longest leading part
-    // that is held. Held names grow while the passes ask for new ones.
+    // Without a voice or an index the index holds every unit name asked
+    // for: a text made of phoneme symbols is found as it is; any other text
+    // (a name with a border's marks) finds, as in a real index, the longest
+    // leading part that is held. Held names grow while the passes ask for
+    // new ones.
     std::unique_ptr<Inventory> inventory;
     std::set<std::pair<std::string, char>> held;
-    std::set<std::pair<std::string, char>> texts;  // every text looked up, names or not
-    UnitLookup lookup;
+    std::set<std::pair<std::string, char>> texts;   // every text looked up, names or not
+    std::set<std::pair<std::string, char>> missed;  // texts that found nothing
+    std::set<std::pair<std::string, char>> index;   // --index
+    std::map<char, long> lookups, failures;          // per kind, in the listing pass
+    bool counting = false;
+    UnitLookup found;
+    const bool growing = o.voice_dir.empty() && o.index_file.empty();
     if (!o.voice_dir.empty()) {
         inventory = std::make_unique<Inventory>(o.voice_name.c_str(), o.voice_dir.c_str(), 0);
-        const UnitLookup found = inventory_lookup(*inventory);
-        lookup = [&held, &texts, found](const std::string& name, char kind) {
-            texts.emplace(name, kind);
-            std::string got = found(name, kind);
-            if (is_unit_name(name)) held.emplace(name, kind);
-            return got;
+        found = inventory_lookup(*inventory);
+    } else if (!o.index_file.empty()) {
+        std::ifstream in(o.index_file);
+        if (!in) {
+            std::fprintf(stderr, "kelvara-units: cannot read %s\n", o.index_file.c_str());
+            return 1;
+        }
+        std::string line, name, kind;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            if (fields >> name >> kind && name[0] != '#' && kind.size() == 1) index.emplace(name, kind[0]);
+        }
+        found = [&index](const std::string& name, char kind) {
+            for (size_t n = name.size(); n >= 1; --n)
+                if (index.count({name.substr(0, n), kind})) return name.substr(0, n);
+            return std::string();
         };
     } else {
-        lookup = [&held, &texts](const std::string& name, char kind) {
-            texts.emplace(name, kind);
-            if (is_unit_name(name)) {
-                held.emplace(name, kind);
-                return name;
-            }
+        found = [&held](const std::string& name, char kind) {
+            if (is_unit_name(name)) return name;
             for (size_t n = name.size(); n-- > 1;)
                 if (held.count({name.substr(0, n), kind})) return name.substr(0, n);
             return std::string();
         };
     }
+    const UnitLookup lookup = [&](const std::string& name, char kind) {
+        texts.emplace(name, kind);
+        if (is_unit_name(name)) held.emplace(name, kind);
+        std::string got = found(name, kind);
+        if (got.empty()) missed.emplace(name, kind);
+        if (counting) {
+            ++lookups[kind];
+            if (got.empty()) ++failures[kind];
+        }
+        return got;
+    };
     size_t before = 0;
     do {
         before = held.size();
@@ -171,9 +248,37 @@ int main(int argc, char** argv) {
             Unitlist list;
             Build(list, *sounds, lookup);
         }
-    } while (o.voice_dir.empty() && held.size() != before);
+    } while (growing && held.size() != before);
+    counting = true;
 
-    int count_sentences = 0, units = 0, failed = 0, outside = 0;
+    // The selection reports each unit it could not find, after its fallbacks,
+    // in the log: the listing pass catches the reports sentence by sentence.
+    char* log_text = nullptr;
+    size_t log_size = 0, log_seen = 0;
+    FILE* captured = open_memstream(&log_text, &log_size);
+    FILE* saved_log = log_file;
+    if (captured) log_file = captured;
+    std::map<char, long> used, unfound;  // per kind: units in the lists, units not found
+    auto take_reports = [&]() {
+        if (!captured) return;
+        std::fflush(captured);
+        std::istringstream fresh(std::string(log_text + log_seen, log_size - log_seen));
+        log_seen = log_size;
+        std::string line;
+        while (std::getline(fresh, line)) {
+            char kind = 0;
+            if (line.find("unit 'a' not found") != std::string::npos) kind = 'a';
+            else if (line.find("unit 'e' not found") != std::string::npos) kind = 'e';
+            else if (line.find("unit 'p' not found") != std::string::npos) kind = 'p';
+            else if (line.find("unit 'l' not found") != std::string::npos) kind = 'l';
+            else if (line.find("(Fill_Unit) : Unit not found") != std::string::npos) kind = 'c';
+            if (!kind) continue;
+            ++unfound[kind];
+            std::printf("# not found (%c): %s\n", kind, line.c_str());
+        }
+    };
+
+    int count_sentences = 0, units = 0, failed = 0, outside = 0, lost = 0;
     for (auto& sounds_ptr : sentences) {
         Soundlist& sounds = *sounds_ptr;
         ++count_sentences;
@@ -181,15 +286,25 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= sounds.count(); ++i) names += (i > 1 ? " " : "") + sounds.get(i)->name;
         std::printf("# %d: %s\n", count_sentences, names.c_str());
         Unitlist list;
-        if (Build(list, sounds, lookup) < 1) {
+        const int built = Build(list, sounds, lookup);
+        take_reports();
+        if (built < 1) {
             std::printf("# failed\n");
             ++failed;
             continue;
         }
         list.print(stdout);
-        const int count = UnitSounds(sounds).count();
+        const UnitSounds unit_sounds(sounds);
+        const int count = unit_sounds.count();
+        for (int k = 1; k <= count; ++k)
+            if (is_nucleus(unit_sounds.at(k).name) && !covered(list.units(), k)) {
+                std::printf("# lost syllable at sound %d %s\n", k, unit_sounds.at(k).name.c_str());
+                ++lost;
+                break;
+            }
         for (const Unitinfo& u : list.units()) {
             ++units;
+            ++used[u.kind];
             if (!inside(u, count)) {
                 std::printf("# outside the sentence: %s %c first %d length %.1f\n", u.name.c_str(), u.kind,
                             u.first_sound, static_cast<double>(u.length));
@@ -197,18 +312,14 @@ int main(int argc, char** argv) {
             }
         }
     }
+    log_file = saved_log;
+    if (captured) std::fclose(captured);
+    std::free(log_text);
     const int sentences_done = count_sentences;
     const auto& asked = held;
 
-    if (!o.asked_file.empty()) {
-        FILE* f = std::fopen(o.asked_file.c_str(), "w");
-        if (!f) {
-            std::perror(o.asked_file.c_str());
-            return 1;
-        }
-        for (const auto& a : asked) std::fprintf(f, "%s %c\n", a.first.c_str(), a.second);
-        std::fclose(f);
-    }
+    if (!o.asked_file.empty() && !write_pairs(o.asked_file, asked)) return 1;
+    if (!o.missed_file.empty() && !write_pairs(o.missed_file, missed)) return 1;
     if (o.check) {
         std::map<char, int> by_kind;
         for (const auto& a : asked) by_kind[a.second]++;
@@ -219,7 +330,20 @@ int main(int argc, char** argv) {
         for (const auto& a : texts) texts_by_kind[a.second]++;
         std::fprintf(stderr, "; texts looked up %zu:", texts.size());
         for (const auto& k : texts_by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
-        std::fprintf(stderr, "\n");
+        long all = 0, all_failed = 0;
+        for (const auto& k : lookups) all += k.second;
+        for (const auto& k : failures) all_failed += k.second;
+        std::fprintf(stderr, "; lookups %ld, failed %ld (%.2f %%):", all, all_failed, all ? 100.0 * all_failed / all : 0.0);
+        for (const auto& k : lookups)
+            std::fprintf(stderr, " %c %ld/%ld", k.first, failures[k.first], k.second);
+        // A unit the selection wanted counts once, whatever its fallbacks
+        // asked; 'c' stands for the cluster units of the alignment.
+        std::fprintf(stderr, "; units not found (of used + not found):");
+        for (const char k : std::string("aeslpkvc")) {
+            const long miss = unfound[k], have = k == 'c' ? 0 : used[k];
+            if (miss || have) std::fprintf(stderr, " %c %ld/%ld", k, miss, miss + have);
+        }
+        std::fprintf(stderr, "; sentences with a lost syllable %d\n", lost);
         if (failed || outside || sentences_done == 0) return 1;
     }
     return 0;

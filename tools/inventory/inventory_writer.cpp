@@ -109,9 +109,11 @@ size_t peak_in(const std::vector<int16_t>& x, size_t from, size_t to) {
 }
 
 // Glottal epochs of a voiced stretch: the strongest sample of each period,
-// each searched around one period from the last, followed forward and back
-// (also into neighbouring stretches) while the peaks stay at least half as
-// strong as the stretch's strongest.
+// each searched around one period from the last, anchored on a peak at least
+// half as strong as the stretch's strongest and followed forward and back
+// through the whole stretch while the peaks keep an eighth of the last one's
+// strength (a nasal after a vowel is much weaker, yet voiced), and into
+// neighbouring stretches while they stay half as strong as the strongest.
 std::vector<size_t> epochs_of(const std::vector<int16_t>& x, const Stretch& s) {
     const size_t t = static_cast<size_t>(s.period);
     const int strong = std::abs(x[peak_in(x, s.start, s.end)]) / 2;
@@ -120,18 +122,22 @@ std::vector<size_t> epochs_of(const std::vector<int16_t>& x, const Stretch& s) {
     while (first < s.end && std::abs(x[first]) < strong) ++first;
     if (first >= s.end || strong == 0) return out;
     out.push_back(peak_in(x, first, std::min(x.size(), first + t / 4 + 1)));
+    auto keeps = [&](size_t e, size_t last, bool inside) {
+        const int a = std::abs(x[e]);
+        return a >= strong || (inside && a > 0 && a >= std::abs(x[last]) / 8);
+    };
     for (;;) {
         size_t from = out.back() + t * 6 / 10, to = std::min(x.size(), out.back() + t * 14 / 10);
         if (from >= to) break;
         size_t e = peak_in(x, from, to);
-        if (std::abs(x[e]) < strong) break;
+        if (!keeps(e, out.back(), e < s.end)) break;
         out.push_back(e);
     }
     std::vector<size_t> before;
     for (size_t e = out.front(); e >= t * 14 / 10;) {
         size_t from = e - t * 14 / 10, to = e - t * 6 / 10;
         size_t p = peak_in(x, from, to);
-        if (std::abs(x[p]) < strong) break;
+        if (!keeps(p, e, p >= s.start)) break;
         before.push_back(p);
         e = p;
     }

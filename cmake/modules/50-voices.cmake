@@ -1,0 +1,63 @@
+# The German voices "female" and "male": every unit of data/units/german.units
+# recorded through mbrola from its voices de1 and de2 and written as an
+# inventory into the build's voice directory. mbrola's voices may only be
+# used through mbrola, so nothing derived from them is committed: without
+# mbrola or a voice the build skips that voice and says so once.
+add_library(kelvara_voice_tools STATIC
+  ${CMAKE_SOURCE_DIR}/tools/voice/unit_recording.cpp
+  ${CMAKE_SOURCE_DIR}/tools/voice/mbrola_render.cpp
+  ${CMAKE_SOURCE_DIR}/tools/voice/speech_measure.cpp)
+target_include_directories(kelvara_voice_tools PUBLIC ${CMAKE_SOURCE_DIR}/tools/voice ${CMAKE_SOURCE_DIR}/tools/inventory)
+target_link_libraries(kelvara_voice_tools PUBLIC kelvara_engine)
+add_executable(kelvara-record-voice ${CMAKE_SOURCE_DIR}/tools/voice/record_voice.cpp)
+target_link_libraries(kelvara-record-voice PRIVATE kelvara_voice_tools)
+# Rendered speech against its phoneme file and against mbrola's rendering.
+add_executable(kelvara-speech-compare ${CMAKE_SOURCE_DIR}/tools/voice/speech_compare.cpp)
+target_link_libraries(kelvara-speech-compare PRIVATE kelvara_voice_tools)
+
+set(KELVARA_MBROLA_VOICES /usr/share/mbrola CACHE PATH "Directory of the installed MBROLA voices")
+find_program(KELVARA_MBROLA mbrola)
+set(KELVARA_UNIT_LIST ${CMAKE_SOURCE_DIR}/data/units/german.units)
+set(KELVARA_RECORDED_VOICES "")
+set(skipped "")
+# voice : mbrola voice : flat recording pitch in Hz
+foreach(entry female:de1:200 male:de2:110)
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 voice)
+  list(GET parts 1 source)
+  list(GET parts 2 pitch)
+  set(database ${KELVARA_MBROLA_VOICES}/${source}/${source})
+  if(NOT KELVARA_MBROLA)
+    list(APPEND skipped "${voice} (mbrola is not installed)")
+  elseif(NOT EXISTS ${database})
+    list(APPEND skipped "${voice} (the mbrola voice ${source} is not installed)")
+  else()
+    set(work ${CMAKE_BINARY_DIR}/voice-recording/${voice})
+    add_custom_command(
+      OUTPUT ${KELVARA_VOICE_DIR}${voice}.ind
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+      COMMAND kelvara-record-voice ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
+      COMMAND inventory_writer -r 16000 ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+      DEPENDS kelvara-record-voice inventory_writer ${KELVARA_UNIT_LIST} ${CMAKE_BINARY_DIR}/data/.staged
+      COMMENT "Recording the voice ${voice} from mbrola's ${source}")
+    list(APPEND KELVARA_DATA_OUTPUTS ${KELVARA_VOICE_DIR}${voice}.ind)
+    list(APPEND KELVARA_RECORDED_VOICES ${voice})
+  endif()
+endforeach()
+if(skipped)
+  string(REPLACE ";" ", " skipped "${skipped}")
+  message(STATUS "kelvara: waveform voices skipped: ${skipped}; tools/install-mbrola installs mbrola and its voices")
+endif()
+
+# Closes the units the selection asks for into the voices' unit list
+# (tools/voice/derive-units.sh); the build itself only reads the list.
+add_executable(kelvara-unit-list ${CMAKE_SOURCE_DIR}/tools/voice/unit_list.cpp)
+target_link_libraries(kelvara-unit-list PRIVATE kelvara_engine)
+
+# The recording runs in every build, the sanitizer build too: its tools are
+# optimised there as well, so that the voices take a minute, not ten.
+foreach(tool kelvara_voice_tools kelvara-record-voice inventory_writer)
+  target_compile_options(${tool} PRIVATE -O2)
+endforeach()

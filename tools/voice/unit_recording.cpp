@@ -1,0 +1,150 @@
+#include "unit_recording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "letters.h"
+#include "pho_writer.h"
+
+namespace {
+
+const int kLeadMs = 120;
+const int kTailMs = 120;
+const int kClosureMs = 60;
+
+bool is_plosive(const std::string& symbol) { return !symbol.empty() && std::strchr("ptkbdg", symbol[0]); }
+
+bool is_vowel(const std::string& symbol) {
+    return !symbol.empty() && std::strchr("aeiouy29EIOUY@=<", symbol[0]) && symbol != "=6";
+}
+
+// Durations near those of careful German speech, long enough that the middle
+// of every sound is steady (units are joined in the middle of a sound).
+int sound_ms(const std::string& symbol) {
+    if (is_plosive(symbol)) return 50;
+    if (symbol == "?") return 40;
+    if (symbol[0] == '@') return 100;
+    if (is_vowel(symbol)) {
+        const bool is_long = symbol.size() > 1 && symbol[0] != '=' && symbol[0] != '<';
+        return is_long ? 200 : 140;
+    }
+    if (symbol[0] == '=') return 120;
+    if (std::strchr("fvzsSZCxjh", symbol[0])) return 110;
+    return 90;
+}
+
+double frame_energy(const std::vector<int16_t>& s, size_t from, size_t length) {
+    double e = 0;
+    const size_t end = std::min(s.size(), from + length);
+    for (size_t i = from; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
+    return e / static_cast<double>(length ? length : 1);
+}
+
+// The burst of a plosive: the sharpest rise of short-term energy within the
+// plosive's stretch, past its first third (the closure is silent or murmur).
+long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
+    const long window = 2 * khz, hop = khz / 2 > 0 ? khz / 2 : 1;
+    long best = from + (to - from) * 2 / 3;
+    double best_rise = 0;
+    for (long p = from + (to - from) / 3; p + window <= to; p += hop) {
+        const double before = frame_energy(s, static_cast<size_t>(std::max(0L, p - 4 * window)),
+                                           static_cast<size_t>(4 * window));
+        const double after = frame_energy(s, static_cast<size_t>(p), static_cast<size_t>(window));
+        const double rise = (after + 1.0) / (before + 1.0);
+        if (rise > best_rise) {
+            best_rise = rise;
+            best = p;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
+    std::vector<UnitSound> sounds;
+    const char* p = name.c_str();
+    while (*p) {
+        const char* start = p;
+        if (scan_phoneme(p) < 0) return {};
+        const std::string symbol(start, p);
+        auto add = [&](const std::string& s) {
+            UnitSound u;
+            u.symbol = s;
+            u.ms = s[0] == '_' ? kClosureMs : sound_ms(s);
+            sounds.push_back(u);
+        };
+        if (is_plosive(symbol)) add("_" + symbol);
+        add(symbol);
+    }
+    const bool last_is_named = kind == 'e' || kind == 's';
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const std::string& s = sounds[i].symbol;
+        size_t before = 0, after = 0;
+        for (size_t j = 0; j < sounds.size(); ++j)
+            if (sounds[j].symbol == s && j != i) ++(j < i ? before : after);
+        std::vector<std::string>& m = sounds[i].markers;
+        if (before == 0 && after == 0)
+            m = {s};
+        else if (last_is_named)
+            m = {after == 0 ? s : s + "0"};
+        else if (before == 0)
+            m = {s};
+        else
+            m = {s + "0", s + "2"};
+    }
+    return sounds;
+}
+
+std::string unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, int& lead_ms) {
+    lead_ms = kLeadMs;
+    std::string pho = "_ " + std::to_string(kLeadMs) + "\n";
+    int carry = 0;
+    for (const UnitSound& s : sounds) {
+        if (s.symbol[0] == '_') {
+            carry += s.ms;
+            continue;
+        }
+        const std::string name = mbrola_name(s.symbol);
+        pho += name + " " + std::to_string(s.ms + carry);
+        if (name != "_") pho += " 0 " + std::to_string(pitch_hz) + " 100 " + std::to_string(pitch_hz);
+        pho += "\n";
+        carry = 0;
+    }
+    pho += "_ " + std::to_string(kTailMs) + "\n";
+    return pho;
+}
+
+bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
+              int lead_ms, RecordedUnit& unit) {
+    if (sounds.empty() || rate_khz <= 0) return false;
+    long requested = lead_ms + kTailMs;
+    for (const UnitSound& s : sounds) requested += s.ms;
+    const double scale = static_cast<double>(rendering.size()) / (static_cast<double>(requested) * rate_khz);
+    if (scale < 0.8 || scale > 1.2) return false;
+    auto at = [&](long ms) { return static_cast<long>(std::lround(ms * rate_khz * scale)); };
+
+    std::vector<long> starts;
+    long ms = lead_ms;
+    for (const UnitSound& s : sounds) {
+        starts.push_back(at(ms));
+        ms += s.ms;
+    }
+    const long end = at(ms);
+    for (size_t i = 0; i + 1 < sounds.size(); ++i)
+        if (sounds[i].symbol[0] == '_') {
+            const long plosive_end = i + 2 < starts.size() ? starts[i + 2] : end;
+            starts[i + 1] = find_burst(rendering, rate_khz, starts[i], plosive_end);
+        }
+
+    const long first = starts.front();
+    if (first < 0 || end > static_cast<long>(rendering.size()) || end <= first) return false;
+    unit.samples.assign(rendering.begin() + first, rendering.begin() + end);
+    unit.markers.clear();
+    for (size_t i = 0; i < sounds.size(); ++i)
+        for (const std::string& name : sounds[i].markers)
+            unit.markers.push_back({name, static_cast<int32_t>(starts[i] - first)});
+    unit.markers.push_back({"-", static_cast<int32_t>(end - first)});
+    return true;
+}

@@ -1,0 +1,50 @@
+// Recording inventory units through mbrola: a unit's name becomes a short
+// phoneme file at a flat pitch, mbrola renders it, and the unit is cut out of
+// the rendering with a marker at the start of each of its sounds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct UnitSound {
+    std::string symbol;                // engine symbol ("_t" for a closure)
+    std::vector<std::string> markers;  // its marker names, all at the sound's start
+    int ms = 0;                        // requested duration
+};
+
+struct RecordedMarker {
+    std::string name;
+    int32_t position = 0;  // samples from the unit's first sample
+};
+
+struct RecordedUnit {
+    std::string name;
+    char kind = 'x';
+    std::vector<int16_t> samples;
+    std::vector<RecordedMarker> markers;  // one per sound, then "-" at the end
+};
+
+// The sounds of a unit of `kind` as the sound list would hold them: every
+// phoneme, a closure before each plosive. Empty when the name holds no
+// phoneme symbols.
+//
+// A sound that occurs once is marked by its symbol. Of a sound that occurs
+// more than once, the occurrence that a border names by the symbol gets the
+// symbol: in final and suffix units (whose right border names the last
+// sounds) the last occurrence, in the other kinds the first, whose later
+// occurrences also get the symbol with "2", as borders name them. The other
+// occurrences get the symbol with "0": a name no border uses, which duration
+// interpolation still takes for the sound.
+std::vector<UnitSound> unit_sounds(const std::string& name, char kind);
+
+// The phoneme file of one unit in its carrier: silence before, the unit's
+// sounds at a flat pitch, silence after. Closures are merged into their
+// plosive as the MBROLA writer does. `lead_ms` receives the carrier's lead.
+std::string unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, int& lead_ms);
+
+// Cuts a unit out of a rendering at rate_khz: sound boundaries are placed by
+// the requested durations scaled to the rendering's real length, plosive
+// bursts are found in the signal. False when the rendering is unusable.
+bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
+              int lead_ms, RecordedUnit& unit);
