@@ -14,7 +14,7 @@ const char* const kUnits[20] = {"",       "ein",      "zwei",     "drei",       
                                 "f\xFCnf", "sechs",    "sieben",   "acht",        "neun",
                                 "zehn",   "elf",      "zw\xF6lf", "dreizehn",    "vierzehn",
                                 "f\xFCnfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
-const char* const kTens[10] = {"", "", "zwanzig", "drei\xDF" "ig", "vierzig", "f\xFCnfzig",
+const char* const kTens[10] = {"", "", "zwanzig", ("drei\xDF" "ig"), "vierzig", "f\xFCnfzig",
                                "sechzig", "siebzig", "achtzig", "neunzig"};
 
 const char* const kFinalMarks = ".,;:?!";

@@ -56,6 +56,13 @@ void log_flush() {
     if (log_file) std::fflush(log_file);
 }
 
+void (*fatal_exit_hook)(int status) = nullptr;
+
+void fatal_exit(int status) {
+    if (fatal_exit_hook) fatal_exit_hook(status);
+    std::exit(status);
+}
+
 bool locale_wants_utf8() {
     const char* name = nullptr;
     for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -95,7 +102,7 @@ void syndata_error(const char* context, const char* message, int level) {
     log_printf("Error during syndata handling (%s) : %s\n", context ? context : "", message ? message : "");
     if (level == 0 || level == kErrorFatal) {
         log_flush();
-        std::exit(1);
+        fatal_exit(1);
     }
 }
 

@@ -15,6 +15,10 @@ extern int open_file_count;
 void log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void log_flush();
 
+// Ends the process after a fatal report. A harness that feeds hostile data
+// to a reader may set the hook to regain control; unset, the process exits.
+extern void (*fatal_exit_hook)(int status);
+[[noreturn]] void fatal_exit(int status);
 // A message for the user on standard error; ISO-8859-1 text in it is
 // written in UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) asks for UTF-8.
 // Also written to the log.

@@ -45,7 +45,7 @@ Envfile::Envfile(const std::string& directory, const std::string& name) {
         log_flush();
         // The log may be removed or unread; say it where the user looks too.
         if (log_file != stderr) user_message("kelvara: environment file %s not found\n", path.c_str());
-        std::exit(1);
+        fatal_exit(1);
     }
     std::string text;
     char buf[4096];

@@ -26,7 +26,7 @@ void report(bool warning, int number, const std::string& text) {
 [[noreturn]] void fatal(int number, const std::string& text) {
     report(false, number, text);
     std::fflush(nullptr);
-    std::exit(1);
+    fatal_exit(1);
 }
 
 std::string at_line(const std::string& path, int line) { return "(" + path + ", " + std::to_string(line) + "): "; }

@@ -1,5 +1,6 @@
 #include "periods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,13 @@ double column_number(const char* line, size_t col) {
 long column_long(const char* line, size_t col) {
     if (std::strlen(line) <= col) return 0;
     return std::strtol(line + col, nullptr, 10);
+}
+
+// A text number beyond the 16-bit range saturates; nan reads as 0.
+int16_t column_int16(const char* line, size_t col) {
+    const double v = column_number(line, col);
+    if (!(v == v)) return 0;
+    return static_cast<int16_t>(v < -32768.0 ? -32768.0 : (v > 32767.0 ? 32767.0 : v));
 }
 
 double db_of(double a) { return a == 0 ? 0 : 20.0 * std::log10(a); }
@@ -72,7 +80,9 @@ Periodlist::Periodlist(FILE* pm, long offset, int count) {
             break;
         }
         Node* n = e->next;
-        e->value.length = n->value.position - e->value.position;
+        // Positions come from the file: their distance need not fit an int.
+        const int64_t gap = static_cast<int64_t>(n->value.position) - e->value.position;
+        e->value.length = static_cast<int32_t>(std::clamp<int64_t>(gap, INT32_MIN, INT32_MAX));
         if (e->value.length < kMinPeriodLength) {
             n->value.position = e->value.position;
             e->value.length = 0;
@@ -111,7 +121,8 @@ Periodinfo Periodlist::find(int p) {
             b = cur;
         }
     }
-    if (p - b->value.position > a->value.position - p) return a->value;
+    // Positions read from a file may lie far apart: distances in 64 bits.
+    if (static_cast<int64_t>(p) - b->value.position > static_cast<int64_t>(a->value.position) - p) return a->value;
     return b->value;
 }
 
@@ -162,7 +173,7 @@ long Periodlist::read_text(FILE* in, long offset) {
         p.position = static_cast<int32_t>(column_long(line, 0));
         if (!first && p.position == 0) break;
         p.length = static_cast<int32_t>(column_long(line, 8));
-        p.f0 = static_cast<int16_t>(column_number(line, 14));
+        p.f0 = column_int16(line, 14);
         p.amplitude = static_cast<float>(column_number(line, 23));
         p.duration_factor = static_cast<float>(column_number(line, 32));
         p.type = static_cast<int32_t>(column_long(line, 41));

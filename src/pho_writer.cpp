@@ -1,6 +1,7 @@
 // Writing a finished sentence: MBROLA phoneme lines, comment times, and the
 // sound listing with its reader.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,8 @@ bool to_blank(const std::string& line, size_t& pos) {
     return !at_newline(line, pos);
 }
 
+bool in_int_range(double v) { return v >= INT_MIN && v <= INT_MAX; }
+
 void read_points(const std::string& line, Soundinfo& s) {
     size_t pos = 28;
     while (true) {
@@ -207,6 +210,12 @@ void read_points(const std::string& line, Soundinfo& s) {
         pos += 4;
         if (!to_blank(line, pos)) return;
         const double time = std::strtod(line.c_str() + pos, &end);
+        // Later stages turn points into whole milliseconds and hertz; what no
+        // int can hold (nan, inf, 1e39) is no pitch point.
+        if (!in_int_range(f0) || !in_int_range(time)) {
+            syndata_error("Soundlist_read", "pitch point out of range, the rest ignored", 3);
+            return;
+        }
         if (s.point_count >= kMaxPitchPoints) {
             syndata_error("Soundlist_read", "more than 30 pitch points, the rest ignored", kErrorSkipped);
             return;

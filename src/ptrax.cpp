@@ -254,7 +254,7 @@ int match_context(const std::string& P, const std::string& D, size_t& offset, si
         user_message("kelvara: %s:%d: %s\n", file.c_str(), line, message.c_str());
     else
         user_message("kelvara: %s: %s\n", file.c_str(), message.c_str());
-    std::exit(1);
+    fatal_exit(1);
 }
 
 bool read_rule_lines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
@@ -379,7 +379,7 @@ PTRA::PTRA(const std::string& data_dir, const std::string& base) {
         trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << 1282 << "): " << error << "!\n";
         trace_stream.flush();
         user_message("kelvara: letter-to-sound rules: %s\n", error.c_str());
-        std::exit(1);
+        fatal_exit(1);
     }
     build(lines, path);
 }

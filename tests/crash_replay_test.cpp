@@ -63,8 +63,6 @@ protected:
 TEST_F(CrashReplay, EveryTextProductSurvivesTheInputs) {
     const std::vector<std::string> inputs = crash_inputs();
     ASSERT_FALSE(inputs.empty());
-    const bool have_mbrola = run_command("command -v mbrola >/dev/null 2>&1").status == 0 &&
-                             file_exists("/usr/share/mbrola/de1/de1");
     for (const std::string& input : inputs) {
         const std::string text = read_file(input);
         for (int product : {3, 4, 7, 8}) {
@@ -78,14 +76,31 @@ TEST_F(CrashReplay, EveryTextProductSurvivesTheInputs) {
             std::istringstream lines(pho);
             std::string line;
             while (std::getline(lines, line)) EXPECT_EQ(pho_fault(line), "") << line;
-            if (have_mbrola && !pho.empty()) {
-                const std::string wav = temp.file("out.wav");
-                EXPECT_EQ(run_command("mbrola -e /usr/share/mbrola/de1/de1 " + out + " " + wav + " >/dev/null 2>&1")
-                              .status,
-                          0);
-            }
         }
     }
+}
+
+// MBROLA itself is the judge of the phoneme lines: it must render what the
+// engine writes for every input without a warning (an unknown diphone, a
+// segment too long, pitch points it cannot place) and without failing.
+TEST_F(CrashReplay, MbrolaAcceptsEveryLineWrittenForTheInputs) {
+    const std::string voice = "/usr/share/mbrola/de1/de1";
+    if (run_command("command -v mbrola >/dev/null 2>&1").status != 0)
+        GTEST_SKIP() << "mbrola is not installed (tools/install-mbrola de1)";
+    if (!file_exists(voice)) GTEST_SKIP() << "MBROLA voice de1 is not installed";
+    int rendered = 0;
+    for (const std::string& input : crash_inputs()) {
+        SCOPED_TRACE(input);
+        const std::string out = temp.file("out.pho");
+        const int r = engine->Process(out.c_str(), 18, read_file(input).c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(r == 0 || r == 1) << r;
+        if (read_file(out).empty()) continue;
+        ++rendered;
+        const CommandResult m = run_command("mbrola " + voice + " " + out + " " + temp.file("out.wav") + " 2>&1");
+        EXPECT_EQ(m.status, 0) << m.out;
+        EXPECT_EQ(m.out, "");
+    }
+    EXPECT_GT(rendered, 0);
 }
 
 // Pitch sampling walked the whole command list at every 20 ms point, so a

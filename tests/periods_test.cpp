@@ -47,6 +47,7 @@ TEST(Periodlist, PitchMarksBecomePeriodsWithShortOnesMerged) {
         {"a first record at -1 is skipped", {-1, 0, 60}, {{0, 60, 60}, {60, 0, 0}}},
         {"one mark is the closing mark", {50}, {{50, 0, 0}}},
         {"backwards marks count as short", {100, 50, 200}, {{100, 100, 100}, {200, 0, 0}}},
+        {"marks too far apart backwards for an int", {2000000000, -2000000000}, {{2000000000, 0, 0}}},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Periodlist> l(read_marks(c.marks));
@@ -92,6 +93,13 @@ TEST(Periodlist, NearestPeriodFromTheCursorEitherWay) {
     // An exact start leaves the cursor on that period.
     l->find(300);
     EXPECT_EQ(l->current()->position, 300);
+}
+
+TEST(Periodlist, NearestPeriodAmongMarksFarApart) {
+    std::unique_ptr<Periodlist> l(read_marks({INT32_MIN, 5, INT32_MAX}));
+    EXPECT_EQ(l->find(3).position, 5);
+    EXPECT_EQ(l->find(INT32_MAX - 1).position, INT32_MAX);
+    EXPECT_EQ(l->find(3).position, 5);
 }
 
 TEST(Periodlist, NeighbourStepsFromWhereTheSearchLeftTheCursor) {
@@ -168,6 +176,20 @@ TEST(Periodlist, TextReaderTakesFixedColumns) {
     EXPECT_FLOAT_EQ(b.amplitude, 0.5f);
     EXPECT_EQ(b.type, 1);
     EXPECT_EQ(b.smoothing, 1);
+}
+
+TEST(Periodlist, TextReaderSaturatesAnalysisLengths) {
+    const std::string text = period_line("0", "1", "1e7", "1", "1", "2", "0", "0") +
+                             period_line("1", "1", "-99999", "1", "1", "2", "0", "0") +
+                             period_line("2", "1", "nan", "1", "1", "2", "0", "0");
+    FILE* f = stream_of(text);
+    Periodlist l;
+    l.read_text(f, 0);
+    std::fclose(f);
+    ASSERT_EQ(l.count(), 3);
+    EXPECT_EQ(l.get(1).f0, 32767);
+    EXPECT_EQ(l.get(2).f0, -32768);
+    EXPECT_EQ(l.get(3).f0, 0);
 }
 
 Marklist* read_markers(const std::string& bytes, int count) {

@@ -146,6 +146,21 @@ TEST(SoundListingTest, ReaderBounds) {
     EXPECT_EQ(back.get(1)->point_count, kMaxPitchPoints);
 }
 
+// Points that no whole number of milliseconds or hertz can hold end the
+// points of their line; the points before them stay.
+TEST(SoundListingTest, PointsOutOfRangeEndThePoints) {
+    for (const char* bad : {"nan  10 ", "inf  10 ", "1e39  10 ", "100 1e39 ", "100  nan "}) {
+        SCOPED_TRACE(bad);
+        FILE* f = std::tmpfile();
+        std::fprintf(f, "  1    a -     50 -      1 - 100  10 %s120  20 \n", bad);
+        std::rewind(f);
+        Soundlist back;
+        EXPECT_EQ(back.read(f), 1);
+        std::fclose(f);
+        EXPECT_EQ(back.get(1)->point_count, 1);
+    }
+}
+
 // Segments MBROLA would refuse: long silences are written in pieces, long
 // sounds are shortened to what their pitch allows, and the points of a
 // line are chosen from the whole sound.

@@ -1,0 +1,3 @@
+Haus	NOM	h'aUs
+Häuser	NOM	h'OYz6
+haus	ADJ

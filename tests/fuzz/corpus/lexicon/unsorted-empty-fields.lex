@@ -1,0 +1,4 @@
+b	NOM	b
+a	NOM	a
+
+		
