@@ -1,12 +1,15 @@
 #!/bin/sh
 # Throughput of the whole kelvara program against espeak-ng's MBROLA route
-# on the same German text, in characters per second, from one run each.
+# on the same German text, from one run each: kelvara reading the file (-i)
+# and reading standard input, its start-up time on an empty text and its
+# peak memory.
 #
 #   bench/throughput_vs_espeak.sh BUILD_DIR [TEXT_FILE_UTF8] [MAX_BYTES]
 #
 # Without a text file it takes the German fortunes (Debian package
 # fortunes-de). espeak-ng needs an executable named mbrola on the path and
-# the de2 voice (packages espeak-ng, mbrola, mbrola-de2).
+# the de2 voice (packages espeak-ng, mbrola, mbrola-de2). Set CPU to a core
+# number to pin every run to that core (taskset).
 set -eu
 
 build=${1:?build directory}
@@ -31,26 +34,54 @@ if [ "$max" -gt 0 ]; then
 fi
 iconv -c -f UTF-8 -t ISO-8859-1 "$work/text.utf8" > "$work/text.latin1" || true
 chars=$(wc -m < "$work/text.latin1")
+: > "$work/empty"
+
+pin=""
+if [ -n "${CPU:-}" ] && command -v taskset >/dev/null 2>&1; then pin="taskset -c $CPU"; fi
+gnutime=""
+if [ -x /usr/bin/time ]; then gnutime=/usr/bin/time; fi
 
 now() { date +%s.%N; }
+secs() { awk "BEGIN { print $2 - $1 }"; }
 
-t0=$(now)
-"$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara.pho"
-t1=$(now)
-k_secs=$(awk "BEGIN { print $t1 - $t0 }")
-k_rate=$(awk "BEGIN { print $chars / $k_secs }")
-printf 'kelvara:   %d characters in %.2f s: %.0f characters/s (%d MBROLA lines)\n' \
-    "$chars" "$k_secs" "$k_rate" "$(grep -vc '^;' "$work/kelvara.pho")"
+# run NAME COMMAND...: times one run; its peak memory goes to NAME.mem.
+run() {
+    name=$1
+    shift
+    t0=$(now)
+    if [ -n "$gnutime" ]; then
+        $gnutime -f '%M' -o "$work/$name.mem" $pin "$@"
+    else
+        $pin "$@"
+        echo 0 > "$work/$name.mem"
+    fi
+    t1=$(now)
+    secs "$t0" "$t1" > "$work/$name.secs"
+}
+
+report() {
+    s=$(cat "$work/$1.secs")
+    printf '%-16s %d characters in %.2f s: %.0f characters/s, peak %d kB (%d MBROLA lines)\n' \
+        "$1:" "$chars" "$s" "$(awk "BEGIN { print $chars / $s }")" "$(tail -n 1 "$work/$1.mem")" \
+        "$(grep -vc '^;' "$2" || true)"
+}
+
+run kelvara-i "$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara-i.pho"
+report kelvara-i "$work/kelvara-i.pho"
+run kelvara-stdin sh -c "'$build/kelvara' -p '$build/data/' < '$work/text.latin1' > '$work/kelvara-stdin.pho'"
+report kelvara-stdin "$work/kelvara-stdin.pho"
+run start-up "$build/kelvara" -p "$build/data/" -i "$work/empty" -o "$work/empty.pho"
+printf '%-16s %.3f s, peak %d kB\n' "start-up:" "$(cat "$work/start-up.secs")" "$(tail -n 1 "$work/start-up.mem")"
 
 if ! command -v espeak-ng >/dev/null 2>&1 || ! command -v mbrola >/dev/null 2>&1; then
     echo "espeak-ng or mbrola missing: no comparison" >&2
     exit 0
 fi
-t0=$(now)
-espeak-ng -v mb-de2 -q --pho -f "$work/text.utf8" > "$work/espeak.pho"
-t1=$(now)
-e_secs=$(awk "BEGIN { print $t1 - $t0 }")
-e_rate=$(awk "BEGIN { print $chars / $e_secs }")
-printf 'espeak-ng: %d characters in %.2f s: %.0f characters/s (%d MBROLA lines)\n' \
-    "$chars" "$e_secs" "$e_rate" "$(grep -vc '^;' "$work/espeak.pho")"
-printf 'ratio kelvara/espeak-ng: %.2f\n' "$(awk "BEGIN { print $k_rate / $e_rate }")"
+run espeak-ng sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/text.utf8' > '$work/espeak.pho'"
+report espeak-ng "$work/espeak.pho"
+run espeak-start sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/empty' > /dev/null"
+printf '%-16s %.3f s\n' "espeak start-up:" "$(cat "$work/espeak-start.secs")"
+e=$(cat "$work/espeak-ng.secs")
+printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input)\n' \
+    "$(awk "BEGIN { print $(cat "$work/kelvara-i.secs") / $e }")" \
+    "$(awk "BEGIN { print $(cat "$work/kelvara-stdin.secs") / $e }")"

@@ -141,7 +141,7 @@ bool Decomposer::FindHead(TLexem& head) {
     bool found = false;
     if (h != "er" && h != "Er") found = lexicon.literally(head, WCL_ANY);
     if (!lexicon.LookupFlag()) {
-        trace_stream << "No valid prefix " << h << '\n';
+        KELVARA_TRACE << "No valid prefix " << h << '\n';
         return false;
     }
     return found || transcribe_as_inflected(flexion, lexicon, head, KMP) || lexicon.as_prefix(head);
@@ -163,7 +163,7 @@ void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, siz
 bool Decomposer::Build(TLexemNode& node) {
     const std::string R = node.Rest().Chars();
     const size_t n = R.size();
-    trace_stream << "compound (TLexemNode *root = {\"" << node.Head().Chars() << "\", \"" << R << "\"})\n";
+    KELVARA_TRACE << "compound (TLexemNode *root = {\"" << node.Head().Chars() << "\", \"" << R << "\"})\n";
     KELVARA_ASSERT(n != 0);
     if (n == 1 || !node.Rest().HasPronounceableOnset()) return false;
     if (!node.Head().Chars().empty() && RestIsOnePart(node)) return true;
@@ -198,11 +198,11 @@ bool has_triple_letter(const std::string& s) {
     const size_t n = s.size();
     if (n < 3) return false;
     if (s[0] == s[1] && s[1] == s[2]) {
-        trace_stream << "Dreiortho Start " << s << '\n';
+        KELVARA_TRACE << "Dreiortho Start " << s << '\n';
         return true;
     }
     if (s[n - 1] == s[n - 2] && s[n - 2] == s[n - 3]) {
-        trace_stream << "Dreiortho End " << s << '\n';
+        KELVARA_TRACE << "Dreiortho End " << s << '\n';
         return true;
     }
     return false;
@@ -224,25 +224,25 @@ bool transcribe_as_compound(TLexemNode& node, const TFlexion& flexion, const Lex
 
 // ---------------------------------------------------------------- TLexemNode
 
-TLexemNode::TLexemNode() : penalty(2) { trace_stream << "TLexemNode::TLexemNode ()\n"; }
+TLexemNode::TLexemNode() : penalty(2) { KELVARA_TRACE << "TLexemNode::TLexemNode ()\n"; }
 
 TLexemNode::TLexemNode(const TLexem& head_, const TLexem& rest_) : head(head_), rest(rest_) {
     if (head.Lemma() == "Praefix") penalty = 1;
     else if (head.Chars().size() != head.Lemma().size()) penalty = 3;
     else penalty = 2;
-    trace_stream << "TLexemNode (const TLexem &head = " << head.Chars() << " - const TLexem &lemma = "
+    KELVARA_TRACE << "TLexemNode (const TLexem &head = " << head.Chars() << " - const TLexem &lemma = "
                  << head.Lemma() << " - const TLexem &rest = " << rest.Chars() << ")\n";
-    trace_stream << "TRANSCRIPTION HEAD " << head.Transcription() << '\n';
+    KELVARA_TRACE << "TRANSCRIPTION HEAD " << head.Transcription() << '\n';
 }
 
 TLexemNode::~TLexemNode() {
-    trace_stream << "DELETING" << head.Chars() << '\n';
+    KELVARA_TRACE << "DELETING" << head.Chars() << '\n';
     for (auto& child : children) {
         if (!child) {
-            trace_stream << "DELETING NULL - ABANDONED\n";
+            KELVARA_TRACE << "DELETING NULL - ABANDONED\n";
             continue;
         }
-        trace_stream << "TRYING TO DELETE " << child->head.Chars() << '\n';
+        KELVARA_TRACE << "TRYING TO DELETE " << child->head.Chars() << '\n';
         child.reset();
     }
 }
@@ -261,9 +261,9 @@ std::unique_ptr<TLexemNode> TLexemNode::RemoveChild(const TLexemNode* child) {
 }
 
 bool TLexemNode::Unwanted() {
-    trace_stream << "IN UNWANTED WITH " << head.Lemma() << ' ' << rest.Lemma() << '\n';
+    KELVARA_TRACE << "IN UNWANTED WITH " << head.Lemma() << ' ' << rest.Lemma() << '\n';
     if (is_unwanted_lemma(head.Lemma())) {
-        trace_stream << "UNWANTED HEAD\n";
+        KELVARA_TRACE << "UNWANTED HEAD\n";
         return true;
     }
     if (head.Chars() == "be" && !IsLeaf()) {
@@ -271,7 +271,7 @@ bool TLexemNode::Unwanted() {
         children.erase(std::remove_if(children.begin(), children.end(),
                                       [](const std::unique_ptr<TLexemNode>& c) {
                                           if (c->head.Lemma() != "Praefix") return false;
-                                          trace_stream << "UNWANTED DECOMPOSITION 1 be+Praefix\n";
+                                          KELVARA_TRACE << "UNWANTED DECOMPOSITION 1 be+Praefix\n";
                                           return true;
                                       }),
                        children.end());
@@ -279,15 +279,15 @@ bool TLexemNode::Unwanted() {
     }
     if (IsLeaf()) {
         if (is_unwanted_lemma(rest.Lemma())) {
-            trace_stream << "UNWANTED LEAF\n";
+            KELVARA_TRACE << "UNWANTED LEAF\n";
             return true;
         }
-        trace_stream << "LEAF OK\n";
+        KELVARA_TRACE << "LEAF OK\n";
         return false;
     }
     for (auto it = children.begin(); it != children.end();) {
         if ((*it)->Unwanted()) {
-            trace_stream << "UNWANTED DECOMPOSITION 2\n";
+            KELVARA_TRACE << "UNWANTED DECOMPOSITION 2\n";
             it = children.erase(it);
         } else {
             ++it;
@@ -303,26 +303,26 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         score = static_cast<int>(square(head.Chars().size()) + square(rest.Chars().size()));
         if (has_triple_letter(head.Chars()) || has_triple_letter(rest.Chars())) penalty += 5;
         out_penalty = penalty;
-        trace_stream << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
+        KELVARA_TRACE << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
-        trace_stream << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
+        KELVARA_TRACE << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
         joined = head + rest;
     } else {
-        trace_stream << "KEIN BLATT " << head.Chars() << '\n';
+        KELVARA_TRACE << "KEIN BLATT " << head.Chars() << '\n';
         int best = -32000;
         int best_penalty = 0;
         TLexem best_lexem;
         bool have_best = false;
         for (auto& child : children) {
-            trace_stream << "IN LOOP WITH " << child->head.Chars() << '\n';
+            KELVARA_TRACE << "IN LOOP WITH " << child->head.Chars() << '\n';
             int s = 0, p = 0;
             TLexem lexem = child->BestDecomposition(s, p);
             int value = s - 100 * p;
-            trace_stream << "SCORE OBTAINED " << value << " CURRENT BEST " << best << '\n';
+            KELVARA_TRACE << "SCORE OBTAINED " << value << " CURRENT BEST " << best << '\n';
             // The first child counts even below the starting value, so a deep
             // tree with high penalties still yields a decomposition.
             if (value > best || !have_best) {
-                trace_stream << "NEW BEST SCORE\n";
+                KELVARA_TRACE << "NEW BEST SCORE\n";
                 best = value;
                 best_lexem = lexem;
                 best_penalty = p;
@@ -332,7 +332,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         score = best + 100 * best_penalty + static_cast<int>(square(head.Lemma().size()));
         penalty += best_penalty;
         out_penalty = penalty;
-        trace_stream << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
+        KELVARA_TRACE << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
         joined = head + best_lexem;
     }

@@ -43,6 +43,7 @@ StdioBuf trace_buf;
 }  // namespace
 
 std::ostream trace_stream(nullptr);
+bool trace_open = false;
 
 void log_printf(const char* fmt, ...) {
     if (!log_file) return;
@@ -247,6 +248,7 @@ bool open_trace(const std::string& path) {
     trace_buf.fp = f;
     trace_stream.rdbuf(&trace_buf);
     trace_stream.clear();
+    trace_open = true;
     return true;
 }
 
@@ -257,6 +259,7 @@ void close_trace() {
         trace_buf.fp = nullptr;
     }
     trace_stream.rdbuf(nullptr);
+    trace_open = false;
 }
 
 bool trace_is_open() { return trace_buf.fp != nullptr; }

@@ -9,6 +9,14 @@
 extern int debug_level;
 extern FILE* log_file;         // none until the engine opens its log
 extern std::ostream trace_stream;  // discards everything while closed
+extern bool trace_open;            // true while the trace file is open
+
+// `KELVARA_TRACE << ...;` formats nothing while the trace is closed, so a
+// closed trace costs one test instead of the formatting of every value.
+#define KELVARA_TRACE \
+    if (!trace_open) {  \
+    } else              \
+        trace_stream
 extern int open_file_count;
 
 // Writes to the debug log when one is open; no-op otherwise.

@@ -4,14 +4,13 @@
 
 #include "lexem.h"
 #include "morvent.h"
+#include "sentence_lists.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-class Syllablelist;
-class Soundlist;
 struct Synthstate;
 class LinePreprocessor;
 
@@ -35,7 +34,9 @@ private:
     bool call_back();
     void run_chunks();
     void finish();
-    void close_token_file();
+    // Ends the use of the token file; a chunk of standard input keeps the
+    // file for the next chunk unless the run is over.
+    void close_token_file(bool run_over = true);
 
     // One sentence.
     Flow pass();
@@ -73,6 +74,10 @@ private:
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;
+    // Standard input is read chunk by chunk into one token file per run:
+    // a finished chunk's stream waits here for the next one.
+    bool chunked_input = false;
+    FILE* spare_tokens = nullptr;
     bool first_chunk = true;
     std::unique_ptr<LinePreprocessor> line_preprocessor;
     TLexem lexeme;
@@ -80,8 +85,7 @@ private:
     std::string accent;
     bool has_transcription = false, has_rhythm = false;
     std::string transcription, rhythm;
-    bool has_impossible_pairs = false;
-    std::string impossible_pairs;
+    std::unique_ptr<ImpossiblePairs> impossible_pairs;
     int method_code = 0;
     float preemphasis = 0.4f;
     int sound_duration_method = 0;

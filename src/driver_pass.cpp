@@ -51,7 +51,7 @@ Driver::Flow Driver::pass() {
 
     if (token_file && std::feof(token_file)) {
         m.token_eof = 1;
-        close_token_file();
+        close_token_file(false);
     }
 
     std::unique_ptr<Syllablelist> syllables;
@@ -127,6 +127,10 @@ void Driver::remember_word() {
 
 void Driver::driver_command(const TLexem& cmd) {
     const std::string& text = cmd.Chars();
+    // Whatever changes how words sound makes the reused words stale.
+    if (m.lexicon && (starts_with(text, "{Accent:") || starts_with(text, "{Language:") ||
+                      starts_with(text, "{Transcription:") || starts_with(text, "{WordRhythm:")))
+        m.lexicon->forget_words();
     if (starts_with(text, "{Accent:")) {
         accent = command_value(text, "{Accent:");
         has_accent = !accent.empty() && accent != "Hochdeutsch";
@@ -253,7 +257,7 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     } else {
         if (has_side_file) write_side_file(syllables, *sounds);
         if (product == kMbrolaLines && out)
-            syllables.write_pho(*sounds, out, has_impossible_pairs ? impossible_pairs.c_str() : nullptr);
+            syllables.write_pho(*sounds, out, impossible_pairs.get());
         else if (product != kMbrolaLines)
             return render_waveform(*sounds, &syllables);
     }

@@ -170,12 +170,22 @@ float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k
 float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
     if (count == 0) return 0.0f;
     float k = 0.0f, step = 1.0f;
+    // The error at k is known from the step before: only the two
+    // neighbours cost a sum of exponentials.
+    float d0 = sum_of_durations(list, k) - target;
+    float error_at_k = d0 * d0;
     while (step > 0.01f) {
         const float candidates[3] = {k, k - step, k + step};
         float best = candidates[0], best_error = 1e10f;
-        for (float c : candidates) {
-            float d = sum_of_durations(list, c) - target;
-            float err = d * d;
+        for (int i = 0; i < 3; ++i) {
+            const float c = candidates[i];
+            float err;
+            if (i == 0) {
+                err = error_at_k;
+            } else {
+                float d = sum_of_durations(list, c) - target;
+                err = d * d;
+            }
             if (err < best_error) {
                 best_error = err;
                 best = c;
@@ -183,6 +193,7 @@ float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, fl
         }
         if (best == k) step *= 0.25f;
         k = best;
+        error_at_k = best_error;
     }
     return k;
 }

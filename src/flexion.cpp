@@ -19,7 +19,7 @@ constexpr unsigned char kSzLig = 0xDF;
 // phoneme output) and never wait for input; the trace gets them too.
 void report(bool warning, int number, const std::string& text) {
     const char* kind = warning ? "Warnung" : "Fehler";
-    trace_stream << "\n\a" << kind << " in 'src/flexion' (" << number << "): " << text << "!\n";
+    KELVARA_TRACE << "\n\a" << kind << " in 'src/flexion' (" << number << "): " << text << "!\n";
     user_message("%s in 'src/flexion' (%d): %s!\n", kind, number, text.c_str());
 }
 
@@ -244,7 +244,7 @@ bool TFlexion::CompileBlocks(std::FILE* file, const std::string& path, std::vect
 }
 
 bool TFlexion::Compile(const std::string& text_path, std::string& image) {
-    trace_stream << "Compiling Flexion List\n";
+    KELVARA_TRACE << "Compiling Flexion List\n";
     std::FILE* file = std::fopen(text_path.c_str(), "rb");
     if (!file) {
         report(false, 339, "(" + text_path + "): Datei konnte nicht ge\xF6" "ffnet werden");
@@ -260,7 +260,7 @@ bool TFlexion::Compile(const std::string& text_path, std::string& image) {
     if (std::fclose(file) != 0) report(true, 456, "(" + text_path + "): Datei konnte nicht geschlossen werden");
     if (!ok) return false;
 
-    trace_stream << "Sorting flexion rules\n";
+    KELVARA_TRACE << "Sorting flexion rules\n";
     std::stable_sort(read.begin(), read.end(),
                      [](const TRule& a, const TRule& b) { return compare_rules(a, b) < 0; });
     int counts[kFlexionGroups] = {};
@@ -275,7 +275,7 @@ bool TFlexion::Compile(const std::string& text_path, std::string& image) {
     for (int g = 0; g < kFlexionGroups; ++g) put_int16(image, counts[g]);
     for (const TRule& rule : read)
         if (!rule.ending.empty()) rule.Write(image);
-    trace_stream << "Flexion binary built\n";
+    KELVARA_TRACE << "Flexion binary built\n";
     return true;
 }
 
@@ -355,7 +355,7 @@ bool TFlexion::Load(const std::string& compiled_path) {
 TFlexion::TFlexion() = default;
 
 TFlexion::TFlexion(const std::string& directory, const std::string& base) {
-    trace_stream << "Load flexion\n";
+    KELVARA_TRACE << "Load flexion\n";
     const std::string text_path = directory + base + ".flx";
     const std::string compiled_path = directory + base + ".scf";
     struct timespec text_time {}, compiled_time {};
@@ -382,7 +382,7 @@ TFlexion::TFlexion(const std::string& directory, const std::string& base) {
             fatal(223, "Konnte '" + compiled_path + "' nicht laden");
         }
     }
-    trace_stream << "Flexion loaded\n";
+    KELVARA_TRACE << "Flexion loaded\n";
 }
 
 TFlexion::~TFlexion() = default;

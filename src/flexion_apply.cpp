@@ -16,7 +16,7 @@ bool refused_as_head(const TFlexion::TRule& rule, const TLexem& found) {
     if (rule.wcl != KMP) return false;
     switch (found.WordClasses()[0]) {
     case QAV: case ART: case PRO: case PPR: case ADD: case INJ:
-        trace_stream << "Inflection invalid\n";
+        KELVARA_TRACE << "Inflection invalid\n";
         return true;
     default:
         return false;
@@ -29,7 +29,7 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
     W.SetChars(word);
     const std::string& t = W.Transcription();
     if (!ends_with(t, rule.base_phon_ending)) {
-        trace_stream << t << ' ' << rule.base_phon_ending << ' '
+        KELVARA_TRACE << t << ' ' << rule.base_phon_ending << ' '
                      << static_cast<long>(t.size()) - static_cast<long>(rule.base_phon_ending.size()) << '\n';
         return false;
     }
@@ -45,7 +45,7 @@ bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const T
     W.Copy(L);
     W.SetChars(stem);
     bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
-    trace_stream << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
+    KELVARA_TRACE << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
     if (found && !refused_as_head(rule, W)) {
         if (finish_rule(W, rule, word, false)) return true;
         // W holds the word again: the retry looks up the word without its umlaut.
@@ -65,7 +65,7 @@ bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const T
 // the transcription gets the umlaut that the variant lacks.
 bool try_variant(TLexem& variant, const LexiconAccess& lexicon, TLexem& L) {
     bool found = lexicon.literally(variant, WCL_ANY);
-    trace_stream << found << ' ' << variant.Transcription() << ' ' << variant.Chars() << '\n';
+    KELVARA_TRACE << found << ' ' << variant.Transcription() << ' ' << variant.Chars() << '\n';
     if (!found) return false;
     variant.SetChars(L.Chars());
     variant.SetUmlautPhon();
@@ -117,9 +117,9 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
 
 bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
     const std::string word = L.Chars();
-    trace_stream << "inflected (TLexem &lexem = \"" << word << "\", TWordClass wcl = " << wcl2str(c) << ")\n";
+    KELVARA_TRACE << "inflected (TLexem &lexem = \"" << word << "\", TWordClass wcl = " << wcl2str(c) << ")\n";
     const int email = lexicon.Email();
-    trace_stream << "email " << email << '\n';
+    KELVARA_TRACE << "email " << email << '\n';
     if (word.size() <= 2 || !L.HasPronounceableOnset()) return false;
 
     bool result = false;
@@ -137,6 +137,6 @@ bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexic
                      (respelled_plain.SetUmlaut(0) && try_variant(respelled_plain, lexicon, L));
         }
     }
-    trace_stream << "Result in as_inflected " << result << " WCL " << L.WordClasses()[0] << '\n';
+    KELVARA_TRACE << "Result in as_inflected " << result << " WCL " << L.WordClasses()[0] << '\n';
     return result;
 }

@@ -162,6 +162,10 @@ std::string to_latin1(const std::string& text) {
     return out;
 }
 
+void make_latin1(std::string& text) {
+    if (is_utf8_beyond_ascii(text)) text = to_latin1(text);
+}
+
 std::string latin1_to_utf8(const std::string& text) {
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;

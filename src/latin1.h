@@ -10,6 +10,8 @@
 // Latin extensions and marks ISO-8859-1 cannot compose as their base letter)
 // or are dropped. Any other text (ISO-8859-1) is returned unchanged.
 std::string to_latin1(const std::string& text);
+// The same in place: ISO-8859-1 text is not copied.
+void make_latin1(std::string& text);
 
 // Text for a UTF-8 terminal: valid UTF-8 stays as it is, any other text is
 // taken as ISO-8859-1 and encoded.

@@ -65,9 +65,9 @@ std::string sub(const std::string& s, size_t pos, size_t len) { return pos < s.s
 TLexem::TLexem() : word_classes(1, WCL_ANY), type(empty) {}
 
 TLexem::TLexem(const std::string& text) : chars(text), word_classes(1, WCL_ANY) {
-    trace_stream << "TLexem::TLexem: Laenge == " << chars.size() << '\n';
+    KELVARA_TRACE << "TLexem::TLexem: Laenge == " << chars.size() << '\n';
     Classify();
-    trace_stream << "TLexem::TLexem: Laenge == " << chars.size() << '\n';
+    KELVARA_TRACE << "TLexem::TLexem: Laenge == " << chars.size() << '\n';
 }
 
 TLexem::TLexem(const TLexem& other) : TLexem() { Copy(other); }
@@ -216,7 +216,7 @@ bool TLexem::EmailToUmlaut() {
         if (!p || chars[i + 1] != 'e') continue;
         chars[i] = umlaut[p - plain];
         chars.erase(i + 1, 1);
-        trace_stream << "EMAIL CHANGE " << *p << "e " << chars << '\n';
+        KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << chars << '\n';
         changed = true;
     }
     return changed;
@@ -226,7 +226,7 @@ int TLexem::SetUmlaut(int email) {
     static const char umlaut[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
     static const char plain[] = "aouAOU";
     if (email) EmailToUmlaut();
-    trace_stream << "In SET UMLAUT " << email << ' ' << chars << '\n';
+    KELVARA_TRACE << "In SET UMLAUT " << email << ' ' << chars << '\n';
     int changed = 0;
     for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
         if (!in_set(umlaut, chars[i])) continue;
@@ -234,14 +234,14 @@ int TLexem::SetUmlaut(int email) {
         changed = 1;
         break;
     }
-    trace_stream << "nach SET UMLAUT " << chars << '\n';
+    KELVARA_TRACE << "nach SET UMLAUT " << chars << '\n';
     return changed;
 }
 
 void TLexem::SetUmlautPhon() {
     std::string& t = transcription;
     const size_t n = t.size();
-    trace_stream << "in  SET UMLAUT PHON " << t << '\n';
+    KELVARA_TRACE << "in  SET UMLAUT PHON " << t << '\n';
     for (size_t p = n; p-- > 0;) {
         bool applied = true;
         switch (t[p]) {
@@ -269,11 +269,11 @@ void TLexem::SetUmlautPhon() {
         if (p + 2 < n && t[p + 1] == ':' && t[p + 2] == 'x') t[p + 2] = 'C';
         break;
     }
-    trace_stream << "nach  SET UMLAUT PHON " << t << '\n';
+    KELVARA_TRACE << "nach  SET UMLAUT PHON " << t << '\n';
 }
 
 void fread_lexem(FILE* stream, TLexem& lexem) {
-    trace_stream << "fread_lexem betreten\n";
+    KELVARA_TRACE << "fread_lexem betreten\n";
     std::string token;
     while (stream) {
         int c;
@@ -290,23 +290,23 @@ void fread_lexem(FILE* stream, TLexem& lexem) {
     }
     if (token.size() > kMaxTokenLength) token.clear();
     lexem = TLexem(token);
-    trace_stream << "in fread_lexem\n";
-    trace_stream << "fread_lexem: " << lexem.Chars() << '\n';
+    KELVARA_TRACE << "in fread_lexem\n";
+    KELVARA_TRACE << "fread_lexem: " << lexem.Chars() << '\n';
 }
 
 void fwrite_lexem(FILE* stream, const TLexem& lexem) {
     if (lexem.Type() == wordform || lexem.Type() == marker) {
         std::string classes = wcl2str(lexem.WordClassCount(), lexem.WordClasses());
-        trace_stream << "Hallo\n" << lexem.Transcription() << ' ' << classes << '\n';
+        KELVARA_TRACE << "Hallo\n" << lexem.Transcription() << ' ' << classes << '\n';
         if (stream)
             std::fprintf(stream, "%s %s X LEX%s (%s) [%s]\n", lexem.Transcription().c_str(), classes.c_str(),
                          lexem.Chars().c_str(), lexem.Lemma().c_str(), lexem.Annotation().c_str());
     } else {
-        trace_stream << "Keine Wortform\n";
+        KELVARA_TRACE << "Keine Wortform\n";
         if (stream) std::fprintf(stream, "%s\n", lexem.Chars().c_str());
     }
     if (stream) std::fflush(stream);
-    trace_stream << "fwrite_lexem: " << lexem.Chars() << '\n';
+    KELVARA_TRACE << "fwrite_lexem: " << lexem.Chars() << '\n';
 }
 
 std::string word_module_line(const TLexem& lexem) {
@@ -325,7 +325,7 @@ void put_lexem(std::vector<std::string>& lines, int n, const TLexem& lexem) {
     if (lines.size() < static_cast<size_t>(n)) lines.resize(static_cast<size_t>(n));
     lines[static_cast<size_t>(n) - 1] = word_module_line(lexem);
     log_flush();
-    trace_stream << "put_lexem: " << lexem.Chars() << '\n';
+    KELVARA_TRACE << "put_lexem: " << lexem.Chars() << '\n';
 }
 
 std::istream& operator>>(std::istream& in, TLexem& lexem) {

@@ -62,7 +62,7 @@ TLexicon::TLexicon(const char* data_path)
     access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
     access.email = [this] { return email; };
     access.lookup_flag = [this] { return lookup_flag; };
-    trace_stream << "Lexicon initialized\n";
+    KELVARA_TRACE << "Lexicon initialized\n";
 }
 
 TLexicon::~TLexicon() {
@@ -71,24 +71,24 @@ TLexicon::~TLexicon() {
 }
 
 bool TLexicon::transcribe_literally(TLexem& lexem, TWordClass wcl) {
-    trace_stream << "literally (TLexem &lexem = \"" << lexem.Chars() << "\", TWordClass wcl = " << wcl2str(wcl)
+    KELVARA_TRACE << "literally (TLexem &lexem = \"" << lexem.Chars() << "\", TWordClass wcl = " << wcl2str(wcl)
                  << ")\n";
     lookup_flag = 1;
     if (!(lexem.Chars().size() <= 1 && wcl == WCL_ANY) && !lexem.HasPronounceableOnset()) {
-        trace_stream << "Invalid Word\n";
+        KELVARA_TRACE << "Invalid Word\n";
         return false;
     }
     int i = main_lexicon.Lexsearch(lexem.Chars(), true);
     if (i < 0) i = main_lexicon.Lexsearch(lexem.Chars(), false);
     if (i < 0) {
-        trace_stream << "Result in literally 0\n";
+        KELVARA_TRACE << "Result in literally 0\n";
         return false;
     }
     const Newtable::TRecord& r = main_lexicon[i];
-    trace_stream << "Lemma fetched\n";
+    KELVARA_TRACE << "Lemma fetched\n";
     const bool any = wcl == WCL_ANY || wcl == KMP;
     if (!any && !r.HasWordClass(wcl)) {
-        trace_stream << "Result in literally 0\n";
+        KELVARA_TRACE << "Result in literally 0\n";
         return false;
     }
     lexem.SetTranscription(r.transcription.find('\'') != std::string::npos ? r.transcription
@@ -98,12 +98,12 @@ bool TLexicon::transcribe_literally(TLexem& lexem, TWordClass wcl) {
         lexem.SetWordClasses(r.WordClassCount(), r.word_classes.data());
     else
         lexem.SetWordClass(wcl);
-    trace_stream << "Result in literally 1 WCL " << static_cast<int>(lexem.WordClasses()[0]) << "\n";
+    KELVARA_TRACE << "Result in literally 1 WCL " << static_cast<int>(lexem.WordClasses()[0]) << "\n";
     return true;
 }
 
 bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
-    trace_stream << "abbreviation (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
+    KELVARA_TRACE << "abbreviation (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
     const std::string& w = lexem.Chars();
     std::string t;
     for (size_t k = 0; k < w.size(); ++k) t += letter_name(static_cast<unsigned char>(w[k]), k + 1 == w.size());
@@ -130,7 +130,7 @@ bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
 }
 
 bool TLexicon::transcribe_with_PTRA(TLexem& lexem) {
-    trace_stream << "with_PTRA (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
+    KELVARA_TRACE << "with_PTRA (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
     auto result = ptra->transcribe(lexem.Chars());
     if (!result) return false;
     lexem.SetLemma("PTRA-Transkription");
@@ -147,10 +147,59 @@ bool TLexicon::transcribe_compound(TLexem& lexem) {
     return true;
 }
 
+namespace {
+
+// Word forms per generation of the reuse store (about 250 bytes each).
+constexpr size_t kWordsPerGeneration = 2048;
+
+}  // namespace
+
+void TLexicon::forget_words() {
+    recent_words.clear();
+    older_words.clear();
+}
+
 void TLexicon::transcribe(TLexem& lexem, int email_flag) {
-    trace_stream << "transcribe (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
+    const TLexemType type = lexem.Type();
+    // The trace follows every strategy: a reused word would leave it out.
+    if ((type != wordform && type != marker) || trace_is_open()) {
+        transcribe_anew(lexem, email_flag);
+        return;
+    }
+    auto reuse = [&](const Finished& f) {
+        if (f.type_before != type || f.email != email_flag) return false;
+        email = email_flag;
+        if (type == wordform) lookup_flag = 1;
+        lexem.Copy(f.result);
+        lexem.SetType(f.type_after);
+        return true;
+    };
+    auto hit = recent_words.find(lexem.Chars());
+    if (hit != recent_words.end() && reuse(hit->second)) return;
+    std::string key = lexem.Chars();
+    auto old = older_words.find(key);
+    if (old != older_words.end() && reuse(old->second)) {
+        Finished kept = std::move(old->second);
+        older_words.erase(old);
+        if (recent_words.size() >= kWordsPerGeneration) {
+            older_words.swap(recent_words);
+            recent_words.clear();
+        }
+        recent_words[std::move(key)] = std::move(kept);
+        return;
+    }
+    transcribe_anew(lexem, email_flag);
+    if (recent_words.size() >= kWordsPerGeneration) {
+        older_words.swap(recent_words);
+        recent_words.clear();
+    }
+    recent_words[std::move(key)] = Finished{lexem, lexem.Type(), type, email_flag};
+}
+
+void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
+    KELVARA_TRACE << "transcribe (TLexem &lexem = \"" << lexem.Chars() << "\")\n";
     email = email_flag;
-    trace_stream << "email in transcribe " << email << "\n";
+    KELVARA_TRACE << "email in transcribe " << email << "\n";
     bool from_rules = false;
     if (lexem.Type() == marker) {
         from_rules = transcribe_with_PTRA(lexem);
@@ -167,12 +216,14 @@ void TLexicon::transcribe(TLexem& lexem, int email_flag) {
             }
             from_rules = true;
         }
-        trace_stream << "Akzente und Silbengrenzen!\n";
+        KELVARA_TRACE << "Akzente und Silbengrenzen!\n";
     } else {
         return;
     }
     std::string syllabified = PTRA::syllabify(lexem.Transcription(), from_rules);
     if (from_rules && lexem.Type() == wordform) syllabified = PTRA::loan_accents(syllabified, lexem.Chars());
     lexem.SetTranscription(PTRA::accents(syllabified));
-    if (lexem.Type() == wordform) trace_stream << "Transkription erfolgreich!\n";
+    if (lexem.Type() == wordform) {
+        KELVARA_TRACE << "Transkription erfolgreich!\n";
+    }
 }

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "flexion.h"
+#include "lexem.h"
 #include "newtable.h"
 #include "wrdclass.h"
 
-class TLexem;
 class PTRA;
 
 // Spoken letter names for spelling, A to Z, then Ä, Ö, Ü.
@@ -35,6 +36,10 @@ public:
     bool transcribe_as_prefix(TLexem& lexem);
     bool transcribe_with_PTRA(TLexem& lexem);
 
+    // Forgets every finished word kept for reuse; called by whatever may
+    // change how a word form is transcribed.
+    void forget_words();
+
     const Newtable::TRecord& operator[](int i) { return main_lexicon[i]; }
     int Words() const { return main_lexicon.Words(); }
     const PTRA* Rules() const { return ptra.get(); }
@@ -44,6 +49,18 @@ public:
 
 private:
     bool transcribe_compound(TLexem& lexem);
+    void transcribe_anew(TLexem& lexem, int email_flag);
+
+    // Most tokens of running text repeat an earlier word form: the finished
+    // lexemes of recent word forms, in two generations so that the memory
+    // stays bounded while frequent words survive a change of generation.
+    struct Finished {
+        TLexem result;
+        TLexemType type_after;  // copying a lexeme classifies it afresh
+        TLexemType type_before;
+        int32_t email;
+    };
+    std::unordered_map<std::string, Finished> recent_words, older_words;
 
     Newtable main_lexicon;
     Newtable second_lexicon;

@@ -42,24 +42,31 @@ public:
     void reset() { cur = head->next; }
 
     T get(int n) {
+        T* v = locate(n);
+        return v ? *v : dflt;
+    }
+
+    // get(n) without the copy: the element in place, or null where get(n)
+    // gives dflt; the cursor moves and misses are reported as get(n) does.
+    T* locate(int n) {
         if (n < 1) {
             syndata_error("List_get", "index less than 1", kErrorSilent);
-            return dflt;
+            return nullptr;
         }
         if (!cur) reset();
-        if (!cur) return dflt;
+        if (!cur) return nullptr;
         if (cur == head) cur = head->next;
-        if (!cur) return dflt;
+        if (!cur) return nullptr;
         for (;;) {
-            if (cur->index == n) return cur->value;
+            if (cur->index == n) return &cur->value;
             if (cur->index < n) {
-                if (cur == tail) return dflt;
+                if (cur == tail) return nullptr;
                 // A gap left by cursor removal: n lies between two nodes.
-                if (cur->next->index > n) return dflt;
+                if (cur->next->index > n) return nullptr;
                 cur = cur->next;
             } else {
-                if (cur == head->next) return dflt;
-                if (cur->prev->index < n) return dflt;
+                if (cur == head->next) return nullptr;
+                if (cur->prev->index < n) return nullptr;
                 cur = cur->prev;
             }
         }

@@ -1,6 +1,8 @@
 #include "mposttra.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "diag.h"
 #include "sentence_lists.h"
@@ -84,10 +86,13 @@ int count_syllables(const std::string& text) {
 }
 
 int is_question_word(const std::string& transcription) {
-    const std::string t = syllabified_form(transcription);
-    for (const char* q : kQuestionWords)
-        if (t == syllabified_form(q)) return 1;
-    return 0;
+    // The question words in the form they are compared in, made once.
+    static const std::unordered_set<std::string> forms = [] {
+        std::unordered_set<std::string> f;
+        for (const char* q : kQuestionWords) f.insert(syllabified_form(q));
+        return f;
+    }();
+    return forms.count(syllabified_form(transcription)) ? 1 : 0;
 }
 
 int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress) {
@@ -196,7 +201,7 @@ Word* Wordlist::current() {
 
 Word* Wordlist::at(int p) {
     if (p < 1 || p > count()) return nullptr;
-    List<Word>::get(p);
+    List<Word>::locate(p);
     if (!cur || cur == head || cur->index != p) return nullptr;
     return &cur->value;
 }

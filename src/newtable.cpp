@@ -6,8 +6,10 @@
 #include "letters.h"
 #include "phonemes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -184,6 +186,7 @@ Newtable::Newtable(const std::string& directory, const std::string& name) {
         wordcount = -1;
         return;
     }
+    build_key_index();
     log_printf("LEXICON loaded, %ld bytes, %ld words\n", static_cast<long>(size), static_cast<long>(wordcount));
     log_flush();
 }
@@ -267,6 +270,60 @@ int Newtable::CompareLine(const std::string& key, int i, int mode) const {
     return k == k_end ? 0 : 1;
 }
 
+namespace {
+
+uint32_t key_hash(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void Newtable::build_key_index() {
+    const int n = Words();
+    if (n <= 0) return;
+    auto key_of = [this](int i) {
+        const size_t start = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
+        return std::pair<const char*, size_t>(keys.data() + start,
+                                              static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]) - start);
+    };
+    // The keys are in order (check() refuses a lexicon that is not), so
+    // equal keys stand together and the first of them is what the binary
+    // search finds.
+    auto same = [](std::pair<const char*, size_t> a, std::pair<const char*, size_t> b) {
+        return a.second == b.second && std::memcmp(a.first, b.first, a.second) == 0;
+    };
+    size_t slots = 1;
+    while (slots < 2 * static_cast<size_t>(n)) slots <<= 1;
+    index_bits = 1;
+    while (index_bits < 32 && (uint64_t{1} << index_bits) <= static_cast<uint64_t>(n)) ++index_bits;
+    key_index.assign(slots, 0);
+    const size_t mask = slots - 1;
+    const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
+    for (int i = 0; i < n; ++i) {
+        const auto k = key_of(i);
+        if (i > 0 && same(key_of(i - 1), k)) continue;
+        const uint32_t h = key_hash(k.first, k.second);
+        size_t slot = h & mask;
+        while (key_index[slot] != 0) slot = (slot + 1) & mask;
+        key_index[slot] = (h & tag_mask) | static_cast<uint32_t>(i + 1);
+    }
+}
+
+int Newtable::find_key(const std::string& key) const {
+    const size_t mask = key_index.size() - 1;
+    const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
+    const uint32_t h = key_hash(key.data(), key.size());
+    for (size_t slot = h & mask; key_index[slot] != 0; slot = (slot + 1) & mask) {
+        const uint32_t entry = key_index[slot];
+        if (((entry ^ h) & tag_mask) != 0) continue;
+        const int i = static_cast<int>(entry & ~tag_mask) - 1;
+        if (CompareLine(key, i, by_key) == 0) return i;
+    }
+    return -1;
+}
+
 int Newtable::BinarySearch(const std::string& key, int low, int high) const {
     while (low <= high) {
         int mid = low + (high - low) / 2;
@@ -283,9 +340,9 @@ int Newtable::BinarySearch(const std::string& key, int low, int high) const {
 int Newtable::Lexsearch(const std::string& word, bool exact) const {
     if (size < 0) return -1;
     const std::string key = make_search_key(word, true, true);
-    trace_stream << "LOOKING for " << key << " converted from " << word << '\n';
+    KELVARA_TRACE << "LOOKING for " << key << " converted from " << word << '\n';
     const int n = Words();
-    int result = BinarySearch(key, 0, n - 1);
+    int result = key_index.empty() ? BinarySearch(key, 0, n - 1) : find_key(key);
     if (result >= 0) {
         int a = result;
         while (a > 0 && CompareLine(key, a - 1, by_key) == 0) --a;
@@ -301,7 +358,7 @@ int Newtable::Lexsearch(const std::string& word, bool exact) const {
                 if (CompareLine(up, i, by_upper) == 0) result = i;
         }
     }
-    trace_stream << "Result in Lexsearch " << result << '\n';
+    KELVARA_TRACE << "Result in Lexsearch " << result << '\n';
     return result;
 }
 

@@ -67,6 +67,13 @@ private:
     // starts at key_start[i] and ends where word i + 1's starts.
     std::string keys;
     std::vector<int32_t> key_start;
+    // Open-addressed hash of every distinct key to the first word with it:
+    // word + 1 in the low index_bits of a slot (0: free), the key's hash in
+    // the bits above, so that most other keys are passed without comparing.
+    std::vector<uint32_t> key_index;
+    unsigned index_bits = 0;
+    void build_key_index();
+    int find_key(const std::string& key) const;
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;

@@ -11,7 +11,7 @@ NNProsody::NNProsody(const char*, const char*) {}
 NNProsody::~NNProsody() = default;
 
 DBSyll* DBSyllist::get_ptr(int n) {
-    get(n);
+    locate(n);
     return (cur && cur != head && cur->index == n) ? &cur->value : nullptr;
 }
 

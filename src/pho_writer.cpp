@@ -1,11 +1,13 @@
 // Writing a finished sentence: MBROLA phoneme lines, comment times, and the
 // sound listing with its reader.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "diag.h"
 #include "phonemes.h"
@@ -21,26 +23,37 @@ const size_t kCommentLength = sizeof kComment - 1;
 // The sounds an MBROLA voice needs to bridge a pair of MBROLA names it has no
 // diphone for: the bridge after the previous sound, a short pause, the
 // bridge before the next one.
-void write_bridge(FILE* out, const std::string& previous, const std::string& next) {
+void write_bridge(std::string& out, const std::string& previous, const std::string& next) {
     const Phoneme* before = find_mbrola_phoneme(previous);
     const Phoneme* after = find_mbrola_phoneme(next);
-    if (before && before->bridge_after) std::fprintf(out, "%c 10\n", before->bridge_after);
+    if (before && before->bridge_after) (out += before->bridge_after) += " 10\n";
     if (previous.compare(0, 1, kMbrolaPause) != 0 && next.compare(0, 1, kMbrolaPause) != 0)
-        std::fprintf(out, "%s 5\n", kMbrolaPause);
-    if (after && after->bridge_before) std::fprintf(out, "%c 10\n", after->bridge_before);
+        (out += kMbrolaPause) += " 5\n";
+    if (after && after->bridge_before) (out += after->bridge_before) += " 10\n";
+}
+
+// Appends v in decimal, padded with blanks on the left to `width`.
+void put_decimal(std::string& out, long v, int width) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    for (long n = end - digits; n < width; ++n) out += ' ';
+    out.append(digits, end);
 }
 
 // Writes x as "%3.0f" does, through integer formatting where the rounded
 // value fits (nearbyint rounds ties to even as printf does; a negative value
 // rounded to zero keeps its sign).
-void put_rounded(FILE* out, double x) {
+void put_rounded(std::string& out, double x) {
     const double r = std::nearbyint(x);
-    if (!(std::fabs(r) < 1e9))
-        std::fprintf(out, "%3.0f", x);
-    else if (r == 0 && std::signbit(r))
-        std::fputs(" -0", out);
-    else
-        std::fprintf(out, "%3ld", static_cast<long>(r));
+    if (!(std::fabs(r) < 1e9)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%3.0f", x);
+        out += text;
+    } else if (r == 0 && std::signbit(r)) {
+        out += " -0";
+    } else {
+        put_decimal(out, static_cast<long>(r), 3);
+    }
 }
 
 // MBROLA refuses ("PANIC") a diphone stretched over too many pitch periods
@@ -60,25 +73,35 @@ int longest_sound(const Soundinfo& s, int points) {
     return std::min(kLongestSilence, static_cast<int>(kMostPeriods * 1000.0 / highest));
 }
 
-void write_sound_line(FILE* out, const Soundinfo& s) {
-    int written = s.duration < 10 ? 10 : s.duration;
+// The line of sound s under its MBROLA name, with its duration.
+void write_sound_line(std::string& out, const std::string& name, const Soundinfo& s, int duration) {
+    int written = duration < 10 ? 10 : duration;
     int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
-    if (s.name == "_" && written > kLongestSilence) {
-        for (; written > kLongestSilence; written -= kLongestSilence) std::fprintf(out, "_ %d\n", kLongestSilence);
+    if (name == "_" && written > kLongestSilence) {
+        for (; written > kLongestSilence; written -= kLongestSilence) {
+            out += "_ ";
+            put_decimal(out, kLongestSilence, 0);
+            out += '\n';
+        }
         if (written < 10) written = 10;
-        std::fprintf(out, "_ %d\n", written);
+        out += "_ ";
+        put_decimal(out, written, 0);
+        out += '\n';
         return;
     }
     const int longest = longest_sound(s, points);
     if (written > longest) {
-        log_printf("Sound %s of %d ms shortened to %d ms\n", s.name.c_str(), written, longest);
+        log_printf("Sound %s of %d ms shortened to %d ms\n", name.c_str(), written, longest);
         written = longest;
     }
     // Positions are percentages of the real duration (so a shortened sound
     // keeps its whole contour); a sound that lost its duration takes the
     // written one, so no position is infinite or NaN.
-    const double base = s.duration > 0 ? s.duration : written;
-    std::fprintf(out, "%s %d ", s.name.c_str(), written);
+    const double base = duration > 0 ? duration : written;
+    out.append(name.c_str());
+    out += ' ';
+    put_decimal(out, written, 0);
+    out += ' ';
     // More points than a line takes: a choice spread over all of them, the
     // first and the last included.
     const int shown = std::min(points, kPointsPerLine);
@@ -88,11 +111,11 @@ void write_sound_line(FILE* out, const Soundinfo& s) {
         const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
         if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
         put_rounded(out, pos);
-        std::fputc(' ', out);
+        out += ' ';
         put_rounded(out, f0);
-        std::fputc(' ', out);
+        out += ' ';
     }
-    std::fputs("\n", out);
+    out += '\n';
 }
 
 }  // namespace
@@ -110,9 +133,46 @@ int find_impossible_pair(const char* impossible_pairs, const char* key) {
     return 1;
 }
 
+ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
+    // Only what strstr would see: the text up to its first NUL.
+    const size_t length = std::strlen(text.c_str());
+    size_t a = text.find('-'), b = a == std::string::npos ? a : text.find('-', a + 1);
+    while (b != std::string::npos && b < length) {
+        const size_t c = text.find('-', b + 1);
+        if (c == std::string::npos || c >= length) break;
+        pairs.insert(text.substr(a + 1, c - a - 1));
+        a = b;
+        b = c;
+    }
+}
+
+int ImpossiblePairs::find(const std::string& first, const std::string& second) const {
+    bool found;
+    if (first.find('-') != std::string::npos || second.find('-') != std::string::npos ||
+        first.find('\0') != std::string::npos || second.find('\0') != std::string::npos) {
+        found = std::strstr(text.c_str(), ("-" + first + "-" + second + "-").c_str()) != nullptr;
+    } else {
+        std::string key;
+        key.reserve(first.size() + second.size() + 1);
+        key.append(first).append(1, '-').append(second);
+        found = pairs.count(key) != 0;
+    }
+    if (!found) return 0;
+    log_printf("FOUND\n");
+    return 1;
+}
+
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
+    if (!impossible_pairs) return write_pho(sounds, out, static_cast<const ImpossiblePairs*>(nullptr));
+    const ImpossiblePairs pairs(impossible_pairs);
+    return write_pho(sounds, out, &pairs);
+}
+
+int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs) {
     if (!out) return 0;
-    Soundinfo previous = sounds.count() >= 1 ? *sounds.get(1) : sounds.dflt;
+    std::string previous = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
+    std::string name;
+    std::string text;
     int carry = 0;
     bool written_any = false;
     const int total = sounds.count();
@@ -120,36 +180,39 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
         const Syllableinfo* e = at(i);
         if (!e || e->prominence == -1) break;
         if (e->kind == "COM") {
-            if (starts_with(e->text, kComment)) std::fprintf(out, "; %s\n", e->text.c_str() + kCommentLength);
+            if (starts_with(e->text, kComment)) {
+                text += "; ";
+                text.append(e->text.c_str() + kCommentLength);
+                text += '\n';
+            }
             continue;
         }
         const int first = e->first_sound_index, last = e->first_sound_index + e->sound_count - 1;
         for (int k = first; k <= last; ++k) {
             if (k < 1 || k > total) continue;
-            Soundinfo s = *sounds.get(k);
+            const Soundinfo& s = *sounds.get(k);
             if (!s.name.empty() && s.name[0] == '_') {
                 carry = s.duration;
                 continue;
             }
-            s.duration += carry;
+            const int duration = s.duration + carry;
             carry = 0;
-            s.name = mbrola_name(s.name);
+            name = mbrola_name(s.name);
             // The sentence's first sound is never a repeat of itself.
-            if (written_any && s.name == previous.name && s.name != "_") {
-                previous = s;
+            if (written_any && name == previous && name != "_") {
+                previous.swap(name);
                 continue;
             }
-            char key[2 * kSoundNameMaxLength + 8];
-            if (impossible_pairs && previous.name.size() <= kSoundNameMaxLength &&
-                s.name.size() <= kSoundNameMaxLength) {
-                std::snprintf(key, sizeof key, "-%s-%s-", previous.name.c_str(), s.name.c_str());
-                if (find_impossible_pair(impossible_pairs, key)) write_bridge(out, previous.name, s.name);
-            }
-            previous = s;
-            write_sound_line(out, s);
+            if (impossible_pairs && previous.size() <= kSoundNameMaxLength && name.size() <= kSoundNameMaxLength &&
+                impossible_pairs->find(previous, name))
+                write_bridge(text, previous, name);
+            write_sound_line(text, name, s, duration);
+            previous.swap(name);
             written_any = true;
         }
     }
+    // One write per sentence, also on a line-buffered stream.
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
     return 1;
 }
 
@@ -213,7 +276,7 @@ void read_points(const std::string& line, Soundinfo& s) {
         // Later stages turn points into whole milliseconds and hertz; what no
         // int can hold (nan, inf, 1e39) is no pitch point.
         if (!in_int_range(f0) || !in_int_range(time)) {
-            syndata_error("Soundlist_read", "pitch point out of range, the rest ignored", 3);
+            syndata_error("Soundlist_read", "pitch point out of range, the rest ignored", kErrorSkipped);
             return;
         }
         if (s.point_count >= kMaxPitchPoints) {

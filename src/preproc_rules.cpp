@@ -35,19 +35,57 @@ size_t first_word_end(const std::string& text, size_t from) {
 // ---- classes ----
 
 void CharClassList::add(CharClass c) {
-    unsigned char k = static_cast<unsigned char>(c.key);
+    const unsigned char k = static_cast<unsigned char>(c.key);
+    bool first = true;
+    for (const CharClass& earlier : list)
+        if (earlier.key == c.key) first = false;
+    if (first)
+        for (char m : c.members) members_of_key[k].set(static_cast<unsigned char>(m));
     list.push_back(std::move(c));
-    if (first_of_key[k] == 0) first_of_key[k] = static_cast<int>(list.size());
 }
 
 bool CharClassList::contains(char key, char c) const {
     if (c == '\0') return false;
-    int index = first_of_key[static_cast<unsigned char>(key)];
-    if (index == 0) return false;
-    return list[index - 1].members.find(c) != std::string::npos;
+    return members_of_key[static_cast<unsigned char>(key)].test(static_cast<unsigned char>(c));
 }
 
 // ---- category strings ----
+
+CategoryString::CategoryString(std::string pattern_text) : pattern(std::move(pattern_text)) {
+    // The positions a forward match visits, as it steps over each group.
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern[i] != '[') {
+            ++i;
+            continue;
+        }
+        const size_t close = pattern.find(']', i + 1);
+        const size_t group_end = close == std::string::npos ? pattern.size() : close;
+        groups.emplace_back(i, std::make_unique<CategoryString>(pattern.substr(i + 1, group_end - i - 1)));
+        i = close == std::string::npos ? pattern.size() : close + 1;
+    }
+}
+
+const CategoryString* CategoryString::group_at(size_t position) const {
+    for (const auto& g : groups)
+        if (g.first == position) return g.second.get();
+    return nullptr;
+}
+
+std::bitset<256> CategoryString::first_characters(const CharClassList& classes) const {
+    std::bitset<256> all;
+    all.set();
+    if (pattern.empty() || pattern[0] == '*') return all;
+    if (pattern[0] == '[') {
+        const CategoryString* group = group_at(0);
+        // A group that may match nothing leaves the first character open.
+        if (!group || group->pattern.empty() || group->pattern[0] == '[' || group->pattern[0] == '*') return all;
+        return group->first_characters(classes);
+    }
+    std::bitset<256> first;
+    for (int c = 1; c < 256; ++c)
+        if (classes.contains(pattern[0], static_cast<char>(c))) first.set(static_cast<size_t>(c));
+    return first;
+}
 
 bool CategoryString::match(const std::string& text, long start, int mode, const CharClassList& classes,
                            size_t* length) const {
@@ -66,8 +104,7 @@ bool CategoryString::match_forward(const std::string& text, size_t start, int mo
         char element = pattern[i];
         if (element == '[') {
             size_t close = pattern.find(']', i + 1);
-            size_t group_end = close == std::string::npos ? pattern.size() : close;
-            CategoryString group(pattern.substr(i + 1, group_end - i - 1));
+            const CategoryString& group = *group_at(i);
             size_t step = 0;
             if (!group.match_forward(text, pos, 1, classes, &step)) return false;
             pos += step;
@@ -262,6 +299,11 @@ bool PreprocRule::apply(const std::string& window, size_t offset, const CharClas
     return true;
 }
 
+std::bitset<256> PreprocRule::first_characters(const CharClassList& classes) const {
+    if (!pattern) return std::bitset<256>();
+    return pattern->main_pattern().first_characters(classes);
+}
+
 std::string PreprocRule::print() const {
     if (!pattern) return "";
     return pattern->print() + "  AS " + category_name + "\n";
@@ -303,13 +345,23 @@ PreprocRuleSet::PreprocRuleSet(FILE* stream) {
         }
         rules.emplace_back(line);
     }
+    for (size_t r = 0; r < rules.size(); ++r) {
+        const std::bitset<256> first = rules[r].first_characters(class_list);
+        for (size_t c = 0; c < 256; ++c)
+            if (first.test(c)) candidates[c].push_back(static_cast<uint32_t>(r));
+    }
 }
 
 std::string PreprocRuleSet::apply(const std::string& window, size_t offset) const {
     std::string result;
     if (offset > window.size()) return result;
-    for (const PreprocRule& rule : rules)
-        if (rule.apply(window, offset, class_list, result)) return result;
+    if (offset < window.size()) {
+        for (uint32_t r : candidates[static_cast<unsigned char>(window[offset])])
+            if (rules[r].apply(window, offset, class_list, result)) return result;
+    } else {
+        for (const PreprocRule& rule : rules)
+            if (rule.apply(window, offset, class_list, result)) return result;
+    }
     return window.substr(offset, token_end(window, offset) - offset);
 }
 

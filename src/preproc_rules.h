@@ -2,9 +2,12 @@
 // decide which category a token of the input belongs to ("morvent.ppr").
 #pragma once
 
+#include <bitset>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One class line: a key character standing for a set of members.
@@ -22,20 +25,24 @@ public:
 
 private:
     std::vector<CharClass> list;
-    // Index + 1 of the first class of every key, 0 for none: lookups are hot.
-    int first_of_key[256] = {};
+    // The members of the first class of every key as a set of 256 bits:
+    // lookups are hot.
+    std::bitset<256> members_of_key[256];
 };
 
 // A pattern of class keys, '*' repetitions and '[...]' groups.
 class CategoryString {
 public:
-    explicit CategoryString(std::string pattern_text) : pattern(std::move(pattern_text)) {}
+    explicit CategoryString(std::string pattern_text);
     // mode 0: the whole token from start on, 1: a prefix from start on,
     // -1: backward from start down. On success *length (forward) is the
     // number of characters matched.
     bool match(const std::string& text, long start, int mode, const CharClassList& classes,
                size_t* length = nullptr) const;
     const std::string& text() const { return pattern; }
+    // The characters a forward match can begin with; all of them where the
+    // pattern does not tell.
+    std::bitset<256> first_characters(const CharClassList& classes) const;
 
 private:
     bool match_forward(const std::string& text, size_t start, int mode, const CharClassList& classes,
@@ -43,6 +50,9 @@ private:
     bool match_backward(const std::string& text, long start, const CharClassList& classes) const;
 
     std::string pattern;
+    // The '[...]' groups, parsed once, by the position of their '['.
+    std::vector<std::pair<size_t, std::unique_ptr<CategoryString>>> groups;
+    const CategoryString* group_at(size_t position) const;
 };
 
 // One BEFORE (+1, the words after the token) or AFTER (-1, the words before
@@ -70,6 +80,7 @@ public:
     explicit RulePattern(const std::string& text);
     bool matches(const std::string& window, size_t offset, const CharClassList& classes) const;
     std::string print() const;
+    const CategoryString& main_pattern() const { return main; }
 
 private:
     CategoryString main;
@@ -82,6 +93,8 @@ public:
     // The wrapped token "name(token)" on a match, nothing otherwise.
     bool apply(const std::string& window, size_t offset, const CharClassList& classes, std::string& result) const;
     std::string print() const;
+    // The characters a token it matches can begin with.
+    std::bitset<256> first_characters(const CharClassList& classes) const;
 
 private:
     std::unique_ptr<RulePattern> pattern;  // none: the rule never matches
@@ -103,6 +116,8 @@ public:
 private:
     std::vector<PreprocRule> rules;
     CharClassList class_list;
+    // For every first character of a token, the rules that can match it, in order.
+    std::vector<uint32_t> candidates[256];
 };
 
 // The blank that ends the first word of text (leading blanks skipped), or npos.

@@ -18,6 +18,9 @@ bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 namespace {
 
 bool read_whole(FILE* stream, std::string& text) {
+    // A file's length known in advance spares the copies of a growing text.
+    const long length = file_length(stream);
+    if (length > 0) text.reserve(static_cast<size_t>(length));
     char buffer[8192];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
@@ -40,20 +43,31 @@ TokenReader::TokenReader(const std::string& input_path, std::string separator_ch
         return;
     }
     // UTF-8 text becomes ISO-8859-1 here; ISO-8859-1 text stays as it is.
-    text = to_latin1(text);
+    make_latin1(text);
 }
 
 TokenReader::TokenReader(FromText, const std::string& input, std::string separator_chars)
     : separators(std::move(separator_chars)), text(to_latin1(input)), opened(true) {}
 
 void TokenReader::set_context(const std::deque<std::string>& tokens) {
-    older = tokens;
+    older.clear();
     older_length = 0;
-    for (const std::string& t : older) older_length += t.size() + 1;
+    built.clear();
+    for (const std::string& t : tokens) {
+        older.push_back(t.size());
+        older_length += t.size() + 1;
+        built.append(t).push_back(' ');
+    }
 }
 
 std::deque<std::string> TokenReader::context(size_t count) const {
-    std::deque<std::string> tokens = older;
+    // Tokens hold no blanks: the window's older part splits at them.
+    std::deque<std::string> tokens;
+    size_t from = 0;
+    for (size_t length : older) {
+        tokens.push_back(built.substr(from, length));
+        from += length + 1;
+    }
     if (!current_token.empty()) tokens.push_back(current_token);
     while (tokens.size() > count) tokens.pop_front();
     return tokens;
@@ -100,25 +114,29 @@ bool TokenReader::next_window(std::string& window, size_t& current) {
         finished = true;
         return false;
     }
-    if (!current_token.empty()) {
-        older.push_back(current_token);
+    const bool first = current_token.empty();
+    if (!first) {
+        older.push_back(current_token.size());
         older_length += current_token.size() + 1;
     }
-    current_token = lookahead;
+    current_token.swap(lookahead);
     have_lookahead = read_token(lookahead);
     if (!have_lookahead) lookahead.clear();
 
+    // The window of the step before already ends with the new current
+    // token: only the new lookahead is added and old tokens dropped.
+    if (first) built.append(current_token).push_back(' ');
+    if (have_lookahead) built.append(lookahead).push_back(' ');
     size_t needed = current_token.size() + 1 + (have_lookahead ? lookahead.size() + 1 : 0);
+    size_t dropped = 0;
     while (!older.empty() && older_length + needed > kWindowRoom) {
-        older_length -= older.front().size() + 1;
+        older_length -= older.front() + 1;
+        dropped += older.front() + 1;
         older.pop_front();
     }
-    window.clear();
-    window.reserve(older_length + needed);
-    for (const std::string& t : older) window.append(t).push_back(' ');
-    current = window.size();
-    window.append(current_token).push_back(' ');
-    if (have_lookahead) window.append(lookahead).push_back(' ');
+    built.erase(0, dropped);
+    window = built;
+    current = older_length;
     return true;
 }
 

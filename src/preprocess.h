@@ -83,8 +83,9 @@ private:
     bool started = false;
     bool finished = false;
     bool cutting = false;  // inside an over-long token
-    std::deque<std::string> older;
+    std::deque<size_t> older;  // lengths of the older tokens in the window
     size_t older_length = 0;  // characters of the older tokens with their blanks
+    std::string built;        // the window, grown by one token per step
     std::string current_token;
     std::string lookahead;
     bool have_lookahead = false;

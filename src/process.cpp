@@ -2,6 +2,7 @@
 #include "diag.h"
 #include "driver.h"
 #include "inventory.h"
+#include "lexicon.h"
 #include "preprocess.h"
 #include "vv.h"
 
@@ -56,6 +57,8 @@ int Driver::run() {
     m.busy = 1;
     m.stop = 0;
     m.refresh_temp_names();
+    // Reused words live for one run: a caller may change the data in between.
+    if (m.lexicon) m.lexicon->forget_words();
     if (debug_level > 0) {
         log_printf("MODUS %d\n", product);
         if (has_output_name && !input.empty())
@@ -110,11 +113,12 @@ bool Driver::open_output() {
 void Driver::read_impossible_pairs() {
     FILE* f = std::fopen((m.data_path + "imppairs.xxx").c_str(), "rb");
     if (!f) return;
+    std::string text;
     char block[4096];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) impossible_pairs.append(block, got);
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
     std::fclose(f);
-    has_impossible_pairs = true;
+    impossible_pairs = std::make_unique<ImpossiblePairs>(std::move(text));
 }
 
 bool Driver::call_back() {
@@ -165,7 +169,10 @@ FILE* Driver::open_token_file(bool& give_up) {
         if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
         return f;
     }
-    if (m.read_stdin && product < kTextInput) return next_stdin_chunk();
+    if (m.read_stdin && product < kTextInput) {
+        chunked_input = true;
+        return next_stdin_chunk();
+    }
     std::string source = input;
     if (product >= kTextInput) {
         if (!write_text_file(m.tt_name)) {
@@ -212,13 +219,23 @@ FILE* Driver::next_stdin_chunk() {
     std::string line;
     while (m.normaliser->read_input_line(line)) {
         const std::string text = line_preprocessor->run(line);
-        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str())) return tokens;
+        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str(), &spare_tokens)) return tokens;
         if (m.normaliser->token_file_failed()) return nullptr;
     }
     return nullptr;
 }
 
-void Driver::close_token_file() {
+void Driver::close_token_file(bool run_over) {
+    if (!run_over && chunked_input && token_file && !spare_tokens) {
+        spare_tokens = token_file;
+        token_file = nullptr;
+        return;
+    }
+    if (spare_tokens) {
+        counted_fclose(spare_tokens);
+        spare_tokens = nullptr;
+        unlink(m.vv_name.c_str());
+    }
     if (!token_file) return;
     counted_fclose(token_file);
     token_file = nullptr;
@@ -247,6 +264,7 @@ void Driver::finish() {
     }
     out = nullptr;
     if (product != 5) close_token_file();
+    if (spare_tokens) close_token_file();
     unlink(m.pp_name.c_str());
     unlink(m.vv_name.c_str());
     m.busy = 0;

@@ -248,7 +248,7 @@ int match_context(const std::string& P, const std::string& D, size_t& offset, si
 }
 
 [[noreturn]] void rule_file_fatal(const std::string& file, int line, const std::string& message) {
-    trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << line << "): " << message << "!\n";
+    KELVARA_TRACE << "\n\a" << "Fehler in 'src/ptrax" << "' (" << line << "): " << message << "!\n";
     trace_stream.flush();
     if (line > 0)
         user_message("kelvara: %s:%d: %s\n", file.c_str(), line, message.c_str());
@@ -299,7 +299,7 @@ Klassenliste::Klassenliste(const std::vector<std::string>& lines, const std::str
         const int line_no = static_cast<int>(k + 1);
         // An empty name would end every later class lookup.
         if (cls.name.empty()) {
-            trace_stream << file_name << ":" << line_no << ": class line without a name ignored\n";
+            KELVARA_TRACE << file_name << ":" << line_no << ": class line without a name ignored\n";
             continue;
         }
         if (cls.name.size() >= kClassNameLimit)
@@ -376,7 +376,7 @@ PTRA::PTRA(const std::string& data_dir, const std::string& base) {
     std::vector<std::string> lines;
     std::string error;
     if (!read_rule_lines(path, lines, error)) {
-        trace_stream << "\n\a" << "Fehler in 'src/ptrax" << "' (" << 1282 << "): " << error << "!\n";
+        KELVARA_TRACE << "\n\a" << "Fehler in 'src/ptrax" << "' (" << 1282 << "): " << error << "!\n";
         trace_stream.flush();
         user_message("kelvara: letter-to-sound rules: %s\n", error.c_str());
         fatal_exit(1);
@@ -391,7 +391,7 @@ void PTRA::build(const std::vector<std::string>& lines, const std::string& file_
     for (int k = 0; k < kSectionCount; ++k) rl.push_back(std::make_unique<Regelliste>(letters[k], lines, file_name));
 }
 
-PTRA::~PTRA() { trace_stream << "PTRA::~PTRA ()\n"; }
+PTRA::~PTRA() { KELVARA_TRACE << "PTRA::~PTRA ()\n"; }
 
 namespace {
 
@@ -423,10 +423,10 @@ const char* const kNucleusSet = "aEOIUIYa:eiouyYI@E=OU92~";
 }  // namespace
 
 std::optional<std::string> PTRA::transcribe(const std::string& word) const {
-    trace_stream << "IN PTRA " << word << "\n";
+    KELVARA_TRACE << "IN PTRA " << word << "\n";
     const std::string in = frame_word(word);
     if (in == "##") return std::nullopt;
-    trace_stream << "IN PTRA FIRST PREPROC " << in << "\n";
+    KELVARA_TRACE << "IN PTRA FIRST PREPROC " << in << "\n";
     // No sane rule set writes more than this for one word.
     const size_t limit = 8 * word.size() + 2;
     std::string out = "#";
@@ -437,17 +437,17 @@ std::optional<std::string> PTRA::transcribe(const std::string& word) const {
         const size_t before = i;
         if (!sec || !rl[sec - letters]->apply(in, i, out, *kli)) {
             // A letter without a rule is skipped, so the rest of the word is still spoken.
-            trace_stream << "PTRA: no rule for '" << in[before] << "' in " << in << "\n";
+            KELVARA_TRACE << "PTRA: no rule for '" << in[before] << "' in " << in << "\n";
             i = before + 1;
             continue;
         }
         if (out.size() > limit) {
-            trace_stream << "PTRA: output too long for " << word << ", conversion stopped\n";
+            KELVARA_TRACE << "PTRA: output too long for " << word << ", conversion stopped\n";
             log_printf("PTRA: output too long for %s, conversion stopped\n", word.c_str());
             break;
         }
     }
-    trace_stream << "IN PTRA STUFE 1 " << out << "\n";
+    KELVARA_TRACE << "IN PTRA STUFE 1 " << out << "\n";
     std::string result;
     for (char c : out)
         if (c != '\'' && c != '#' && c != ',' && c != '\r') result += c;
@@ -455,6 +455,6 @@ std::optional<std::string> PTRA::transcribe(const std::string& word) const {
     for (char c : result)
         if (std::strchr(kNucleusSet, c)) nucleus = true;
     if (!nucleus) result += '@';
-    trace_stream << "LEAVING PTRA " << result << "\n";
+    KELVARA_TRACE << "LEAVING PTRA " << result << "\n";
     return result;
 }

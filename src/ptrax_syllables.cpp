@@ -104,7 +104,7 @@ std::string syllable_border(const std::string& cluster) {
     const size_t p = border_position(cluster, rule);
     std::string s = cluster;
     s.insert(p, 1, '|');
-    trace_stream << "Syllable Border " << cluster << " 1" << "Rule " << rule << " " << s << "\n";
+    KELVARA_TRACE << "Syllable Border " << cluster << " 1" << "Rule " << rule << " " << s << "\n";
     return s;
 }
 
@@ -121,7 +121,7 @@ void vowel_group(const std::string& t, size_t& k, std::string& r, bool from_rule
         const bool after_nonsyllabic = r.size() >= 2 && r[r.size() - 2] == '<';
         if (!after_nonsyllabic && !r.empty() && in_set(kHiatusEnd, r.back()) && in_set(kHiatusStart, c)) {
             r += '|';
-            trace_stream << "INSERTED BOUNDARY BETWEEN NUCLEI\n";
+            KELVARA_TRACE << "INSERTED BOUNDARY BETWEEN NUCLEI\n";
             if (from_rules && c != '@') r += '?';
         }
         r += c;
@@ -139,10 +139,10 @@ void take_symbol(const std::string& t, size_t& k, std::string& out) {
 }  // namespace
 
 std::string PTRA::syllabify(const std::string& transcription, bool from_rules) {
-    trace_stream << "Syllable Borders for " << transcription << "\n";
+    KELVARA_TRACE << "Syllable Borders for " << transcription << "\n";
     const std::string t = changesounds(transcription);
-    trace_stream << "Syllable Borders after changesounds " << t << "\n";
-    trace_stream << "LEN " << t.size() << "\n";
+    KELVARA_TRACE << "Syllable Borders after changesounds " << t << "\n";
+    KELVARA_TRACE << "LEN " << t.size() << "\n";
     std::string r;
     size_t k = 0;
     if (!t.empty() && nucleus(t[0])) r += '?';
@@ -158,7 +158,7 @@ std::string PTRA::syllabify(const std::string& transcription, bool from_rules) {
     vowel_group(t, k, r, from_rules);
     std::string cluster;
     while (k < t.size()) {
-        trace_stream << "NOW " << t[k] << " i " << k << " BISHER " << r << " j " << r.size() << " SYL " << cluster
+        KELVARA_TRACE << "NOW " << t[k] << " i " << k << " BISHER " << r << " j " << r.size() << " SYL " << cluster
                      << " k " << cluster.size() << "\n";
         if (!nucleus(t[k])) {
             take_symbol(t, k, cluster);
@@ -170,7 +170,7 @@ std::string PTRA::syllabify(const std::string& transcription, bool from_rules) {
     }
     r += cluster;
     r += '|';
-    trace_stream << "Syllable Borders Result " << r << "\n";
+    KELVARA_TRACE << "Syllable Borders Result " << r << "\n";
     return r;
 }
 
@@ -179,7 +179,7 @@ std::string PTRA::accents(const std::string& t) {
     size_t bars = 0;
     for (char c : t) bars += c == '|';
     const size_t S = 1 + bars;
-    trace_stream << "In Accents " << S << " Syllables in " << t.size() << " Characters found\n";
+    KELVARA_TRACE << "In Accents " << S << " Syllables in " << t.size() << " Characters found\n";
     size_t v = 0;
     while (v < t.size() && !full_vowel(t[v])) ++v;
     if (v == t.size()) {
@@ -213,7 +213,7 @@ std::string PTRA::accents(const std::string& t) {
             r.insert(primary, 1, '\'');
         }
     }
-    trace_stream << "Accents result " << r << "\n";
+    KELVARA_TRACE << "Accents result " << r << "\n";
     return r;
 }
 

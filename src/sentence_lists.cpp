@@ -61,7 +61,7 @@ Syllableinfo* Syllablelist::current_ptr() {
 
 Syllableinfo* Syllablelist::at(int n) {
     if (n < 1 || n > count()) return nullptr;
-    List<Syllableinfo>::get(n);
+    List<Syllableinfo>::locate(n);
     if (!cur || cur == head || cur->index != n) return nullptr;
     return &cur->value;
 }
@@ -140,7 +140,7 @@ Soundlist::~Soundlist() = default;
 
 Soundinfo* Soundlist::get(int n) {
     if (n >= 1 && n <= count()) {
-        List<Soundinfo>::get(n);
+        List<Soundinfo>::locate(n);
         if (cur && cur != head && cur->index == n) return &cur->value;
     }
     syndata_error("Soundlist_get", "no such sound", kErrorSilent);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "list.h"
@@ -53,6 +54,19 @@ using ProminenceTree = float (*)(const ProminenceFeatures&);
 
 class Soundlist;
 
+// The sound pairs that need a bridge, read once from the "-a-b-" text of
+// "imppairs.xxx": a pair is impossible when "-a-b-" occurs in the text.
+class ImpossiblePairs {
+public:
+    explicit ImpossiblePairs(std::string text);
+    // 1 when "-first-second-" occurs (logs "FOUND"); 0 otherwise.
+    int find(const std::string& first, const std::string& second) const;
+
+private:
+    std::string text;  // for names the set cannot answer for
+    std::unordered_set<std::string> pairs;  // "a-b" of every three neighbouring '-'
+};
+
 class Syllablelist : public List<Syllableinfo> {
 public:
     Syllablelist();
@@ -89,7 +103,9 @@ public:
     int intonation_features();
     int make_soundlist(Soundlist& sounds);
 
-    // Output of a finished sentence. `impossible_pairs` may be null.
+    // Output of a finished sentence, handed to the stream in one write.
+    // `impossible_pairs` may be null.
+    int write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs);
     int write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs);
     int write_marks(Soundlist& sounds, FILE* out);
 };

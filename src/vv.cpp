@@ -25,7 +25,7 @@ std::string rest_of_line(const std::string& text, size_t pos, char stop) {
 // Out of memory ends the process with the normaliser's own report; the
 // status is 1, since the run has failed.
 [[noreturn]] void vv_allocation_failed(int line, const char* pointer) {
-    trace_stream << "\n\a" << "Fehler in 'src/vv" << "' (" << line << "): " << "Speicheranforderung fNr Zeiger '"
+    KELVARA_TRACE << "\n\a" << "Fehler in 'src/vv" << "' (" << line << "): " << "Speicheranforderung fNr Zeiger '"
                  << pointer << "' fehlgeschlagen" << "!\n";
     trace_stream.flush();
     std::exit(1);

@@ -52,8 +52,11 @@ public:
     // false at its end, which also sets the end of input.
     bool read_input_line(std::string& line);
     // A whole-input pass over the text itself, line ends and NUL bytes
-    // included; the result as for next_input.
-    FILE* next_text(const std::string& text, const char* token_file);
+    // included; the result as for next_input. A token stream in `spare`
+    // (one that an earlier call returned) is emptied and written again
+    // instead of creating the file anew; a call without tokens leaves its
+    // stream there for the next one.
+    FILE* next_text(const std::string& text, const char* token_file, FILE** spare = nullptr);
 
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
@@ -70,7 +73,7 @@ private:
     static int load_list(const std::string& path, ListText& list, const char* name);
     static int read_list(const std::string& path, ListText& list);
     static void check_list(const std::string& path, int loaded, ListText& list);
-    FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,
+    FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental, FILE** spare,
                      const char* token_file);
 
     // Number words composed by value (vv_numbers.cpp).

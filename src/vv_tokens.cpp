@@ -652,15 +652,15 @@ void TokenPass::finish() {
 FILE* VV::next_input(const char* mode, const char* input, int incremental, const char*,
                      const char* token_file) {
     try {
-        return token_pass(mode, nullptr, input, incremental, token_file);
+        return token_pass(mode, nullptr, input, incremental, nullptr, token_file);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
 }
 
-FILE* VV::next_text(const std::string& text, const char* token_file) {
+FILE* VV::next_text(const std::string& text, const char* token_file, FILE** spare) {
     try {
-        return token_pass("STRING", &text, nullptr, 0, token_file);
+        return token_pass("STRING", &text, nullptr, 0, spare, token_file);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
@@ -676,7 +676,7 @@ bool VV::read_input_line(std::string& line) {
     return false;
 }
 
-FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental,
+FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental, FILE** spare,
                      const char* token_file) {
     create_failed = false;
     if (input_exhausted && !text) return nullptr;
@@ -699,7 +699,19 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     const auto close_input = [&]() {
         if (!incremental && in && in != stdin) std::fclose(in);
     };
-    FILE* tokens = token_file ? create_token_file(token_file) : nullptr;
+    FILE* tokens = nullptr;
+    if (spare && *spare) {
+        // The stream is ours since its creation: emptied through its own
+        // descriptor, never reopened by name.
+        tokens = *spare;
+        *spare = nullptr;
+        std::rewind(tokens);
+        if (ftruncate(fileno(tokens), 0) != 0) {
+            counted_fclose(tokens);
+            tokens = nullptr;
+        }
+    }
+    if (!tokens) tokens = token_file ? create_token_file(token_file) : nullptr;
     create_failed = !tokens;
     if (!tokens) {
         log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
@@ -713,7 +725,6 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
         pass.run_line(clean_line(to_latin1(raw)));
         std::fwrite(pass.output().data(), 1, pass.output().size(), tokens);
         pass.output().clear();
-        std::fflush(tokens);
     };
     if (text) {
         handle(*text);
@@ -735,6 +746,9 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     close_input();
     if (!incremental && !string_mode && in != stdin) input_stream = stdin;
     if (pass.produced_count() > 0) return tokens;
-    counted_fclose(tokens);
+    if (spare)
+        *spare = tokens;
+    else
+        counted_fclose(tokens);
     return nullptr;
 }

@@ -112,4 +112,24 @@ TEST(List, ClearFromAnyCursorEmptiesTheList) {
     EXPECT_EQ(l.get(1), 5);
 }
 
+TEST(List, LocateFindsWhatGetFindsInPlaceAndMovesTheCursorAlike) {
+    IntList a, b;
+    fill(a, {10, 20, 30, 40});
+    fill(b, {10, 20, 30, 40});
+    a.reset();
+    a.advance();
+    a.remove();  // a gap at index 2
+    b.reset();
+    b.advance();
+    b.remove();
+    for (int n : {3, 1, 2, 4, 5, 0, -1, 3, 2}) {
+        const int* in_place = a.locate(n);
+        const int copy = b.get(n);
+        EXPECT_EQ(in_place ? *in_place : -1, copy) << n;
+        EXPECT_EQ(a.index(), b.index()) << n;
+    }
+    *a.locate(4) = 44;
+    EXPECT_EQ(a.get(4), 44);
+}
+
 }  // namespace

@@ -94,7 +94,7 @@ TEST(PhoWriterTest, CommentsAndSideFile) {
     l.append("#ta", "H", "SIL", 2, 3, 1, 20);
     l.append("{Comment:end", "", "COM", 0, 0, 0, 0);
     l.append("{Voice:x", "", "COM", 0, 0, 0, 0);
-    EXPECT_EQ(capture([&](FILE* f) { l.write_pho(s, f, nullptr); }), "_ 20 \n; start\nt 50 \na 100 \n; end\n");
+    EXPECT_EQ(capture([&](FILE* f) { l.write_pho(s, f, static_cast<const ImpossiblePairs*>(nullptr)); }), "_ 20 \n; start\nt 50 \na 100 \n; end\n");
     EXPECT_EQ(capture([&](FILE* f) { EXPECT_EQ(l.write_marks(s, f), 0); }), "start 20\nend 170\n");
 }
 

@@ -61,6 +61,23 @@ TEST(PreprocRules, GroupsRepeatAndFirstRuleWins) {
     EXPECT_EQ(apply(*set, "", "abc "), "abc");
 }
 
+TEST(PreprocRules, RulesOfEveryFirstElementKeepTheirFileOrder) {
+    // Rules are tried by the token's first character: one beginning with a
+    // group, one with a repetition and one with an empty group still come
+    // in file order with the rules of a plain first class.
+    auto set = rule_set(
+        "[L]D AS group_first\n"
+        "*D AS open_start\n"
+        "[]LD AS empty_group\n"
+        "LD AS plain\n"
+        "DL AS digit_letter\n");
+    EXPECT_EQ(apply(*set, "", "a1 "), "group_first(a1)");
+    EXPECT_EQ(apply(*set, "", "1 "), "open_start(1)");
+    EXPECT_EQ(apply(*set, "", "1a "), "digit_letter(1a)");
+    EXPECT_EQ(apply(*set, "", "ab "), "ab");
+    EXPECT_EQ(apply(*set, "x ", "a1 "), "group_first(a1)");
+}
+
 TEST(PreprocRules, ConditionsLookAtNeighbouringWords) {
     auto set = rule_set(
         "D*PDD BEFORE 'Uhr,h' AS time_before_Uhr\n"

@@ -380,6 +380,8 @@ TEST_F(PinnedOutput, TheMbrolaProductOnStandardInputIsUnchanged) {
     EXPECT_EQ(engine.Process(out.c_str(), 8, "-", 0, nullptr, nullptr, nullptr, nullptr), 1);
     std::fclose(in);
     compare("stdin8.txt", read_file(out));
+    // The one token file of the run's chunks is gone with the run.
+    EXPECT_FALSE(file_exists(engine.TokenFileName()));
 }
 
 }  // namespace
