@@ -108,7 +108,38 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head) {
     if (head.Lemma() == "Praefix") return h == "er" && !node.Head().Chars().empty();
     for (const char* const* a = kArticles; *a; ++a)
         if (h == *a) return true;
-    return false;
+    // Nor does a personal pronoun, a form of sein or of a modal, an
+    // interjection, nie, or im, am (Warnlampe is no war + Lampe, Immigration
+    // no im + Migration); hab-, w\xFCrde- can be stems (Habgier, w\xFCrdevoll).
+    if (!node.Head().Chars().empty()) return false;
+    if (h == "im" || h == "am") return true;
+    switch (head.WordClasses()[0]) {
+    case PPR: case VES: case VEM: case INJ: case NEG: return true;
+    default: return false;
+    }
+}
+
+// The sound of a particle at the start of a compound: pro- and so- are
+// unstressed and short (proaktiv, soeben); her- before a further particle
+// has a short e (herankommen, hervorziehen), before a verb a long one.
+TLexem as_compound_head(const TLexem& head, const std::string& next) {
+    TLexem h = head;
+    const std::string& l = head.Lemma();
+    if (l == "pro" || l == "so") {
+        std::string t = head.Transcription();
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ':' || c == '\'' || c == ','; }),
+                t.end());
+        h.SetTranscription(t);
+    } else if (l == "her") {
+        static const char* const kParticles[] = {"an", "auf", "aus", "ab", "ein", "um", "\xFC" "ber", "unter",
+                                                 "vor", "zu", "bei", "nieder", "oben", nullptr};
+        for (const char* const* p = kParticles; *p; ++p)
+            if (next.compare(0, std::strlen(*p), *p) == 0) {
+                h.SetTranscription("hE6");
+                break;
+            }
+    }
+    return h;
 }
 
 bool Decomposer::RestIsOnePart(TLexemNode& node) {
@@ -306,12 +337,13 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         KELVARA_TRACE << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
         KELVARA_TRACE << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
-        joined = head + rest;
+        joined = as_compound_head(head, rest.Chars()) + rest;
     } else {
         KELVARA_TRACE << "KEIN BLATT " << head.Chars() << '\n';
         int best = -32000;
         int best_penalty = 0;
         TLexem best_lexem;
+        std::string best_next;
         bool have_best = false;
         for (auto& child : children) {
             KELVARA_TRACE << "IN LOOP WITH " << child->head.Chars() << '\n';
@@ -326,6 +358,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
                 best = value;
                 best_lexem = lexem;
                 best_penalty = p;
+                best_next = child->head.Chars();
                 have_best = true;
             }
         }
@@ -334,7 +367,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         out_penalty = penalty;
         KELVARA_TRACE << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
-        joined = head + best_lexem;
+        joined = as_compound_head(head, best_next) + best_lexem;
     }
     // The parts may spell the word differently (Schiff + fahrt for
     // Schiffahrt); the word keeps its own letters.

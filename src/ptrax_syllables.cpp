@@ -236,13 +236,15 @@ const LoanEnding kLoanEndings[] = {
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
     {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
-    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1}, {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
+    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1},
+    {"itis", 1}, {"ia", 2}, {"io", 2}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0},
+    {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
-const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "erin", "uar", "warum", "darum", "det", "tet",
-                                      "herum", nullptr};
+const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum",
+                                      "det", "tet", "herum", nullptr};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
-const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", nullptr};
+const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id", nullptr};
 
 bool ends_with_text(const std::string& s, const char* e) {
     const size_t n = std::strlen(e);
@@ -273,14 +275,15 @@ bool is_diphthong(const std::string& syl, size_t v) {
 
 // The unstressed prefixes the rules write (ver-, zer-, er-, be-, ge-): the
 // stress falls on the syllable after them (ver'stehen, be'kommen).
-static std::string prefix_accent(const std::string& t) {
-    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|"};
+static std::string prefix_accent(const std::string& t, const std::string& w) {
+    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|", "hE|"};
     const size_t first = t.find('|');
     if (first == std::string::npos || first + 1 >= t.size() || t.find('|', first + 1) == std::string::npos ||
         t.find('\'') != std::string::npos)
         return t;
+    // her- before a particle (he'raus): the rules write its e short only there.
     for (const char* p : kPrefixes)
-        if (t.compare(0, std::strlen(p), p) == 0) {
+        if (t.compare(0, std::strlen(p), p) == 0 && (p[0] != 'h' || w.compare(0, 3, "her") == 0)) {
             std::string out = t;
             const size_t comma = out.find(',');
             if (comma != std::string::npos) out.erase(comma, 1);
@@ -302,7 +305,19 @@ static std::string first_syllable_length(const std::string& t, const std::string
     size_t bars = 0;
     for (char c : t) bars += c == '|';
     const size_t first = t.find('|');
-    if (bars < 3 || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':') return t;
+    // Two syllables count when the last ends in a doubled consonant, ck or
+    // tz of the spelling or has a long vowel: such words are loans stressed
+    // there (Ra'batt, Ta'rock, La'kritz, To'pas, Po'grom).
+    const size_t k = w.size();
+    const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
+    // Names in -an keep their first stress (Sagan, Norman).
+    const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos &&
+                           !ends_with_text(w, "an");
+    const bool heavy_end = long_last ||
+                           (k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
+                                       (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z')));
+    if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
+        return t;
     const char v = t[first - 2];
     if (!std::strchr("aeiou", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
     const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
@@ -310,6 +325,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     if (n == std::string::npos || second[n] == '@') return t;
     std::string out = t;
     out.erase(first - 1, 1);
+    if (bars == 2) out.insert(first, 1, '\'');  // the stress on the heavy last syllable
     return out;
 }
 
@@ -331,9 +347,25 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     // else before it (\xC4s'thetik, Ro'mantik).
     if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
         from_end = 0;
+    // -ier is stressed before it where the rules made it a glide and schwa
+    // (Prole'tarier), on it where they made it long (Pa'pier).
+    if (longest == 3 && ends_with_text(w, "ier") && ends_with_text(t, "<i@r|")) from_end = 1;
+    // -em is stressed where the rules made its e long (Le'xem, Pro'blem);
+    // a longer word may be a compound of such a noun (Erziehungsproblem).
+    if (longest == 0 && ends_with_text(w, "em") && t.size() >= 5 && std::count(t.begin(), t.end(), '|') == 2 &&
+        t.compare(t.size() - 4, 4, "e:m|") == 0) {
+        from_end = 0;
+        longest = 2;
+    }
+    // -age is stressed where the rules read it French (Bla'mage), not in
+    // native words (Aussage).
+    if (ends_with_text(w, "age") && t.size() >= 4 && t.compare(t.size() - 4, 4, "|Z@|") == 0) {
+        from_end = 1;
+        longest = 3;
+    }
     for (const char* const* n = kNativeEndings; *n; ++n)
         if (ends_with_text(w, *n)) from_end = -1;
-    if (from_end < 0) return first_syllable_length(prefix_accent(t), w);
+    if (from_end < 0) return first_syllable_length(prefix_accent(t, w), w);
 
     std::vector<std::string> syllables;
     for (size_t start = 0; start < t.size();) {
@@ -355,7 +387,12 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         if (s[v] == '@') {
             // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
             // endings need a full vowel from the rules.
-            if (from_end != 0 || !(ends_with_text(w, "et") || ends_with_text(w, "ogen"))) return t;
+            // An open syllable before -ien or a final -a is stressed e: as
+            // well (Tu'nesien, Can'dela).
+            const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
+            const bool ien_a =
+                (ends_with_text(w, "ien") || ends_with_text(w, "a")) && from_end == 1 && v + 1 == s.size();
+            if (!et_ogen && !ien_a) return t;
             s.replace(v, 1, "e:");
         }
     }
@@ -375,7 +412,22 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
         doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
     }
+    // Which vowels of the spelling stand before a doubled consonant; counted
+    // only where the spelling has one vowel group per syllable.
+    std::vector<bool> before_double;
+    for (size_t i = 0; i < w.size();) {
+        if (!std::strchr("aeiouy\xE4\xF6\xFC", w[i]) || w[i] == '\0') {
+            ++i;
+            continue;
+        }
+        while (i < w.size() && w[i] != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", w[i])) ++i;
+        before_double.push_back(i + 1 < w.size() && w[i] == w[i + 1]);
+    }
+    if (static_cast<int>(before_double.size()) != n) before_double.assign(n, false);
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
+    // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
+    const bool er_prefix =
+        w.compare(0, 5, "inter") == 0 || w.compare(0, 5, "hyper") == 0 || w.compare(0, 5, "super") == 0;
     for (int k = 0; k <= stressed; ++k) {
         std::string& s = syllables[k];
         const size_t v = nucleus_of(s);
@@ -386,8 +438,11 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         if (k < stressed) {
             // Before the stress: short, and tense when the syllable is open.
             if (is_long) s.erase(v + 1, 1);
-            if (s[v] == '@' && !(k == 0 && native_prefix)) s[v] = open ? 'e' : 'E';
-            if (open) {
+            // The schwa of French -erie stays (Gale'rie, Artille'rie).
+            const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
+            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie)
+                s[v] = open ? 'e' : 'E';
+            if (open && !before_double[k]) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
             }

@@ -67,6 +67,38 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
+// Words that begin no compound, and particles whose sound changes there.
+class CompoundFirstParts : public Compound {
+protected:
+    CompoundFirstParts() {
+        lexicon = FakeLexicon{
+            {"war", {VES}, "'va:6"},      {"du", {PPR}, "'du:"},         {"im", {ADD}, "'?Im"},
+            {"Lampe", {NOM}, "'lamp@"},   {"Ort", {NOM}, "'?ORt"},       {"Puls", {NOM}, "'pUls"},
+            {"pro", {ADD}, "'pRo:"},      {"aktiv", {QPV}, "?ak'ti:f"},  {"so", {QAV}, "'zo:"},
+            {"eben", {QAV}, "'?e:b=n"},   {"her", {QAV}, "'he:6"},       {"ankommen", {VRB}, "'?an,kOm=n"},
+            {"kommen", {VRB}, "'kOm=n"},  {"vor", {ADD}, "'fo:6"},       {"ziehen", {VRB}, "'tsi:@n"},
+        };
+    }
+};
+
+TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
+    struct Case {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Warlampe", "-"},                           // a form of sein
+        {"Duort", "-"},                              // a personal pronoun
+        {"Impuls", "-"},                             // im, am
+        {"Lampenort", "'lamp@n,?ORt Lampe + Ort"},   // inside a compound they are no part either
+        {"proaktiv", "pRo?ak'ti:f pro + aktiv"},     // pro-, so- short and unstressed
+        {"soeben", "zo'?e:b=n so + eben"},
+        {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
+        {"hervorziehen", "hE6'fo:6,tsi:@n her + vor + ziehen"},
+        {"herkommen", "'he:6,kOm=n her + kommen"},   // before a verb: long
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
+}
+
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn"})
         EXPECT_EQ(Parts(word), "-") << word;

@@ -229,14 +229,27 @@ TEST(Accents, DefaultAndSecondaryStress) {
 
 namespace {
 
+// A word and its reading through the shipped rules, the syllable borders
+// and the stress of rule results.
+struct RuleReading {
+    const char* word;
+    const char* expected;
+};
+
+template <size_t N>
+void expect_rule_readings(const RuleReading (&cases)[N]) {
+    static const PTRA ptra(KELVARA_DATA_DIR, "morvent");
+    for (const RuleReading& c : cases) {
+        auto t = ptra.transcribe(c.word);
+        ASSERT_TRUE(t.has_value()) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
+    }
+}
+
 // The shipped German rules on vowel length, schwa, morpheme starts and the
 // letters that depend on their neighbours.
 TEST(GermanRules, LengthSchwaAndStemStarts) {
-    PTRA ptra(KELVARA_DATA_DIR, "morvent");
-    struct Case {
-        const char* word;
-        const char* expected;
-    } cases[] = {
+    const RuleReading cases[] = {
         // sharp s after a vowel lengthens it; the old spelling of dass does not
         {"Fu\xDF", "'fu:s|"},                {"gro\xDF", "'gro:s|"},
         {"da\xDF", "'das|"},
@@ -265,20 +278,12 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"Bernstein", "'bErn|StaIn|"},      {"Beispiel", "'baI|Spi:l|"},
         {"Estrich", "'?Es|trIC|"},          {"Rostock", "'rOs|tOk|"},
     };
-    for (const auto& c : cases) {
-        auto t = ptra.transcribe(c.word);
-        ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
-    }
+    expect_rule_readings(cases);
 }
 
 // Stems, the joints of compounds and loanwords.
 TEST(GermanRules, StemsJointsAndLoanwords) {
-    PTRA ptra(KELVARA_DATA_DIR, "morvent");
-    struct Case {
-        const char* word;
-        const char* expected;
-    } cases[] = {
+    const RuleReading cases[] = {
         // an open syllable before -en- or -er- and the next stem is long;
         // the -enen of participles and a stem in n, k, b after it are not
         {"Tomatensaft", "'to|ma:|t@n|,zaft|"},
@@ -316,8 +321,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
-        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "rE|?al|po|li|'ti:k|"},
-        {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "'li:|k2:r|"},
+        {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "re|?al|po|li|'ti:k|"},
+        {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "li|'k2:r|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
@@ -329,11 +334,58 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
         {"Volk", "'fOlk|"},
     };
-    for (const auto& c : cases) {
-        auto t = ptra.transcribe(c.word);
-        ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
-    }
+    expect_rule_readings(cases);
+}
+
+// Words the lexicon lacks, by class: prefixes before a stem, vowels of
+// loanwords before the stress, loan endings and letters with their neighbours.
+TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
+    const RuleReading cases[] = {
+        // prefixes: ur-, nach-, her- before a particle; be-, ge-, ver-,
+        // zer- after un-; st, sp begin the stem after ver-, er-
+        {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
+        {"heraus", "hE|'raUs|"},
+        {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
+        {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
+        {"erstatten", "?Er|'Sta|t@n|"},
+        // vowels before the stress: tense in a hiatus and before a cluster
+        // that begins the next syllable, lax before a doubled consonant; the
+        // -er of inter- stays a schwa
+        {"Geologe", "ge|?o|'lo:|g@|"},       {"Realist", "re|?a|'lIst|"},
+        {"Velodrom", "ve|lo|'dro:m|"},       {"Integration", "?In|te|gra|'ts<io:n|"},
+        {"Emission", "?e|mI|'s<io:n|"},      {"dissonant", "dI|so|'nant|"},
+        {"Intervention", "?In|t@r|vEn|'ts<io:n|"},
+        // endings: -un, final -u, -itis, -id, -ogin, -ikum, -eur,
+        // -age, -ien, -erie, -graph, -barkeit, the noun -weg
+        {"Neptun", "'nEp|tu:n|"},            {"Kakadu", "'ka|ka|,du|"},
+        {"Zystitis", "tsYs|'ti:|tIs|"},      {"Oxid", "?Ok|'si:t|"},
+        {"Psychologin", "psy|Co|'lo:|gIn|"}, {"Klinikum", "'kli:|ni|,kUm|"},
+        {"Amateur", "?a|ma|'t2:r|"},         {"Blamage", "bla|'ma:|Z@|"},
+        {"Magen", "'ma:|g@n|"},              {"Tunesien", "tu|'ne:|z<i@n|"},
+        {"Galerie", "ga|l@|'ri:|"},          {"Epigraph", "?e|pi|'gra:f|"},
+        {"Kostbarkeit", "'kOst|ba:r|,kaIt|"}, {"Holzweg", "'hOlts|ve:k|"},
+        {"kurzweg", "'kUrts|vEk|"},
+        // g before m, but -gnis; schwa of -el, -er before b
+        {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
+        {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
+        {"gelb", "'gElp|"},
+        // Greek -os, -em; an open e before a final -a; be- before a vowel;
+        // eu before r is oe only in French endings; a heavy last syllable
+        // takes the stress and shortens the open first one; long e before -ung;
+        // people in -arier, -esier, -anier; -ia stressed before its i; a long
+        // last vowel of two syllables takes the stress (Topas), not in names in -an
+        {"Epos", "'?e:|pOs|"},               {"Lexem", "lEk|'se:m|"},
+        {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
+        {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
+        {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
+        {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
+        {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
+        // the stem vowels of Werk, Herz, Geld keep their e; -er-, -es- at
+        // joints are schwa
+        {"Pfefferkorn", "'pfE|f@r|,kOrn|"},  {"Bollwerk", "'bOl|vErk|"},
+        {"Herzschmerz", "'hErts|SmErts|"},   {"geisteskrank", "'gaIs|t@s|,kraNk|"},
+    };
+    expect_rule_readings(cases);
 }
 
 // Stress and vowel length of rule results: a loan ending takes the stress,
