@@ -17,7 +17,7 @@ void BM_OneLongSentence(benchmark::State& state) {
     std::string text;
     for (int64_t i = 0; i < state.range(0); ++i) text += "Haus ";
     const std::string out = "/tmp/" + pid + "bench.pho";
-    for (auto _ : state) engine.Process(out.c_str(), 18, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    for (auto _ : state) engine.Process(out.c_str(), kMbrolaLines + kTextInput, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     std::remove(out.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diag.h"
+#include "phonemes.h"
 #include "sentence_lists.h"
 #include "unit_list.h"
 
@@ -158,7 +159,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
         }
         const std::string cell = cluster_unit_table[row][column];
         if (cell.empty()) {
-            syndata_error("Fill_unit", "Result NULL", 3);
+            syndata_error("Fill_unit", "Result NULL", kErrorSkipped);
             break;
         }
         if (cell == "-") {
@@ -170,7 +171,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
         Unitinfo U;
         U.name = find_unit(lookup, cell.substr(0, dot), kind);
         if (U.name.empty()) {
-            syndata_error("Fill_Unit", "Unit not found", 3);
+            syndata_error("Fill_Unit", "Unit not found", kErrorSkipped);
             break;
         }
         U.kind = kind;
@@ -180,7 +181,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
 
         // Left border.
         std::string left;
-        if (one_of(start, "bdgptk")) {
+        if (is_plosive_start(start)) {
             S = 1;
             left = "_";
             U.length = 2;
@@ -209,10 +210,10 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
             if (debug_level > 1) log_printf("Endmark set before X\n");
             const size_t k = U.name.find(start);
             const char c = k == std::string::npos ? '\0' : at(U.name, static_cast<long>(k) + 1);
-            right = c == '\0' ? std::string("-") : (one_of(c, "bdgptk") ? "_" : "") + std::string(1, c);
+            right = c == '\0' ? std::string("-") : (is_plosive_start(c) ? "_" : "") + std::string(1, c);
         } else if (contains(U.name, end) && end != start) {
             U.length += 1;
-            if (one_of(end, "bdgptk")) {
+            if (is_plosive_start(end)) {
                 right = "_";
                 U.length -= 1;
                 H = 1;
@@ -230,7 +231,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
                 q += 1;
                 if (at(T, q) == '0') q += 1;
                 if (H) {
-                    if (one_of(at(T, q - 1), "ptkbdg") && at(T, q) != 'h' && at(T, q) != '0') U.length += 1;
+                    if (is_plosive_start(at(T, q - 1)) && at(T, q) != 'h' && at(T, q) != '0') U.length += 1;
                     if (right[0] == '_') U.length += 1;
                 } else {
                     if (debug_level > 1) log_printf("Sound counter increased by 0.5\n");
@@ -242,7 +243,7 @@ size_t Alignment::fill_gap(size_t oi, size_t vi) {
             if (((q > 0 && at(T, q - 1) == 'h' && at(T, q) != 'h') || (q > 1 && at(T, q - 2) == 'h' && at(T, q - 1) == '0')) &&
                 contains(v.left_border, 'h')) {
                 const float D = static_cast<float>(v.first_sound) - e;
-                if ((one_of(start, "ptkbdg") && D < 3) || (!one_of(start, "ptkbdg") && D < 2)) {
+                if (D < (is_plosive_start(start) ? 3 : 2)) {
                     if (debug_level > 1) log_printf("Endmark set h %c and %s\n", at(T, q), v.left_border.c_str());
                     H = 1;
                     right = U.name.find("h0") != std::string::npos ? "h0" : "h";

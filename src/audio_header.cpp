@@ -33,7 +33,7 @@ long size_at_end(FILE* out) {
 int close_completed(FILE* out, bool ok, const char* context) {
     if (ok && std::fflush(out) != 0) ok = false;
     if (counted_fclose(out) != 0) ok = false;
-    if (!ok) syndata_error(context, "cannot complete the audio header", 2);
+    if (!ok) syndata_error(context, "cannot complete the audio header", kErrorSetup);
     return ok ? 1 : 0;
 }
 

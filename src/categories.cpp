@@ -1,5 +1,7 @@
 #include "categories.h"
 
+#include "text_lines.h"
+
 #include <cstring>
 
 namespace {
@@ -22,10 +24,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool ends_with(const std::string& text, const char* suffix) {
     size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
-bool starts_with(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 // The value of the leading digits; it stops growing once it is past every

@@ -99,9 +99,9 @@ void user_message(const char* fmt, ...) {
 }
 
 void syndata_error(const char* context, const char* message, int level) {
-    if (level > 100) return;
+    if (level > kErrorLastLogged) return;
     log_printf("Error during syndata handling (%s) : %s\n", context ? context : "", message ? message : "");
-    if (level == 0 || level == 1) {
+    if (level == 0 || level == kErrorFatal) {
         log_flush();
         fatal_exit(1);
     }

@@ -33,7 +33,17 @@ extern void (*fatal_exit_hook)(int status);
 void user_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 bool locale_wants_utf8();
 
-// Level > 100: silent. Otherwise logged; levels 0 and 1 end the process (status 1).
+// The levels of syndata_error: up to kErrorFatal the process ends (status
+// 1); above kErrorLastLogged the report is dropped; between, it is logged.
+enum ErrorLevel : int {
+    kErrorFatal = 1,
+    kErrorSetup = 2,      // a model, file or step the run needs is missing or failed
+    kErrorSkipped = 3,    // one item of data or input skipped, cut or replaced
+    kErrorNotFound = 5,   // a sound, unit, key or method the data does not have
+    kErrorNoStandIn = 6,  // a unit not found, and nothing can stand in for it
+    kErrorLastLogged = 100,
+    kErrorSilent = 1000,  // an expected miss at a list's edge
+};
 void syndata_error(const char* context, const char* message, int level);
 
 FILE* counted_fopen(const char* path, const char* mode);

@@ -11,6 +11,7 @@
 #include "mposttra.h"
 #include "nnprosody.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 #include "tfile.h"
 #include "tree.h"
 #include "wagonprom.h"
@@ -22,10 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool starts_with(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 // The command's value: the text after the prefix without the closing brace.
 std::string command_value(const std::string& text, const char* prefix) {
@@ -61,7 +58,7 @@ Driver::Flow Driver::pass() {
     if (n >= 2) {
         if (debug_level > 0) log_printf("Building syllablelist\n");
         syllables = std::make_unique<Syllablelist>();
-        word_module(lines, *syllables, product == 3 ? out : nullptr);
+        word_module(lines, *syllables, product == kWordModuleText ? out : nullptr);
     }
     lines.clear();
 
@@ -73,7 +70,7 @@ Driver::Flow Driver::pass() {
     // A sentence without words (a lone command, a stray brace) is passed
     // over: only the end of the input ends the run.
     if (w == 0) return end_of_sentence();
-    if (product == 3 || product == 4) return Flow::next_pass;
+    if (product == kWordModuleText || product == kLexemeLines) return Flow::next_pass;
     if (!syllables) return end_of_sentence();
     if (syllables->count() <= 2) return end_of_sentence();
     return prosody(*syllables);
@@ -105,7 +102,7 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
 
 void Driver::take_lexeme(int) {
     if (lexeme.Type() == wordform) {
-        if (product == 4) fwrite_lexem(out, lexeme);
+        if (product == kLexemeLines) fwrite_lexem(out, lexeme);
         remember_word();
     } else if (lexeme.Type() == command) {
         driver_command(lexeme);
@@ -172,7 +169,7 @@ void Driver::apply_word_commands() {
 
 Driver::Flow Driver::stage_failed(const char* message) {
     result = 1;
-    syndata_error("main", message, 2);
+    syndata_error("main", message, kErrorSetup);
     return Flow::next_pass;
 }
 
@@ -235,7 +232,7 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     }
     auto pros = std::make_unique<Proslist>();
     if (!m.tree || !features || m.tree->evaluate(*features, *pros) == 0) {
-        if (debug_level > 0) syndata_error("main", "Baum konnte nicht berechnet werden.", 2);
+        if (debug_level > 0) syndata_error("main", "Baum konnte nicht berechnet werden.", kErrorSetup);
         pros.reset();
     }
     if (debug_level > 1) log_printf("Syllable duration computed\n");
@@ -255,13 +252,13 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     if (callback) callback();
     if (m.stop) return Flow::finish;
 
-    if (product == 7) {
+    if (product == kSoundListing) {
         sounds->print(out);
     } else {
         if (has_side_file) write_side_file(syllables, *sounds);
-        if (product == 8 && out)
+        if (product == kMbrolaLines && out)
             syllables.write_pho(*sounds, out, impossible_pairs.get());
-        else if (product != 8)
+        else if (product != kMbrolaLines)
             return render_waveform(*sounds, &syllables);
     }
     return Flow::next_pass;
@@ -271,7 +268,7 @@ void Driver::read_run_settings(Syllablelist& syllables) {
     if (const char* v = syllables.get_option("SynthesisMethod")) {
         method_code = parse_decimal(v);
         if (method_code < -1 || method_code > 2) {
-            syndata_error("main", "Falsche Synthese-Methode", 5);
+            syndata_error("main", "Falsche Synthese-Methode", kErrorNotFound);
             method_code = 0;
         }
     }

@@ -5,6 +5,7 @@
 #include "phonnet.h"
 #include "sentence_lists.h"
 #include "singing.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +26,6 @@ int to_ms(double v) {
 
 bool begins_with_one_of(const std::string& s, const char* set) {
     return !s.empty() && std::strchr(set, s[0]) != nullptr;
-}
-
-bool starts(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 float leading_number(const char* s) { return std::strtof(s, nullptr); }
@@ -59,7 +56,7 @@ D_Sound Duration_Model::D_Soundlist::find_sound(const char* name) const {
     auto it = index.find(name ? name : "");
     if (it != index.end()) return items[it->second];
     log_printf("%s -- ", name ? name : "");
-    syndata_error("D_Soundlist::find_sound", "Sound not found", 5);
+    syndata_error("D_Soundlist::find_sound", "Sound not found", kErrorNotFound);
     return end_element;
 }
 
@@ -69,7 +66,7 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
     log_printf("%s %s %s\n", inv_path ? inv_path : "", voice ? voice : "", path.c_str());
     duration_factor = 1.0f;
     if (!f) {
-        syndata_error("Duration_Model", "modelfile not found", 2);
+        syndata_error("Duration_Model", "modelfile not found", kErrorSetup);
         report_unusable_file(path, "missing or unreadable", true);
         return;
     }
@@ -77,7 +74,7 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
     counted_fclose(f);
     if (!damage.empty()) {
         // Durations beyond any sound's range would be spoken as they come.
-        syndata_error("Duration_Model", "modelfile damaged", 2);
+        syndata_error("Duration_Model", "modelfile damaged", kErrorSetup);
         report_unusable_file(path, damage, true);
         stats = D_Soundlist();
         return;
@@ -87,34 +84,15 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
 
 Duration_Model::~Duration_Model() = default;
 
-namespace {
-
-// One line without its line end; false at the end of the file. Lines are
-// taken whole, whatever their length.
-bool read_line(FILE* f, std::string& line, size_t& with_end) {
-    line.clear();
-    with_end = 0;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        ++with_end;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
-    }
-    return with_end > 0;
-}
-
-}  // namespace
-
 std::string Duration_Model::read_file(FILE* f) {
     float* params[10] = {&speech_rate,     &spare_parameter_2, &sound_norm,    &lengthening_weight,
                          &accent_weight,   &accent_offset,     &formula_divisor, &formula_addend,
                          &spare_parameter_9, &spare_parameter_10};
     std::string line;
-    size_t with_end = 0;
     int number = 0;
     for (float* p : params) {
         ++number;
-        if (!read_line(f, line, with_end)) return "cut short in its parameters";
+        if (!read_text_line(f, line)) return "cut short in its parameters";
         char* end = nullptr;
         *p = std::strtof(line.c_str(), &end);
         if (end == line.c_str() || !std::isfinite(*p))
@@ -124,10 +102,10 @@ std::string Duration_Model::read_file(FILE* f) {
     // duration in ms) outside 0..7 (1 ms to 1.1 s) or a spread outside 0..3
     // is no sound's.
     int sounds = 0;
-    while (read_line(f, line, with_end)) {
+    while (read_text_line(f, line)) {
         ++number;
-        if (with_end < 10) break;
-        size_t name_end = line.find_first_of(" \t\r");
+        if (line.size() < 10) break;  // with its LF
+        size_t name_end = line.find_first_of(" \t\r\n");
         D_Sound s;
         s.name = line.substr(0, name_end);
         if (name_end != std::string::npos &&
@@ -267,9 +245,9 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
             if (at > 1 && name.size() > 1) {
                 const std::string before = sounds.get(at - 1)->name;
                 const char second = name[1];
-                if (starts(before, "n") && (second == 't' || second == 'd')) ms = 5;
-                if (starts(before, "m") && (second == 'p' || second == 'b')) ms = 10;
-                if (starts(before, "N") && (second == 'k' || second == 'g')) ms = 10;
+                if (starts_with(before, "n") && (second == 't' || second == 'd')) ms = 5;
+                if (starts_with(before, "m") && (second == 'p' || second == 'b')) ms = 10;
+                if (starts_with(before, "N") && (second == 'k' || second == 'g')) ms = 10;
             }
         } else {
             ms = to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
@@ -281,7 +259,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
 
 void Duration_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
                                   int& plosive_flag) {
-    if (starts(text, "{Duration:")) {
+    if (starts_with(text, "{Duration:")) {
         // The rate stays within the range SPEECHRATE allows.
         float delta = leading_number(text.c_str() + 10);
         float rate = speech_rate + (std::isfinite(delta) ? delta : 0.0f);
@@ -290,9 +268,9 @@ void Duration_Model::read_command(const std::string& text, std::vector<int>& not
             log_printf("Duration: speech rate kept at %f\n", rate);
         }
         speech_rate = rate;
-    } else if (starts(text, "{Plosivdur:")) {
+    } else if (starts_with(text, "{Plosivdur:")) {
         plosive_flag = parse_decimal(text.c_str() + 11);
-    } else if (starts(text, "{SetSingingTempo:")) {
+    } else if (starts_with(text, "{SetSingingTempo:")) {
         static const struct {
             const char* name;
             int tempo;
@@ -303,7 +281,7 @@ void Duration_Model::read_command(const std::string& text, std::vector<int>& not
             if (std::strncmp(value, t.name, std::strlen(t.name)) == 0) singing_tempo = t.tempo;
         // 20 to 400 beats per minute: a whole note lasts at most 12 s.
         if (parse_decimal(value) != 0) singing_tempo = bounded_value("{SetSingingTempo:", value, 20, 400);
-    } else if (starts(text, "{Singing:")) {
+    } else if (starts_with(text, "{Singing:")) {
         std::vector<SungNote> sung = parse_singing(text.c_str() + 9);
         std::fill(notes.begin(), notes.end(), 0);
         for (size_t i = 0; i < sung.size() && i < notes.size(); ++i)

@@ -31,7 +31,9 @@ void report(bool warning, int number, const std::string& text) {
 
 std::string at_line(const std::string& path, int line) { return "(" + path + ", " + std::to_string(line) + "): "; }
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// The rule file's fields are parted by any C white space, vertical tab and
+// form feed too.
+bool is_white_space(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::string field_text(const std::string& field) { return field == "*" ? std::string() : field; }
 
@@ -161,9 +163,9 @@ int TFlexion::ReadLine(std::FILE* file, const std::string& path, std::vector<std
         if (comment != std::string::npos) line.erase(comment);
         size_t i = 0;
         while (i < line.size()) {
-            while (i < line.size() && is_blank(static_cast<unsigned char>(line[i]))) ++i;
+            while (i < line.size() && is_white_space(static_cast<unsigned char>(line[i]))) ++i;
             size_t start = i;
-            while (i < line.size() && !is_blank(static_cast<unsigned char>(line[i]))) ++i;
+            while (i < line.size() && !is_white_space(static_cast<unsigned char>(line[i]))) ++i;
             if (i > start) fields.push_back(line.substr(start, i - start));
         }
         if (!fields.empty()) return static_cast<int>(fields.size());

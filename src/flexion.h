@@ -108,8 +108,8 @@ int compare_rule_ptrs(const TFlexion::TRule* a, const TFlexion::TRule* b);
 // The group of a character: 0 for '\xDF', 1 to 26 for 'a' to 'z', -1 for any other.
 int flexion_group(unsigned char ch);
 
-// Transcribes the lexeme as an inflected form of a lexicon entry: c is 27
-// (any class; the compound-head rules are skipped) or 25 (only the
+// Transcribes the lexeme as an inflected form of a lexicon entry: c is WCL_ANY
+// (any class; the compound-head rules are skipped) or KMP (only the
 // compound-head rules). True when transcription, lemma and class were set;
 // chars stays as it was.
 bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& lexem, TWordClass c);

@@ -2,39 +2,24 @@
 
 #include "diag.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-bool read_line(FILE* f, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        line.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-    }
-    return any;
-}
-
-}  // namespace
 
 Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".amp";
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
-        syndata_error("Intensity_Control", "modelfile not found", 2);
+        syndata_error("Intensity_Control", "modelfile not found", kErrorSetup);
         return;
     }
     std::string line;
     int declared = 0;
-    if (read_line(f, line)) declared = parse_decimal(line.c_str());
-    if (read_line(f, line)) second_value = std::strtof(line.c_str(), nullptr);
+    if (read_text_line(f, line)) declared = parse_decimal(line.c_str());
+    if (read_text_line(f, line)) second_value = std::strtof(line.c_str(), nullptr);
     // The entries the file really holds, never more than it declares.
-    while (static_cast<int>(values.size()) < declared && read_line(f, line)) {
+    while (static_cast<int>(values.size()) < declared && read_text_line(f, line)) {
         if (line.size() <= 4) break;
         size_t name_end = line.find_first_of(" \t\r\n");
         names.push_back(line.substr(0, name_end));

@@ -1,8 +1,10 @@
 #include "intonation.h"
 
 #include "diag.h"
+#include "phonemes.h"
 #include "sentence_lists.h"
 #include "singing.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +18,7 @@ namespace {
 
 float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
 
-const char kVowelStarts[] = "aeiouy29EIOUY=@";
-bool is_vowel_sound(const std::string& name) {
-    return !name.empty() && std::strchr(kVowelStarts, name[0]) != nullptr;
-}
-bool starts(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
+bool is_vowel_sound(const std::string& name) { return ::is_vowel_sound(name.c_str()); }
 
 const int kShift = -999, kNote = -1000;
 // Range of the pitch points written out: what MBROLA renders without complaint.
@@ -106,7 +102,7 @@ Intonation_Model::Intonation_Model(const char* voice, const char* inv_path) {
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
         // The lines keep their defaults so the pitch stays defined.
-        syndata_error("Intonation_Model", "modelfile not found", 2);
+        syndata_error("Intonation_Model", "modelfile not found", kErrorSetup);
         return;
     }
     float* lines[4] = {&top_start, &top_end, &base_start, &base_end};
@@ -308,7 +304,7 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
 
 void Intonation_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
                                     int tau) {
-    if (starts(text, "{Pitch:")) {
+    if (starts_with(text, "{Pitch:")) {
         I_Command c;
         c.time = kShift;
         c.offset = static_cast<float>(tau);
@@ -320,7 +316,7 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
         double hz = std::strtod(text.c_str() + 7, nullptr);
         c.amplitude = std::isfinite(hz) ? std::max(-1000.0, std::min(1000.0, hz)) : 0.0;
         commands.push_back(c);
-    } else if (starts(text, "{SetOctave:")) {
+    } else if (starts_with(text, "{SetOctave:")) {
         static const struct {
             const char* name;
             float factor;
@@ -331,7 +327,7 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
                 octave_factor = o.factor;
                 break;
             }
-    } else if (starts(text, "{Singing:")) {
+    } else if (starts_with(text, "{Singing:")) {
         std::vector<SungNote> sung = parse_singing(text.c_str() + 9);
         std::fill(notes.begin(), notes.end(), 0);
         for (size_t i = 0; i < sung.size() && i < notes.size(); ++i)

@@ -115,37 +115,3 @@ char* dup_string(const char* text) {
 }
 
 char* dup_string2(const char* text) { return dup_string(text); }
-
-const char phoneme_symbols[PHONEME_COUNT + 1][4] = {
-    "p",  "b",  "b0", "t",  "d",  "d0", "k",  "g",  "g0",                        // 0-8
-    "_p", "_b", "_b0", "_t", "_d", "_d0", "_k", "_g", "_g0",                     // 9-17
-    "m",  "n",  "N",  "R",  "R0", "l",  "l0", "6",  "?",  "h",  "h0",            // 18-28
-    "f",  "v",  "v0", "z",  "z0", "s",  "Z",  "Z0", "S",  "C",  "j",  "j0", "x", // 29-41
-    "a",  "I",  "E",  "9",  "U",  "Y",  "O",                                     // 42-48
-    "a:", "e:", "i:", "o:", "u:", "E:", "y:", "2:", "O:", "9:",                  // 49-58
-    "e",  "i",  "o",  "u",  "y",  "2",                                           // 59-64
-    "aI", "aU", "OY", "EI",                                                      // 65-68
-    "a+", "E+", "O+", "9+",                                                      // 69-72
-    "@",  "@:",                                                                  // 73-74
-    "=6", "=l", "=n", "=m", "=N",                                                // 75-79
-    "<i", "<u", "<o",                                                            // 80-82
-    "a~", "E~", "O~", "9~",                                                      // 83-86
-    "",
-};
-
-int scan_phoneme(const char*& pos) {
-    if (!pos) return -1;
-    int best_len = -1, code = -1;
-    // The longest symbol the text starts with; of equal lengths the first.
-    for (int i = 0; i < PHONEME_COUNT; ++i) {
-        const char* symbol = phoneme_symbols[i];
-        int len = 0;
-        while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;
-        if (symbol[len] == '\0' && len > best_len) {
-            best_len = len;
-            code = i;
-        }
-    }
-    if (code >= 0) pos += best_len;
-    return code;
-}

@@ -1,4 +1,4 @@
-// German (ISO-8859-1) letter helpers, letter sets and the phoneme symbols.
+// German (ISO-8859-1) letter helpers and letter sets.
 #pragma once
 
 #include <string>
@@ -23,10 +23,3 @@ bool is_upper_letter(unsigned char c);
 bool is_consonant_letter(unsigned char c);
 bool is_vowel_letter(unsigned char c);
 inline bool is_letter(unsigned char c) { return is_lower_letter(c) || is_upper_letter(c); }
-
-constexpr int PHONEME_COUNT = 87;
-extern const char phoneme_symbols[PHONEME_COUNT + 1][4];
-
-// Longest phoneme symbol at pos (lowest code on a tie); advances pos past it.
-// -1 and no move when no symbol matches.
-int scan_phoneme(const char*& pos);

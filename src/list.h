@@ -50,7 +50,7 @@ public:
     // gives dflt; the cursor moves and misses are reported as get(n) does.
     T* locate(int n) {
         if (n < 1) {
-            syndata_error("List_get", "index less than 1", 1000);
+            syndata_error("List_get", "index less than 1", kErrorSilent);
             return nullptr;
         }
         if (!cur) reset();
@@ -74,7 +74,7 @@ public:
 
     T get() {
         if (!cur) {
-            syndata_error("List_get()", "end of list", 1000);
+            syndata_error("List_get()", "end of list", kErrorSilent);
             return dflt;
         }
         return cur->value;

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
     Morvent* engine = new Morvent(pid.c_str(), line.data_dir.c_str(), "/tmp/", line.debug, line.read_stdin, 1, 1);
     engine->ChangeVoice(nullptr, line.voice.c_str());
-    engine->Process(line.output.c_str(), 8, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    engine->Process(line.output.c_str(), kMbrolaLines, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     // The driver's result is 1 at every end of standard input; only a real
     // failure (output not written, data the engine cannot work without)
     // makes the status 1.

@@ -23,6 +23,16 @@ constexpr size_t kPathLimit = 256;
 constexpr size_t kTreeNameLimit = 128;
 constexpr size_t kTempPrefixLimit = 336;
 
+// The text products of Morvent::Process (the others are waveforms).
+enum Product : int {
+    kWordModuleText = 3,  // the word module's text
+    kLexemeLines = 4,
+    kSoundListing = 7,
+    kMbrolaLines = 8,
+};
+// Added to a product when `input` is the text itself, not a file name.
+constexpr int kTextInput = 10;
+
 class Morvent {
 public:
     using Callback = void (*)();

@@ -6,21 +6,19 @@
 
 #include "diag.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
+#include "wrdclass.h"
 
 using namespace phrase;
 using namespace sentence;
 
 namespace {
 
-// TWordClass numbers of the tags the rules below ask for.
-enum : int {
-    NOM = 0, NAM = 1, QPV = 2, QAN = 3, QPN = 4, QAV = 5, VRB = 6, VEM = 7, VEH = 8, VES = 9, VEW = 10,
-    ART = 11, PRO = 12, PPR = 13, ADD = 14, SBJ = 15, KNJ = 16, VKN = 17, KKN = 18, TME = 19, NEG = 20,
-    NUM = 21, MOD = 23, INJ = 24, ANY = 27
-};
+// The rules below know every class but the reflexive and the compound part;
+// those, like unknown tags, count as any class.
+constexpr int ANY = WCL_ANY;
 
 bool is_verb(int c) { return c == VRB || c == VEM || c == VEH || c == VES || c == VEW; }
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 int command_value(const std::string& line, const char* prefix, int low, int high) {
     return bounded_value(prefix, line.c_str() + std::strlen(prefix), low, high);
@@ -75,13 +73,9 @@ const char* sentence_type_name(int type) {
 }
 
 int word_class_number(const char* tag) {
-    static const char* const tags[] = {"NOM", "NAM", "QPV", "QAN", "QPN", "QAV", "VRB", "VEM", "VEH",
-                                       "VES", "VEW", "ART", "PRO", "PPR", "ADD", "SBJ", "KNJ", "VKN",
-                                       "KKN", "TME", "NEG", "NUM", nullptr, "MOD", "INJ"};
     if (!tag) return ANY;
-    for (int i = 0; i < static_cast<int>(sizeof tags / sizeof tags[0]); ++i)
-        if (tags[i] && std::strncmp(tag, tags[i], 3) == 0) return i;
-    return ANY;
+    const TWordClass c = str2wcl(std::string(tag).substr(0, 3));
+    return c == RFW || c == KMP || c == WCL_ERROR ? ANY : c;
 }
 
 int count_syllables(const std::string& text) {
@@ -135,7 +129,7 @@ Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist() {
     int pending_prominence = -1, pending_change = 0;
     for (const std::string& line : lines) {
         if (line.size() > kWordLineMaxLength) {
-            syndata_error("word_module", "line too long, skipped", 3);
+            syndata_error("word_module", "line too long, skipped", kErrorSkipped);
             continue;
         }
         add_line(line, emphasis, pending_prominence, pending_change, question_word);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list.h"
+#include "wrdclass.h"
 
 class Syllablelist;
 
@@ -29,7 +30,7 @@ struct Word {
     int marker = 0;     // 1 for a spoken punctuation name; 127 in the end element
     int phrase_type = phrase::Unknowne;
     int sentence_type = sentence::garnix;
-    int word_class = 27;
+    int word_class = WCL_ANY;
     int boundary = 0;
     int prominence = -1;
     char accent = '-';

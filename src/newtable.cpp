@@ -4,6 +4,7 @@
 #include "diag.h"
 #include "invariant.h"
 #include "letters.h"
+#include "phonemes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -197,8 +198,8 @@ bool transcription_char(char c) {
     static const struct Set {
         bool member[256] = {};
         Set() {
-            for (int i = 0; i < PHONEME_COUNT; ++i)
-                for (const char* p = phoneme_symbols[i]; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
+            for (const Phoneme& ph : phonemes)
+                for (const char* p = ph.symbol; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
             for (const char* p = "',|-~^"; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
         }
     } set;

@@ -1,5 +1,6 @@
 #include "nnprosody.h"
 
+#include "phonemes.h"
 #include "sentence_lists.h"
 
 #include <algorithm>
@@ -25,15 +26,13 @@ bool is_closure(const std::string& s) { return !s.empty() && s[0] == '_'; }
 bool is_full_syllable(const std::string& name) { return name.find_first_of("@=") == std::string::npos; }
 bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
 
-const char kVowelStarts[] = "aeiouy29EIOUY=@";
-
 // Nucleus, onset and coda figures of one syllable entry from its sounds.
 void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r) {
     std::vector<std::string> names;
     for (int i = 0; i < e.sound_count; ++i) names.push_back(sounds.get(e.first_sound_index + i)->name);
     size_t nucleus = names.empty() ? 0 : names.size() - 1;
     for (size_t i = 0; i < names.size(); ++i)
-        if (begins_with_one_of(names[i], kVowelStarts)) {
+        if (is_vowel_sound(names[i].c_str())) {
             nucleus = i;
             break;
         }

@@ -353,13 +353,13 @@ int Optimize(Unitlist& units, Soundlist& sounds, Inventory& inventory, const std
         Unitinfo& B = list[i + 1];
         if (A.right_border.empty() || A.right_border[0] != '&') continue;
         if (B.left_border.empty() || B.left_border[0] != '&') {
-            syndata_error("Optimize", "& does not meet &", 3);
+            syndata_error("Optimize", "& does not meet &", kErrorSkipped);
             continue;
         }
         Unitdata ua = inventory.get_unit_info(A.name.c_str(), A.kind);
         Unitdata ub = inventory.get_unit_info(B.name.c_str(), B.kind);
         if (!ua.found() || !ub.found() || !ua.markers || !ub.markers) {
-            syndata_error("Optimize", "unit not found", 3);
+            syndata_error("Optimize", "unit not found", kErrorSkipped);
             continue;
         }
         const int a1 = ua.markers->get_marker_adress(A.right_border.substr(1).c_str());

@@ -52,14 +52,14 @@ Periodlist::Periodlist(FILE* pm, long offset, int count) {
     dflt = Periodinfo::end();
     if (!pm) return;
     if (std::fseek(pm, offset, SEEK_SET) != 0) {
-        syndata_error("Periodlist_constructor", "end of file", 2);
+        syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
         return;
     }
     int32_t previous = -1;
     for (int i = 0; i < count; ++i) {
         unsigned char rec[kPitchMarkRecordSize];
         if (at_end(pm) || std::fread(rec, 1, sizeof rec, pm) != sizeof rec) {
-            syndata_error("Periodlist_constructor", "end of file", 2);
+            syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
             break;
         }
         Periodinfo p;
@@ -192,13 +192,13 @@ Marklist::Marklist(FILE* mrk, long offset, int count) {
     dflt = Markerinfo::end();
     if (!mrk) return;
     if (std::fseek(mrk, offset, SEEK_SET) != 0) {
-        syndata_error("Markerlist_constructor", "end of file", 2);
+        syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
         return;
     }
     for (int i = 0; i < count; ++i) {
         unsigned char rec[kMarkerRecordSize];
         if (at_end(mrk) || std::fread(rec, 1, sizeof rec, mrk) != sizeof rec) {
-            syndata_error("Markerlist_constructor", "end of file", 2);
+            syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
             break;
         }
         // The name field need not hold its terminator: at most 10 bytes count.
@@ -221,7 +221,7 @@ int Marklist::get_marker_adress(const char* name) {
     cur = nullptr;
     if (*k && *k != '&') {
         log_printf("%s ", k);
-        syndata_error("Marklist_get_marker_adress", "key not found", 5);
+        syndata_error("Marklist_get_marker_adress", "key not found", kErrorNotFound);
     }
     return -1;
 }

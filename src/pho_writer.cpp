@@ -10,25 +10,26 @@
 #include <utility>
 
 #include "diag.h"
+#include "phonemes.h"
 #include "pho_writer.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 
 namespace {
 
 const char kComment[] = "{Comment:";
 const size_t kCommentLength = sizeof kComment - 1;
 
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
-
-bool begins_with_one_of(const std::string& s, const char* set) { return !s.empty() && std::strchr(set, s[0]); }
-
+// The sounds an MBROLA voice needs to bridge a pair of MBROLA names it has no
+// diphone for: the bridge after the previous sound, a short pause, the
+// bridge before the next one.
 void write_bridge(std::string& out, const std::string& previous, const std::string& next) {
-    if (begins_with_one_of(previous, "dgvzhj")) out += "a 10\n";
-    if (begins_with_one_of(previous, "9O")) out += "t 10\n";
-    if (!begins_with_one_of(previous, "_") && !begins_with_one_of(next, "_")) out += "_ 5\n";
-    if (begins_with_one_of(next, "N")) out += "a 10\n";
-    if (begins_with_one_of(next, "6")) out += "t 10\n";
-    if (next.size() >= 2 && std::strchr("E9o", next[0]) && (next[1] == '^' || next[1] == '~')) out += "t 10\n";
+    const Phoneme* before = find_mbrola_phoneme(previous);
+    const Phoneme* after = find_mbrola_phoneme(next);
+    if (before && before->bridge_after) (out += before->bridge_after) += " 10\n";
+    if (previous.compare(0, 1, kMbrolaPause) != 0 && next.compare(0, 1, kMbrolaPause) != 0)
+        (out += kMbrolaPause) += " 5\n";
+    if (after && after->bridge_before) (out += after->bridge_before) += " 10\n";
 }
 
 // Appends v in decimal, padded with blanks on the left to `width`.
@@ -120,22 +121,8 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
 }  // namespace
 
 std::string mbrola_name(std::string name) {
-    // "a+" and its kin are the nasal vowels' second spelling.
-    if (name.size() >= 2 && name[1] == '+') name[1] = '~';
-    if (name == "EI")
-        name = "e:";
-    else if (name == "O~")
-        name = "o^";
-    else if (name == "9~")
-        name = "E^";
-    if (name.size() >= 2 && name[1] == '~') name[1] = '^';
-    if (name.size() >= 2 && name[1] == '0') name.resize(1);
-    if (!name.empty() && name[0] == '=') name.erase(0, 1);
-    if (!name.empty() && name[0] == '<') name.erase(0, 1);
-    if (name.size() == 1 && std::strchr("2oiuey", name[0])) name += ':';
-    if (name.size() >= 2 && name[1] == ':' && std::strchr("9OIUY@6", name[0])) name.resize(1);
-    if (!name.empty() && name[0] == '?') name[0] = '_';
-    if (name == "pau") name = "_";
+    if (const Phoneme* p = find_phoneme(name.c_str())) return p->mbrola;
+    if (name == kPauseSymbol) return kMbrolaPause;
     return name;
 }
 
@@ -266,21 +253,6 @@ namespace {
 
 constexpr size_t kListingLineMax = 2047;
 
-// Reads one line with its newline; false at the end of the stream. A line
-// longer than the limit is read to its end and flagged.
-bool read_line(FILE* in, std::string& line, bool& too_long) {
-    line.clear();
-    too_long = false;
-    int c;
-    while ((c = std::fgetc(in)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    if (line.empty()) return false;
-    too_long = line.size() > kListingLineMax + (line.back() == '\n' ? 1 : 0);
-    return true;
-}
-
 bool at_newline(const std::string& line, size_t pos) { return pos >= line.size() || line[pos] == '\n'; }
 
 // Moves to the next blank unless already on one; false at the line's end.
@@ -304,11 +276,11 @@ void read_points(const std::string& line, Soundinfo& s) {
         // Later stages turn points into whole milliseconds and hertz; what no
         // int can hold (nan, inf, 1e39) is no pitch point.
         if (!in_int_range(f0) || !in_int_range(time)) {
-            syndata_error("Soundlist_read", "pitch point out of range, the rest ignored", 3);
+            syndata_error("Soundlist_read", "pitch point out of range, the rest ignored", kErrorSkipped);
             return;
         }
         if (s.point_count >= kMaxPitchPoints) {
-            syndata_error("Soundlist_read", "more than 30 pitch points, the rest ignored", 3);
+            syndata_error("Soundlist_read", "more than 30 pitch points, the rest ignored", kErrorSkipped);
             return;
         }
         s.point_f0[static_cast<size_t>(s.point_count)] = static_cast<float>(f0);
@@ -326,15 +298,15 @@ int Soundlist::read(FILE* in) {
     int added = 0;
     std::string line;
     bool too_long = false;
-    while (read_line(in, line, too_long)) {
+    while (read_text_line(in, line, kListingLineMax, too_long)) {
         if (line[0] == '{') continue;
         if (too_long) {
-            syndata_error("Soundlist_read", "listing line too long, skipped", 3);
+            syndata_error("Soundlist_read", "listing line too long, skipped", kErrorSkipped);
             continue;
         }
         if (line.size() < 20) {
             if (line.find_first_not_of(" \t\r\n") != std::string::npos)
-                syndata_error("Soundlist_read", "listing line too short, skipped", 3);
+                syndata_error("Soundlist_read", "listing line too short, skipped", kErrorSkipped);
             continue;
         }
         size_t pos = 4;
@@ -342,7 +314,7 @@ int Soundlist::read(FILE* in) {
         size_t end = pos;
         while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
         if (end - pos > kSoundNameMaxLength) {
-            syndata_error("Soundlist_read", "sound name too long, line skipped", 3);
+            syndata_error("Soundlist_read", "sound name too long, line skipped", kErrorSkipped);
             continue;
         }
         Soundinfo s;

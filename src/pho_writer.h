@@ -3,6 +3,6 @@
 
 #include <string>
 
-// The name the MBROLA phoneme file uses for a sound symbol ("pau" and '?'
-// become "_", devoiced and syllabic marks are dropped, nasal vowels take '^').
+// The name the MBROLA phoneme file uses for a sound symbol, from its phoneme
+// record ("pau" becomes "_"); a name that is no symbol stays as it is.
 std::string mbrola_name(std::string name);

@@ -2,7 +2,7 @@
 
 #include "diag.h"
 #include "nnprosody.h"
-#include "prosody_word_classes.h"
+#include "wrdclass.h"
 #include "sentence_lists.h"
 #include "text_lines.h"
 
@@ -27,8 +27,6 @@ enum Var {
     PHR_POS, PLDISVH, PLIDS, PL_ARTAR, PL_GERUN, PL_OF_GE, PL_SH_SL, BODI
 };
 
-bool in(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-bool starts(const std::string& s, const char* p) { return s.compare(0, std::strlen(p), p) == 0; }
 
 // The networks, by name, with their topology: general ones first, then the
 // per-sound networks in the order their names are compared.
@@ -78,24 +76,15 @@ float normalize(int value, float min, float max) {
 
 float denormalize(float value, float min, float max) { return min + (max - min) * value; }
 
-int word_class_code(const char* tag) { return prosody_word_class(tag); }
-
 int phone_features(const char* name, PhoneFeatures& f) {
     f = PhoneFeatures{};
-    const char c = name ? name[0] : '\0';
-    if (c == '\0') return 0;
-    f.vowel = in(c, "aeiouEIOUyY29=@") ? 1 : 0;
-    if (f.vowel) {
-        f.rounding = in(c, "29yYoOuU") ? 1 : 0;
-        f.openness = in(c, "iyu") ? 4 : in(c, "e2oIYU") ? 3 : in(c, "E9O@=6") ? 2 : 1;
-        f.front_back = in(c, "iIeE29yY") ? 1 : in(c, "oOuU") ? 3 : 2;
-        f.height = in(c, "iIuUyY") ? 1 : 2;
-        f.length = (c == '@' || c == '=') ? 4 : name[1] == '\0' ? 3 : name[1] == ':' ? 2 : 1;
-    } else {
-        f.voicing = in(c, "bdgvzZjnmNlR") ? 1 : 0;
-        f.consonant_type = (c == '?' || c == '_') ? 4 : in(c, "CSZfjsvxz") ? 1 : in(c, "NRhlmn") ? 2
-                           : in(c, "bdgkpt") ? 3 : 0;
+    const Phoneme* p = find_phoneme(name);
+    if (!p && name) {
+        const char* pos = name;
+        const int code = scan_phoneme(pos);
+        if (code >= 0) p = &phonemes[code];
     }
+    if (p) f = p->features;
     return f.vowel;
 }
 
@@ -146,9 +135,9 @@ void for_each_sound(Syllablelist& syllables, Soundlist& sounds, DBSyllist& featu
             ++feature;
             if (e.first_sound_index >= 1) previous = name_at(e.first_sound_index);
         } else if (e.kind == "COM") {
-            if (starts(e.text, "{WordClass:")) {
-                word_class = word_class_code(e.text.substr(11, 3).c_str());
-            } else if (starts(e.text, "{Duration:")) {
+            if (starts_with(e.text, "{WordClass:")) {
+                word_class = prosody_word_class(e.text.substr(11, 3).c_str());
+            } else if (starts_with(e.text, "{Duration:")) {
                 const float delta = std::strtof(e.text.c_str() + 10, nullptr);
                 if (std::isfinite(delta)) s.rate += delta;
                 s.rate = std::min(5.0f, std::max(0.3f, s.rate));
@@ -202,23 +191,25 @@ void for_each_sound(Syllablelist& syllables, Soundlist& sounds, DBSyllist& featu
 }
 
 DurationTreeRecord duration_tree_record(const SoundInputs& s) {
-    DurationTreeRecord r;
-    auto text = [&](int slot, int value) { r.text[static_cast<size_t>(slot)] = std::to_string(value); };
-    r.number[1] = static_cast<float>(s.value[ACAT]);
-    text(2, s.value[FACCE]);
-    text(3, s.value[LANGKURZ]);
-    text(4, s.vowel);
-    text(5, s.value[KONS_ART]);
-    text(6, s.value[VOR_HIN]);
-    text(7, s.value[OF_GE]);
-    text(8, s.value[GERUNDET]);
-    text(9, s.value[SH_SL]);
-    text(10, s.value[FOSO]);
-    text(11, s.value[PHR_POS]);
-    r.number[12] = static_cast<float>(s.value[PLDISVH]);
-    r.number[13] = static_cast<float>(s.value[PLIDS]);
-    r.number[14] = static_cast<float>(s.syllable_sounds);
-    text(15, s.value[STRESS]);
+    using R = DurationTreeRecord;
+    R r;
+    auto text = [&](R::Slot slot, int value) { r.text[static_cast<size_t>(slot)] = std::to_string(value); };
+    auto number = [&](R::Slot slot, int value) { r.number[static_cast<size_t>(slot)] = static_cast<float>(value); };
+    number(R::AccentCategory, s.value[ACAT]);
+    text(R::NextFullVowel, s.value[FACCE]);
+    text(R::Length, s.value[LANGKURZ]);
+    text(R::Vowel, s.vowel);
+    text(R::ConsonantType, s.value[KONS_ART]);
+    text(R::FrontBack, s.value[VOR_HIN]);
+    text(R::Openness, s.value[OF_GE]);
+    text(R::Rounding, s.value[GERUNDET]);
+    text(R::Voicing, s.value[SH_SL]);
+    text(R::CodaSonorants, s.value[FOSO]);
+    text(R::PhrasePosition, s.value[PHR_POS]);
+    number(R::SoundsToSyllableEnd, s.value[PLDISVH]);
+    number(R::SoundPosition, s.value[PLIDS]);
+    number(R::SyllableSounds, s.syllable_sounds);
+    text(R::Stress, s.value[STRESS]);
     return r;
 }
 

@@ -3,6 +3,7 @@
 // feature records, the sounds and their neighbours, and the word class.
 #pragma once
 
+#include "phonemes.h"
 #include "tsr.h"
 
 #include <array>
@@ -27,11 +28,6 @@ constexpr size_t kVariableLineLimit = 2047;
 // The input variables, indexed by their number, and the one output.
 extern const char* const net_variable_names[kNetVariableCount];
 extern const char* const net_output_names[1];
-
-struct PhoneFeatures {
-    int vowel = 0, rounding = 0, openness = 0, voicing = 0, front_back = 0, height = 0, length = 0,
-        consonant_type = 0;
-};
 
 struct NetVariable {
     int number = -1;  // index into the name table; -1 for an unknown name
@@ -110,8 +106,9 @@ private:
 // 0 when max equals min, else the value clamped to [min, max], less min, over max - min.
 float normalize(int value, float min, float max);
 float denormalize(float value, float min, float max);
-int word_class_code(const char* tag);
-// Fills the eight features of a sound name; returns the vowel flag.
+// Fills the eight features of a sound name from its phoneme record (a name
+// that is no symbol, like the pause, takes the symbol it begins with);
+// returns the vowel flag.
 int phone_features(const char* name, PhoneFeatures& f);
 // The record's field for the variables that come from it; 1 for the others.
 int DBSyll_variable(const DBSyll& record, int number);

@@ -31,7 +31,7 @@ int Morvent::Normalize(const char* input, const char* token_file) {
 namespace {
 
 bool is_waveform(int product) {
-    switch (product % 10) {
+    switch (product % kTextInput) {
     case 0: case 1: case 2: case 5: case 6: case 9: return true;
     default: return false;
     }
@@ -67,7 +67,7 @@ int Driver::run() {
     if (m.inventory) sample_rate = m.inventory->sample_rate_khz();
     if (!refuse_product() && open_output()) {
         sound_duration_method = m.use_net;
-        if (product % 10 == 8) read_impossible_pairs();
+        if (product % kTextInput == kMbrolaLines) read_impossible_pairs();
         if (product == 5)
             sound_listing();
         else if (call_back())
@@ -103,7 +103,7 @@ bool Driver::open_output() {
     if (header_kind != kAudioBare) {
         m.audio_header = new Audioheader;
         if (!m.audio_header->write(static_cast<Audiokind>(header_kind), out, sample_rate, m.bits_per_sample, m.mulaw)) {
-            syndata_error("main", "cannot write the audio header", 2);
+            syndata_error("main", "cannot write the audio header", kErrorSetup);
             result = 1;
         }
     }
@@ -140,7 +140,7 @@ void Driver::run_chunks() {
             result = 1;
             return;
         }
-        product %= 10;
+        product %= kTextInput;
         std::rewind(token_file);
         // The count starts once per run: the word list of standard input
         // covers every chunk, and no earlier entry is overwritten and lost.
@@ -164,17 +164,17 @@ bool Driver::write_text_file(const std::string& name) {
 
 FILE* Driver::open_token_file(bool& give_up) {
     if (token_file_flag == 1) {
-        if (product < 10) return counted_fopen(input.c_str(), "r");
+        if (product < kTextInput) return counted_fopen(input.c_str(), "r");
         FILE* f = write_text_file(m.vv_name) ? counted_fopen(m.vv_name.c_str(), "r") : nullptr;
         if (!f) log_printf("Cannot open %s\n", m.vv_name.c_str());
         return f;
     }
-    if (m.read_stdin && product < 10) {
+    if (m.read_stdin && product < kTextInput) {
         chunked_input = true;
         return next_stdin_chunk();
     }
     std::string source = input;
-    if (product >= 10) {
+    if (product >= kTextInput) {
         if (!write_text_file(m.tt_name)) {
             log_printf("Cannot open %s\n", m.tt_name.c_str());
             give_up = true;
@@ -186,7 +186,7 @@ FILE* Driver::open_token_file(bool& give_up) {
         const int pre = preprocess(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa", source, m.pp_name);
         if (pre == PREPROCESS_OK) {
             source = m.pp_name;
-            if (product >= 10) unlink(m.tt_name.c_str());
+            if (product >= kTextInput) unlink(m.tt_name.c_str());
         } else if (pre == PREPROCESS_NO_OUTPUT) {
             // Reported on standard error; the text is not read unpreprocessed as if all were well.
             m.unusable = true;

@@ -27,7 +27,7 @@ std::string cut_comment(const std::string& line) {
 std::string without_blanks(const std::string& s) {
     std::string r;
     for (char c : s)
-        if (!is_blank(c)) r += c;
+        if (!is_rule_blank(c)) r += c;
     return r;
 }
 
@@ -231,7 +231,7 @@ Regel parse_rule(const std::string& line, const std::string& file_name, int line
 
 }  // namespace
 
-bool is_blank(char c) { return c == '\t' || c == '\n' || c == ' '; }
+bool is_rule_blank(char c) { return c == '\t' || c == '\n' || c == ' '; }
 
 int prefix_compare(const char* a, const char* b) {
     if (!a) return -1;
@@ -293,9 +293,9 @@ Klassenliste::Klassenliste(const std::vector<std::string>& lines, const std::str
         if (bang == std::string::npos) continue;
         Klasse cls;
         size_t p = bang + 1;
-        while (p < line.size() && !is_blank(line[p])) cls.name += line[p++];
+        while (p < line.size() && !is_rule_blank(line[p])) cls.name += line[p++];
         for (; p < line.size() && line[p] != '*'; ++p)
-            if (!is_blank(line[p]) && line[p] != ',') cls.members += line[p];
+            if (!is_rule_blank(line[p]) && line[p] != ',') cls.members += line[p];
         const int line_no = static_cast<int>(k + 1);
         // An empty name would end every later class lookup.
         if (cls.name.empty()) {

@@ -92,7 +92,8 @@ private:
 // 0 when a ends first with all characters equal so far; else -1 or 1 by the
 // first differing characters (signed). An absent text sorts first.
 int prefix_compare(const char* a, const char* b);
-bool is_blank(char c);
+// The blanks of the rule files: space, tab and LF; a CR stays in the rule.
+bool is_rule_blank(char c);
 
 // Matches pattern P from offset against context text D from position.
 // Offset and position are updated. Characters past the end of D are NUL.

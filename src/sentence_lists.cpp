@@ -143,7 +143,7 @@ Soundinfo* Soundlist::get(int n) {
         List<Soundinfo>::locate(n);
         if (cur && cur != head && cur->index == n) return &cur->value;
     }
-    syndata_error("Soundlist_get", "no such sound", 1000);
+    syndata_error("Soundlist_get", "no such sound", kErrorSilent);
     scratch = dflt;
     return &scratch;
 }

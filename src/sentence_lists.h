@@ -29,9 +29,25 @@ struct Syllableinfo {
 // The prominence tree's input: one record per syllable. Slots 5 and 6 are
 // numbers, the others texts; slot 0 is not used.
 struct ProminenceFeatures {
-    std::array<std::string, 13> text;
-    float sound_count = 0;           // slot 5
-    float syllables_to_boundary = 0; // slot 6
+    // The slots as the tree numbers them.
+    enum Slot : int {
+        WordAccent = 1,       // "1" on the word's most prominent syllable
+        Vowel = 2,            // the nucleus, "0" for none
+        WordSyllables = 3,
+        SyllablePosition = 4,  // from 1
+        SoundCount = 5,
+        SyllablesToBoundary = 6,
+        Seventh = 7,          // always "1"; the tree does not ask it
+        NextFullVowel = 8,    // FACCE
+        PreviousFullVowel = 9,  // PACCE
+        SoundsBehind = 10,    // after the nucleus
+        SoundsBefore = 11,
+        WordClass = 12,       // prosody_word_class of the word's tag
+        SlotCount = 13,
+    };
+    std::array<std::string, SlotCount> text;
+    float sound_count = 0;            // SoundCount
+    float syllables_to_boundary = 0;  // SyllablesToBoundary
 };
 // The prominence tree (returns a prominence for one syllable).
 using ProminenceTree = float (*)(const ProminenceFeatures&);

@@ -4,18 +4,18 @@
 
 #include "diag.h"
 #include "letters.h"
-#include "prosody_word_classes.h"
+#include "phonemes.h"
+#include "wrdclass.h"
 #include "sentence_lists.h"
+#include "text_lines.h"
 
 namespace {
 
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 bool is_command(const Syllableinfo& e) { return e.kind == "COM"; }
 bool is_boundary(const Syllableinfo& e) { return e.kind == "PGR"; }
 bool is_syllable(const Syllableinfo& e) { return e.kind == "SIL"; }
 bool is_accent(const Syllableinfo& e) { return is_syllable(e) && e.label.find('H') != std::string::npos; }
 
-const char kVowelStarts[] = "aeiouEIOUyY29=@";
 
 // Pointers to every entry in order (index 0 is entry 1); the list does not
 // change shape while a step holds them.
@@ -82,21 +82,22 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
         for (size_t s = 0; s < syl.size(); ++s) {
             Syllableinfo& e = *v[syl[s]];
             if (debug_level > 1) log_printf("In syllable %s\n", e.text.c_str());
-            ProminenceFeatures f;
-            f.text[1] = e.prominence == highest ? "1" : "0";
-            f.text[3] = std::to_string(syl.size());
-            f.text[4] = std::to_string(s + 1);
-            f.text[7] = "1";
-            f.text[12] = std::to_string(prosody_word_class(tag.c_str()));
+            using F = ProminenceFeatures;
+            F f;
+            f.text[F::WordAccent] = e.prominence == highest ? "1" : "0";
+            f.text[F::WordSyllables] = std::to_string(syl.size());
+            f.text[F::SyllablePosition] = std::to_string(s + 1);
+            f.text[F::Seventh] = "1";
+            f.text[F::WordClass] = std::to_string(prosody_word_class(tag.c_str()));
             const std::string phon = phoneme_part(e.text);
             if (debug_level > 1) log_printf("Starting to look for sounds in %s...\n", phon.c_str());
             const char* pos = phon.c_str();
             std::string vowel;
             int before = 0, behind = 0, sounds = 0;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
-                const char* sym = phoneme_symbols[code];
+                const char* sym = phonemes[code].symbol;
                 ++sounds;
-                if (std::strchr(kVowelStarts, sym[0])) {
+                if (phonemes[code].features.vowel) {
                     vowel = sym;
                 } else if (vowel.empty()) {
                     ++before;
@@ -105,30 +106,32 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
                 }
                 if (debug_level > 1) log_printf("Sound found %s now %s", sym, pos);
             }
-            f.text[2] = vowel.empty() ? "0" : vowel;
+            f.text[F::Vowel] = vowel.empty() ? "0" : vowel;
             f.sound_count = static_cast<float>(sounds);
-            f.text[10] = std::to_string(behind);
-            f.text[11] = std::to_string(before);
+            f.text[F::SoundsBehind] = std::to_string(behind);
+            f.text[F::SoundsBefore] = std::to_string(before);
             // Syllables up to the next boundary, this word's and the following.
             f.syllables_to_boundary = static_cast<float>(syl.size() - s - 1 + static_cast<size_t>(after));
             if (debug_level > 1) log_printf("Vor bodi-Loop %f\n", static_cast<double>(f.syllables_to_boundary));
             // FACCE: the next syllable entry before the boundary has a full vowel.
-            f.text[8] = "0";
+            f.text[F::NextFullVowel] = "0";
             for (size_t k = syl[s] + 1; k < v.size() && !is_boundary(*v[k]); ++k) {
                 if (!is_syllable(*v[k])) continue;
                 const std::string& t = v[k]->text;
-                if (t.find('@') == std::string::npos && t.find('=') == std::string::npos) f.text[8] = "1";
+                if (t.find('@') == std::string::npos && t.find('=') == std::string::npos) f.text[F::NextFullVowel] = "1";
                 break;
             }
-            f.text[9] = pacce;
+            f.text[F::PreviousFullVowel] = pacce;
             pacce = (vowel.empty() || (vowel[0] != '@' && vowel[0] != '=')) ? "1" : "0";
             if (debug_level > 1) {
                 log_printf("In syllable %d %s\n", static_cast<int>(s + 1), e.text.c_str());
                 log_printf("Calling Wagonprom for %s with %s %s %s %s %f %f %s %s %s %s %s %s\n", e.text.c_str(),
-                           f.text[1].c_str(), f.text[2].c_str(), f.text[3].c_str(), f.text[4].c_str(),
-                           static_cast<double>(f.sound_count), static_cast<double>(f.syllables_to_boundary),
-                           f.text[7].c_str(), f.text[8].c_str(), f.text[9].c_str(), f.text[10].c_str(),
-                           f.text[11].c_str(), f.text[12].c_str());
+                           f.text[F::WordAccent].c_str(), f.text[F::Vowel].c_str(), f.text[F::WordSyllables].c_str(),
+                           f.text[F::SyllablePosition].c_str(), static_cast<double>(f.sound_count),
+                           static_cast<double>(f.syllables_to_boundary), f.text[F::Seventh].c_str(),
+                           f.text[F::NextFullVowel].c_str(), f.text[F::PreviousFullVowel].c_str(),
+                           f.text[F::SoundsBehind].c_str(), f.text[F::SoundsBefore].c_str(),
+                           f.text[F::WordClass].c_str());
             }
             e.prominence = static_cast<int>(tree(f));
         }
@@ -358,7 +361,7 @@ void peak_features(std::vector<Syllableinfo*>& v) {
             if (value.size() <= kLabelMaxLength)
                 e.label = value;
             else
-                syndata_error("Syllablelist_intonation_features", "peak feature label too long", 3);
+                syndata_error("Syllablelist_intonation_features", "peak feature label too long", kErrorSkipped);
             pending = nullptr;
         }
     }
@@ -414,17 +417,17 @@ int Syllablelist::make_soundlist(Soundlist& sounds) {
             }
             const int prom = e->prominence;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
-                if (code <= 8) {
-                    int at = sounds.append(plain_sound(phoneme_symbols[code + 9], prom, 1, prom));
+                if (code < kClosureCount) {
+                    int at = sounds.append(plain_sound(phonemes[code + kClosureCount].symbol, prom, 1, prom));
                     if (e->sound_count++ == 0) e->first_sound_index = at;
                 }
-                int at = sounds.append(plain_sound(phoneme_symbols[code], prom, prom, prom));
+                int at = sounds.append(plain_sound(phonemes[code].symbol, prom, prom, prom));
                 if (e->sound_count++ == 0) e->first_sound_index = at;
             }
         } else if (is_boundary(*e)) {
             int duration = e->prominence;
             if (duration <= 0 && e->text != "GRUPPE") duration = 20;
-            e->first_sound_index = sounds.append(plain_sound("pau", duration, e->sound_count, 0));
+            e->first_sound_index = sounds.append(plain_sound(kPauseSymbol, duration, e->sound_count, 0));
             e->sound_count = 1;
         }
     }

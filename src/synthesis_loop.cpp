@@ -97,7 +97,7 @@ int SentenceSynthesis::render(bool skip) {
 
 SentenceOutcome SentenceSynthesis::run(Syllablelist* syllables, const std::function<bool()>& callback) {
     if (Build(units, sounds, inv) <= 0) {
-        syndata_error("main", "Bausteinliste kann nicht erstellt werden", 2);
+        syndata_error("main", "Bausteinliste kann nicht erstellt werden", kErrorSetup);
         return SentenceOutcome::no_unit_list;
     }
     if (debug_level > 0) {

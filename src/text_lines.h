@@ -1,13 +1,27 @@
-// Reading the preprocessor's line-oriented data files.
+// Text helpers shared by the readers of the engine's text and data files:
+// line reading, prefix tests and the blank set.
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // The next line with its LF (none on a last line without one); false at the
 // end of the stream. Lines of any length are read whole.
 bool read_text_line(FILE* stream, std::string& line);
 
+// The same, and too_long set when the line without its LF is longer than
+// limit; such a line is still read to its end.
+bool read_text_line(FILE* stream, std::string& line, size_t limit, bool& too_long);
+
 // Removes the final LF and a CR before it, so files with CR LF line ends
 // read like the others.
 void strip_line_end(std::string& line);
+
+inline bool starts_with(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The blank set of the input text and of the data files: space, tab, the
+// line ends and NUL (the end of a text counts as blank).
+inline bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }

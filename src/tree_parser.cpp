@@ -1,6 +1,7 @@
 #include "tree_parser.h"
 
 #include "diag.h"
+#include "text_lines.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,6 @@ const char* const kMessages[] = {
 bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_number_char(int c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; }
 bool is_symbol_char(int c) { return c != 0 && std::strchr("+-/*()=|<>:?;", c) != nullptr; }
-bool is_blank(int c) { return c == 0 || c == '\t' || c == '\n' || c == ' ' || c == '\r'; }
 
 class Parser {
 public:

@@ -128,15 +128,17 @@ float TSR::evaluate(const float* input) const {
     return r;
 }
 
-const char* const duration_tree_slot_names[16] = {"",        "ACAT",     "FACCE", "LANGKURZ", "VOKAL",  "KONS_ART",
+const char* const duration_tree_slot_names[DurationTreeRecord::SlotCount] = {"",        "ACAT",     "FACCE", "LANGKURZ", "VOKAL",  "KONS_ART",
                                                   "VOR_HIN", "OF_GE",    "GERUNDET", "SH_SL", "FOSO",   "PHR_POS",
                                                   "PLDISVH", "PLIDS",    "SONR",  "STRESS"};
 
 float duration_tree(const DurationTreeRecord& r, const DecisionTable& tree) {
     return walk_decision_tree(
         tree, duration_tree_slot_names,
-        [&](int slot) { return slot >= 0 && slot < 16 ? r.text[static_cast<size_t>(slot)].c_str() : ""; },
-        [&](int slot) { return slot >= 0 && slot < 16 ? r.number[static_cast<size_t>(slot)] : 0.0f; },
+        [&](int slot) {
+            return slot >= 0 && slot < DurationTreeRecord::SlotCount ? r.text[static_cast<size_t>(slot)].c_str() : "";
+        },
+        [&](int slot) { return slot >= 0 && slot < DurationTreeRecord::SlotCount ? r.number[static_cast<size_t>(slot)] : 0.0f; },
         debug_level >= 2);
 }
 

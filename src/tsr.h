@@ -48,8 +48,15 @@ private:
 // The duration decision tree's record: slots 1, 12, 13, 14 are numbers, the
 // others decimal texts; slot 0 is not used.
 struct DurationTreeRecord {
-    std::array<std::string, 16> text;
-    std::array<float, 16> number{};
+    // The slots as the tree numbers them (named in duration_tree_slot_names);
+    // AccentCategory, SoundsToSyllableEnd, SoundPosition and SyllableSounds
+    // are numbers, the others texts; slot 0 is not used.
+    enum Slot : int {
+        AccentCategory = 1, NextFullVowel, Length, Vowel, ConsonantType, FrontBack, Openness, Rounding, Voicing,
+        CodaSonorants, PhrasePosition, SoundsToSyllableEnd, SoundPosition, SyllableSounds, Stress, SlotCount
+    };
+    std::array<std::string, SlotCount> text;
+    std::array<float, SlotCount> number{};
 };
 
 // The duration decision tree: a duration in ms. Above debug level 1 every
@@ -58,4 +65,4 @@ float duration_tree(const DurationTreeRecord& record);
 float duration_tree(const DurationTreeRecord& record, const DecisionTable& tree);
 extern const DecisionTable duration_tree_table;
 // Slot names of the record, as the trace writes them.
-extern const char* const duration_tree_slot_names[16];
+extern const char* const duration_tree_slot_names[DurationTreeRecord::SlotCount];

@@ -5,6 +5,7 @@
 #include "alignment.h"
 #include "diag.h"
 #include "inventory.h"
+#include "phonemes.h"
 #include "sentence_lists.h"
 
 namespace {
@@ -55,7 +56,7 @@ bool select_syllables(Unitlist& list, Soundlist& sounds, const UnitLookup& looku
             list.append(pause_unit(k));
             continue;
         }
-        if (one_of(at(name, 0), "aeiou29yEUOIY@=")) {
+        if (is_vowel_start(at(name, 0))) {
             if (n >= 0) {
                 Build_sce(list, s, n, k, lookup);
                 const size_t after = static_cast<size_t>(n) + 1;
@@ -66,7 +67,7 @@ bool select_syllables(Unitlist& list, Soundlist& sounds, const UnitLookup& looku
             continue;
         }
         if (s.size() + name.size() > kSyllableStringMax) {
-            syndata_error("Build", "Syllable nucleus string too long", 5);
+            syndata_error("Build", "Syllable nucleus string too long", kErrorNotFound);
             return false;
         }
         s += name;
@@ -120,7 +121,7 @@ void consonant_units(std::vector<Unitinfo>& u, const UnitSounds& sounds, const U
         if (k == c.first_sound) continue;
         const Soundinfo& after = sounds.at(k);
         const std::string name = find_unit(lookup, after.name + c.left_border, 'k');
-        if (name.empty() || one_of(name[0], "ptkbdg")) continue;
+        if (name.empty() || is_plosive_start(name[0])) continue;
         Unitinfo U;
         U.name = name;
         U.kind = 'k';

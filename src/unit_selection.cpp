@@ -6,6 +6,7 @@
 #include "diag.h"
 #include "inventory.h"
 #include "letters.h"
+#include "phonemes.h"
 #include "unit_list.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string phoneme_at(const std::string& name, int position) {
 std::string border_of(const std::string& symbol, bool half) {
     if (symbol.empty()) return symbol;
     std::string b = half ? "&" : "";
-    if (one_of(symbol[0], "bdgptk")) b += '_';
+    if (is_plosive_start(symbol[0])) b += '_';
     return b + symbol;
 }
 
@@ -102,7 +103,7 @@ private:
 bool Selection::append(const std::string& name, char kind, const std::string& left, const std::string& right,
                        float extra, float length) {
     if (name.size() > kUnitinfoNameMax || left.size() > kBorderMax || right.size() > kBorderMax) {
-        syndata_error("Build_sce", "unit name or border too long", 5);
+        syndata_error("Build_sce", "unit name or border too long", kErrorNotFound);
         return false;
     }
     Unitinfo u;
@@ -122,7 +123,7 @@ void Selection::run() {
     if (debug_level > 1) log_printf("sce: %s with sk %d\n", s.c_str(), n);
     if (s.empty()) return;
     if (s.size() > kSyllableStringMax) {
-        syndata_error("Build_sce", "Syllable nucleus string too long", 5);
+        syndata_error("Build_sce", "Syllable nucleus string too long", kErrorNotFound);
         return;
     }
     if (n < 0 || static_cast<size_t>(n) >= s.size()) {
@@ -156,7 +157,7 @@ bool Selection::prefix() {
         Z[i] = keep;
     }
     if (name.empty()) {
-        syndata_error("build_sce", "unit 'p' not found", 6);
+        syndata_error("build_sce", "unit 'p' not found", kErrorNoStandIn);
         log_printf("%s %s\n", s.c_str(), Z.c_str());
         return false;
     }
@@ -213,7 +214,7 @@ bool Selection::syllabic_consonant() {
 bool Selection::initial() {
     int B = 0, V = 0;
     std::string Z;
-    if (one_of(s[0], "aeiouy29IUOEY=@")) {
+    if (is_vowel_start(s[0])) {
         Z = "?" + s;
         B = 1;
     } else if (s[0] == '6' && n == 1) {
@@ -313,7 +314,7 @@ bool Selection::initial() {
         if (!name.empty()) break;
     }
     if (name.empty()) {
-        syndata_error("Build_sce", "unit 'a' not found", 5);
+        syndata_error("Build_sce", "unit 'a' not found", kErrorNotFound);
         return false;
     }
     // A unit found from a later start does not hold the glottal stop that
@@ -388,7 +389,7 @@ bool Selection::final_unit() {
         I[j] = keep;
     }
     if (name.empty()) {
-        syndata_error("Build_sce", "unit 'e' not found", 5);
+        syndata_error("Build_sce", "unit 'e' not found", kErrorNotFound);
         return false;
     }
     J = 0;
@@ -546,7 +547,7 @@ int count_phonemes(const std::string& text) {
 int count_sounds(const std::string& text) {
     int plosives = 0;
     for (char c : text)
-        if (one_of(c, "ptkbdg")) ++plosives;
+        if (is_plosive_start(c)) ++plosives;
     return count_phonemes(text) + plosives;
 }
 

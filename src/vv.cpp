@@ -31,8 +31,6 @@ std::string rest_of_line(const std::string& text, size_t pos, char stop) {
     std::exit(1);
 }
 
-int is_blank_char(unsigned char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == 0; }
-
 VV::VV(const char* data_path) {
     const std::string dir = data_path ? data_path : "";
     abbreviation_path = dir + "morvent.abk";

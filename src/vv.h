@@ -9,9 +9,6 @@
 
 [[noreturn]] void vv_allocation_failed(int line, const char* pointer);
 
-// CR, LF, blank, TAB and the NUL character (the end of a text counts as blank).
-int is_blank_char(unsigned char c);
-
 class VV {
 public:
     // Loads "morvent.abk", "morvent.ehe", "morvent.zhl", "morvent.dtm" and

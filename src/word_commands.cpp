@@ -3,23 +3,7 @@
 #include <cstring>
 
 #include "lexem.h"
-
-const char phoneme_plain_forms[PHONEME_COUNT + 1][4] = {
-    "p",  "b",  "b",  "t",  "d",  "d",  "k",  "g",  "g",                    // 0-8
-    "p",  "b",  "b",  "t",  "d",  "d",  "k",  "g",  "g",                    // 9-17
-    "m",  "n",  "N",  "r",  "r",  "l",  "l",  "6",  "?",  "h",  "h",        // 18-28
-    "f",  "v",  "v",  "z",  "z",  "s",  "Z",  "Z",  "S",  "C",  "j",  "j", "x",  // 29-41
-    "a",  "I",  "E",  "9",  "U",  "Y",  "O",                                // 42-48
-    "a:", "e:", "i:", "o:", "u:", "E:", "y:", "2:", "O:", "9:",             // 49-58
-    "e",  "i",  "o",  "u",  "y",  "2",                                      // 59-64
-    "aI", "aU", "OY", "EI",                                                 // 65-68
-    "a~", "E~", "O~", "9~",                                                 // 69-72
-    "@",  "@",                                                              // 73-74
-    "@r", "@l", "@n", "@m", "@N",                                           // 75-79
-    "<i", "<u", "<o",                                                       // 80-82
-    "a~", "E~", "O~", "9~",                                                 // 83-86
-    "",
-};
+#include "phonemes.h"
 
 void erase_char_at(std::string& text, size_t position) {
     if (position < text.size()) text.erase(position, 1);
@@ -41,7 +25,7 @@ int apply_user_transcription(std::string& transcription, const std::string& give
         if (code < 0)
             ++p;
         else
-            transcription += phoneme_plain_forms[code];
+            transcription += phonemes[code].plain;
     }
     // Without a border the word module would find no syllable to speak.
     if (!transcription.empty() && transcription.find('|') == std::string::npos) transcription += '|';

@@ -4,12 +4,7 @@
 
 #include <string>
 
-#include "letters.h"
-
 class TLexem;
-
-// Plain form of every phoneme symbol, parallel to phoneme_symbols.
-extern const char phoneme_plain_forms[PHONEME_COUNT + 1][4];
 
 // 1 after applying "Rheinisch" or "Kanzler" to the lexeme's transcription;
 // 0 and nothing changed for any other name.

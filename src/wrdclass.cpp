@@ -9,6 +9,14 @@ const char* const kTags[WCL_COUNT] = {
     "PPR", "ADD", "SBJ", "KNJ", "VKN", "KKN", "TME", "NEG", "NUM", "RFW", "MOD", "INJ", "KMP",
 };
 
+// By TWordClass; -1 where the models know no such class.
+const int kProsodyNumbers[WCL_COUNT] = {
+    /* NOM */ 7,  /* NAM */ 5,  /* QPV */ 12, /* QAN */ 11, /* QPN */ 10, /* QAV */ 13, /* VRB */ 20,
+    /* VEM */ 17, /* VEH */ 16, /* VES */ 18, /* VEW */ 19, /* ART */ 1,  /* PRO */ 9,  /* PPR */ 21,
+    /* ADD */ 0,  /* SBJ */ 14, /* KNJ */ 3,  /* VKN */ 22, /* KKN */ 23, /* TME */ 15, /* NEG */ 6,
+    /* NUM */ 8,  /* RFW */ 20, /* MOD */ 4,  /* INJ */ 2,  /* KMP */ -1,
+};
+
 }  // namespace
 
 std::string wcl2str(TWordClass wcl) {
@@ -40,3 +48,10 @@ TWordClass str2wcl(const std::string& tag) {
     if (tag == "<NULL>" || tag == "<Unbekannt>") return WCL_ANY;
     return WCL_ERROR;
 }
+
+int prosody_word_class(TWordClass wcl) {
+    const int n = wcl >= 0 && wcl < WCL_COUNT ? kProsodyNumbers[wcl] : -1;
+    return n < 0 ? kProsodyUnknownClass : n;
+}
+
+int prosody_word_class(const char* tag) { return prosody_word_class(tag ? str2wcl(tag) : WCL_ERROR); }

@@ -21,3 +21,11 @@ std::string wcl2str(int16_t count, const TWordClass* classes);
 // The class of a tag: the 26 tags, "<NULL>" and "<Unbekannt>" give 27,
 // every other text 28.
 TWordClass str2wcl(const std::string& tag);
+
+// The numbering of the word classes the prosody models (duration networks,
+// prominence tree) were trained with; the reflexive counts as a verb.
+// The number of a class the models do not know (that of proper names).
+constexpr int kProsodyUnknownClass = 5;
+int prosody_word_class(TWordClass wcl);
+// The same for an exact three-letter tag of "{WordClass:".
+int prosody_word_class(const char* tag);

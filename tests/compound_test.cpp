@@ -35,16 +35,18 @@ protected:
     }
 
     FakeLexicon lexicon{
-        {"Haus", {NOM}, "haUs"},          {"T\xFCr", {NOM}, "'ty:6"},    {"Arbeit", {NOM}, "'aRbaIt"},
-        {"Amt", {NOM}, "'amt"},           {"machen", {VRB}, "'max=n"},   {"Schiff", {NOM}, "'SIf"},
-        {"Fahrt", {NOM}, "'fa:6t"},       {"Bahn", {NOM}, "'ba:n"},      {"Hof", {NOM}, "'ho:f"},
-        {"Kinder", {NOM}, "'kInd=6"},     {"Garten", {NOM}, "'gaRt=n"},  {"Kind", {NOM}, "'kInt"},
-        {"Schule", {NOM}, "'Su:l@"},      {"Buch", {NOM}, "'bu:x"},      {"es", {PPR}, "'?Es"},
-        {"ich", {PPR}, "'?IC"},           {"Sen", {NOM}, "'ze:n"},       {"Essen", {NOM}, "'?Es=n"},
-        {"Stoff", {NOM}, "'StOf"},        {"Flasche", {NOM}, "'flaS@"},  {"Haar", {NOM}, "'ha:6"},
-        {"Aal", {NOM}, "'?a:l"},          {"Tage", {NOM}, "'ta:g@"},     {"Buchstabe", {NOM}, "'bu:x,Sta:b@"},
-        {"Stab", {NOM}, "'Sta:p"},        {"Abe", {NAM}, "'?a:b@"},
+        shared_test_words(),
+        {
+            {"T\xFCr", {NOM}, "'ty:6"},     {"Amt", {NOM}, "'amt"},        {"Schiff", {NOM}, "'SIf"},
+            {"Fahrt", {NOM}, "'fa:6t"},     {"Bahn", {NOM}, "'ba:n"},      {"Hof", {NOM}, "'ho:f"},
+            {"Kinder", {NOM}, "'kInd=6"},   {"Garten", {NOM}, "'gaRt=n"},  {"es", {PPR}, "'?Es"},
+            {"ich", {PPR}, "'?IC"},         {"Sen", {NOM}, "'ze:n"},       {"Essen", {NOM}, "'?Es=n"},
+            {"Stoff", {NOM}, "'StOf"},      {"Flasche", {NOM}, "'flaS@"},  {"Haar", {NOM}, "'ha:6"},
+            {"Aal", {NOM}, "'?a:l"},        {"Tage", {NOM}, "'ta:g@"},     {"Buchstabe", {NOM}, "'bu:x,Sta:b@"},
+            {"Stab", {NOM}, "'Sta:p"},      {"Abe", {NAM}, "'?a:b@"},
+        },
     };
+
 };
 
 TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {

@@ -20,6 +20,10 @@ public:
     };
 
     FakeLexicon(std::initializer_list<Entry> list) : entries(list) {}
+    // The words every user shares, then the given ones.
+    FakeLexicon(const std::vector<Entry>& shared, std::initializer_list<Entry> list) : entries(shared) {
+        entries.insert(entries.end(), list);
+    }
 
     void Add(const Entry& e) { entries.push_back(e); }
 
@@ -89,3 +93,13 @@ private:
 
     std::vector<Entry> entries;
 };
+
+// The nouns and the verb that both the inflection and the compound tests
+// look up.
+inline const std::vector<FakeLexicon::Entry>& shared_test_words() {
+    static const std::vector<FakeLexicon::Entry> words{
+        {"Haus", {NOM}, "'haUs"},   {"Buch", {NOM}, "'bu:x"},     {"Kind", {NOM}, "'kInt"},
+        {"Arbeit", {NOM}, "'aRbaIt"}, {"Schule", {NOM}, "'Su:l@"}, {"machen", {VRB}, "'max=n"},
+    };
+    return words;
+}

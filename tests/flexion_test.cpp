@@ -312,15 +312,16 @@ protected:
     }
 
     FakeLexicon lexicon{
-        {"Frau", {NOM}, "'fRaU"},        {"Haus", {NOM}, "'haUs"},      {"Mutter", {NOM}, "'mUt=6"},
-        {"Buch", {NOM}, "'bu:x"},        {"Tag", {NOM}, "'ta:k"},       {"Kind", {NOM}, "'kInt"},
-        {"Hand", {NOM}, "'hant"},        {"Blume", {NOM}, "'blu:m@"},   {"neu", {QPV}, "'nOY"},
-        {"neun", {NUM}, "'nOYn"},        {"treu", {QPV}, "'tROY"},      {"alt", {QPV}, "'alt"},
-        {"schnell", {QPV}, "'SnEl"},     {"dunkel", {QPV}, "'dUNk=l"},  {"machen", {VRB}, "'max=n"},
-        {"arbeiten", {VRB}, "'aRbaIt=n"}, {"fahren", {VRB}, "'fa:R@n"}, {"wandern", {VRB}, "'vand=6n"},
-        {"zwei", {NUM}, "'tsvaI"},       {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},
-        {"Arbeit", {NOM}, "'aRbaIt"},    {"Schule", {NOM}, "'Su:l@"},   {"schreiben", {VRB}, "'SRaIb=n"},
-        {"auf", {ADD}, "'?aUf"},
+        shared_test_words(),
+        {
+            {"Frau", {NOM}, "'fRaU"},         {"Mutter", {NOM}, "'mUt=6"},      {"Tag", {NOM}, "'ta:k"},
+            {"Hand", {NOM}, "'hant"},         {"Blume", {NOM}, "'blu:m@"},      {"neu", {QPV}, "'nOY"},
+            {"neun", {NUM}, "'nOYn"},         {"treu", {QPV}, "'tROY"},         {"alt", {QPV}, "'alt"},
+            {"schnell", {QPV}, "'SnEl"},      {"dunkel", {QPV}, "'dUNk=l"},     {"arbeiten", {VRB}, "'aRbaIt=n"},
+            {"fahren", {VRB}, "'fa:R@n"},     {"wandern", {VRB}, "'vand=6n"},   {"zwei", {NUM}, "'tsvaI"},
+            {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},        {"schreiben", {VRB}, "'SRaIb=n"},
+            {"auf", {ADD}, "'?aUf"},
+        },
     };
 };
 

@@ -54,32 +54,4 @@ TEST(Letters, ReverseAndDuplicate) {
     delete[] d;
 }
 
-TEST(PhonemeScanner, TakesTheLongestSymbol) {
-    struct Case {
-        const char* text;
-        int code;
-        int advance;
-    };
-    const Case cases[] = {
-        {"aI", 65, 2}, {"a:", 49, 2}, {"a", 42, 1}, {"_p", 9, 2}, {"_b0", 11, 3},
-        {"=6", 75, 2}, {"Q", -1, 0},  {"", -1, 0},  {"9~", 86, 2}, {"@:", 74, 2},
-    };
-    for (const Case& c : cases) {
-        const char* p = c.text;
-        EXPECT_EQ(scan_phoneme(p), c.code) << c.text;
-        EXPECT_EQ(p - c.text, c.advance) << c.text;
-    }
-    const char* p = "E:6";
-    EXPECT_EQ(scan_phoneme(p), 54);
-    EXPECT_EQ(scan_phoneme(p), 25);
-    EXPECT_EQ(*p, '\0');
-}
-
-TEST(PhonemeScanner, TableIsComplete) {
-    for (int i = 0; i < PHONEME_COUNT; ++i) EXPECT_GT(std::strlen(phoneme_symbols[i]), 0u) << i;
-    EXPECT_STREQ(phoneme_symbols[PHONEME_COUNT], "");
-    EXPECT_STREQ(phoneme_symbols[8], "g0");
-    EXPECT_STREQ(phoneme_symbols[17], "_g0");
-}
-
 }  // namespace

@@ -151,4 +151,6 @@ TEST(WordModuleTest, WordClassNumbers) {
     EXPECT_EQ(word_class_number("RFW"), 27);
     EXPECT_EQ(word_class_number("KMP"), 27);
     EXPECT_EQ(word_class_number("NOMX"), 0);
+    EXPECT_EQ(word_class_number("NO"), 27);
+    EXPECT_EQ(word_class_number(nullptr), 27);
 }

@@ -1,27 +1,17 @@
 #include "nnprosody.h"
-#include "sentence_builder.h"
+#include "prosody_run.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-std::vector<DBSyll> records(NNProsody& p) {
-    std::vector<DBSyll> out;
-    DBSyllist* l = p.get_dbsyllist();
-    l->reset();
-    for (DBSyll r = l->get_next(); r.sonr != -1; r = l->get_next()) out.push_back(r);
-    return out;
-}
-
 TEST(FeatureRecords, SoundFiguresOfASyllable) {
-    Syllablelist s;
-    Soundlist snd;
-    build_sentence(s, snd, {satz("02", 1), syl("#ta:n", "H", 20), syl("b@", "-", 8), syl("#aI", "H", 20),
-                            syl("#li:", "H", 20), satz("02", 8)});
     NNProsody p("female", "");
-    EXPECT_EQ(p.compute(s, snd), -1);
-    auto r = records(p);
+    const ProsodyRun run(p, {satz("02", 1), syl("#ta:n", "H", 20), syl("b@", "-", 8), syl("#aI", "H", 20),
+                             syl("#li:", "H", 20), satz("02", 8)});
+    EXPECT_EQ(run.result, -1);
+    const auto& r = run.records;
     ASSERT_EQ(r.size(), 6u);
     const DBSyll& tan = r[1];
     EXPECT_EQ(tan.nu, "a:");
@@ -44,17 +34,14 @@ TEST(FeatureRecords, SoundFiguresOfASyllable) {
     EXPECT_EQ(r[0].sonr, 1);
     EXPECT_EQ(r[0].silgre, 0);
     EXPECT_EQ(r[5].acat, 8);
-    EXPECT_EQ(r[5].fiso, snd.count());
+    EXPECT_EQ(r[5].fiso, run.sounds.count());
 }
 
 TEST(FeatureRecords, PhraseOfFourSyllablesSecondStressed) {
-    Syllablelist s;
-    Soundlist snd;
-    build_sentence(s, snd, {satz("02", 1), syl("#ma", "-", 8), syl("ma", "H", 20), syl("ma", "-", 8),
-                            syl("ma", "-", 8), satz("02", 8)});
     NNProsody p("female", "");
-    p.compute(s, snd);
-    auto r = records(p);
+    const ProsodyRun run(p, {satz("02", 1), syl("#ma", "-", 8), syl("ma", "H", 20), syl("ma", "-", 8),
+                             syl("ma", "-", 8), satz("02", 8)});
+    const auto& r = run.records;
     ASSERT_EQ(r.size(), 6u);
     const int beatp[] = {1, 1, 2, 3}, beatc[] = {1, 3, 3, 3}, pdiss[] = {0, 0, 1, 2}, fdiss[] = {1, 0, 0, 0},
               bodi[] = {3, 2, 1, 0}, sylpos[] = {2, 4, 6, 8}, position[] = {1, 0, -1, -2};
@@ -77,12 +64,9 @@ TEST(FeatureRecords, PhraseOfFourSyllablesSecondStressed) {
 TEST(FeatureRecords, BoundaryTypesAndCarriedValues) {
     NNProsody p("female", "");
     {
-        Syllablelist s;
-        Soundlist snd;
-        build_sentence(s, snd, {satz("10", 1), syl("#ma", "H", 20), gruppe(2), syl("#ma", "H", 20),
-                                satz("12", 8)});
-        p.compute(s, snd);
-        auto r = records(p);
+        const ProsodyRun run(p, {satz("10", 1), syl("#ma", "H", 20), gruppe(2), syl("#ma", "H", 20),
+                                 satz("12", 8)});
+        const auto& r = run.records;
         // The first sentence of a run: nothing carried yet.
         EXPECT_EQ(r[1].ptobo, 2);
         EXPECT_EQ(r[1].prifa, 0);
@@ -107,11 +91,8 @@ TEST(FeatureRecords, BoundaryTypesAndCarriedValues) {
     }
     {
         // A border type setting replaces the labels' numbers.
-        Syllablelist s;
-        Soundlist snd;
-        build_sentence(s, snd, {satz("02", 1), com("{SetBorderType:3"), syl("#ma", "H", 20), satz("02", 8)});
-        p.compute(s, snd);
-        auto r = records(p);
+        const ProsodyRun run(p, {satz("02", 1), com("{SetBorderType:3"), syl("#ma", "H", 20), satz("02", 8)});
+        const auto& r = run.records;
         ASSERT_EQ(r.size(), 3u);
         EXPECT_EQ(r[0].prifa, 1);  // carried from the sentence before
         EXPECT_EQ(r[0].tobo, 3);
@@ -121,12 +102,9 @@ TEST(FeatureRecords, BoundaryTypesAndCarriedValues) {
 }
 
 TEST(FeatureRecords, LabelsGiveStressAndPeakFeatures) {
-    Syllablelist s;
-    Soundlist snd;
-    build_sentence(s, snd, {satz("02", 1), syl("#ma", "HMLES", 20), syl("ma", ".", 8), satz("02", 8)});
     NNProsody p("female", "");
-    p.compute(s, snd);
-    auto r = records(p);
+    const ProsodyRun run(p, {satz("02", 1), syl("#ma", "HMLES", 20), syl("ma", ".", 8), satz("02", 8)});
+    const auto& r = run.records;
     EXPECT_EQ(r[1].stress, 1);
     EXPECT_EQ(r[1].smax + r[1].slate + r[1].searly + r[1].sslope, 4);
     EXPECT_EQ(r[2].stress, 0);
@@ -134,11 +112,8 @@ TEST(FeatureRecords, LabelsGiveStressAndPeakFeatures) {
 }
 
 TEST(FeatureRecords, DumpHasHeaderAndOneLinePerRecord) {
-    Syllablelist s;
-    Soundlist snd;
-    build_sentence(s, snd, {satz("02", 1), syl("#ta:n", "H", 20), satz("02", 8)});
     NNProsody p("female", "");
-    p.compute(s, snd);
+    const ProsodyRun run(p, {satz("02", 1), syl("#ta:n", "H", 20), satz("02", 8)});
     char* buf = nullptr;
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);

@@ -8,14 +8,6 @@
 
 namespace {
 
-// A stream holding the given bytes, positioned at its start.
-FILE* stream_of(const std::string& bytes) {
-    FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    return f;
-}
-
 struct Mark {
     int position, length, f0;
 };

@@ -4,6 +4,7 @@
 #include "duration_model.h"
 #include "nnprosody.h"
 #include "phonnet.h"
+#include "wrdclass.h"
 #include "sentence_builder.h"
 #include "test_support.h"
 
@@ -106,11 +107,16 @@ TEST(PhonNet, NormaliseClampsAndHandlesEqualLimits) {
 }
 
 TEST(PhonNet, WordClassesAndPhoneFeatures) {
-    EXPECT_EQ(word_class_code("KMP"), 5);
-    EXPECT_EQ(word_class_code("VRB"), 20);
-    EXPECT_EQ(word_class_code("RFW"), 20);
-    EXPECT_EQ(word_class_code("NOM"), 7);
-    EXPECT_EQ(word_class_code("ADD"), 0);
+    EXPECT_EQ(prosody_word_class("KMP"), 5);
+    EXPECT_EQ(prosody_word_class("VRB"), 20);
+    EXPECT_EQ(prosody_word_class("RFW"), 20);
+    EXPECT_EQ(prosody_word_class("NOM"), 7);
+    EXPECT_EQ(prosody_word_class("ADD"), 0);
+    EXPECT_EQ(prosody_word_class("<NULL>"), 5);
+    EXPECT_EQ(prosody_word_class("NOMX"), 5);  // only exact tags
+    EXPECT_EQ(prosody_word_class(nullptr), 5);
+    EXPECT_EQ(prosody_word_class(PPR), 21);
+    EXPECT_EQ(prosody_word_class(WCL_ANY), 5);
 
     const struct {
         const char* name;

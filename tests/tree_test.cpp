@@ -176,16 +176,13 @@ TEST(TreeLanguage, ShippedTreeLoads) {
 
 }  // namespace
 
-#include "sentence_builder.h"
+#include "prosody_run.h"
 
 namespace {
 
 TEST(TreeLanguage, EvaluatesAFeatureDump) {
-    Syllablelist s;
-    Soundlist snd;
-    build_sentence(s, snd, {satz("02", 1), syl("#ta:n", "H", 20), syl("b@", "-", 8), satz("02", 8)});
     NNProsody p("", "");
-    p.compute(s, snd);
+    const ProsodyRun run(p, {satz("02", 1), syl("#ta:n", "H", 20), syl("b@", "-", 8), satz("02", 8)});
     TempDir d;
     FILE* dump = std::fopen(d.file("dump").c_str(), "w+");
     p.print_features(dump);

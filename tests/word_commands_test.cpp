@@ -30,18 +30,6 @@ TEST(UserTranscription, KeepsKnownSymbolsInPlainForm) {
     }
 }
 
-TEST(PlainForms, ParallelToSymbols) {
-    for (int i = 0; i < PHONEME_COUNT; ++i) {
-        const char* s = phoneme_symbols[i];
-        const char* p = phoneme_plain_forms[i];
-        if (std::strchr("_=", s[0]) || std::strchr("0+", s[std::strlen(s) - 1]) || !std::strcmp(s, "R") ||
-            !std::strcmp(s, "@:"))
-            EXPECT_STRNE(s, p) << i;
-        else
-            EXPECT_STREQ(s, p) << i;
-    }
-}
-
 TEST(WordRhythm, PatternPerSyllable) {
     const Case cases[] = {
         {"'ha:|b@n|", "-'", "ha:|'b@n|"},

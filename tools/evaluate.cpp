@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "letters.h"
+#include "phonemes.h"
 #include "lexem.h"
 #include "lexicon.h"
 #include "ptrax.h"

@@ -6,6 +6,7 @@
 
 #include "byte_table.h"
 #include "letters.h"
+#include "phonemes.h"
 #include "newtable.h"
 #include "wrdclass.h"
 

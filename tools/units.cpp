@@ -39,6 +39,7 @@
 #include "inventory.h"
 #include "latin1.h"
 #include "letters.h"
+#include "phonemes.h"
 #include "morvent.h"
 #include "sentence_lists.h"
 #include "unit_list.h"
@@ -112,7 +113,7 @@ std::vector<std::string> sentence_listings(const Options& o, const std::string& 
     const std::string out = temp + "listing";
     {
         Morvent engine("1", o.data_dir.c_str(), temp.c_str(), 0, 0, 1, 1);
-        engine.Process(out.c_str(), 17, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+        engine.Process(out.c_str(), kSoundListing + kTextInput, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     }
     std::vector<std::string> sentences;
     if (FILE* f = std::fopen(out.c_str(), "rb")) {

@@ -94,3 +94,10 @@ std::string capture(const std::function<void(FILE*)>& write) {
 
 DebugLevel::DebugLevel(int level) : saved(debug_level) { debug_level = level; }
 DebugLevel::~DebugLevel() { debug_level = saved; }
+
+FILE* stream_of(const std::string& bytes) {
+    FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return f;
+}

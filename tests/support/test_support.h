@@ -60,6 +60,10 @@ private:
 // What a writer puts on a stream, as text.
 std::string capture(const std::function<void(FILE*)>& write);
 
+// A temporary stream holding the given bytes, positioned at its start; the
+// caller closes it.
+FILE* stream_of(const std::string& bytes);
+
 // Sets the process-wide debug level while it lives.
 class DebugLevel {
 public:

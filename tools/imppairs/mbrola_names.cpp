@@ -4,15 +4,14 @@
 #include <set>
 #include <string>
 
-#include "letters.h"
+#include "phonemes.h"
 #include "pho_writer.h"
 
 int main() {
-    std::set<std::string> names{mbrola_name("pau")};
-    for (int code = 0; code < PHONEME_COUNT; ++code) {
-        const std::string symbol = phoneme_symbols[code];
-        if (symbol.empty() || symbol[0] == '_') continue;
-        names.insert(mbrola_name(symbol));
+    std::set<std::string> names{mbrola_name(kPauseSymbol)};
+    for (const Phoneme& p : phonemes) {
+        if (p.symbol[0] == '_') continue;
+        names.insert(p.mbrola);
     }
     for (const std::string& n : names) std::printf("%s\n", n.c_str());
     return 0;

@@ -27,15 +27,14 @@
 #include <vector>
 
 #include "letters.h"
+#include "phonemes.h"
 #include "unit_selection.h"
 
 namespace {
 
 using Units = std::set<std::pair<std::string, char>>;
 
-bool nucleus_start(const std::string& symbol) {
-    return !symbol.empty() && std::strchr("aeiouy29EIOUY@=", symbol[0]) != nullptr;
-}
+bool nucleus_start(const std::string& symbol) { return is_vowel_sound(symbol.c_str()); }
 
 // The phoneme symbols of a text; empty when a character is none.
 std::vector<std::string> symbols(const std::string& text) {
@@ -146,7 +145,7 @@ int main(int argc, char** argv) {
             size_t end = s.size();
             while (end > n + 1 && !codas.count(without_devoicing(join(s, n + 1, end)))) --end;
             units.emplace(join(s, 0, end), kind);
-        } else if (kind == 'k' ? !std::strchr("ptkbdg", a.first[0]) : kind != 'a' && kind != 'e') {
+        } else if (kind == 'k' ? !a.first.empty() && !is_plosive_start(a.first[0]) : kind != 'a' && kind != 'e') {
             // A consonant-consonant unit that begins with a plosive is never used.
             units.insert(a);
         }
@@ -158,8 +157,8 @@ int main(int argc, char** argv) {
     for (const char* v : {"a:", "a~", "E:", "E~", "e:", "i:", "o:", "u:", "y:", "2:", "9", "9~", "O", "O~", "I", "U",
                           "Y", "@", "@:", "=n", "=l", "=m", "=N", "=6"})
         nuclei.insert(v);
-    for (int i = 0; i < PHONEME_COUNT; ++i) {
-        const std::string v = phoneme_symbols[i];
+    for (const Phoneme& p : phonemes) {
+        const std::string v = p.symbol;
         if (!nucleus_start(v)) continue;
         units.emplace(v, 'e');
         if (v[0] != '=') {

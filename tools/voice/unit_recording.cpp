@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "letters.h"
+#include "phonemes.h"
 #include "pho_writer.h"
 
 namespace {
@@ -13,7 +14,7 @@ const int kLeadMs = 120;
 const int kTailMs = 120;
 const int kClosureMs = 60;
 
-bool is_plosive(const std::string& symbol) { return !symbol.empty() && std::strchr("ptkbdg", symbol[0]); }
+bool is_plosive(const std::string& symbol) { return is_plosive_start(symbol[0]); }
 
 bool is_vowel(const std::string& symbol) {
     return !symbol.empty() && std::strchr("aeiouy29EIOUY@=<", symbol[0]) && symbol != "=6";

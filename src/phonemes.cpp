@@ -1,0 +1,164 @@
+#include "phonemes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+// Codes are fixed: the lexicon, the rules and the closures (code + 9) rely on
+// the order.
+const Phoneme phonemes[PHONEME_COUNT] = {
+    // symbol, plain, MBROLA, {vowel, round, open, voiced, front/back, height, length, consonant type}, bridges
+    {"p", "p", "p", {0, 0, 0, 0, 0, 0, 0, 3}, 0, 0},
+    {"b", "b", "b", {0, 0, 0, 1, 0, 0, 0, 3}, 0, 0},
+    {"b0", "b", "b", {0, 0, 0, 1, 0, 0, 0, 3}, 0, 0},
+    {"t", "t", "t", {0, 0, 0, 0, 0, 0, 0, 3}, 0, 0},
+    {"d", "d", "d", {0, 0, 0, 1, 0, 0, 0, 3}, 'a', 0},
+    {"d0", "d", "d", {0, 0, 0, 1, 0, 0, 0, 3}, 'a', 0},
+    {"k", "k", "k", {0, 0, 0, 0, 0, 0, 0, 3}, 0, 0},
+    {"g", "g", "g", {0, 0, 0, 1, 0, 0, 0, 3}, 'a', 0},
+    {"g0", "g", "g", {0, 0, 0, 1, 0, 0, 0, 3}, 'a', 0},
+    {"_p", "p", "_p", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_b", "b", "_b", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_b0", "b", "_b0", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_t", "t", "_t", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_d", "d", "_d", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_d0", "d", "_d0", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_k", "k", "_k", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_g", "g", "_g", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"_g0", "g", "_g0", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"m", "m", "m", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 0},
+    {"n", "n", "n", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 0},
+    {"N", "N", "N", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 'a'},
+    {"R", "r", "R", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 0},
+    {"R0", "r", "R", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 0},
+    {"l", "l", "l", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 0},
+    {"l0", "l", "l", {0, 0, 0, 1, 0, 0, 0, 2}, 0, 0},
+    {"6", "6", "6", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 't'},
+    {"?", "?", "_", {0, 0, 0, 0, 0, 0, 0, 4}, 0, 0},
+    {"h", "h", "h", {0, 0, 0, 0, 0, 0, 0, 2}, 'a', 0},
+    {"h0", "h", "h", {0, 0, 0, 0, 0, 0, 0, 2}, 'a', 0},
+    {"f", "f", "f", {0, 0, 0, 0, 0, 0, 0, 1}, 0, 0},
+    {"v", "v", "v", {0, 0, 0, 1, 0, 0, 0, 1}, 'a', 0},
+    {"v0", "v", "v", {0, 0, 0, 1, 0, 0, 0, 1}, 'a', 0},
+    {"z", "z", "z", {0, 0, 0, 1, 0, 0, 0, 1}, 'a', 0},
+    {"z0", "z", "z", {0, 0, 0, 1, 0, 0, 0, 1}, 'a', 0},
+    {"s", "s", "s", {0, 0, 0, 0, 0, 0, 0, 1}, 0, 0},
+    {"Z", "Z", "Z", {0, 0, 0, 1, 0, 0, 0, 1}, 0, 0},
+    {"Z0", "Z", "Z", {0, 0, 0, 1, 0, 0, 0, 1}, 0, 0},
+    {"S", "S", "S", {0, 0, 0, 0, 0, 0, 0, 1}, 0, 0},
+    {"C", "C", "C", {0, 0, 0, 0, 0, 0, 0, 1}, 0, 0},
+    {"j", "j", "j", {0, 0, 0, 1, 0, 0, 0, 1}, 'a', 0},
+    {"j0", "j", "j", {0, 0, 0, 1, 0, 0, 0, 1}, 'a', 0},
+    {"x", "x", "x", {0, 0, 0, 0, 0, 0, 0, 1}, 0, 0},
+    {"a", "a", "a", {1, 0, 1, 0, 2, 2, 3, 0}, 0, 0},
+    {"I", "I", "I", {1, 0, 3, 0, 1, 1, 3, 0}, 0, 0},
+    {"E", "E", "E", {1, 0, 2, 0, 1, 2, 3, 0}, 0, 0},
+    {"9", "9", "9", {1, 1, 2, 0, 1, 2, 3, 0}, 't', 0},
+    {"U", "U", "U", {1, 1, 3, 0, 3, 1, 3, 0}, 0, 0},
+    {"Y", "Y", "Y", {1, 1, 3, 0, 1, 1, 3, 0}, 0, 0},
+    {"O", "O", "O", {1, 1, 2, 0, 3, 2, 3, 0}, 't', 0},
+    {"a:", "a:", "a:", {1, 0, 1, 0, 2, 2, 2, 0}, 0, 0},
+    {"e:", "e:", "e:", {1, 0, 3, 0, 1, 2, 2, 0}, 0, 0},
+    {"i:", "i:", "i:", {1, 0, 4, 0, 1, 1, 2, 0}, 0, 0},
+    {"o:", "o:", "o:", {1, 1, 3, 0, 3, 2, 2, 0}, 0, 0},
+    {"u:", "u:", "u:", {1, 1, 4, 0, 3, 1, 2, 0}, 0, 0},
+    {"E:", "E:", "E:", {1, 0, 2, 0, 1, 2, 2, 0}, 0, 0},
+    {"y:", "y:", "y:", {1, 1, 4, 0, 1, 1, 2, 0}, 0, 0},
+    {"2:", "2:", "2:", {1, 1, 3, 0, 1, 2, 2, 0}, 0, 0},
+    {"O:", "O:", "O", {1, 1, 2, 0, 3, 2, 2, 0}, 't', 0},
+    {"9:", "9:", "9", {1, 1, 2, 0, 1, 2, 2, 0}, 't', 0},
+    {"e", "e", "e:", {1, 0, 3, 0, 1, 2, 3, 0}, 0, 0},
+    {"i", "i", "i:", {1, 0, 4, 0, 1, 1, 3, 0}, 0, 0},
+    {"o", "o", "o:", {1, 1, 3, 0, 3, 2, 3, 0}, 0, 0},
+    {"u", "u", "u:", {1, 1, 4, 0, 3, 1, 3, 0}, 0, 0},
+    {"y", "y", "y:", {1, 1, 4, 0, 1, 1, 3, 0}, 0, 0},
+    {"2", "2", "2:", {1, 1, 3, 0, 1, 2, 3, 0}, 0, 0},
+    {"aI", "aI", "aI", {1, 0, 1, 0, 2, 2, 1, 0}, 0, 0},
+    {"aU", "aU", "aU", {1, 0, 1, 0, 2, 2, 1, 0}, 0, 0},
+    {"OY", "OY", "OY", {1, 1, 2, 0, 3, 2, 1, 0}, 't', 0},
+    {"EI", "EI", "e:", {1, 0, 2, 0, 1, 2, 1, 0}, 0, 0},
+    {"a+", "a~", "a^", {1, 0, 1, 0, 2, 2, 1, 0}, 0, 0},
+    {"E+", "E~", "E^", {1, 0, 2, 0, 1, 2, 1, 0}, 0, 't'},
+    {"O+", "O~", "o^", {1, 1, 2, 0, 3, 2, 1, 0}, 0, 't'},
+    {"9+", "9~", "E^", {1, 1, 2, 0, 1, 2, 1, 0}, 0, 't'},
+    {"@", "@", "@", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 0},
+    {"@:", "@", "@", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 0},
+    {"=6", "@r", "6", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 't'},
+    {"=l", "@l", "l", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 0},
+    {"=n", "@n", "n", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 0},
+    {"=m", "@m", "m", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 0},
+    {"=N", "@N", "N", {1, 0, 2, 0, 2, 2, 4, 0}, 0, 'a'},
+    {"<i", "<i", "i:", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+    {"<u", "<u", "u:", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+    {"<o", "<o", "o:", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+    {"a~", "a~", "a^", {1, 0, 1, 0, 2, 2, 1, 0}, 0, 0},
+    {"E~", "E~", "E^", {1, 0, 2, 0, 1, 2, 1, 0}, 0, 't'},
+    {"O~", "O~", "o^", {1, 1, 2, 0, 3, 2, 1, 0}, 0, 't'},
+    {"9~", "9~", "E^", {1, 1, 2, 0, 1, 2, 1, 0}, 0, 't'},
+};
+
+namespace {
+
+// Codes in the order of their symbols, for the exact lookup.
+struct SortedCodes {
+    std::array<int, PHONEME_COUNT> code{};
+    SortedCodes() {
+        for (int i = 0; i < PHONEME_COUNT; ++i) code[static_cast<size_t>(i)] = i;
+        std::sort(code.begin(), code.end(),
+                  [](int a, int b) { return std::strcmp(phonemes[a].symbol, phonemes[b].symbol) < 0; });
+    }
+};
+
+// The first characters of the vowel and of the plosive symbols.
+struct SymbolStarts {
+    bool vowel[256] = {}, plosive[256] = {};
+    SymbolStarts() {
+        for (int i = 0; i < PHONEME_COUNT; ++i) {
+            const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
+            if (phonemes[i].features.vowel) vowel[first] = true;
+            if (i < kClosureCount) plosive[first] = true;
+        }
+    }
+};
+
+const SymbolStarts& symbol_starts() {
+    static const SymbolStarts starts;
+    return starts;
+}
+
+}  // namespace
+
+bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned char>(c)]; }
+bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
+
+const Phoneme* find_phoneme(const char* symbol) {
+    if (!symbol) return nullptr;
+    static const SortedCodes sorted;
+    const auto it = std::lower_bound(sorted.code.begin(), sorted.code.end(), symbol,
+                                     [](int c, const char* s) { return std::strcmp(phonemes[c].symbol, s) < 0; });
+    if (it == sorted.code.end() || std::strcmp(phonemes[*it].symbol, symbol) != 0) return nullptr;
+    return &phonemes[*it];
+}
+
+const Phoneme* find_mbrola_phoneme(const std::string& name) {
+    for (const Phoneme& p : phonemes)
+        if (name == p.mbrola) return &p;
+    return nullptr;
+}
+
+int scan_phoneme(const char*& pos) {
+    if (!pos) return -1;
+    int best_len = -1, code = -1;
+    // The longest symbol the text starts with; of equal lengths the first.
+    for (int i = 0; i < PHONEME_COUNT; ++i) {
+        const char* symbol = phonemes[i].symbol;
+        int len = 0;
+        while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;
+        if (symbol[len] == '\0' && len > best_len) {
+            best_len = len;
+            code = i;
+        }
+    }
+    if (code >= 0) pos += best_len;
+    return code;
+}

@@ -1,0 +1,86 @@
+#include "phonemes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(PhonemeScanner, TakesTheLongestSymbol) {
+    struct Case {
+        const char* text;
+        int code;
+        int advance;
+    };
+    const Case cases[] = {
+        {"aI", 65, 2}, {"a:", 49, 2}, {"a", 42, 1}, {"_p", 9, 2}, {"_b0", 11, 3},
+        {"=6", 75, 2}, {"Q", -1, 0},  {"", -1, 0},  {"9~", 86, 2}, {"@:", 74, 2},
+    };
+    for (const Case& c : cases) {
+        const char* p = c.text;
+        EXPECT_EQ(scan_phoneme(p), c.code) << c.text;
+        EXPECT_EQ(p - c.text, c.advance) << c.text;
+    }
+    const char* p = "E:6";
+    EXPECT_EQ(scan_phoneme(p), 54);
+    EXPECT_EQ(scan_phoneme(p), 25);
+    EXPECT_EQ(*p, '\0');
+}
+
+TEST(PhonemeTable, EverySymbolOnceAndFoundExactly) {
+    std::set<std::string> seen;
+    for (int i = 0; i < PHONEME_COUNT; ++i) {
+        const Phoneme& p = phonemes[i];
+        EXPECT_GT(std::strlen(p.symbol), 0u) << i;
+        EXPECT_TRUE(seen.insert(p.symbol).second) << p.symbol;
+        EXPECT_EQ(find_phoneme(p.symbol), &p) << p.symbol;
+    }
+    EXPECT_EQ(find_phoneme("pau"), nullptr);
+    EXPECT_EQ(find_phoneme(""), nullptr);
+    EXPECT_EQ(find_phoneme("a:x"), nullptr);
+    EXPECT_EQ(find_phoneme(nullptr), nullptr);
+}
+
+TEST(PhonemeTable, ClosuresFollowTheirPlosives) {
+    for (int i = 0; i < kClosureCount; ++i) {
+        const Phoneme& closure = phonemes[i + kClosureCount];
+        EXPECT_EQ(std::string("_") + phonemes[i].symbol, closure.symbol) << i;
+        EXPECT_STREQ(closure.plain, phonemes[i].plain) << i;
+        EXPECT_EQ(closure.features.consonant_type, 4) << closure.symbol;
+    }
+}
+
+// Devoicing and nasal marks, closures and syllabic consonants have a plain
+// spelling of their own; every other symbol is its own plain form.
+TEST(PhonemeTable, PlainFormsDropOnlyTheMarks) {
+    for (const Phoneme& p : phonemes) {
+        const char* s = p.symbol;
+        if (std::strchr("_=", s[0]) || std::strchr("0+", s[std::strlen(s) - 1]) || !std::strcmp(s, "R") ||
+            !std::strcmp(s, "@:"))
+            EXPECT_STRNE(s, p.plain) << s;
+        else
+            EXPECT_STREQ(s, p.plain) << s;
+    }
+}
+
+// The bridges belong to the MBROLA sound, so symbols sharing one share them.
+TEST(PhonemeTable, OneMbrolaNameOneBridge) {
+    std::map<std::string, std::pair<char, char>> bridges;
+    for (const Phoneme& p : phonemes) {
+        const auto b = std::make_pair(p.bridge_after, p.bridge_before);
+        const auto it = bridges.emplace(p.mbrola, b).first;
+        EXPECT_EQ(it->second, b) << p.symbol << " as " << p.mbrola;
+    }
+}
+
+TEST(PhonemeTable, VowelSoundsBeginAsVowelSymbols) {
+    for (const char* name : {"a", "a:", "aI", "@", "=n", "2:", "E+", "y"}) EXPECT_TRUE(is_vowel_sound(name)) << name;
+    for (const char* name : {"6", "<i", "pau", "_t", "?", "R", "", "-"}) EXPECT_FALSE(is_vowel_sound(name)) << name;
+    EXPECT_FALSE(is_vowel_sound(nullptr));
+    for (const Phoneme& p : phonemes) EXPECT_EQ(is_vowel_sound(p.symbol), p.features.vowel == 1) << p.symbol;
+}
+
+}  // namespace
