@@ -56,8 +56,8 @@ public:
     Unitinfo* current();
     // One line per unit: kind, name, borders, length, first sound.
     void print(FILE* out);
-    // Takes the unit under the cursor off the list as the concatenation's
-    // specification; kind 'x' at the end, the list unchanged.
+    // Takes the unit under the cursor off the list as what the concatenation
+    // joins next; kind 'x' at the end, the list unchanged.
     Unitspec next_unit(Soundlist& sounds);
 
     // Copies of the units in order, and their replacement, for the phases
