@@ -1,8 +1,9 @@
 #include "speech_measure.h"
 
+#include "optimize.h"
+
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <sstream>
 
 std::vector<PhoSound> read_pho(const std::string& text) {
@@ -112,27 +113,6 @@ double median_pitch_error(const std::vector<double>& f0, const std::vector<PhoSo
 
 namespace {
 
-void fft(std::vector<std::complex<double>>& x) {
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wn = 1;
-            for (size_t k = 0; k < len / 2; ++k, wn *= w) {
-                const std::complex<double> u = x[i + k], v = x[i + k + len / 2] * wn;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
 const int kFft = 512, kBands = 24, kCoefficients = 12;
 
 // Mel cepstra (of the log amplitude) of 25 ms frames every 10 ms; the frame's energy in `energy`.
@@ -145,22 +125,22 @@ std::vector<std::vector<double>> mel_cepstra(const std::vector<int16_t>& s, int 
     std::vector<std::vector<double>> out;
     energy.clear();
     for (long start = 0; start + window <= static_cast<long>(s.size()); start += hop) {
-        std::vector<std::complex<double>> x(kFft, 0.0);
+        std::vector<float> re(kFft, 0.0f), im(kFft, 0.0f);
         double e = 0;
         for (long i = 0; i < window; ++i) {
             const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / (window - 1));
-            x[i] = w * s[start + i];
+            re[i] = static_cast<float>(w * s[start + i]);
             e += static_cast<double>(s[start + i]) * s[start + i];
         }
         energy.push_back(e / window);
-        fft(x);
+        fft(re.data(), im.data(), kFft);
         std::vector<double> bands(kBands, 0.0);
         for (int b = 0; b < kBands; ++b)
             for (int k = static_cast<int>(edges[b]); k <= static_cast<int>(edges[b + 2]) && k <= kFft / 2; ++k) {
                 const double rise = (k - edges[b]) / (edges[b + 1] - edges[b]);
                 const double fall = (edges[b + 2] - k) / (edges[b + 2] - edges[b + 1]);
                 const double weight = std::max(0.0, std::min(rise, fall));
-                bands[b] += weight * std::norm(x[k]);
+                bands[b] += weight * (static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]);
             }
         std::vector<double> c(kCoefficients + 1, 0.0);
         for (int q = 0; q <= kCoefficients; ++q)
