@@ -2,6 +2,8 @@
 // indices, one cursor, and a default element returned on every miss.
 #pragma once
 
+#include <utility>
+
 #include "diag.h"
 
 template <typename T>
@@ -29,15 +31,8 @@ public:
     List(const List&) = delete;
     List& operator=(const List&) = delete;
 
-    int append(const T& v) {
-        Node* n = new Node;
-        n->value = v;
-        n->index = tail->index + 1;
-        n->prev = tail;
-        tail->next = n;
-        tail = n;
-        return n->index;
-    }
+    int append(const T& v) { return link(new Node{v, tail->index + 1, nullptr, tail}); }
+    int append(T&& v) { return link(new Node{std::move(v), tail->index + 1, nullptr, tail}); }
 
     void reset() { cur = head->next; }
 
@@ -175,6 +170,12 @@ public:
     }
 
 protected:
+    int link(Node* n) {
+        tail->next = n;
+        tail = n;
+        return n->index;
+    }
+
     Node* head;
     Node* tail;
     Node* cur;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,10 +121,23 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
 
 }  // namespace
 
+namespace {
+
+void assign_mbrola_name(std::string& out, const std::string& name) {
+    if (const Phoneme* p = find_phoneme(name.c_str()))
+        out = p->mbrola;
+    else if (name == kPauseSymbol)
+        out = kMbrolaPause;
+    else
+        out = name;
+}
+
+}  // namespace
+
 std::string mbrola_name(std::string name) {
-    if (const Phoneme* p = find_phoneme(name.c_str())) return p->mbrola;
-    if (name == kPauseSymbol) return kMbrolaPause;
-    return name;
+    std::string out;
+    assign_mbrola_name(out, name);
+    return out;
 }
 
 int find_impossible_pair(const char* impossible_pairs, const char* key) {
@@ -133,6 +147,24 @@ int find_impossible_pair(const char* impossible_pairs, const char* key) {
     return 1;
 }
 
+namespace {
+
+// A sound name of at most eight characters without '-' and NUL as one
+// number (its bytes; distinct names give distinct numbers); false for any
+// other name.
+bool pack_name(const char* name, size_t length, uint64_t& packed) {
+    if (length > sizeof packed) return false;
+    packed = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '-' || c == '\0') return false;
+        packed |= static_cast<uint64_t>(c) << (8 * i);
+    }
+    return true;
+}
+
+}  // namespace
+
 ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
     // Only what strstr would see: the text up to its first NUL.
     const size_t length = std::strlen(text.c_str());
@@ -140,23 +172,21 @@ ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
     while (b != std::string::npos && b < length) {
         const size_t c = text.find('-', b + 1);
         if (c == std::string::npos || c >= length) break;
-        pairs.insert(text.substr(a + 1, c - a - 1));
+        uint64_t first, second;
+        if (pack_name(text.data() + a + 1, b - a - 1, first) && pack_name(text.data() + b + 1, c - b - 1, second))
+            pairs.emplace_back(first, second);
         a = b;
         b = c;
     }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
 int ImpossiblePairs::find(const std::string& first, const std::string& second) const {
-    bool found;
-    if (first.find('-') != std::string::npos || second.find('-') != std::string::npos ||
-        first.find('\0') != std::string::npos || second.find('\0') != std::string::npos) {
-        found = std::strstr(text.c_str(), ("-" + first + "-" + second + "-").c_str()) != nullptr;
-    } else {
-        std::string key;
-        key.reserve(first.size() + second.size() + 1);
-        key.append(first).append(1, '-').append(second);
-        found = pairs.count(key) != 0;
-    }
+    uint64_t a, b;
+    const bool found = pack_name(first.data(), first.size(), a) && pack_name(second.data(), second.size(), b)
+                           ? std::binary_search(pairs.begin(), pairs.end(), std::make_pair(a, b))
+                           : std::strstr(text.c_str(), ("-" + first + "-" + second + "-").c_str()) != nullptr;
     if (!found) return 0;
     log_printf("FOUND\n");
     return 1;
@@ -173,6 +203,7 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs*
     std::string previous = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
     std::string name;
     std::string text;
+    text.reserve(40 * static_cast<size_t>(sounds.count()) + 64);
     int carry = 0;
     bool written_any = false;
     const int total = sounds.count();
@@ -197,7 +228,7 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs*
             }
             const int duration = s.duration + carry;
             carry = 0;
-            name = mbrola_name(s.name);
+            assign_mbrola_name(name, s.name);
             // The sentence's first sound is never a repeat of itself.
             if (written_any && name == previous && name != "_") {
                 previous.swap(name);

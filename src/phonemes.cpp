@@ -99,15 +99,26 @@ const Phoneme phonemes[PHONEME_COUNT] = {
 
 namespace {
 
-// Codes in the order of their symbols, for the exact lookup.
-struct SortedCodes {
+// Codes grouped by the first character of their symbols, in code order
+// within a group: the scanner and the exact lookup try only the symbols
+// that can match.
+struct CodesByFirst {
+    std::array<int, 257> start{};  // the group of character c: [start[c], start[c + 1])
     std::array<int, PHONEME_COUNT> code{};
-    SortedCodes() {
-        for (int i = 0; i < PHONEME_COUNT; ++i) code[static_cast<size_t>(i)] = i;
-        std::sort(code.begin(), code.end(),
-                  [](int a, int b) { return std::strcmp(phonemes[a].symbol, phonemes[b].symbol) < 0; });
+    CodesByFirst() {
+        for (const Phoneme& p : phonemes) ++start[static_cast<unsigned char>(p.symbol[0]) + 1u];
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        std::array<int, 256> next{};
+        std::copy(start.begin(), start.end() - 1, next.begin());
+        for (int i = 0; i < PHONEME_COUNT; ++i)
+            code[static_cast<size_t>(next[static_cast<unsigned char>(phonemes[i].symbol[0])]++)] = i;
     }
 };
+
+const CodesByFirst& codes_by_first() {
+    static const CodesByFirst codes;
+    return codes;
+}
 
 // The first characters of the vowel and of the plosive symbols.
 struct SymbolStarts {
@@ -133,11 +144,13 @@ bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsig
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol) return nullptr;
-    static const SortedCodes sorted;
-    const auto it = std::lower_bound(sorted.code.begin(), sorted.code.end(), symbol,
-                                     [](int c, const char* s) { return std::strcmp(phonemes[c].symbol, s) < 0; });
-    if (it == sorted.code.end() || std::strcmp(phonemes[*it].symbol, symbol) != 0) return nullptr;
-    return &phonemes[*it];
+    const CodesByFirst& codes = codes_by_first();
+    const auto first = static_cast<unsigned char>(symbol[0]);
+    for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
+        const Phoneme& p = phonemes[codes.code[static_cast<size_t>(k)]];
+        if (std::strcmp(p.symbol, symbol) == 0) return &p;
+    }
+    return nullptr;
 }
 
 const Phoneme* find_mbrola_phoneme(const std::string& name) {
@@ -148,9 +161,12 @@ const Phoneme* find_mbrola_phoneme(const std::string& name) {
 
 int scan_phoneme(const char*& pos) {
     if (!pos) return -1;
+    const CodesByFirst& codes = codes_by_first();
+    const auto first = static_cast<unsigned char>(pos[0]);
     int best_len = -1, code = -1;
     // The longest symbol the text starts with; of equal lengths the first.
-    for (int i = 0; i < PHONEME_COUNT; ++i) {
+    for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
+        const int i = codes.code[static_cast<size_t>(k)];
         const char* symbol = phonemes[i].symbol;
         int len = 0;
         while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;

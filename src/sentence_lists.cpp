@@ -109,12 +109,12 @@ const char* Syllablelist::get_option(const char* name) {
 
 std::vector<Syllableinfo> Syllablelist::entries() {
     std::vector<Syllableinfo> out;
-    reset();
-    for (;;) {
-        Syllableinfo e = get_next();
-        if (e.prominence == -1) break;
-        out.push_back(std::move(e));
-    }
+    out.reserve(static_cast<size_t>(count()));
+    Node* n = head->next;
+    for (; n && n->value.prominence != -1; n = n->next) out.push_back(n->value);
+    // Where the walk of get_next would have left the cursor: behind the end
+    // element, or at the list's end.
+    cur = n ? n->next : nullptr;
     return out;
 }
 

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "list.h"
@@ -63,8 +64,10 @@ public:
     int find(const std::string& first, const std::string& second) const;
 
 private:
-    std::string text;  // for names the set cannot answer for
-    std::unordered_set<std::string> pairs;  // "a-b" of every three neighbouring '-'
+    std::string text;  // for names the pairs cannot answer for
+    // (a, b) of every three neighbouring '-' around a and b, each name of at
+    // most eight characters packed into a number; sorted.
+    std::vector<std::pair<uint64_t, uint64_t>> pairs;
 };
 
 class Syllablelist : public List<Syllableinfo> {
@@ -128,6 +131,7 @@ public:
     long running_time = 0;
 
     int append(const Soundinfo& sound) { return List<Soundinfo>::append(sound); }
+    int append(Soundinfo&& sound) { return List<Soundinfo>::append(std::move(sound)); }
     // Sound n (1-based) in place, the cursor on it. An index outside the list
     // gives a scratch record (reset to the end element), never a stray pointer.
     Soundinfo* get(int n);
