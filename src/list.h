@@ -2,7 +2,11 @@
 // indices, one cursor, and a default element returned on every miss.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "diag.h"
 
@@ -20,19 +24,20 @@ public:
     T dflt{};
 
     List() : head(new Node), tail(head), cur(head) {}
-    virtual ~List() {
-        Node* n = head;
-        while (n) {
-            Node* next = n->next;
-            delete n;
-            n = next;
-        }
-    }
+    virtual ~List() { delete head; }
     List(const List&) = delete;
     List& operator=(const List&) = delete;
 
-    int append(const T& v) { return link(new Node{v, tail->index + 1, nullptr, tail}); }
-    int append(T&& v) { return link(new Node{std::move(v), tail->index + 1, nullptr, tail}); }
+    int append(const T& v) {
+        Node* n = new_node();
+        n->value = v;
+        return link(n);
+    }
+    int append(T&& v) {
+        Node* n = new_node();
+        n->value = std::move(v);
+        return link(n);
+    }
 
     void reset() { cur = head->next; }
 
@@ -115,13 +120,13 @@ public:
             Node* succ = n->next;
             n->prev->next = succ;
             succ->prev = n->prev;
-            delete n;
+            free_node(n);
             cur = succ;
             return succ->value;
         }
         tail = n->prev;
         tail->next = nullptr;
-        delete n;
+        free_node(n);
         cur = nullptr;
         return dflt;
     }
@@ -140,7 +145,7 @@ public:
             tail = node->prev;
         for (Node* f = node->next; f; f = f->next) f->index--;
         cur = node->prev == head ? head->next : node->prev;
-        delete node;
+        free_node(node);
         if (!cur) cur = head;
         return get(n);
     }
@@ -151,7 +156,7 @@ public:
         if (n < 1 || n >= count()) return dflt;
         get(n);
         if (!cur || cur == head || cur->index != n) return dflt;
-        Node* node = new Node;
+        Node* node = new_node();
         node->value = v;
         node->index = n + 1;
         node->prev = cur;
@@ -164,17 +169,53 @@ public:
     }
 
     void clear() {
-        reset();
-        while (cur && cur != head) remove();
+        for (Node* n = head->next; n;) {
+            Node* next = n->next;
+            free_node(n);
+            n = next;
+        }
+        head->next = nullptr;
+        tail = head;
         cur = nullptr;
     }
 
 protected:
+    // Elements live in blocks of growing size and removed ones are reused:
+    // a sentence's list costs a few allocations, not one per element. A
+    // node's value stays until the node is used again or the list goes.
+    Node* new_node() {
+        if (spare) {
+            Node* n = spare;
+            spare = n->next;
+            return n;
+        }
+        if (block_used == block_size) {
+            block_size = std::min<size_t>(block_size ? 2 * block_size : 8, 256);
+            blocks.emplace_back(new Node[block_size]);
+            block_used = 0;
+        }
+        return &blocks.back()[block_used++];
+    }
+
+    void free_node(Node* n) {
+        n->next = spare;
+        n->prev = nullptr;
+        spare = n;
+    }
+
+    // Puts a new node from new_node() behind the last one.
     int link(Node* n) {
+        n->index = tail->index + 1;
+        n->next = nullptr;
+        n->prev = tail;
         tail->next = n;
         tail = n;
         return n->index;
     }
+
+    std::vector<std::unique_ptr<Node[]>> blocks;
+    size_t block_size = 0, block_used = 0;
+    Node* spare = nullptr;  // removed nodes, linked through next
 
     Node* head;
     Node* tail;
