@@ -33,29 +33,65 @@ void write_bridge(std::string& out, const std::string& previous, const std::stri
     if (after && after->bridge_before) (out += after->bridge_before) += " 10\n";
 }
 
-// Appends v in decimal, padded with blanks on the left to `width`.
-void put_decimal(std::string& out, long v, int width) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    for (long n = end - digits; n < width; ++n) out += ' ';
-    out.append(digits, end);
-}
+// One output line put together in a fixed buffer and added to the
+// sentence's text in one piece.
+class LineText {
+public:
+    explicit LineText(std::string& out) : out(out) {}
+    ~LineText() { out.append(buffer, used); }
+    LineText(const LineText&) = delete;
+    LineText& operator=(const LineText&) = delete;
 
-// Writes x as "%3.0f" does, through integer formatting where the rounded
-// value fits (nearbyint rounds ties to even as printf does; a negative value
-// rounded to zero keeps its sign).
-void put_rounded(std::string& out, double x) {
-    const double r = std::nearbyint(x);
-    if (!(std::fabs(r) < 1e9)) {
-        char text[400];
-        std::snprintf(text, sizeof text, "%3.0f", x);
-        out += text;
-    } else if (r == 0 && std::signbit(r)) {
-        out += " -0";
-    } else {
-        put_decimal(out, static_cast<long>(r), 3);
+    void put(char c) {
+        if (used == sizeof buffer) flush();
+        buffer[used++] = c;
     }
-}
+    void put(const char* text, size_t length) {
+        if (length > sizeof buffer - used) {
+            flush();
+            if (length > sizeof buffer) {
+                out.append(text, length);
+                return;
+            }
+        }
+        std::memcpy(buffer + used, text, length);
+        used += length;
+    }
+
+    // v in decimal, padded with blanks on the left to `width`.
+    void put_decimal(long v, int width) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        for (long n = end - digits; n < width; ++n) put(' ');
+        put(digits, static_cast<size_t>(end - digits));
+    }
+
+    // x as "%3.0f" writes it, through integer formatting where the rounded
+    // value fits (nearbyint rounds ties to even as printf does; a negative
+    // value rounded to zero keeps its sign).
+    void put_rounded(double x) {
+        const double r = std::nearbyint(x);
+        if (!(std::fabs(r) < 1e9)) {
+            char text[400];
+            const int n = std::snprintf(text, sizeof text, "%3.0f", x);
+            if (n > 0) put(text, std::min(static_cast<size_t>(n), sizeof text - 1));
+        } else if (r == 0 && std::signbit(r)) {
+            put(" -0", 3);
+        } else {
+            put_decimal(static_cast<long>(r), 3);
+        }
+    }
+
+private:
+    void flush() {
+        out.append(buffer, used);
+        used = 0;
+    }
+
+    std::string& out;
+    char buffer[256];
+    size_t used = 0;
+};
 
 // MBROLA refuses ("PANIC") a diphone stretched over too many pitch periods
 // (from some 2000 on) and a silence of some 15 s. Longer silences are
@@ -78,16 +114,17 @@ int longest_sound(const Soundinfo& s, int points) {
 void write_sound_line(std::string& out, const std::string& name, const Soundinfo& s, int duration) {
     int written = duration < 10 ? 10 : duration;
     int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
+    LineText line(out);
     if (name == "_" && written > kLongestSilence) {
         for (; written > kLongestSilence; written -= kLongestSilence) {
-            out += "_ ";
-            put_decimal(out, kLongestSilence, 0);
-            out += '\n';
+            line.put("_ ", 2);
+            line.put_decimal(kLongestSilence, 0);
+            line.put('\n');
         }
         if (written < 10) written = 10;
-        out += "_ ";
-        put_decimal(out, written, 0);
-        out += '\n';
+        line.put("_ ", 2);
+        line.put_decimal(written, 0);
+        line.put('\n');
         return;
     }
     const int longest = longest_sound(s, points);
@@ -99,10 +136,10 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
     // keeps its whole contour); a sound that lost its duration takes the
     // written one, so no position is infinite or NaN.
     const double base = duration > 0 ? duration : written;
-    out.append(name.c_str());
-    out += ' ';
-    put_decimal(out, written, 0);
-    out += ' ';
+    line.put(name.c_str(), std::strlen(name.c_str()));
+    line.put(' ');
+    line.put_decimal(written, 0);
+    line.put(' ');
     // More points than a line takes: a choice spread over all of them, the
     // first and the last included.
     const int shown = std::min(points, kPointsPerLine);
@@ -111,12 +148,12 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
         const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
         const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
         if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
-        put_rounded(out, pos);
-        out += ' ';
-        put_rounded(out, f0);
-        out += ' ';
+        line.put_rounded(pos);
+        line.put(' ');
+        line.put_rounded(f0);
+        line.put(' ');
     }
-    out += '\n';
+    line.put('\n');
 }
 
 }  // namespace
@@ -210,7 +247,7 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs*
     for (int i = 1; i <= count(); ++i) {
         const Syllableinfo* e = at(i);
         if (!e || e->prominence == -1) break;
-        if (e->kind == "COM") {
+        if (e->is_command()) {
             if (starts_with(e->text, kComment)) {
                 text += "; ";
                 text.append(e->text.c_str() + kCommentLength);
@@ -254,7 +291,7 @@ int Syllablelist::write_marks(Soundlist& sounds, FILE* out) {
     for (int i = 1; i <= count(); ++i) {
         const Syllableinfo* e = at(i);
         if (!e || e->prominence == -1) break;
-        if (e->kind == "COM") {
+        if (e->is_command()) {
             if (starts_with(e->text, kComment))
                 std::fprintf(out, "%s %ld\n", e->text.c_str() + kCommentLength, time);
             continue;

@@ -68,11 +68,11 @@ Syllableinfo* Syllablelist::at(int n) {
 
 int Syllablelist::count_to_boundary() {
     if (!cur || cur == head) return 0;
-    if (cur->value.kind == "PGR") return 0;
+    if (cur->value.is_boundary()) return 0;
     int steps = 0;
     for (Node* n = cur->next; n; n = n->next) {
         ++steps;
-        if (n->value.kind == "PGR") return steps;
+        if (n->value.is_boundary()) return steps;
     }
     return steps;
 }
@@ -84,7 +84,7 @@ const char* Syllablelist::get_voice() {
     for (Node* n = head->next; n; n = n->next) {
         cur = n->next;
         const Syllableinfo& e = n->value;
-        if (e.kind == "COM" && e.text.compare(0, plen, prefix) == 0) return e.text.c_str() + plen;
+        if (e.is_command() && e.text.compare(0, plen, prefix) == 0) return e.text.c_str() + plen;
     }
     return nullptr;
 }
@@ -96,7 +96,7 @@ const char* Syllablelist::get_option(const char* name) {
     for (Node* n = head->next; n; n = n->next) {
         cur = n->next;
         const Syllableinfo& e = n->value;
-        if (e.kind != "COM" || e.text.size() < 1 + len) continue;
+        if (!e.is_command() || e.text.size() < 1 + len) continue;
         if (e.text.compare(1, len, name) == 0) {
             // Past the name and its colon; a command cut short ends at its text's end.
             size_t at = 1 + len + 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Syllableinfo {
     int sound_count = 0;  // before the sound list: a boundary's pause level
     int word_start = 0;
     int prominence = 0;   // -1 only in the end element
+
+    // The kind tests, asked for every entry in every walk: inline compares.
+    bool is_command() const { return std::string_view(kind) == "COM"; }
+    bool is_boundary() const { return std::string_view(kind) == "PGR"; }
+    bool is_syllable() const { return std::string_view(kind) == "SIL"; }
 };
 
 // The prominence tree's input: one record per syllable. Slots 5 and 6 are

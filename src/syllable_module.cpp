@@ -11,10 +11,10 @@
 
 namespace {
 
-bool is_command(const Syllableinfo& e) { return e.kind == "COM"; }
-bool is_boundary(const Syllableinfo& e) { return e.kind == "PGR"; }
-bool is_syllable(const Syllableinfo& e) { return e.kind == "SIL"; }
-bool is_accent(const Syllableinfo& e) { return is_syllable(e) && e.label.find('H') != std::string::npos; }
+bool is_command(const Syllableinfo& e) { return e.is_command(); }
+bool is_boundary(const Syllableinfo& e) { return e.is_boundary(); }
+bool is_syllable(const Syllableinfo& e) { return e.is_syllable(); }
+bool is_accent(const Syllableinfo& e) { return e.is_syllable() && e.label.find('H') != std::string::npos; }
 
 
 // Pointers to every entry in order (index 0 is entry 1); the list does not
