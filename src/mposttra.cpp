@@ -1,7 +1,9 @@
 #include "mposttra.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "diag.h"
@@ -74,7 +76,7 @@ const char* sentence_type_name(int type) {
 
 int word_class_number(const char* tag) {
     if (!tag) return ANY;
-    const TWordClass c = str2wcl(std::string(tag).substr(0, 3));
+    const TWordClass c = str2wcl(std::string(tag, strnlen(tag, 3)));
     return c == RFW || c == KMP || c == WCL_ERROR ? ANY : c;
 }
 
@@ -92,19 +94,21 @@ int is_question_word(const std::string& transcription) {
         for (const char* q : kQuestionWords) f.insert(syllabified_form(q));
         return f;
     }();
+    // Every question word has a 'v', which the normal form keeps.
+    if (transcription.find('v') == std::string::npos) return 0;
     return forms.count(syllabified_form(transcription)) ? 1 : 0;
 }
 
 int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress) {
-    const std::string syl = syllable.substr(0, static_cast<size_t>(length));
+    const std::string_view syl = std::string_view(syllable).substr(0, static_cast<size_t>(length));
     int w = 2;
-    if (syl.find("aU") != std::string::npos || syl.find("EI") != std::string::npos ||
-        syl.find("aI") != std::string::npos || syl.find("OY") != std::string::npos)
+    if (syl.find("aU") != std::string_view::npos || syl.find("EI") != std::string_view::npos ||
+        syl.find("aI") != std::string_view::npos || syl.find("OY") != std::string_view::npos)
         w = 1;
-    else if (syl.find('@') != std::string::npos)
+    else if (syl.find('@') != std::string_view::npos)
         w = 4;
     int L = length;
-    if (w == 1 || syl.find(':') != std::string::npos) L -= 1;
+    if (w == 1 || syl.find(':') != std::string_view::npos) L -= 1;
     int g = static_cast<int>((0.03 * L + 0.4 - 0.08 * w) * word_prominence);
     int n = g;
     if (stress == '\'')
@@ -112,7 +116,11 @@ int syllable_prominence(std::string& syllable, int length, int word_prominence, 
     else if (stress == ',')
         n = g + 2;
     syllable.resize(static_cast<size_t>(length));
-    syllable += "[" + std::to_string(n) + "]";
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    syllable += '[';
+    syllable.append(digits, end);
+    syllable += ']';
     return static_cast<int>(syllable.size());
 }
 
@@ -504,7 +512,8 @@ void Wordlist::annotate_syllables() {
                 stress = c;
             } else if (c == '|') {
                 syllable_prominence(syllable, static_cast<int>(syllable.size()), w.prominence, stress);
-                rebuilt += syllable + "|\n";
+                rebuilt += syllable;
+                rebuilt += "|\n";
                 syllable.clear();
                 stress = 0;
             } else {

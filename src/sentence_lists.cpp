@@ -49,7 +49,7 @@ int Syllablelist::append(std::string text, std::string label, std::string kind, 
     e.sound_count = sound_count;
     e.word_start = word_start;
     e.prominence = prominence;
-    return List<Syllableinfo>::append(e);
+    return List<Syllableinfo>::append(std::move(e));
 }
 
 Syllableinfo Syllablelist::remove(int n) { return List<Syllableinfo>::remove(n); }

@@ -1,5 +1,7 @@
 #include "wrdclass.h"
 
+#include <string_view>
+
 #include "invariant.h"
 
 namespace {
@@ -42,7 +44,7 @@ std::string wcl2str(int16_t cnt_wcls, const TWordClass* classes) {
 TWordClass str2wcl(const std::string& tag) {
     if (tag.size() == 3) {
         for (int i = 0; i < WCL_COUNT; ++i)
-            if (tag == kTags[i]) return static_cast<TWordClass>(i);
+            if (std::string_view(tag) == kTags[i]) return static_cast<TWordClass>(i);
     }
     // "<Unbekannt>" is how class 27 is written, so it reads back as 27.
     if (tag == "<NULL>" || tag == "<Unbekannt>") return WCL_ANY;
