@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -172,7 +174,7 @@ Newtable::Newtable(const std::string& directory, const std::string& name) {
         key_start.push_back(static_cast<int32_t>(keys.size()));
         for (const unsigned char* w = reinterpret_cast<const unsigned char*>(text.c_str()) + start;
              *w != '\t' && *w != '\n' && *w != '\0'; ++w)
-            keys.append(reinterpret_cast<const char*>(table.chars[by_key][*w]), table.count[by_key][*w]);
+            for (int j = 0; j < table.count[by_key][*w]; ++j) keys.push_back(static_cast<char>(table.chars[by_key][*w][j]));
     }
     key_start.push_back(static_cast<int32_t>(keys.size()));
     damage = check();
@@ -218,29 +220,32 @@ std::string Newtable::check() const {
     for (int i = 0; i < n; ++i) {
         const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
         const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
-        const std::string line = text.substr(start, end - start);
-        const std::string where = "record " + std::to_string(i + 1) + ": ";
-        if (line.size() > kLongestRecord) return where + "longer than " + std::to_string(kLongestRecord) + " bytes";
-        if (line.find('\0') != std::string::npos) return where + "holds a NUL byte";
+        const std::string_view line(text.data() + start, end - start);
+        // Only a fault names its record.
+        const auto fault = [i](const std::string& what) { return "record " + std::to_string(i + 1) + ": " + what; };
+        if (line.size() > kLongestRecord) return fault("longer than " + std::to_string(kLongestRecord) + " bytes");
+        if (line.find('\0') != std::string_view::npos) return fault("holds a NUL byte");
         const size_t tab1 = line.find('\t');
-        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab1 == 0 || tab2 == std::string::npos || tab2 == tab1 + 1)
-            return where + "not a word, its classes and a transcription";
-        const std::string classes = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab1 == 0 || tab2 == std::string_view::npos || tab2 == tab1 + 1)
+            return fault("not a word, its classes and a transcription");
+        const std::string_view classes = line.substr(tab1 + 1, tab2 - tab1 - 1);
         for (size_t from = 0;;) {
             const size_t colon = classes.find(':', from);
-            if (str2wcl(classes.substr(from, colon - from)) == WCL_ERROR) return where + "unknown word class";
-            if (colon == std::string::npos) break;
+            if (str2wcl(std::string(classes.substr(from, colon - from))) == WCL_ERROR)
+                return fault("unknown word class");
+            if (colon == std::string_view::npos) break;
             from = colon + 1;
         }
         for (size_t k = tab2 + 1; k < line.size(); ++k)
             if (!transcription_char(line[k]) && !(line[k] == '\r' && k + 1 == line.size()))
-                return where + "transcription with a character of no phoneme";
+                return fault("transcription with a character of no phoneme");
         if (i > 0) {
             const size_t a = static_cast<size_t>(key_start[static_cast<size_t>(i) - 1]);
             const size_t b = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
             const size_t c = static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]);
-            if (keys.compare(a, b - a, keys, b, c - b) > 0) return where + "out of order";
+            if (std::string_view(keys).substr(a, b - a) > std::string_view(keys).substr(b, c - b))
+                return fault("out of order");
         }
     }
     return "";

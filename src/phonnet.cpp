@@ -7,6 +7,7 @@
 #include "text_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -350,6 +351,30 @@ bool PhonNet::read_list(FILE* f, const std::string& path, bool vowel_file) {
     return ok;
 }
 
+namespace {
+
+// The number at p as strtof reads it (end: behind it, p for none). The
+// decimal forms the trainer writes go through from_chars, which rounds as
+// strtof does and is several times faster on some 40000 weights; a sign
+// '+', hexadecimal and out-of-range numbers are left to strtof.
+float read_float(const char* p, const char* line_end, const char*& end) {
+    const char* q = p;
+    while (q < line_end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\v' || *q == '\f' || *q == '\r')) ++q;
+    float x = 0;
+    const auto r = std::from_chars(q, line_end, x);
+    if (q < line_end && *q != '+' && r.ec == std::errc() && r.ptr != q &&
+        (r.ptr == line_end || (*r.ptr != 'x' && *r.ptr != 'X'))) {
+        end = r.ptr;
+        return x;
+    }
+    char* e = nullptr;
+    x = std::strtof(p, &e);
+    end = e;
+    return x;
+}
+
+}  // namespace
+
 bool PhonNet::read_networks(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
@@ -378,9 +403,10 @@ bool PhonNet::read_networks(const std::string& path) {
         for (int u = 0; u < units && ok; ++u) {
             if (!next()) return refuse("the file ends inside a network");
             const char* p = line.c_str();
+            const char* const line_end = p + line.size();
             for (int k = 0; k <= sources; ++k) {
-                char* end = nullptr;
-                const float x = std::strtof(p, &end);
+                const char* end = nullptr;
+                const float x = read_float(p, line_end, end);
                 if (end == p || !std::isfinite(x))
                     return refuse("expected " + std::to_string(sources + 1) + " numbers, found " + std::to_string(k));
                 w[static_cast<size_t>(u) * (static_cast<size_t>(sources) + 1) + static_cast<size_t>(k)] = x;

@@ -1,12 +1,17 @@
 #include "text_lines.h"
 
+#include <stdio.h>
+
 bool read_text_line(FILE* stream, std::string& line) {
     line.clear();
     int c;
-    while ((c = std::getc(stream)) != EOF) {
+    // One lock for the line instead of one per character.
+    flockfile(stream);
+    while ((c = getc_unlocked(stream)) != EOF) {
         line += static_cast<char>(c);
         if (c == '\n') break;
     }
+    funlockfile(stream);
     return !line.empty();
 }
 
