@@ -23,7 +23,7 @@ protected:
 public:
     T dflt{};
 
-    List() : head(new Node), tail(head), cur(head) {}
+    List() : head(new Node), tail(head), cur(head), by_index(1, head) {}
     virtual ~List() { delete head; }
     List(const List&) = delete;
     List& operator=(const List&) = delete;
@@ -57,6 +57,11 @@ public:
         if (!cur) return nullptr;
         if (cur == head) cur = head->next;
         if (!cur) return nullptr;
+        // Where n exists the walk below would end on it.
+        if (static_cast<size_t>(n) < by_index.size() && by_index[static_cast<size_t>(n)]) {
+            cur = by_index[static_cast<size_t>(n)];
+            return &cur->value;
+        }
         for (;;) {
             if (cur->index == n) return &cur->value;
             if (cur->index < n) {
@@ -116,6 +121,7 @@ public:
     T remove() {
         if (!cur || cur == head) return dflt;
         Node* n = cur;
+        by_index[static_cast<size_t>(n->index)] = nullptr;
         if (n->next) {
             Node* succ = n->next;
             n->prev->next = succ;
@@ -126,6 +132,7 @@ public:
         }
         tail = n->prev;
         tail->next = nullptr;
+        by_index.resize(static_cast<size_t>(tail->index) + 1);
         free_node(n);
         cur = nullptr;
         return dflt;
@@ -144,6 +151,7 @@ public:
         else
             tail = node->prev;
         for (Node* f = node->next; f; f = f->next) f->index--;
+        reindex_after(node->prev);
         cur = node->prev == head ? head->next : node->prev;
         free_node(node);
         if (!cur) cur = head;
@@ -165,6 +173,7 @@ public:
         cur->next = node;
         if (tail == cur) tail = node;
         for (Node* f = node->next; f; f = f->next) f->index++;
+        reindex_after(cur);
         return get(n + 1);
     }
 
@@ -176,6 +185,7 @@ public:
         }
         head->next = nullptr;
         tail = head;
+        by_index.resize(1);
         cur = nullptr;
     }
 
@@ -210,7 +220,17 @@ protected:
         n->prev = tail;
         tail->next = n;
         tail = n;
+        by_index.resize(static_cast<size_t>(n->index), nullptr);  // after a removal at the end
+        by_index.push_back(n);
         return n->index;
+    }
+
+    // by_index anew for the nodes after `last_kept`, whose indices changed.
+    void reindex_after(Node* last_kept) {
+        const size_t from = static_cast<size_t>(last_kept->index) + 1;
+        by_index.resize(std::min(from, by_index.size()));
+        by_index.resize(static_cast<size_t>(tail->index) + 1, nullptr);
+        for (Node* f = last_kept->next; f; f = f->next) by_index[static_cast<size_t>(f->index)] = f;
     }
 
     std::vector<std::unique_ptr<Node[]>> blocks;
@@ -220,4 +240,7 @@ protected:
     Node* head;
     Node* tail;
     Node* cur;
+    // The node of each index (slot 0 the sentinel), null in the gaps a
+    // removal at the cursor leaves: found without a walk.
+    std::vector<Node*> by_index;
 };

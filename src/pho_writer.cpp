@@ -1,7 +1,6 @@
 // Writing a finished sentence: MBROLA phoneme lines, comment times, and the
 // sound listing with its reader.
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -61,9 +60,16 @@ public:
     // v in decimal, padded with blanks on the left to `width`.
     void put_decimal(long v, int width) {
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        for (long n = end - digits; n < width; ++n) put(' ');
-        put(digits, static_cast<size_t>(end - digits));
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) *--p = '-';
+        for (long n = end - p; n < width; ++n) put(' ');
+        put(p, static_cast<size_t>(end - p));
     }
 
     // x as "%3.0f" writes it, through integer formatting where the rounded

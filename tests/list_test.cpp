@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 class IntList : public List<int> {
@@ -130,6 +133,34 @@ TEST(List, LocateFindsWhatGetFindsInPlaceAndMovesTheCursorAlike) {
     }
     *a.locate(4) = 44;
     EXPECT_EQ(a.get(4), 44);
+}
+
+// After removals (with and without renumbering), insertions and appends
+// into reused nodes, every index finds the element a walk finds there, and
+// an index of no element finds nothing.
+TEST(List, IndicesStayRightThroughRemovalsInsertionsAndReuse) {
+    IntList l;
+    fill(l, {10, 20, 30, 40, 50, 60});
+    l.get(2);
+    l.remove();      // a gap at 2
+    l.remove(4);     // 40 goes, 50 and 60 move down to 4 and 5
+    l.insert(1, 15); // a new element at 2, the rest up by one
+    l.get(6);
+    l.remove();      // the last element: the tail moves back
+    fill(l, {70, 80});
+    l.insert(6, 75);
+    std::vector<std::pair<int, int>> walked;  // index, value
+    l.reset();
+    do walked.emplace_back(l.index(), l.get());
+    while (l.advance() > 0);
+    const std::vector<std::pair<int, int>> expected = {{1, 10}, {2, 15}, {4, 30}, {5, 50}, {6, 70}, {7, 75}, {8, 80}};
+    EXPECT_EQ(walked, expected);
+    for (int n = 1; n <= l.count() + 1; ++n) {
+        int want = -1;
+        for (const auto& [index, value] : walked)
+            if (index == n) want = value;
+        EXPECT_EQ(l.get(n), want) << n;
+    }
 }
 
 }  // namespace
