@@ -9,7 +9,8 @@
 # Without a text file it takes the German fortunes (Debian package
 # fortunes-de). espeak-ng needs an executable named mbrola on the path and
 # the de2 voice (packages espeak-ng, mbrola, mbrola-de2). Set CPU to a core
-# number to pin every run to that core (taskset).
+# number to pin every run to that core (taskset). Start-up times are the
+# median of STARTUP_RUNS runs (21).
 set -eu
 
 build=${1:?build directory}
@@ -66,12 +67,30 @@ report() {
         "$(grep -vc '^;' "$2" || true)"
 }
 
+# startup NAME COMMAND...: the median of several runs (one run of a few
+# milliseconds is mostly noise); peak memory of the last goes to NAME.mem.
+startup_runs=${STARTUP_RUNS:-21}
+startup() {
+    name=$1
+    shift
+    : > "$work/$name.all"
+    i=0
+    while [ "$i" -lt "$startup_runs" ]; do
+        run "$name" "$@"
+        cat "$work/$name.secs" >> "$work/$name.all"
+        i=$((i + 1))
+    done
+    sort -g "$work/$name.all" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' \
+        > "$work/$name.secs"
+}
+
 run kelvara-i "$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara-i.pho"
 report kelvara-i "$work/kelvara-i.pho"
 run kelvara-stdin sh -c "'$build/kelvara' -p '$build/data/' < '$work/text.latin1' > '$work/kelvara-stdin.pho'"
 report kelvara-stdin "$work/kelvara-stdin.pho"
-run start-up "$build/kelvara" -p "$build/data/" -i "$work/empty" -o "$work/empty.pho"
-printf '%-16s %.3f s, peak %d kB\n' "start-up:" "$(cat "$work/start-up.secs")" "$(tail -n 1 "$work/start-up.mem")"
+startup start-up "$build/kelvara" -p "$build/data/" -i "$work/empty" -o "$work/empty.pho"
+printf '%-16s %.3f s (median of %d runs), peak %d kB\n' "start-up:" "$(cat "$work/start-up.secs")" "$startup_runs" \
+    "$(tail -n 1 "$work/start-up.mem")"
 
 if ! command -v espeak-ng >/dev/null 2>&1 || ! command -v mbrola >/dev/null 2>&1; then
     echo "espeak-ng or mbrola missing: no comparison" >&2
@@ -79,8 +98,8 @@ if ! command -v espeak-ng >/dev/null 2>&1 || ! command -v mbrola >/dev/null 2>&1
 fi
 run espeak-ng sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/text.utf8' > '$work/espeak.pho'"
 report espeak-ng "$work/espeak.pho"
-run espeak-start sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/empty' > /dev/null"
-printf '%-16s %.3f s\n' "espeak start-up:" "$(cat "$work/espeak-start.secs")"
+startup espeak-start sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/empty' > /dev/null"
+printf '%-16s %.3f s (median of %d runs)\n' "espeak start-up:" "$(cat "$work/espeak-start.secs")" "$startup_runs"
 e=$(cat "$work/espeak-ng.secs")
 printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input)\n' \
     "$(awk "BEGIN { print $(cat "$work/kelvara-i.secs") / $e }")" \
