@@ -60,6 +60,7 @@ void VV::check_list(const std::string& path, int loaded, ListText& list) {
     if (!problem) return;
     report_unusable_file(path, problem, false);
     list.text.clear();
+    list.changed();
     list.loaded = false;
 }
 
@@ -77,6 +78,7 @@ int VV::load_list(const std::string& path, ListText& list, const char* name) {
 
 int VV::read_list(const std::string& path, ListText& list) {
     list.text.clear();
+    list.changed();
     list.loaded = false;
     TFile file(path);
     if (!file.OpenRead('b')) return -1;
@@ -112,6 +114,7 @@ int VV::add_abbreviation(const char* abbreviation, const char* expansion) {
     abklst.text += ' ';
     abklst.text += expansion ? expansion : "";
     abklst.text += "\r\n";
+    abklst.changed();
     abklst.loaded = true;
     TFile file(abbreviation_path);
     if (!file.OpenWrite('b')) {
@@ -125,23 +128,51 @@ int VV::add_abbreviation(const char* abbreviation, const char* expansion) {
 
 namespace {
 
+// The expansion at `start` of a line found for its key.
+std::optional<std::string> expansion_at(const std::string& text, size_t start, char stop, bool skip_dotted) {
+    while (start < text.size() && text[start] == ' ') ++start;
+    std::string expansion = rest_of_line(text, start, stop);
+    if (skip_dotted && expansion.find('.') != std::string::npos) return std::nullopt;
+    if (expansion.size() > kExpansionLimit) expansion.resize(kExpansionLimit);
+    return expansion;
+}
+
+}  // namespace
+
 // The expansion of the first line whose key (up to the first blank) is the
 // word; skip_dotted passes over lines whose expansion holds a '.'.
-std::optional<std::string> find_key(const std::string& text, const std::string& word, char stop,
-                                    bool skip_dotted) {
+std::optional<std::string> VV::find_key(const ListText& list, const std::string& word, char stop,
+                                        bool skip_dotted) {
     if (word.empty()) return std::nullopt;
-    const std::string key = word + ' ';
-    for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + 1)) {
-        if (pos != 0 && text[pos - 1] != '\n') continue;
-        size_t start = pos + key.size();
-        while (start < text.size() && text[start] == ' ') ++start;
-        std::string expansion = rest_of_line(text, start, stop);
-        if (skip_dotted && expansion.find('.') != std::string::npos) continue;
-        if (expansion.size() > kExpansionLimit) expansion.resize(kExpansionLimit);
-        return expansion;
+    const std::string& text = list.text;
+    if (word.find_first_of(" \n") != std::string::npos) {
+        // A word with a blank or a line end is searched for in the text.
+        const std::string key = word + ' ';
+        for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + 1)) {
+            if (pos != 0 && text[pos - 1] != '\n') continue;
+            if (std::optional<std::string> e = expansion_at(text, pos + key.size(), stop, skip_dotted)) return e;
+        }
+        return std::nullopt;
     }
+    if (!list.indexed) {
+        for (size_t line = 0; line < text.size();) {
+            size_t end = line;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
+            if (end < text.size() && text[end] == ' ') list.lines_by_key[text.substr(line, end - line)].push_back(line);
+            const size_t next = text.find('\n', end);
+            if (next == std::string::npos) break;
+            line = next + 1;
+        }
+        list.indexed = true;
+    }
+    const auto found = list.lines_by_key.find(word);
+    if (found == list.lines_by_key.end()) return std::nullopt;
+    for (size_t line : found->second)
+        if (std::optional<std::string> e = expansion_at(text, line + word.size() + 1, stop, skip_dotted)) return e;
     return std::nullopt;
 }
+
+namespace {
 
 }  // namespace
 
@@ -151,12 +182,12 @@ std::optional<std::string> VV::expand_abbreviation(const std::string& word) cons
     const std::string street = "str.";
     if (word.size() >= street.size() && word.compare(word.size() - street.size(), street.size(), street) == 0)
         return word.substr(0, word.size() - street.size()) + "stra\xDF" "e";
-    return find_key(abklst.text, word, '\n', true);
+    return find_key(abklst, word, '\n', true);
 }
 
 std::optional<std::string> VV::expand_unit(const std::string& word) const {
     if (!einlst.loaded) return std::nullopt;
-    return find_key(einlst.text, word, '<', false);
+    return find_key(einlst, word, '<', false);
 }
 
 std::optional<std::string> VV::expand_symbol(unsigned char symbol) const {

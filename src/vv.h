@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 [[noreturn]] void vv_allocation_failed(int line, const char* pointer);
 
@@ -69,10 +71,21 @@ private:
     struct ListText {
         std::string text;
         bool loaded = false;
+        // The starts of the lines by their first word (up to the first
+        // blank), in file order: made on the first look-up, dropped with
+        // every change of the text.
+        mutable std::unordered_map<std::string, std::vector<size_t>> lines_by_key;
+        mutable bool indexed = false;
+        void changed() {
+            lines_by_key.clear();
+            indexed = false;
+        }
     };
     static int load_list(const std::string& path, ListText& list, const char* name);
     static int read_list(const std::string& path, ListText& list);
     static void check_list(const std::string& path, int loaded, ListText& list);
+    static std::optional<std::string> find_key(const ListText& list, const std::string& word, char stop,
+                                               bool skip_dotted);
     FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental, FILE** spare,
                      const char* token_file);
 
