@@ -65,6 +65,7 @@ TEST_F(ListFixture, LongExpansionsAreCut) {
 
 TEST_F(ListFixture, ListsCanBeReplacedAtRunTime) {
     VV vv(dir.path().c_str());
+    EXPECT_EQ(vv.expand_unit("km").value_or("<none>"), "Kilometer");  // looked up before the change
     dir.write("other.ehe", "mi Meilen\n");
     EXPECT_EQ(vv.set_unit_list(dir.file("other.ehe").c_str()), 1);
     EXPECT_EQ(vv.expand_unit("mi").value_or("<none>"), "Meilen");
@@ -79,6 +80,7 @@ TEST_F(ListFixture, ListsCanBeReplacedAtRunTime) {
 
 TEST_F(ListFixture, AddedAbbreviationsAreFoundAndStored) {
     VV vv(dir.path().c_str());
+    EXPECT_FALSE(vv.expand_abbreviation("Bhf.").has_value());  // looked up before the change
     EXPECT_EQ(vv.add_abbreviation("Bhf.", "Bahnhof"), 1);
     EXPECT_EQ(vv.expand_abbreviation("Bhf.").value_or("<none>"), "Bahnhof");
     EXPECT_EQ(vv.expand_abbreviation("Nr.").value_or("<none>"), "Nummer");
@@ -93,6 +95,7 @@ TEST_F(ListFixture, AddedAbbreviationsAreFoundAndStored) {
 TEST(VVLists, AddingWithoutAListStartsOne) {
     TempDir dir;
     VV vv(dir.path().c_str());
+    EXPECT_FALSE(vv.expand_abbreviation("Bhf.").has_value());  // looked up before the change
     EXPECT_EQ(vv.add_abbreviation("Bhf.", "Bahnhof"), 1);
     EXPECT_EQ(read_file(dir.file("morvent.abk")), "Bhf. Bahnhof\r\n");
     EXPECT_EQ(vv.expand_abbreviation("Bhf.").value_or("<none>"), "Bahnhof");
