@@ -138,7 +138,7 @@ Soundlist::Soundlist() {
 
 Soundlist::~Soundlist() = default;
 
-Soundinfo* Soundlist::get(int n) {
+Soundinfo* Soundlist::get_missing(int n) {
     if (n >= 1 && n <= count()) {
         List<Soundinfo>::locate(n);
         if (cur && cur != head && cur->index == n) return &cur->value;

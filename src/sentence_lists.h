@@ -140,7 +140,13 @@ public:
     int append(Soundinfo&& sound) { return List<Soundinfo>::append(std::move(sound)); }
     // Sound n (1-based) in place, the cursor on it. An index outside the list
     // gives a scratch record (reset to the end element), never a stray pointer.
-    Soundinfo* get(int n);
+    Soundinfo* get(int n) {
+        if (n >= 1 && static_cast<size_t>(n) < by_index.size() && by_index[static_cast<size_t>(n)]) {
+            cur = by_index[static_cast<size_t>(n)];
+            return &cur->value;
+        }
+        return get_missing(n);
+    }
     Soundinfo get() { return List<Soundinfo>::get(); }
     // The sound before the cursor; the end element when there is none.
     Soundinfo previous();
@@ -151,6 +157,8 @@ public:
     void print_pitch(FILE* out);
 
 private:
+    // get(n) where no sound n is found at once.
+    Soundinfo* get_missing(int n);
     Soundinfo scratch;
 };
 
