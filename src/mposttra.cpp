@@ -207,7 +207,7 @@ Word* Wordlist::current() {
     return &cur->value;
 }
 
-Word* Wordlist::at(int p) {
+Word* Wordlist::at_missing(int p) {
     if (p < 1 || p > count()) return nullptr;
     List<Word>::locate(p);
     if (!cur || cur == head || cur->index != p) return nullptr;

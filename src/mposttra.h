@@ -47,7 +47,14 @@ public:
     int MIN_BORDER = 2;
 
     Word* current();
-    Word* at(int p);  // element p in place; null outside the list
+    // Element p in place; null outside the list.
+    Word* at(int p) {
+        if (p >= 1 && static_cast<size_t>(p) < by_index.size() && by_index[static_cast<size_t>(p)]) {
+            cur = by_index[static_cast<size_t>(p)];
+            return &cur->value;
+        }
+        return at_missing(p);
+    }
 
     void mark_last(int phrase_type);
     int set_sentence_type(int sentence_type);
@@ -68,6 +75,7 @@ public:
     void print(FILE* out);
 
 private:
+    Word* at_missing(int p);
     void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                   bool& question_word);
     void add_command(const std::string& text);

@@ -59,7 +59,7 @@ Syllableinfo* Syllablelist::current_ptr() {
     return &cur->value;
 }
 
-Syllableinfo* Syllablelist::at(int n) {
+Syllableinfo* Syllablelist::at_missing(int n) {
     if (n < 1 || n > count()) return nullptr;
     List<Syllableinfo>::locate(n);
     if (!cur || cur == head || cur->index != n) return nullptr;

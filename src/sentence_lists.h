@@ -90,7 +90,13 @@ public:
     // The entry at the cursor, for changes in place; null without one.
     Syllableinfo* current_ptr();
     // The entry n for changes in place; null when it does not exist.
-    Syllableinfo* at(int n);
+    Syllableinfo* at(int n) {
+        if (n >= 1 && static_cast<size_t>(n) < by_index.size() && by_index[static_cast<size_t>(n)]) {
+            cur = by_index[static_cast<size_t>(n)];
+            return &cur->value;
+        }
+        return at_missing(n);
+    }
 
     // Steps from the cursor to the next boundary; 0 on a boundary. Without a
     // following boundary: the number of entries up to the end of the list.
@@ -117,6 +123,10 @@ public:
     int write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs);
     int write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs);
     int write_marks(Soundlist& sounds, FILE* out);
+
+private:
+    // at(n) where no entry n is found at once.
+    Syllableinfo* at_missing(int n);
 };
 
 struct Soundinfo {
