@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "diag.h"
@@ -121,7 +122,7 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
     int written = duration < 10 ? 10 : duration;
     int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
     LineText line(out);
-    if (name == "_" && written > kLongestSilence) {
+    if (std::string_view(name) == kMbrolaPause && written > kLongestSilence) {
         for (; written > kLongestSilence; written -= kLongestSilence) {
             line.put("_ ", 2);
             line.put_decimal(kLongestSilence, 0);
@@ -243,8 +244,11 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
 
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs) {
     if (!out) return 0;
-    std::string previous = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
-    std::string name;
+    // The MBROLA names of the sound before and of this one: a turn of `now`
+    // makes this one the one before.
+    std::string names[2];
+    int now = 0;
+    names[1] = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
     std::string text;
     text.reserve(40 * static_cast<size_t>(sounds.count()) + 64);
     int carry = 0;
@@ -271,17 +275,19 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs*
             }
             const int duration = s.duration + carry;
             carry = 0;
+            std::string& name = names[now];
+            const std::string& previous = names[1 - now];
             assign_mbrola_name(name, s.name);
             // The sentence's first sound is never a repeat of itself.
-            if (written_any && name == previous && name != "_") {
-                previous.swap(name);
+            if (written_any && name == previous && std::string_view(name) != kMbrolaPause) {
+                now = 1 - now;
                 continue;
             }
             if (impossible_pairs && previous.size() <= kSoundNameMaxLength && name.size() <= kSoundNameMaxLength &&
                 impossible_pairs->find(previous, name))
                 write_bridge(text, previous, name);
             write_sound_line(text, name, s, duration);
-            previous.swap(name);
+            now = 1 - now;
             written_any = true;
         }
     }
