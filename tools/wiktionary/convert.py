@@ -164,6 +164,11 @@ def convert_ipa(ipa):
     text = re.sub(r"[',]+([',])", r"\1", text).rstrip("',")
     if not text or lexfile.split_symbols(text) is None:
         raise Unusable(ipa)
+    # Machine-made transcriptions put the stress mark before the vowel, not
+    # at the syllable's start (Baltimore as [b'alti:m,o:R@]), and read eu,
+    # äu as [O2] (Cerotinsäure): a letter-to-sound program, not a lexicon.
+    if re.match("[^',aeiouyEIOUY29@<=]+'", text) or "\u0254\u00f8" in ipa:
+        raise Unusable(ipa)
     return text
 
 
@@ -183,20 +188,90 @@ def ending_fits(word, trans):
     return True
 
 
-def choose(word, variants):
-    """The standard German variant: the first usable one whose ending fits
-    the spelling, but -ig as [IC]."""
+# Regional and colloquial variants that Wiktionary often lists first, each
+# found by comparing the spelling with the transcription; a variant scores a
+# point for every place where it reads the spelling against the standard.
+VOICED_S = re.compile("(?<=[aeiouy\xe4\xf6\xfc])s(?=[aeiouy\xe4\xf6\xfc])")
+PLAIN_Z = re.compile("(?<!z)z(?!z)")
+PLAIN_Y = re.compile("(?<![aeo])y(?![aeiou])")
+TENSE_SHORT = {"i", "y", "u", "e", "o", "2"}
+
+
+def nonstandard(word, trans, source):
+    """How often the variant reads the spelling as a regional or colloquial
+    form does: [s] for a single s between vowels (Austrian Musik, Physik),
+    [f] for pf (pflegen, Pfeffer), [I] for y (System), [s] for a single z
+    (Offizier; zz is Italian or English: Jazz, Puzzle), a long consonant or a
+    stressed short tense vowel (Swiss schwimmen as [Svim:@n]). At the start
+    of a word [s] is left alone: there it is as often the English of a loan
+    (Single, Software) as Austrian."""
+    w = word.lower()
+    points = 0
+    points += max(0, len(VOICED_S.findall(w)) - trans.count("z"))
+    points += max(0, w.count("pf") - trans.count("pf"))
+    points += max(0, len(PLAIN_Y.findall(w)) - len(re.findall("y|Y|<i", trans)))
+    points += max(0, len(PLAIN_Z.findall(w)) - trans.count("ts"))
+    if re.search("[^\\W\\d_aeiouy\u0251\u00e6\u025b\u026a\u0254\u028a\u028f\u00f8\u0153"
+                 "\u0259\u0250]\u02d0", source):
+        points += 1
+    symbols = lexfile.split_symbols(trans)
+    for i, s in enumerate(symbols):
+        if s == "'":
+            vowel = next((v for v in symbols[i + 1:] if v[0] in "aeiouyEIOUY29@<="), None)
+            if vowel in TENSE_SHORT:
+                points += 1
+            break
+    return points
+
+
+def deassimilate(word, trans):
+    """[bm] and [kN] of an unstressed -en (Abend as [a:bmt], haben as
+    [ha:bm]) become the standard syllabic n where the spelling has the e."""
+    w = word.lower()
+    if not re.search("[bp]en", w):
+        trans = trans.replace("b=m", "\0").replace("p=m", "\1")
+    if not re.search("(?:g|k)en", w):
+        trans = trans.replace("g=N", "\2").replace("k=N", "\3")
+    trans = re.sub("([bp])=m", r"\1=n", trans)
+    trans = re.sub("([gk])=N", r"\1=n", trans)
+    return trans.replace("\0", "b=m").replace("\1", "p=m").replace("\2", "g=N").replace(
+        "\3", "k=N")
+
+
+def choose(word, variants, lines=()):
+    """The standard German variant: of the usable variants whose ending fits
+    the spelling, the one with the fewest regional readings, then the one
+    most headword lines give (Band as [bant], not the English [bEnt] of one
+    gender's line), then the first; -ig as [IC], -en with a syllabic n."""
     converted = []
     for v in variants:
         try:
-            converted.append(convert_ipa(v))
+            c = convert_ipa(v)
         except Unusable:
-            pass
+            continue
+        converted.append((c, v))
     if not converted:
         return None
-    fitting = [c for c in converted if ending_fits(word, c)]
+    fitting = [c for c in converted if ending_fits(word, c[0])]
     if fitting:
         converted = fitting
+    # A reading's votes are the headword lines that give it; readings that
+    # differ only in stress (separable and inseparable verbs: umgehen,
+    # übersetzen) count as one, and the first of them stands.
+    def unstressed(c):
+        return c.replace("'", "").replace(",", "")
+    reading = {v: unstressed(c) for c, v in converted}
+    votes = {}
+    for line in lines:
+        for g in {reading[v] for v in line if v in reading}:
+            votes[g] = votes.get(g, 0) + 1
+    order = {v: i for i, v in enumerate(variants)}
+    first = {}
+    for c, v in converted:
+        first.setdefault(reading[v], order[v])
+    converted.sort(key=lambda c: (nonstandard(word, c[0], c[1]), -votes.get(reading[c[1]], 0),
+                                  first[reading[c[1]]], order[c[1]]))
+    converted = [deassimilate(word, c) for c, _ in converted]
     if word.endswith("en"):
         plain = [c for c in converted if c.endswith("=n") or c.endswith("@n")]
         if plain:
@@ -226,10 +301,12 @@ def read_dict(path, entries):
                 continue
             if len(latin) < 2 or any(c not in LETTERS for c in latin):
                 continue
-            e = entries.setdefault(latin, {"tags": [], "ipa": []})
+            e = entries.setdefault(latin, {"tags": [], "ipa": [], "lines": []})
             if tag not in e["tags"]:
                 e["tags"].append(tag)
-            for v in re.findall(r"/([^/]*)/", ipas):
+            line_variants = re.findall(r"/([^/]*)/", ipas)
+            e["lines"].append(line_variants)
+            for v in line_variants:
                 if v not in e["ipa"]:
                     e["ipa"].append(v)
 
@@ -256,7 +333,7 @@ def main(argv):
         if len(word) == 2 and word not in KEPT_SHORT:
             short += 1
             continue
-        trans = choose(word, e["ipa"])
+        trans = choose(word, e["ipa"], e["lines"])
         if trans is None:
             no_ipa += 1
             continue
