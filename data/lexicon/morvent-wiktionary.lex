@@ -1336,7 +1336,7 @@ Adular	NOM	adu'la:6
 adult	QPV	a'dUlt
 Advektion	NOM	atvEk'ts<io:n
 Advektionsnebel	NOM	atvEk'ts<io:ns,ne:b=l
-Advent	NOM	at'fEnt
+Advent	NOM	at'vEnt
 Adventist	NOM	,atvEn'tIst
 Adventistin	NOM	,atvEn'tIstIn
 Adventskalender	NOM	at'vEntska,lEnd=6
@@ -5527,7 +5527,7 @@ autolytisch	QPV	aUto'ly:tIS
 Automarke	NOM	'aUto,maRk@
 Automarkt	NOM	'aUto,maRkt
 Automat	NOM	aUto'ma:t
-Automatik	NOM	,aUto'matIk
+Automatik	NOM	,aUto'ma:tIk
 Automatikgetriebe	NOM	aUto'ma:tIkg@,tRi:b@
 Automation	NOM	aUtoma'ts<io:n
 Automatisation	NOM	aUtomatiza'ts<io:n
@@ -8180,7 +8180,7 @@ Bilgewasser	NOM	'bIlg@,vas=6
 bilingual	QPV	bilINgu'a:l
 Bilingualismus	NOM	bilINg<ua'lIsmUs
 Bilingue	NOM	bi'lINg<u@
-Billard	NOM	bil'ja:6
+Billard	NOM	'bIljaRt
 billardieren	VRB	bIljaR'di:R@n
 Billardkugel	NOM	'bIljaRt,ku:g=l
 Billardspieler	NOM	'bIljaRt,Spi:l=6
@@ -8935,7 +8935,7 @@ Bonaire	NOM	bo'nE:6
 Bonanza	NOM	bo'nantsa
 Bonapartismus	NOM	bonapaR'tIsmUs
 bonapartistisch	QPV	,bonapaR'tIstIS
-Bonbon	NOM	bOm'bON
+Bonbon	NOM	bON'bON
 Bonbonniere	NOM	bO~bO'n<ie:R@
 Bondage	NOM	'bOndItS
 bonfortionös	QPV	,bONfORts<io'n2:s
@@ -10270,10 +10270,10 @@ Check	NOM	tSEk
 checken	VRB	'tSEk=n
 Checkliste	NOM	'tSEk,lIst@
 Cheeseburger	NOM	'tSi:s,b9:6g=6
-Chef	NOM	Se:f
+Chef	NOM	SEf
 Chefarzt	NOM	'SEf,?a:6tst
 Chefetage	NOM	'SEf?e,ta:Z@
-Chefin	NOM	'Se:fIn
+Chefin	NOM	'SEfIn
 Chefingenieur	NOM	'SEf,?InZe,n<i2:6
 Chefkoch	NOM	'SEf,kOx
 Chefposten	NOM	'Se:f,pOst=n
@@ -10282,7 +10282,7 @@ Chefsache	NOM	'SEf,zax@
 Chefsekretär	NOM	'SEfzekRe,tE:6
 Chefsessel	NOM	'SEf,zEs=l
 Cheftrainer	NOM	'SEf,tRe:n=6
-Chemie	NOM	ke'mi:
+Chemie	NOM	Ce'mi:
 Chemiebuch	NOM	Ce'mi:,bu:x
 Chemieindustrie	NOM	Ce'mi:?IndUs,tRi:
 Chemielabor	NOM	Ce'mi:la,bo:6
@@ -10341,7 +10341,7 @@ Chinasäure	NOM	'ki:na,zOYR@
 Chinchilla	NOM	tSIn'tSIla
 Chinese	NOM	ki'ne:z@
 Chinesin	NOM	ki'ne:zIn
-Chinesisch	NOM	ki'ne:zIS
+Chinesisch	NOM	Ci'ne:zIS
 chinesisch	QPV	Ci'ne:zIS
 Chinin	NOM	ki'ni:n
 Chinolin	NOM	Cino'li:n
@@ -11870,7 +11870,7 @@ diözisch	QPV	di'?2:tsIS
 dionysisch	QPV	d<io'ny:zIS
 Dioptrie	NOM	diOp'tRi:
 Diorama	NOM	dio'Ra:ma
-Dioxid	NOM	di?O'ksi:t
+Dioxid	NOM	'di:?Oksi:t
 Dioxin	NOM	diO'ksi:n
 Dip	NOM	dIp
 Diphallie	NOM	difa'li:
@@ -12890,7 +12890,7 @@ dynamisch	QPV	dy'na:mIS
 dynamisieren	VRB	dynami'zi:R@n
 Dynamismus	NOM	dyna'mIsmUs
 Dynamit	NOM	,dyna'mi:t
-Dynamo	NOM	dy'na:mo
+Dynamo	NOM	'dynamo
 Dynamograf	NOM	dynamo'gRa:f
 Dynamomaschine	NOM	dy'na:moma,Si:n@
 Dynamometer	NOM	dynamo'me:t=6
@@ -13885,7 +13885,7 @@ Eisdiele	NOM	'aIs,di:l@
 Eisen	NOM	'aIz=n
 Eisenach	NOM	'aIz@nax
 Eisenatom	NOM	'aIz=n?a,to:m
-Eisenbahn	NOM	'aIz=m,ba:n
+Eisenbahn	NOM	'aIz=n,ba:n
 Eisenbahnbrücke	NOM	'aIz=nba:n,bRYk@
 Eisenbahner	NOM	'aIz=n,ba:n=6
 Eisenbahnerin	NOM	'aIz=n,ba:n@RIn
@@ -18826,7 +18826,7 @@ Furlanisch	NOM	fUR'la:nIS
 Furnier	NOM	fUR'ni:6
 Furor	NOM	'fu:Ro:6
 Furore	NOM	fu'Ro:R@
-Furt	NOM	fU6t
+Furt	NOM	fURt
 Furunkel	NOM	fu'RUNk=l
 Furz	NOM	fURts
 furzen	VRB	'fURts=n
@@ -19129,7 +19129,7 @@ Ganztagsschule	NOM	'gantsta:ks,Su:l@
 Ganzzahl	NOM	'gants,tsa:l
 ganzzahlig	QPV	'gants,tsa:lIC
 Gao	NOM	ga'o
-Garage	NOM	ga'Ra:S
+Garage	NOM	ga'Ra:Z@
 Garagentor	NOM	ga'Ra:Z=n,to:6
 Garant	NOM	ga'Rant
 Garantenstellung	NOM	ga'Rant=n,StElUN
@@ -20377,7 +20377,7 @@ Geschmiere	NOM	g@'Smi:R@
 Geschnatter	NOM	g@'Snat=6
 Geschöpf	NOM	g@'S9pf
 geschoren	QPV	g@'So:R@n
-Geschoss	NOM	g@'So:s
+Geschoss	NOM	g@'SOs
 Geschossflächenzahl	NOM	g@'SOsflEC=n,tsa:l
 Geschosswohnung	NOM	g@'SOs,vo:nUN
 Geschraubtheit	NOM	g@'SRaUpthaIt
@@ -22310,7 +22310,7 @@ hätscheln	VRB	'hEtS=ln
 Häuer	NOM	'hOY=6
 häufeln	VRB	'hOYf=ln
 häufig	QPV	'hOYfIC
-Häufigkeit	NOM	'hOYfIkkaIt
+Häufigkeit	NOM	'hOYfICkaIt
 Häufigkeitsverteilung	NOM	'hOYfICkaItsfE6,taIlUN
 Häufigkeitswörterbuch	NOM	'hOYfICkaIts,v9Rt=6bu:x
 Häufungspunkt	NOM	'hOYfUNs,pUNkt
@@ -22506,7 +22506,7 @@ Halde	NOM	'hald@
 Haldenwaldsänger	NOM	'hald@nvalt,zEN=6
 Halfter	NOM	'halft=6
 halin	QPV	ha'li:n
-Hall	NOM	hO:l
+Hall	NOM	hal
 Halle	NOM	'hal@
 Halleluja	NOM	hale'lu:ja
 halleluja	INJ	hale'lu:ja
@@ -24299,7 +24299,7 @@ höflich	QPV	'h2:flIC
 Höflichkeit	NOM	'h2:flICkaIt
 Höflichkeitsbesuch	NOM	'h2:flICkaItsb@,zu:x
 Höfling	NOM	'h2:flIN
-Höhe	NOM	'h2:h@
+Höhe	NOM	'h2:@
 Höhenangst	NOM	'h2:@n?aNst
 Höhenflug	NOM	'h2:@n,flu:k
 Höhenkrankheit	NOM	'h2:@n,kRaNkhaIt
@@ -24779,7 +24779,7 @@ hott	INJ	hOt
 Hottehü	NOM	,hOt@'hy:
 House	NOM	haUs
 Houston	NOM	'hju:st@n
-Hub	NOM	hap
+Hub	NOM	hu:p
 Hubarbeitsbühne	NOM	'hu:p?aRbaIts,by:n@
 Hube	NOM	'hu:b@
 Hubei	NOM	hu:b'aI
@@ -26214,7 +26214,7 @@ inzestuös	QPV	IntsEstu'2:s
 inzident	QPV	,Intsi'dEnt
 Inzidenz	NOM	Intsi'dEnts
 Inzucht	NOM	'In,tsUxt
-Ion	NOM	i'o:n
+Ion	NOM	<io:n
 Ionenantrieb	NOM	'<io:n@n,?antRi:p
 Ionenbindung	NOM	i'o:n@n,bIndUN
 Ionenfalle	NOM	'<io:n@n,fal@
@@ -26710,7 +26710,7 @@ joggen	VRB	'dZOg=n
 Jogger	NOM	'dZOg=6
 Jogging	NOM	'dZOgIN
 Jogginghose	NOM	'dZOgIN,ho:z@
-Joghurt	NOM	'jo:kURt
+Joghurt	NOM	'jo:gURt
 Johann	NOM	'jo:han
 Johanna	NOM	,jo'hana
 Johannes	NOM	jo'han@s
@@ -26746,7 +26746,7 @@ Joule	NOM	dZaUl
 Journaille	NOM	ZUR'nalj@
 Journal	NOM	ZUR'na:l
 Journalismus	NOM	,ZURna'lIsmUs
-Journalist	NOM	dZURna'lIst
+Journalist	NOM	ZURna'lIst
 Journalistik	NOM	dZURna'lIstIk
 Journalistin	NOM	dZURna'lIstIn
 journalistisch	QPV	ZURna'lIstIS
@@ -27036,7 +27036,7 @@ Känozoikum	NOM	kEno'tso:ikUm
 Käppi	NOM	'kEpi
 Kärnten	NOM	'kERnt=n
 kärntnerisch	QPV	'kERntn@RIS
-Käse	NOM	'ke:z@
+Käse	NOM	'kE:z@
 Käseblatt	NOM	'kE:z@,blat
 Käsebrötchen	NOM	'kE:z@,bR2:tC@n
 Käsebrot	NOM	'kE:z@,bRo:t
@@ -27802,7 +27802,7 @@ kastrieren	VRB	kas'tRi:R@n
 Kasuar	NOM	kazu'a:6
 Kasuistik	NOM	kazu'IstIk
 kasuistisch	QPV	kazu'IstIS
-Kasus	NOM	'ka:zu:s
+Kasus	NOM	'ka:zUs
 Kasusgrammatik	NOM	'ka:zUsgRa,matIk
 Kasusrektion	NOM	'ka:zUsREk,ts<io:n
 Kasusrolle	NOM	'ka:zUs,ROl@
@@ -28274,7 +28274,7 @@ Killerwal	NOM	'kIl=6,va:l
 Kilo	NOM	'ki:lo
 Kilobyte	NOM	kilo'baIt
 Kilogramm	NOM	kilo'gRam
-Kilometer	NOM	'ki:lo,me:t=6
+Kilometer	NOM	,kilo'me:t=6
 kilometerlang	QPV	kilo'me:t=6laN
 Kilometerzähler	NOM	kilo'me:t=6,tsE:l=6
 Kiloparsec	NOM	'ki:lopaR,zEk
@@ -29298,7 +29298,7 @@ Kokke	NOM	'kOk@
 Kokkus	NOM	'kO,kus
 Kokolores	NOM	koko'lo:R@s
 Kokon	NOM	ko'ko:n
-Kokos	NOM	'ko:kos
+Kokos	NOM	'ko:kOs
 Kokosinseln	NOM	'ko:kOs,?Inz=ln
 Kokosmilch	NOM	'ko:kOs,mIlC
 Kokosnuss	NOM	'ko:kos,nUs
@@ -29697,7 +29697,7 @@ Konkubine	NOM	kOnku'bi:n@
 Konkupiszenz	NOM	kOnkupIs'tsEnts
 Konkurrent	NOM	kOnkU'REnt
 Konkurrentin	NOM	kOnkU'REntIn
-Konkurrenz	NOM	,kOnkU'REnts
+Konkurrenz	NOM	,kONkU'REnts
 konkurrenzfähig	QPV	kONkU'REnts,fE:IC
 Konkurrenzfirma	NOM	kONkU'REnts,fIRma
 konkurrieren	VRB	kOnkU'Ri:R@n
@@ -30762,7 +30762,7 @@ Kuckucksspucke	NOM	'kUkUks,SpUk@
 Kuckucksuhr	NOM	'kUkUks,?u:6
 Kuddelmuddel	NOM	'kUd=l,mUd=l
 Kübel	NOM	'ky:b=l
-Küche	NOM	'ky:C@
+Küche	NOM	'kYC@
 Küchenabfall	NOM	'kYC=n,?apfal
 Küchenarbeit	NOM	'kYC=n,?aRbaIt
 Küchenbank	NOM	'kYC=n,baNk
@@ -32999,7 +32999,7 @@ losbrechen	VRB	'lo:s,bREC=n
 Losbude	NOM	'lo:s,bu:d@
 lose	QPV	'lo:z@
 losen	VRB	'lo:z=n
-Loser	NOM	'lu:z=6
+Loser	NOM	'lo:z=6
 losfahren	VRB	'lo:s,fa:R@n
 losflitzen	VRB	'lo:s,flIts=n
 losgehen	VRB	'lo:s,ge:@n
@@ -33382,7 +33382,7 @@ Maduresisch	NOM	,madu'Re:zIS
 Mäander	NOM	mE'and=6
 mäandern	VRB	mE'and=6n
 mächtig	QPV	'mECtIC
-Mädchen	NOM	'me:tC@n
+Mädchen	NOM	'mE:tC@n
 mädchenhaft	QPV	'mE:tC@nhaft
 Mädchenmord	NOM	'mE:tC@n,mORt
 Mädchenname	NOM	'mE:tC@n,na:m@
@@ -35742,7 +35742,7 @@ monothematisch	QPV	monote'ma:tIS
 monoton	QPV	mono'to:n
 Monotonie	NOM	monoto'ni:
 Monotremata	NOM	mono'tRe:mata
-Monoxid	NOM	'mo:nO,ksi:t
+Monoxid	NOM	,monO'ksi:t
 Monrovia	NOM	mOn'Ro:v<ia
 Mons	NOM	mO~s
 Monschau	NOM	'mOnSaU
@@ -36534,7 +36534,7 @@ nachlegen	VRB	'na:x,le:g=n
 nachmachen	VRB	'na:x,max=n
 nachmalig	QPV	'na:x,ma:lIC
 nachmals	QAV	'na:xma:ls
-Nachmittag	NOM	'naxmI,ta:k
+Nachmittag	NOM	'na:xmI,ta:k
 Nachnahme	NOM	'na:x,na:m@
 Nachname	NOM	'na:x,na:m@
 nachplappern	VRB	'na:x,plap=6n
@@ -37112,7 +37112,7 @@ Neer	NOM	ne:6
 Neffe	NOM	'nEf@
 Negation	NOM	nega'ts<io:n
 Negationspartikel	NOM	nega'ts<io:nspaR,tIk=l
-negativ	QPV	nega'ti:f
+negativ	QPV	'ne:gati:f
 Negativ	NOM	nega'ti:f
 Negativrekord	NOM	'ne:gati:fRe,kORt
 Negativserie	NOM	'ne:gati:f,ze:Ri@
@@ -38461,7 +38461,7 @@ Oligozän	NOM	oligo'tsE:n
 Oligurie	NOM	oligu'Ri:
 oliv	QPV	o'li:f
 olivbraun	QPV	o'li:f,bRaUn
-Olive	NOM	o'li:f@
+Olive	NOM	o'li:v@
 Olivenernte	NOM	o'li:v=n,?ERnt@
 Olivenholz	NOM	o'li:v=n,hOlts
 Olivenöl	NOM	o'li:v=n,?2:l
@@ -38658,7 +38658,7 @@ oral	QPV	o'Ra:l
 Oralität	NOM	oRali'tE:t
 Oralsex	NOM	o'Ra:l,sEks
 Oralverkehr	NOM	o'Ra:lfE6,ke:6
-Orange	NOM	o'RanZ@
+Orange	NOM	o'RaNZ@
 orange	QPV	o'RanS
 Orangeat	NOM	oRaN'Za:t
 Orangebecherling	NOM	o'Ra~Z@,bEC=6lIN
@@ -39574,7 +39574,7 @@ Partherin	NOM	'paRt@RIn
 Partie	NOM	paR'ti:
 Partieformular	NOM	paR'ti:fORmu,la:6
 partiell	QPV	paR'ts<iEl
-Partikel	NOM	paR'ti:k=l
+Partikel	NOM	paR'tIk=l
 Partikelfilter	NOM	paR'ti:k=l,fIlt=6
 Partikelkompositum	NOM	paR'tIk=lkOm,po:zitUm
 Partikelverb	NOM	paR'tIk=l,vERp
@@ -39735,7 +39735,7 @@ Patronentasche	NOM	pa'tRo:n@n,taS@
 Patronym	NOM	patRo'ny:m
 Patronymikon	NOM	patRo'ny:mikOn
 patronymisch	QPV	patRo'ny:mIS
-Patrouille	NOM	pa'tRUj@
+Patrouille	NOM	pa'tRUlj@
 Patrouillenboot	NOM	pa'tRUlj@n,bo:t
 Patrouillenflug	NOM	pa'tRUlj@n,flu:k
 Patrouillengang	NOM	pa'tRUj@n,gaN
@@ -40593,7 +40593,7 @@ Pia	NOM	'pi:a
 Piaffe	NOM	pi'af@
 Pianist	NOM	pia'nIst
 Pianistin	NOM	p<ia'nIstIn
-Piano	NOM	pi'a:no
+Piano	NOM	'p<ia:no
 piano	QAV	'p<ia:no
 Pianospieler	NOM	'p<ia:no,Spi:l=6
 Pianospielerin	NOM	'p<ia:no,Spi:l@RIn
@@ -40796,7 +40796,7 @@ Planschbecken	NOM	'planS,bEk=n
 planschen	VRB	'planS=n
 Plansprache	NOM	'pla:n,SpRa:x@
 Planstadt	NOM	'pla:n,Stat
-Plantage	NOM	plan'ta:S
+Plantage	NOM	plan'ta:Z@
 Planum	NOM	'pla:nUm
 Planung	NOM	'pla:nUN
 Planwagen	NOM	'pla:n,va:g=n
@@ -41221,7 +41221,7 @@ Posen	NOM	'po:z=n
 posen	VRB	'po:z=n
 posieren	VRB	po'zi:R@n
 Position	NOM	pozi'ts<io:n
-Positiv	NOM	'po:ziti:f
+Positiv	NOM	pozi'ti:f
 positiv	QPV	pozi'ti:f
 Positivismus	NOM	poziti'vIsmUs
 Positron	NOM	pozi'tRo:n
@@ -41244,7 +41244,7 @@ Postbote	NOM	'pOst,bo:t@
 Postbotin	NOM	'pOst,bo:tIn
 Postbus	NOM	'pOst,bUs
 Posten	NOM	'pOst=n
-posten	VRB	'po:st=n
+posten	VRB	'pOst=n
 Poster	NOM	'po:st=6
 Postfach	NOM	'pOst,fax
 Postfälschung	NOM	'pOstfElSUN
@@ -41419,7 +41419,7 @@ Praxis	NOM	'pRaksIs
 Predella	NOM	pRe'dEla
 predigen	VRB	'pRe:dIg=n
 Prediger	NOM	'pRe:dIg=6
-Predigt	NOM	'pRe:dIkt
+Predigt	NOM	'pRe:dICt
 Preis	NOM	pRaIs
 Preisabsprache	NOM	'pRaIs,?apSpRa:x@
 Preisanstieg	NOM	'pRaIs,?anSti:k
@@ -43412,7 +43412,7 @@ Revolutionär	NOM	Revoluts<io'nE:6
 revolutionär	QPV	Revoluts<io'nE:6
 revolutionieren	VRB	Revoluts<io'ni:R@n
 Revoluzzer	NOM	Revo'lUts=6
-Revolver	NOM	Re'vOlf=6
+Revolver	NOM	Re'vOlv=6
 Revolverblatt	NOM	Re'vOlv=6,blat
 Revolverheld	NOM	Re'vOlv=6,hElt
 Revolvertasche	NOM	Re'vOlv=6,taS@
@@ -44024,7 +44024,7 @@ Ruin	NOM	Ru'i:n
 Ruine	NOM	Ru'i:n@
 ruinieren	VRB	Rui'ni:R@n
 ruiniert	QPV	Rui'ni:6t
-Rum	NOM	Ru:m
+Rum	NOM	RUm
 Rumäne	NOM	Ru'mE:n@
 Rumänien	NOM	Ru'mE:n<i@n
 Rumänin	NOM	Ru'mE:nIn
@@ -44159,7 +44159,7 @@ Sachverständiger	NOM	'zaxfE6,StEndIg=6
 Sachverstand	NOM	'zaxfE6,Stant
 Sachwalter	NOM	'zax,valt=6
 Sachwalterin	NOM	'zax,valt@RIn
-Sack	NOM	sak
+Sack	NOM	zak
 Sackerl	NOM	'sak=6l
 Sackgasse	NOM	'zak,gas@
 Sackkarre	NOM	'zak,kaR@
@@ -44251,7 +44251,7 @@ sahnen	VRB	'za:n@n
 Sahnetorte	NOM	'za:n@,tORt@
 sahnig	QPV	'za:nIC
 Saibling	NOM	'zaIblIN
-Saison	NOM	sE'zO~
+Saison	NOM	ze'zO~
 saisonal	QPV	zEzo'na:l
 Saisonarbeit	NOM	zE'zO~?aR,baIt
 Saisonarbeiter	NOM	ze'zO~?aR,baIt=6
@@ -44273,7 +44273,7 @@ Salär	NOM	za'lE:6
 Salafismus	NOM	zala'fIsmUs
 Salamander	NOM	zala'mand=6
 Salami	NOM	za'la:mi
-Salat	NOM	sa'la:t
+Salat	NOM	za'la:t
 Salatblatt	NOM	za'la:t,blat
 Salatbüfett	NOM	za'la:tby,fEt
 Salatgabel	NOM	za'la:t,ga:b=l
@@ -44522,7 +44522,7 @@ Satanismus	NOM	zata'nIsmUs
 Satanist	NOM	zata'nIst
 Satanspilz	NOM	'za:tans,pIlts
 Satansröhrling	NOM	'za:tans,R2:6lIN
-Satellit	NOM	satE'lIt
+Satellit	NOM	zatE'li:t
 Satellitenbahn	NOM	zatE'li:t=n,ba:n
 Satellitenfernsehen	NOM	zatE'li:t=n,fERnze:@n
 Satellitenfoto	NOM	zatE'li:t=n,fo:to
@@ -45800,7 +45800,7 @@ Schotterstraße	NOM	'SOt=6,StRa:s@
 Schottin	NOM	'SOtIn
 schottisch	QPV	'SOtIS
 Schottland	NOM	'SOtlant
-schräg	QPV	SRe:k
+schräg	QPV	SRE:k
 Schrägbalken	NOM	'SRE:k,balk=n
 schräghin	QAV	'SRe:khIn
 Schrägrohrmanometer	NOM	'SRE:kRo:6mano,me:t=6
@@ -46942,7 +46942,7 @@ Serpentine	NOM	zERpEn'ti:n@
 sers	INJ	sERs
 Serum	NOM	'ze:RUm
 Server	NOM	's9:6v=6
-Service	NOM	's2:6vIs
+Service	NOM	's9:6vIs
 Serviceleistung	NOM	's9:6vIs,laIstUN
 Servicepersonal	NOM	's@vIspERzo,na:l
 servieren	VRB	zER'vi:R@n
@@ -46998,13 +46998,13 @@ Sextett	NOM	zEks'tEt
 Sextilliarde	NOM	zEkstI'l<iaRd@
 Sextillion	NOM	zEkstI'l<io:n
 Sexualhygiene	NOM	sEksu'a:lhy,g<ie:n@
-Sexualität	NOM	,sEksuali'tE:t
+Sexualität	NOM	,zEksuali'tE:t
 Sexualkunde	NOM	sEksu'a:l,kUnd@
 Sexualleben	NOM	sEksu'a:l,le:b=n
 Sexualpraktik	NOM	sEksu'a:l,pRaktIk
 Sexualstraftäterin	NOM	zE'ks<ua:l,StRa:ftE:t@RIn
 Sexualwissenschaft	NOM	zE'ks<ua:lvIs=nSaft
-sexuell	QPV	sEksu'El
+sexuell	QPV	zEksu'El
 Sexus	NOM	'sEksu:s
 sexy	QPV	'sEksi
 Seychellen	NOM	ze'SEl@n
@@ -47504,7 +47504,7 @@ sofortig	QPV	zo'fORtIC
 Softdrink	NOM	'sOft,dRINk
 Softeis	NOM	'sOft,?aIs
 Softie	NOM	'sOfti
-Software	NOM	'sOft,vE:6
+Software	NOM	'zOft,vE:6
 Softwareentwickler	NOM	'zOftvE:6?Ent,vIkl=6
 Softwareentwicklerin	NOM	'zOftvE:6?Ent,vIkl@RIn
 Softwareentwicklung	NOM	'zOftvE:6?Ent,vIklUN
@@ -47874,7 +47874,7 @@ sozioökonomisch	QPV	zots<io?2ko'no:mIS
 Soziopath	NOM	zots<io'pa:t
 Sozius	NOM	'zo:ts<iUs
 sozusagen	QAV	,zo:tsu'za:g=n
-Spa	NOM	spa:
+Spa	NOM	Spa:
 Spachtel	NOM	'Spaxt=l
 Spacko	NOM	'Spako
 spähen	VRB	'SpE:@n
@@ -47883,7 +47883,7 @@ Späherin	NOM	'SpE:@RIn
 spänen	VRB	'SpE:n@n
 spärlich	QPV	'SpE:6lIC
 Späßchen	NOM	'SpE:sC@n
-spät	QPV	Spe:t
+spät	QPV	SpE:t
 Spätantike	NOM	'SpE:t?an,ti:k@
 Spätaussiedler	NOM	'SpE:t?aUs,zi:dl=6
 Spätbronzezeit	NOM	'SpE:tbRO~s@,tsaIt
@@ -48029,7 +48029,7 @@ Spektraltyp	NOM	spEk'tRa:l,ty:p
 Spektrogramm	NOM	spEktRo'gRam
 Spektrometer	NOM	SpEktRo'me:t=6
 Spektroskop	NOM	,SpEktRo'sko:p
-Spektrum	NOM	'spEktRUm
+Spektrum	NOM	'SpEktRUm
 Spekulant	NOM	Speku'lant
 Spekulation	NOM	Spekula'ts<io:n
 Spekulatius	NOM	Speku'la:ts<iUs
@@ -48360,7 +48360,7 @@ Sprachwissenschaftler	NOM	'SpRa:xvIs=n,Saftl=6
 sprachwissenschaftlich	QPV	'SpRa:xvIs=n,SaftlIC
 Sprachwörterbuch	NOM	'SpRa:x,v9Rt=6bu:x
 Sprachzustand	NOM	'SpRa:xtsu,Stant
-Spray	NOM	spRe:
+Spray	NOM	spREI
 Spraydose	NOM	'spRe:,do:z@
 sprayen	VRB	'spRe:@n
 Sprayer	NOM	'SpRe:=6
@@ -48648,7 +48648,7 @@ Staketenzaun	NOM	'Stake:t=n,tsaUn
 Stalagmit	NOM	stala'gmi:t
 Stalagmometer	NOM	stalagmo'me:t=6
 Stalaktit	NOM	stalak'ti:t
-Stalin	NOM	'sta:li:n
+Stalin	NOM	'Sta:li:n
 Stalingrad	NOM	'Sta:li:n,gRa:t
 Stalinist	NOM	stali'nIst
 Stalinistin	NOM	stali'nIstIn
@@ -48682,7 +48682,7 @@ stampfen	VRB	'Stampf=n
 Stampfer	NOM	'Stampf=6
 Stampfkartoffeln	NOM	'StampfkaR,tOf=ln
 Stand	NOM	Stant
-Standard	NOM	'standaRt
+Standard	NOM	'StandaRt
 Standardabweichung	NOM	'StandaRt,?apvaICUN
 standardisieren	VRB	standaRdi'zi:R@n
 standardisiert	QPV	standaRdi'zi:6t
@@ -48730,7 +48730,7 @@ Stapellauf	NOM	'Sta:p=l,laUf
 stapeln	VRB	'Sta:p=ln
 stapfen	VRB	'Stapf=n
 Staphylococcus	NOM	Stafylo'kOkUs
-Star	NOM	Sta:6
+Star	NOM	sta:6
 Staranwalt	NOM	'sta:6?an,valt
 Stararchitekt	NOM	'Sta:6?aRCi,tEkt
 Stararchitektin	NOM	'Sta:6?aRCi,tEktIn
@@ -48743,7 +48743,7 @@ starr	QPV	StaR
 starren	VRB	'StaR@n
 Starrsinn	NOM	'StaRzIn
 starrsinnig	QPV	'StaR,zInIC
-Start	NOM	staRt
+Start	NOM	StaRt
 Startbahn	NOM	'StaRt,ba:n
 startbereit	QPV	'StaRtb@,RaIt
 Startelf	NOM	'StaRt,?Elf
@@ -49571,7 +49571,7 @@ Strosse	NOM	'StROs@
 strotzen	VRB	'StROts=n
 Strudel	NOM	'StRu:d=l
 strümpfig	QPV	'StRYmpfIC
-Struktur	NOM	stRUk'tu:6
+Struktur	NOM	StRUk'tu:6
 Strukturalismus	NOM	StRUktuRa'lIsmUs
 strukturell	QPV	stRUktu'REl
 Strukturformel	NOM	StRUk'tu:6,fORm=l
@@ -49919,7 +49919,7 @@ summen	VRB	'zUm@n
 Summenformel	NOM	'zUm@n,fORm=l
 summieren	VRB	zU'mi:R@n
 Sumoringer	NOM	'zu:mo,RIN=6
-Sumpf	NOM	sUmpf
+Sumpf	NOM	zUmpf
 Sumpfdotterblume	NOM	'zUmpfdOt=6,blu:m@
 sumpfig	QPV	'zUmpfIC
 Sumpfohreule	NOM	'zUmpf?o:6,?OYl@
@@ -51361,7 +51361,7 @@ Torschützenkönig	NOM	'to:6SYts=n,k2:nIC
 Torschuss	NOM	'to:6,SUs
 Torsion	NOM	tOR'z<io:n
 Torso	NOM	'tORzo
-Tort	NOM	tOR
+Tort	NOM	tORt
 Torte	NOM	'tORt@
 Tortellini	NOM	tORtE'li:ni
 Tortendiagramm	NOM	'tORt=ndia,gRam
@@ -52080,7 +52080,7 @@ Tunichtgut	NOM	'tu:niCtgu:t
 Tunis	NOM	'tu:nIs
 Tunke	NOM	'tUNk@
 tunken	VRB	'tUNk=n
-Tunnel	NOM	tU'nEl
+Tunnel	NOM	'tUn=l
 Tunnelbohrmaschine	NOM	'tUn@l,bo:6ma,Si:n@
 Tunneleffekt	NOM	'tUn=l?E,fEkt
 Tunnellüftung	NOM	'tUn=l,lYftUN
@@ -53649,7 +53649,7 @@ vandalieren	VRB	vanda'li:R@n
 vandalisieren	VRB	vandali'zi:R@n
 Vandalismus	NOM	vanda'lIsmUs
 Vanessa	NOM	va'nEsa
-Vanille	NOM	va'nIlj@
+Vanille	NOM	va'nIl@
 Vanilleeis	NOM	va'nIl@,?aIs
 Vanillesoße	NOM	va'nIl@,zo:s@
 Vanillezucker	NOM	va'nIlj@,tsUk=6
@@ -55031,7 +55031,7 @@ vierstellig	QPV	'fi:6,StElIC
 vierstöckig	QPV	'fi:6,St9kIC
 Viertakter	NOM	'fi:6,takt=6
 vierteilen	VRB	'fi:6,taIl@n
-Viertel	NOM	'fi:6t=l
+Viertel	NOM	'fIRt=l
 viertel	QPV	'fIRt=l
 Viertelfinale	NOM	'fIRt=lfi,na:l@
 Viertelfinalistin	NOM	'fIRt=lfina,lIstIn
@@ -58448,7 +58448,7 @@ Zigeunerin	NOM	tsi'gOYn@RIn
 Zigeunerleben	NOM	tsi'gOYn=6,le:b@n
 Zigeunerpilz	NOM	tsi'gOYn=6,pIlts
 Zigeunersprache	NOM	tsi'gOYn=6,SpRa:x@
-zigmal	QAV	'tsIkma:l
+zigmal	QAV	'tsICma:l
 zigtausend	NUM	tsIk'taUz@nt
 Zikade	NOM	tsi'ka:d@
 Zikkurat	NOM	tsIku'Ra:t
@@ -58586,7 +58586,7 @@ Zittergras	NOM	'tsIt=6,gRa:s
 zittern	VRB	'tsIt=6n
 zittrig	QPV	'tsItRIC
 Zitze	NOM	'tsIts@
-Zivil	NOM	tsi'fi:l
+Zivil	NOM	tsi'vi:l
 zivil	QPV	tsi'fi:l
 Zivilbevölkerung	NOM	,tsi'vi:lb@,f9lk@RUN
 Zivilcourage	NOM	tsi'vi:lku,Ra:S

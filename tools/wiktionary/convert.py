@@ -238,11 +238,13 @@ def deassimilate(word, trans):
         "\3", "k=N")
 
 
-def choose(word, variants, lines=()):
+def choose(word, variants, lines=(), evidence=None):
     """The standard German variant: of the usable variants whose ending fits
-    the spelling, the one with the fewest regional readings, then the one
-    most headword lines give (Band as [bant], not the English [bEnt] of one
-    gender's line), then the first; -ig as [IC], -en with a syllabic n."""
+    the spelling, the one that most of the word's compounds agree with
+    (evidence: reading -> count), then the one with the fewest regional
+    readings, then the one most headword lines give (Band as [bant], not the
+    English [bEnt] of one gender's line), then the first; -ig as [IC], -en
+    with a syllabic n."""
     converted = []
     for v in variants:
         try:
@@ -269,9 +271,11 @@ def choose(word, variants, lines=()):
     first = {}
     for c, v in converted:
         first.setdefault(reading[v], order[v])
-    converted.sort(key=lambda c: (nonstandard(word, c[0], c[1]), -votes.get(reading[c[1]], 0),
+    converted = [(deassimilate(word, c), v) for c, v in converted]
+    converted.sort(key=lambda c: (-(evidence(c[0]) if evidence else 0),
+                                  nonstandard(word, c[0], c[1]), -votes.get(reading[c[1]], 0),
                                   first[reading[c[1]]], order[c[1]]))
-    converted = [deassimilate(word, c) for c, _ in converted]
+    converted = [c for c, _ in converted]
     if word.endswith("en"):
         plain = [c for c in converted if c.endswith("=n") or c.endswith("@n")]
         if plain:
@@ -282,6 +286,71 @@ def choose(word, variants, lines=()):
             if c.endswith("IC"):
                 return c
     return converted[0]
+
+
+def comparable(trans):
+    """A transcription as compounds are compared with their parts: no stress,
+    no glottal stop, syllabic consonants as schwa and consonant."""
+    t = re.sub("[',?]", "", trans)
+    return re.sub("=([nlmN])", r"@\1", t)
+
+
+def readings(word, e):
+    out = set()
+    for v in e["ipa"]:
+        try:
+            out.add(comparable(convert_ipa(v)))
+        except Unusable:
+            pass
+    return out
+
+
+LINKS = ("es", "en", "er", "s", "n", "e")
+
+
+def compound_evidence(chosen, entries):
+    """For each word with differing readings, the transcriptions of the
+    lexicon's compounds that begin or end with it: Drecksack, Fettsack,
+    Kartoffelsack with [zak] say that Sack is [zak], not the Austrian [sak]
+    listed first. The other part must be a word too (perhaps with a linking
+    letter), so that Spanien says nothing about Spa."""
+    words = {w.lower() for w in chosen if len(w) >= 3}
+
+    def is_word(part, links_at_end):
+        if part in words:
+            return True
+        for l in LINKS:
+            if links_at_end and part.endswith(l) and part[:-len(l)] in words:
+                return True
+            if not links_at_end and part.startswith(l) and part[len(l):] in words:
+                return True
+        # A verb stem (Schwimmbad) or a head without its e (Schulbuch).
+        return links_at_end and (part + "en" in words or part + "e" in words)
+
+    ambiguous = {}
+    for word, e in entries.items():
+        if word in chosen and len(word) >= 3 and len(readings(word, e)) > 1:
+            ambiguous.setdefault(word.lower(), word)
+    found = {}
+    for word, trans in chosen.items():
+        w = word.lower()
+        t = comparable(trans)
+        for k in range(3, len(w) - 2):
+            if w[k:] in ambiguous and is_word(w[:k], True):
+                found.setdefault(ambiguous[w[k:]], []).append(("end", t))
+            if w[:len(w) - k] in ambiguous and is_word(w[len(w) - k:], False):
+                found.setdefault(ambiguous[w[:len(w) - k]], []).append(("start", t))
+    return found
+
+
+def agreeing(compounds):
+    """reading -> how many compounds use it; fewer than two say nothing."""
+    def count(trans):
+        c = comparable(trans)
+        n = sum(1 for where, t in compounds
+                if (t.endswith(c) if where == "end" else t.startswith(c)))
+        return n if n >= 2 else 0
+    return count
 
 
 def read_dict(path, entries):
@@ -324,7 +393,8 @@ def main(argv):
     entries = {}
     for d in dicts:
         read_dict(d, entries)
-    records, skipped_core, no_ipa, short = [], 0, 0, 0
+    skipped_core, no_ipa, short = 0, 0, 0
+    chosen = {}
     for word, e in entries.items():
         if word in core or (word[0].isupper() and word.lower() in core
                             and word not in KEPT_NOUNS):
@@ -337,6 +407,15 @@ def main(argv):
         if trans is None:
             no_ipa += 1
             continue
+        chosen[word] = trans
+    # Second pass: a word with several readings takes the one its compounds
+    # use, where they agree on one more than on the others.
+    for word, compounds in compound_evidence(chosen, entries).items():
+        e = entries[word]
+        chosen[word] = choose(word, e["ipa"], e["lines"], agreeing(compounds))
+    records = []
+    for word, trans in chosen.items():
+        e = entries[word]
         tags = sorted(e["tags"], key=TAG_ORDER.index)
         line = "\t".join((word, ":".join(tags), trans)).encode("latin-1")
         if lexfile.check_line(line):
