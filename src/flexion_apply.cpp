@@ -137,12 +137,13 @@ bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexic
     if (word.size() <= 2 || !L.HasPronounceableOnset()) return false;
 
     bool result = false;
-    // The word as written comes first: its umlaut removed (M\xFCtter from
-    // Mutter), then the rules. Respellings of "ae", "oe", "ue" come last, so
-    // that "neuen" is read as "neu" inflected and not as "neun" respelled.
+    // The rules come first, then the word with its umlaut removed (M\xFCtter
+    // from Mutter): K\xFCchen is K\xFCche + n, not Kuchen. Respellings of "ae",
+    // "oe", "ue" come last, so that "neuen" is read as "neu" inflected and not
+    // as "neun" respelled.
+    result = try_rules(flexion, lexicon, L, c);
     TLexem plain(L);
-    if (plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
-    if (!result) result = try_rules(flexion, lexicon, L, c);
+    if (!result && plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
     if (!result && email) {
         TLexem respelled(L);
         if (respelled.EmailToUmlaut()) {
