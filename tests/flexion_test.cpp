@@ -371,6 +371,32 @@ TEST_F(Inflection, WordAsWrittenWinsOverARespelling) {
     EXPECT_EQ(Inflect("Muetter"), "-");
 }
 
+// Two lemmas behind one form: the key reads \xDF as ss and the umlaut-less
+// spelling is another word. The lemma the spelling shows wins; the other is
+// still found when it is the only one (old spelling Stra\xDF- for Strass).
+TEST_F(Inflection, SpellingChoosesBetweenLemmasOfOneForm) {
+    lexicon.Add({"Strass", {NOM}, "'StRas"});
+    lexicon.Add({"Kuchen", {NOM}, "'ku:x=n"});
+    struct Case {
+        const char* word;
+        TWordClass c;
+        const char* expected;
+    } without_own_lemma[] = {
+        {"Stra\xDF" "en", WCL_ANY, "'StRas@n NOM Strass"},
+        {"K\xFC" "chen", WCL_ANY, "'ky:C=n NOM Kuchen"},
+    };
+    for (const Case& c : without_own_lemma) EXPECT_EQ(Inflect(c.word, c.c), c.expected) << c.word;
+    lexicon.Add({"Stra\xDF" "e", {NOM}, "'StRa:s@"});
+    lexicon.Add({"K\xFC" "che", {NOM}, "'kYC@"});
+    const Case with_own_lemma[] = {
+        {"Stra\xDF" "en", WCL_ANY, "'StRa:s@n NOM Stra\xDF" "e"},
+        {"Stra\xDF" "en", KMP, "'StRa:s@n KMP Stra\xDF" "e"},
+        {"K\xFC" "chen", WCL_ANY, "'kYC@n NOM K\xFC" "che"},
+        {"K\xFC" "chen", KMP, "'kYC@n KMP K\xFC" "che"},
+    };
+    for (const Case& c : with_own_lemma) EXPECT_EQ(Inflect(c.word, c.c), c.expected) << c.word << ' ' << c.c;
+}
+
 TEST_F(Inflection, WordsThatAreNoInflectedForms) {
     for (const char* word : {"en", "Fr", "Hkxen", "Tisch", "Hause!", "xyzen"}) EXPECT_EQ(Inflect(word), "-") << word;
 }
