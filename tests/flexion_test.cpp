@@ -320,7 +320,7 @@ protected:
             {"schnell", {QPV}, "'SnEl"},      {"dunkel", {QPV}, "'dUNk=l"},     {"arbeiten", {VRB}, "'aRbaIt=n"},
             {"fahren", {VRB}, "'fa:R@n"},     {"wandern", {VRB}, "'vand=6n"},   {"zwei", {NUM}, "'tsvaI"},
             {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},        {"schreiben", {VRB}, "'SRaIb=n"},
-            {"auf", {ADD}, "'?aUf"},
+            {"auf", {ADD}, "'?aUf"},          {"aktiv", {QPV}, "?ak'ti:f"},     {"Motiv", {NOM}, "mo'ti:f"},
         },
     };
 };
@@ -357,6 +357,8 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"zweite", "'tsvaIt@ NUM zwei"},
         {"zwanzigsten", "'tsvantsICst@n NUM zwanzig"},
         {"sechste", "'zEkst@ NUM sechs"},
+        {"aktive", "?ak'ti:v@ QAN aktiv"},     // final devoicing undone for v too
+        {"Motiven", "mo'ti:v=n NOM Motiv"},
     };
     for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
 }
