@@ -243,6 +243,8 @@ TEST(GeneratedLexicon, StandardReadingsWinOverRegionalOnes) {
         {"Salat", "za'la:t"},
         {"K\xFC" "che", "'kYC@"},
         {"Stra\xDF" "e", "'StRa:s@"},
+        {"Brustverkleinerung", "'bRUstfE6,klaIn@RUN"},  // short tense stressed u: the lax one
+        {"Erinnerungsl\xFC" "cke", "E6'?In@RUNs,lYk@"},
     };
     for (const auto& [word, trans] : standard) {
         const Newtable::TRecord* r = generated.find(word);

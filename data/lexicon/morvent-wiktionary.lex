@@ -1047,7 +1047,7 @@ Abzweigdose	NOM	'aptsvaIk,do:z@
 abzweigen	VRB	'ap,tsvaIg=n
 Abzweigung	NOM	'ap,tsvaIgUN
 Abzym	NOM	ap'tsy:m
-Acapulco	NOM	aka'pulko
+Acapulco	NOM	aka'pUlko
 Acarologie	NOM	akaRolo'gi:
 accelerando	QAV	atSele'Rando
 Accessoire	NOM	aksE's<oa:6
@@ -5988,7 +5988,7 @@ Bai	NOM	baI
 Baikal	NOM	baI'kal
 Baikalrobbe	NOM	'baIkal,ROb@
 Baikalsee	NOM	baI'kal,ze:
-Bailli	NOM	ba'ji
+Bailli	NOM	ba'jI
 Bairam	NOM	baI'Ram
 Bairiki	NOM	baI'Ri:ki
 Bairisch	NOM	'baIRIS
@@ -8018,7 +8018,7 @@ Bhutaner	NOM	bu'ta:n=6
 Bhutanerin	NOM	bu'ta:n@RIn
 bhutanisch	QPV	bu'ta:nIS
 Bianca	NOM	'b<iaNka
-Biarritz	NOM	bja'Rits
+Biarritz	NOM	bja'RIts
 Biathlet	NOM	'bi:atle:t
 Biathlon	NOM	'bi:atlOn
 bibbern	VRB	'bIb=6n
@@ -8380,7 +8380,7 @@ bissfest	QPV	'bIs,fEst
 bissig	QPV	'bIsIC
 Bissverletzung	NOM	'bIsfE6,lEtsUN
 Bisswunde	NOM	'bIs,vUnd@
-bistabil	QPV	'biSta,bi:l
+bistabil	QPV	'bISta,bi:l
 Bistro	NOM	bIs'tRo:
 Bistum	NOM	'bIstu:m
 bisweilen	QAV	bIs'vaIl@n
@@ -8661,7 +8661,7 @@ blubbern	VRB	'blUb=6n
 Bludenz	NOM	'blu:dEnts
 blühen	VRB	'bly:@n
 Bluejean	NOM	blu'dZi:n
-Bluejeans	NOM	'blu,dZi:ns
+Bluejeans	NOM	'blU,dZi:ns
 Blümchen	NOM	'bly:mC@n
 Blümchenkaffee	NOM	'bly:mC@n,kafe:
 blümerant	QPV	,blym@'Rant
@@ -9257,7 +9257,7 @@ Brautwerbung	NOM	'bRaUt,vERbUN
 brav	QPV	bRa:f
 bravo	INJ	'bRa:vo
 bravourös	QPV	bRavu'R2:s
-Brazzaville	NOM	bRaza'vil
+Brazzaville	NOM	bRaza'vIl
 Brechdurchfall	NOM	'bRECdURC,fal
 Brecheisen	NOM	'bREC,?aIz=n
 brechen	VRB	'bREC=n
@@ -9579,7 +9579,7 @@ brustschwimmen	VRB	'bRUst,SvIm@n
 Bruststimme	NOM	'bRUst,StIm@
 Brusttasche	NOM	'bRUst,taS@
 Brustvergrößerung	NOM	'bRUstfE6,gR2:s@RUN
-Brustverkleinerung	NOM	'bRustfE6,klaIn@RUN
+Brustverkleinerung	NOM	'bRUstfE6,klaIn@RUN
 Brustwarze	NOM	'bRUst,vaRts@
 Brustwarzenpiercing	NOM	'bRUstvaRts=n,pi:6sIN
 Brustwirbel	NOM	'bRUst,vIRb=l
@@ -9707,7 +9707,7 @@ Büchsenmacherin	NOM	'bYks=n,max@RIn
 Büchsenöffner	NOM	'bYks@n?9fn=6
 bücken	VRB	'bYk=n
 Bückling	NOM	'bYklIN
-Büezer	NOM	'byts@R
+Büezer	NOM	'bYts@R
 Büfett	NOM	by'fEt
 Büffel	NOM	'bYf=l
 büffeln	VRB	'bYf=ln
@@ -9791,7 +9791,7 @@ Büsi	NOM	'byzI
 büßen	VRB	'by:s=n
 Büßer	NOM	'by:s=6
 Büste	NOM	'by:st@
-Büstenhalter	NOM	'byst=n,halt=6
+Büstenhalter	NOM	'bYst=n,halt=6
 Büttel	NOM	'bYt=l
 Büttenpapier	NOM	'bYt=npa,pi:6
 Büttner	NOM	'bYtn=6
@@ -12628,7 +12628,7 @@ dubios	QPV	du'b<io:s
 Dublette	NOM	du'blEt@
 Dublin	NOM	'dablIn
 Dublone	NOM	du'blo:n@
-Dubnium	NOM	'dubniUm
+Dubnium	NOM	'dUbniUm
 Duce	NOM	'du:tS@
 Ducht	NOM	dUxt
 ducken	VRB	'dUk=n
@@ -15149,7 +15149,7 @@ Erika	NOM	'e:Rika
 erinnerlich	QPV	E6'?In=6lIC
 erinnern	VRB	E6'?In=6n
 Erinnerung	NOM	E6'?In@RUN
-Erinnerungslücke	NOM	E6'?in@RUNs,lYk@
+Erinnerungslücke	NOM	E6'?In@RUNs,lYk@
 Erinnerungsstück	NOM	E6'?In@RUNs,StYk
 Erinnerungsvermögen	NOM	E6'?In@RUNsfE6,m2:g=n
 Eris	NOM	'e:RIs
@@ -17135,7 +17135,7 @@ Filmfestspiele	NOM	'fIlmfEst,Spi:l@
 Filmgeschichte	NOM	'fIlmg@,SICt@
 filmgeschichtlich	QPV	'fIlmg@,SICtlIC
 Filmgesellschaft	NOM	'fIlmg@,zElSaft
-Filmhistoriker	NOM	'filmhIs,to:RIk=6
+Filmhistoriker	NOM	'fIlmhIs,to:RIk=6
 filmhistorisch	QPV	'fIlmhIs,to:RIS
 Filmindustrie	NOM	'fIlm?IndUs,tRi:
 Filmkulisse	NOM	'fIlmku,lIs@
@@ -19378,7 +19378,7 @@ gebrechen	VRB	g@'bREC=n
 gebrechlich	QPV	g@'bREClIC
 gebrochen	QPV	g@'bROx=n
 Gebrüll	NOM	g@'bRYl
-gebuchtet	QPV	g@'buxt@t
+gebuchtet	QPV	g@'bUxt@t
 gebuckelt	QPV	g@'bUk=lt
 Gebühr	NOM	g@'by:6
 gebühren	VRB	g@'by:R@n
@@ -19510,7 +19510,7 @@ Gefechtsturm	NOM	g@'fECts,tURm
 gefeiert	QPV	g@'faI=6t
 Gefieder	NOM	g@'fi:d=6
 gefiedert	QPV	g@'fi:d=6t
-gefizt	QPV	g@'fitst
+gefizt	QPV	g@'fItst
 Geflecht	NOM	g@'flECt
 gefleckt	QPV	g@'flEkt
 geflissentlich	QPV	g@'flIs=ntlIC
@@ -20531,10 +20531,10 @@ Gesundheit	NOM:INJ	g@'zUnthaIt
 gesundheitlich	QPV	g@'zUnthaItlIC
 Gesundheitsamt	NOM	g@'zUnthaIts,?amt
 Gesundheitsbehörde	NOM	g@'zUnthaItsb@,h2:6d@
-Gesundheitsdienst	NOM	g@'zunthaIts,di:nst
+Gesundheitsdienst	NOM	g@'zUnthaIts,di:nst
 Gesundheitsexperte	NOM	g@'zUnthaIts?Eks,pERt@
 Gesundheitsexpertin	NOM	g@'zUnthaIts?Eks,pERtIn
-Gesundheitsgefahr	NOM	g@'zunthaItsg@,fa:6
+Gesundheitsgefahr	NOM	g@'zUnthaItsg@,fa:6
 gesundheitshalber	QAV	g@'zUnthaIts,halb=6
 Gesundheitsminister	NOM	g@'zUnthaItsmi,nIst=6
 Gesundheitsministerin	NOM	g@'zUnthaItsmi,nIst@RIn
@@ -20542,11 +20542,11 @@ Gesundheitsministerium	NOM	g@'zUnthaItsminIs,te:RiUm
 Gesundheitsnotstand	NOM	g@'zUnthaIts,no:tStant
 Gesundheitspolitik	NOM	g@'zUnthaItspoli,ti:k
 gesundheitspolitisch	QPV	g@'zUnthaItspo,li:tIS
-Gesundheitsreform	NOM	g@'zunthaItsRe,fORm
+Gesundheitsreform	NOM	g@'zUnthaItsRe,fORm
 gesundheitsschädigend	QPV	g@'zUnthaIts,SE:dIg@nt
 gesundheitsschädlich	QPV	g@'zUnthaIts,SE:tlIC
-Gesundheitsschutz	NOM	g@'zunthaIts,SUts
-Gesundheitswesen	NOM	g@'zunthaIts,ve:z=n
+Gesundheitsschutz	NOM	g@'zUnthaIts,SUts
+Gesundheitswesen	NOM	g@'zUnthaIts,ve:z=n
 Gesundheitszustand	NOM	g@'zUnthaIts,tsu:Stant
 Getier	NOM	g@'ti:6
 getigert	QPV	g@'ti:g=6t
@@ -22084,7 +22084,7 @@ gutmütig	QPV	'gu:t,my:tIC
 Gutsbesitzer	NOM	'gu:tsb@,zIts=6
 Gutsbüro	NOM	'gu:tsby,Ro:
 Gutschein	NOM	'gu:t,SaIn
-Gutscheincode	NOM	'gutSaIn,ko:t
+Gutscheincode	NOM	'gUtSaIn,ko:t
 Gutschrift	NOM	'gu:t,SRIft
 Gutsherr	NOM	'gu:ts,hER
 Gutshof	NOM	'gu:ts,ho:f
@@ -23969,7 +23969,7 @@ Hinterachse	NOM	'hInt=6,?aks@
 Hinterbein	NOM	'hInt=6,baIn
 hinterbleiben	VRB	hInt=6'blaIb=n
 Hinterbliebenenrente	NOM	hInt=6'bli:b@n@n,REnt@
-Hinterbrühl	NOM	'hint=6,bRy:l
+Hinterbrühl	NOM	'hInt=6,bRy:l
 Hinterbühne	NOM	'hInt=6,by:n@
 hintereinander	QAV	hInt=6?aI'nand=6
 Hintereingang	NOM	'hInt=6,?aIngaN
@@ -24788,8 +24788,8 @@ Hubert	NOM	'hu:bERt
 Hubraum	NOM	'hu:p,RaUm
 Hubschrauber	NOM	'hu:p,SRaUb=6
 Hubschrauberlandeplatz	NOM	'hu:pSRaUb=6,land@plats
-Hubschrauberpilot	NOM	'hupSRaUb=6pi,lo:t
-Hubschrauberpilotin	NOM	'hupSRaUb=6pi,lo:tIn
+Hubschrauberpilot	NOM	'hUpSRaUb=6pi,lo:t
+Hubschrauberpilotin	NOM	'hUpSRaUb=6pi,lo:tIn
 Hubschrauberträger	NOM	'hu:pSRaUb=6,tRE:g=6
 huch	INJ	hu:x
 Hucke	NOM	'hUk@
@@ -25050,11 +25050,11 @@ Hydrid	NOM	hy'dRi:t
 Hydrochorie	NOM	hydRoko'Ri:
 hydrogen	QPV	hydRo'ge:n
 Hydrogenium	NOM	hydRo'ge:n<iUm
-Hydrokortison	NOM	'hydRokoRti,zo:n
+Hydrokortison	NOM	'hYdRokoRti,zo:n
 Hydrologie	NOM	hydRolo'gi:
 hydrologisch	QPV	hydRo'lo:gIS
 Hydrolyse	NOM	hydRo'ly:z@
-Hydrometeor	NOM	'hydRomete,o:6
+Hydrometeor	NOM	'hYdRomete,o:6
 Hydrometer	NOM	,hydRo'me:t=6
 Hydronym	NOM	,hydRo'ny:m
 Hydronymie	NOM	,hydRony'mi:
@@ -26323,7 +26323,7 @@ Ischämie	NOM	IsCE'mi:
 Ische	NOM	'IS@
 Ischewsk	NOM	IS'E:vsk
 Ischgl	NOM	'ISg=l
-Ischia	NOM	'iskia
+Ischia	NOM	'Iskia
 Ischias	NOM	'IsC<ias
 Ischim	NOM	I'Si:m
 Ischorisch	NOM	IS'o:RIS
@@ -28302,7 +28302,7 @@ Kinderbett	NOM	'kInd=6,bEt
 Kinderbibel	NOM	'kInd=6,bi:b=l
 Kinderbuch	NOM	'kInd=6,bu:x
 Kinderbuchautor	NOM	'kInd=6bu:x,?aUto:6
-Kinderbuchautorin	NOM	'kind=6bu:x?aU,to:RIn
+Kinderbuchautorin	NOM	'kInd=6bu:x?aU,to:RIn
 Kinderbuchverlag	NOM	'kInd=6bu:xfE6,la:k
 Kinderchirurg	NOM	'kInd=6Ci,RURk
 Kinderchor	NOM	'kInd=6,ko:6
@@ -31113,7 +31113,7 @@ Kursteilnehmer	NOM	'kURstaIl,ne:m=6
 Kursteilnehmerin	NOM	'kURstaIl,ne:m@RIn
 Kurswagen	NOM	'kURs,va:g=n
 Kurswechsel	NOM	'kURs,vEks=l
-Kurt	NOM	ku6t
+Kurt	NOM	kU6t
 Kurtine	NOM	kUR'ti:n@
 Kurtisane	NOM	kURti'za:n@
 Kurtourismus	NOM	'ku:6tu,RIsmUs
@@ -31190,7 +31190,7 @@ Kuwaiterin	NOM	ku'vaIt@RIn
 kuwaitisch	QPV	ku'vaItIS
 Kwanyama	NOM	k<ua'nja:ma:
 Kwass	NOM	kvas
-Kwidzyn	NOM	'kfidzIn
+Kwidzyn	NOM	'kfIdzIn
 Kybernetik	NOM	,kybER'ne:tIk
 Kykladen	NOM	ky'kla:d=n
 Kyma	NOM	'ky:ma
@@ -32453,10 +32453,10 @@ Libertin	NOM	libER'tE~
 libidinös	QPV	libidi'n2:s
 Libido	NOM	li'bi:do
 Liborius	NOM	li'bo:R<iUs
-Libourne	NOM	li'buRn
+Libourne	NOM	li'bURn
 Librationspunkt	NOM	libRa'ts<ions,pUNkt
 Libretto	NOM	li'bREto
-Libreville	NOM	libR@'vil
+Libreville	NOM	libR@'vIl
 Libussa	NOM	li'bUsa
 Libyen	NOM	'li:b<i@n
 Libyer	NOM	'li:b<i=6
@@ -32815,7 +32815,7 @@ lizenziert	QPV	litsEn'tsi:6t
 Lizenzvertrag	NOM	li'tsEntsfE6,tRa:k
 Ljubljana	NOM	lju'blja:na
 Lkw	NOM	Elka've:
-Loamsiada	NOM	'lo6msi6d=6
+Loamsiada	NOM	'lO6msi6d=6
 Lob	NOM	lo:p
 Lobby	NOM	'lObi
 Lobbying	NOM	'lObiIN
@@ -33041,7 +33041,7 @@ Lover	NOM	'lav=6
 loyal	QPV	lo'ja:l
 Loyalität	NOM	lojali'tE:t
 Luanda	NOM	'l<uanda
-Lublin	NOM	'lublin
+Lublin	NOM	'lUblin
 Lubrikation	NOM	lubRika'ts<io:n
 Lucca	NOM	'lUka
 Luchs	NOM	lUks
@@ -33232,7 +33232,7 @@ lupfen	VRB	'lUpf=n
 Lupfer	NOM	'lUpf=6
 Lupine	NOM	lu'pi:n@
 Lupulin	NOM	lupu'li:n
-Lurch	NOM	lu6x
+Lurch	NOM	lU6x
 Lusaka	NOM	lu'za:ka
 Lusche	NOM	'lUS@
 luschern	VRB	'lu:S=6n
@@ -34528,7 +34528,7 @@ Mêlée	NOM	mE'le:
 Melekeok	NOM	m@l@'kjok
 melieren	VRB	me'li:R@n
 meliert	QPV	me'li:6t
-Melilla	NOM	me'lilja
+Melilla	NOM	me'lIlja
 Melioration	NOM	mel<ioRa'ts<io:n
 meliorativ	QPV	mel<ioRa'ti:f
 meliorieren	VRB	mel<io'Ri:R@n
@@ -35107,7 +35107,7 @@ Minne	NOM	'mIn@
 Minnesänger	NOM	'mIn@,zEN=6
 Minnesängerin	NOM	'mIn@,zEN@RIn
 Minnesota	NOM	mIn@'zo:ta
-Miño	NOM	'minjo
+Miño	NOM	'mInjo
 Minoer	NOM	mi'no=6
 minorenn	QPV	mino'REn
 Minorität	NOM	minoRi'tE:t
@@ -35609,7 +35609,7 @@ Moll	NOM	mOl
 Molle	NOM	'mOl@
 mollig	QPV	'mOlIC
 Mollusca	NOM	mOl'Uska:
-Molluske	NOM	mO'lusk@
+Molluske	NOM	mO'lUsk@
 Molo	NOM	'mo:lo
 Moloch	NOM	'mo:lOx
 Molotowcocktail	NOM	'mo:lotOf,kOkte:l
@@ -35774,7 +35774,7 @@ Montagsdemo	NOM	'mo:nta:ks,demo
 Montagsdemonstration	NOM	'mo:nta:ksdemOnstRa,ts<io:n
 Montagswagen	NOM	'mo:nta:ks,va:g=n
 Montagszeitung	NOM	'mo:nta:ks,tsaItUN
-Montagvormittag	NOM	'monta:k,fo:6mIta:k
+Montagvormittag	NOM	'mOnta:k,fo:6mIta:k
 montagvormittags	QAV	,mo:nta:k'fo:6mI,ta:ks
 montan	QPV	mOn'ta:n
 Montana	NOM	mOn'ta:na
@@ -36125,7 +36125,7 @@ Multirolle	NOM	'mUlti,ROl@
 Multitasking	NOM	mUlti'ta:skIN
 Multiversum	NOM	mUlti'vERzUm
 Multivitaminsaft	NOM	,mUltivita'mi:n,zaft
-Mumbai	NOM	'mumbaI
+Mumbai	NOM	'mUmbaI
 Mumie	NOM	'mu:m<i@
 Mumienporträt	NOM	'mu:m<i@npOR,tRE:
 mumifizieren	VRB	mumifi'tsi:R@n
@@ -37239,7 +37239,7 @@ netto	QAV	'nEto
 Nettoeinkommen	NOM	'nEto,?aInkOm@n
 Nettopreis	NOM	'nEto,pRaIs
 Nettowert	NOM	'nEto,ve:6t
-Networking	NOM	'netv2:6kIN
+Networking	NOM	'nEtv2:6kIN
 Netz	NOM	nEts
 Netzball	NOM	'nEts,bal
 Netzfilter	NOM	'nEts,fIlt=6
@@ -37908,7 +37908,7 @@ Novität	NOM	,novi'tE:t
 Novize	NOM	no'vi:ts@
 Novum	NOM	'no:vUm
 Nowgorod	NOM	'nOfgoROt
-Nowokusnezk	NOM	nOvOkUz'netsk
+Nowokusnezk	NOM	nOvOkUz'nEtsk
 Nowosibirsk	NOM	,novozi'bIRsk
 Nuance	NOM	ny'a~s@
 nuancieren	VRB	n<ua~'si:R@n
@@ -41491,7 +41491,7 @@ Priapismus	NOM	pRia'pIsmUs
 prickeln	VRB	'pRIk=ln
 prickelnd	QPV	'pRIk=lnt
 pricken	VRB	'pRIk=n
-Pridnestrowien	NOM	pRidnestRo:v<i@n
+Pridnestrowien	NOM	pRIdnestRo:v<i@n
 Priel	NOM	pRi:l
 Priem	NOM	pRi:m
 priemen	VRB	'pRi:m@n
@@ -46412,7 +46412,7 @@ Schwinge	NOM	'SvIN@
 Schwingel	NOM	'SvIN=l
 schwingen	VRB	'SvIN@n
 Schwingung	NOM	'SvINUN
-Schwippschwager	NOM	'Svip,Sva:g=6
+Schwippschwager	NOM	'SvIp,Sva:g=6
 Schwips	NOM	SvIps
 Schwirl	NOM	SvIRl
 schwirren	VRB	'SvIR@n
@@ -46956,7 +46956,7 @@ Serviettenring	NOM	zER'v<iEt=n,RIN
 servil	QPV	zER'vi:l
 Servilität	NOM	zERvili'tE:t
 Servitut	NOM	zERvi'tu:t
-servus	INJ	'se6vus
+servus	INJ	'sE6vus
 Sesam	NOM	'ze:zam
 Sesambrötchen	NOM	'ze:zam,bR2:tC@n
 Sesamöl	NOM	'ze:zam,?2:l
@@ -46990,7 +46990,7 @@ sexistisch	QPV	zE'ksIstIS
 Sexladen	NOM	'sEks,la:d=n
 Sexshop	NOM	'zEksSOp
 Sexspielzeug	NOM	'zEksSpi:l,tsOYk
-Sexstellung	NOM	'seks,StElUN
+Sexstellung	NOM	'sEks,StElUN
 Sexsucht	NOM	'sEkszUxt
 Sexsymbol	NOM	'sEkssYmbo:l
 Sextant	NOM	zEks'tant
@@ -49113,7 +49113,7 @@ Stilcharakteristik	NOM	'sti:lkaRakte,RIstIk
 Stilebene	NOM	'sti:l,?e:b@n@
 Stilepoche	NOM	'sti:l?e,pOx@
 Stiletto	NOM	sti'lEto
-Stilfigur	NOM	'stilfi,gu:6
+Stilfigur	NOM	'stIlfi,gu:6
 Stilfrage	NOM	'Sti:l,fRa:g@
 stilisieren	VRB	stili'zi:R@n
 Stilist	NOM	sti'lIst
@@ -49544,7 +49544,7 @@ Stromanschluss	NOM	'StRo:m?an,SlUs
 Stromatolith	NOM	stRo:mato'li:t
 stromauf	QAV	StRo:m'?aUf
 Stromausfall	NOM	'StRo:m?aUs,fal
-Stromboli	NOM	'stRomboli
+Stromboli	NOM	'stROmboli
 Stromerzeugung	NOM	'StRom?E6,tsOYgUN
 stromführend	QPV	'StRo:m,fy:R@nt
 Stromgenerator	NOM	'StRo:mgen@,Ra:to:6
@@ -51969,7 +51969,7 @@ Truppe	NOM	'tRUp@
 Truppengattung	NOM	'tRUp=n,gatUN
 Truthahn	NOM	'tRu:t,ha:n
 Truthahnbraten	NOM	'tRu:tha:n,bRa:t=n
-Truthuhn	NOM	'tRut,hu:n
+Truthuhn	NOM	'tRUt,hu:n
 Trutzburg	NOM	'tRUts,bURk
 trutzig	QPV	'tRUtsIC
 Tryptophan	NOM	tRYpto'fa:n
@@ -52498,7 +52498,7 @@ umami	QPV	U'ma:mi
 umarmen	VRB	Um'?aRm@n
 Umarmung	NOM	Um'?aRmUN
 Umbau	NOM	'UmbaU
-umbauen	VRB	'um,baU@n
+umbauen	VRB	'Um,baU@n
 umbenannt	QPV	'Umb@,nant
 umbenennen	VRB	'Umb@,nEn@n
 Umbenennung	NOM	'Umb@,nEnUN
@@ -53363,7 +53363,7 @@ unversöhnlich	QPV	UnfE6'z2:nlIC
 unverständig	QPV	'UnfE6,StEndIC
 unverständlich	QPV	'UnfE6,StEntlIC
 Unverständlichkeit	NOM	'UnfE6,StEntlICkaIt
-unverwandt	QPV	'unfE6,vant
+unverwandt	QPV	'UnfE6,vant
 unverwechselbar	QPV	'UnfE6,vEks=lba:6
 unverwundbar	QPV	'UnfE6,vUntba:6
 unverzagt	QPV	'UnfE6,tsa:kt
@@ -56780,9 +56780,9 @@ Welscher	NOM	'vElS=6
 Welschriesling	NOM	'vElS,Ri:slIN
 Welt	NOM	vElt
 Weltall	NOM	'vElt?al
-weltanschaulich	QPV	'velt?an,SaUlIC
-Weltanschauung	NOM	'velt?an,SaUUN
-Weltanschauungsgemeinschaft	NOM	'velt?anSaUUNsg@,maInSaft
+weltanschaulich	QPV	'vElt?an,SaUlIC
+Weltanschauung	NOM	'vElt?an,SaUUN
+Weltanschauungsgemeinschaft	NOM	'vElt?anSaUUNsg@,maInSaft
 Weltausstellung	NOM	'vElt?aUs,StElUN
 Weltbank	NOM	'vEltbaNk
 weltbekannt	QPV	'vEltb@,kant
@@ -56822,7 +56822,7 @@ Weltraumbahnhof	NOM	'vEltRaUm,ba:nho:f
 Weltraumbehörde	NOM	'vEltRaUmb@,h2:6d@
 Weltraumfähre	NOM	'vEltRaUm,fE:R@
 Weltraumfahrerin	NOM	'vEltRaUm,fa:R@RIn
-Weltraumfahrt	NOM	'velt,RaUmfa:6t
+Weltraumfahrt	NOM	'vElt,RaUmfa:6t
 Weltraummüll	NOM	'vEltRaUm,mYl
 Weltraumorganisation	NOM	'vEltRaUm?ORganiza,ts<io:n
 Weltraumspaziergang	NOM	'vEltRaUmSpa,tsi:6gaN

@@ -238,6 +238,49 @@ def deassimilate(word, trans):
         "\3", "k=N")
 
 
+LAX = {"i": "I", "y": "Y", "u": "U", "e": "E", "o": "O", "2": "9"}
+VOWEL_START = "aeiouyEIOUY29@<="
+
+
+LETTER = {"i": "i", "y": "y\xfc", "u": "u", "e": "e", "o": "o", "2": "\xf6"}
+DOUBLED = re.compile(r"([b-df-hj-np-tv-z])\1")
+
+
+def stressed_vowel_fixed(word, trans):
+    """A stressed vowel is long and tense or short and lax in German; a short
+    tense one before two consonants or a doubled consonant letter is a slip
+    of the source for the lax vowel (Brustverkleinerung as [bRust...],
+    Erinnerung as [E6'?in@RUN]). Before one consonant it is left alone, as
+    the compounds of the word are written with it too (Motor [mo'to:6],
+    Motorbus ['moto:6bUs]), and so before a vowel (Maine [meIn])."""
+    w = word.lower()
+    symbols = lexfile.split_symbols(trans)
+    start = symbols.index("'") + 1 if "'" in symbols else 0
+    for i in range(start, len(symbols)):
+        s = symbols[i]
+        if s in "',":
+            continue
+        if s[0] not in VOWEL_START:
+            continue
+        if s not in LAX:
+            return trans
+        following = 0
+        for t in symbols[i + 1:]:
+            if t in "',?":
+                continue
+            if t[0] in VOWEL_START:
+                if following == 0 and t in ("I", "U", "Y", "<i", "<u", "i", "u", "i:"):
+                    return trans
+                break
+            following += 1
+        doubled = any(m.start() > 0 and w[m.start() - 1] in LETTER[s]
+                      for m in DOUBLED.finditer(w))
+        if following >= 2 or doubled:
+            symbols[i] = LAX[s]
+        return "".join(symbols)
+    return trans
+
+
 def choose(word, variants, lines=(), evidence=None):
     """The standard German variant: of the usable variants whose ending fits
     the spelling, the one that most of the word's compounds agree with
@@ -275,7 +318,7 @@ def choose(word, variants, lines=(), evidence=None):
     converted.sort(key=lambda c: (-(evidence(c[0]) if evidence else 0),
                                   nonstandard(word, c[0], c[1]), -votes.get(reading[c[1]], 0),
                                   first[reading[c[1]]], order[c[1]]))
-    converted = [c for c, _ in converted]
+    converted = [stressed_vowel_fixed(word, c) for c, _ in converted]
     if word.endswith("en"):
         plain = [c for c in converted if c.endswith("=n") or c.endswith("@n")]
         if plain:
