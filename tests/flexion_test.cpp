@@ -321,6 +321,7 @@ protected:
             {"fahren", {VRB}, "'fa:R@n"},     {"wandern", {VRB}, "'vand=6n"},   {"zwei", {NUM}, "'tsvaI"},
             {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},        {"schreiben", {VRB}, "'SRaIb=n"},
             {"auf", {ADD}, "'?aUf"},          {"aktiv", {QPV}, "?ak'ti:f"},     {"Motiv", {NOM}, "mo'ti:f"},
+            {"Idee", {NOM}, "i'de:"},         {"Galaxie", {NOM}, "gala'ksi:"},  {"Familie", {NOM}, "fa'mi:l<i@"},
         },
     };
 };
@@ -359,6 +360,9 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"sechste", "'zEkst@ NUM sechs"},
         {"aktive", "?ak'ti:v@ QAN aktiv"},     // final devoicing undone for v too
         {"Motiven", "mo'ti:v=n NOM Motiv"},
+        {"Ideen", "i'de:@n NOM Idee"},          // -n after a long e or i is a syllable
+        {"Galaxien", "gala'ksi:@n NOM Galaxie"},
+        {"Familien", "fa'mi:l<i@n NOM Familie"},  // but not after an unstressed -ie
     };
     for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
 }
