@@ -322,6 +322,7 @@ protected:
             {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},        {"schreiben", {VRB}, "'SRaIb=n"},
             {"auf", {ADD}, "'?aUf"},          {"aktiv", {QPV}, "?ak'ti:f"},     {"Motiv", {NOM}, "mo'ti:f"},
             {"Idee", {NOM}, "i'de:"},         {"Galaxie", {NOM}, "gala'ksi:"},  {"Familie", {NOM}, "fa'mi:l<i@"},
+            {"leise", {QPV}, "'laIz@"},
         },
     };
 };
@@ -363,6 +364,9 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"Ideen", "i'de:@n NOM Idee"},          // -n after a long e or i is a syllable
         {"Galaxien", "gala'ksi:@n NOM Galaxie"},
         {"Familien", "fa'mi:l<i@n NOM Familie"},  // but not after an unstressed -ie
+        {"leisen", "'laIz@n QAN leise"},        // an adjective in -e keeps its schwa
+        {"leises", "'laIz@s QAN leise"},
+        {"leiser", "'laIz=6 QAN leise"},
     };
     for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
 }
