@@ -322,7 +322,7 @@ protected:
             {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},        {"schreiben", {VRB}, "'SRaIb=n"},
             {"auf", {ADD}, "'?aUf"},          {"aktiv", {QPV}, "?ak'ti:f"},     {"Motiv", {NOM}, "mo'ti:f"},
             {"Idee", {NOM}, "i'de:"},         {"Galaxie", {NOM}, "gala'ksi:"},  {"Familie", {NOM}, "fa'mi:l<i@"},
-            {"leise", {QPV}, "'laIz@"},
+            {"leise", {QPV}, "'laIz@"},        {"gab", {VRB}, "'ga:p"},          {"Mops", {NOM}, "'mOps"},
         },
     };
 };
@@ -367,6 +367,9 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"leisen", "'laIz@n QAN leise"},        // an adjective in -e keeps its schwa
         {"leises", "'laIz@s QAN leise"},
         {"leiser", "'laIz=6 QAN leise"},
+        {"gaben", "'ga:b@n VRB gab"},           // a past form's final devoicing undone
+        {"M\xF6pse", "'m9ps@ NOM Mops"},       // s after p stays voiceless
+        {"Mopsen", "'mOps=n NOM Mops"},
     };
     for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
 }
