@@ -323,6 +323,7 @@ protected:
             {"auf", {ADD}, "'?aUf"},          {"aktiv", {QPV}, "?ak'ti:f"},     {"Motiv", {NOM}, "mo'ti:f"},
             {"Idee", {NOM}, "i'de:"},         {"Galaxie", {NOM}, "gala'ksi:"},  {"Familie", {NOM}, "fa'mi:l<i@"},
             {"leise", {QPV}, "'laIz@"},        {"gab", {VRB}, "'ga:p"},          {"Mops", {NOM}, "'mOps"},
+            {"Freund", {NOM}, "'fROYnt"},
         },
     };
 };
@@ -370,6 +371,8 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"gaben", "'ga:b@n VRB gab"},           // a past form's final devoicing undone
         {"M\xF6pse", "'m9ps@ NOM Mops"},       // s after p stays voiceless
         {"Mopsen", "'mOps=n NOM Mops"},
+        {"Freundin", "'fROYndIn NOM Freund"},    // feminine -in after a voiced consonant
+        {"Freundinnen", "'fROYndIn@n NOM Freund"},
     };
     for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
 }
