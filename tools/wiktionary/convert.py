@@ -5,7 +5,9 @@ format: "word /ipa/ /ipa/ <pos, gender>" lines) into a kelvara lexicon source.
 usage: convert.py CORE.lex OUT.lex DICT.dict[.dz]...
 
 Spellings already in CORE.lex are skipped. The output is ISO-8859-1, sorted by
-the search key (see lexfile.py), one line per spelling with all its tags.
+the search key (see lexfile.py), one line per spelling with all its tags. Of a
+headword's IPA variants the standard one is chosen (see choose); a second pass
+lets a word with several readings take the one its compounds use.
 """
 import gzip
 import re
@@ -240,17 +242,15 @@ def deassimilate(word, trans):
 
 LAX = {"i": "I", "y": "Y", "u": "U", "e": "E", "o": "O", "2": "9"}
 VOWEL_START = "aeiouyEIOUY29@<="
-
-
 LETTER = {"i": "i", "y": "y\xfc", "u": "u", "e": "e", "o": "o", "2": "\xf6"}
 DOUBLED = re.compile(r"([b-df-hj-np-tv-z])\1")
 
 
 def stressed_vowel_fixed(word, trans):
     """A stressed vowel is long and tense or short and lax in German; a short
-    tense one before two consonants or a doubled consonant letter is a slip
-    of the source for the lax vowel (Brustverkleinerung as [bRust...],
-    Erinnerung as [E6'?in@RUN]). Before one consonant it is left alone, as
+    tense one before two consonants, or in a spelling with a doubled
+    consonant letter after that vowel letter, is a slip of the source for the
+    lax vowel (Brustverkleinerung as [bRust...], Erinnerung as [E6'?in@RUN]). Before one consonant it is left alone, as
     the compounds of the word are written with it too (Motor [mo'to:6],
     Motorbus ['moto:6bUs]), and so before a vowel (Maine [meIn])."""
     w = word.lower()
