@@ -392,8 +392,16 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
             const bool ien_a =
                 (ends_with_text(w, "ien") || ends_with_text(w, "a")) && from_end == 1 && v + 1 == s.size();
-            if (!et_ogen && !ien_a) return t;
-            s.replace(v, 1, "e:");
+            // Before the Latin and Greek endings a schwa in the stressed
+            // syllable is the loan's full e, long when open (Nobe'lium,
+            // \xC4s'thetik), short before a consonant (Kom'pendium, Lau'rentius).
+            static const char* const kFullEEndings[] = {"ium", "ius", "ia", "ik", "ier", "ierin", "iker", "ika",
+                                                        "ikum", "ismus", "ist", "istin", "itis", nullptr};
+            bool latin = false;
+            for (const char* const* e = kFullEEndings; *e; ++e) latin = latin || ends_with_text(w, *e);
+            if (!et_ogen && !ien_a && !latin) return t;
+            const bool open = v + 1 == s.size();
+            s.replace(v, 1, et_ogen || ien_a || open ? "e:" : "E");
         }
     }
     // A diphthong just before one of the i endings marks a native compound
