@@ -319,7 +319,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
         return t;
     const char v = t[first - 2];
-    if (!std::strchr("aeiou", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
+    if (!std::strchr("aeiouy", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
     const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
     const size_t n = nucleus_of(second);
     if (n == std::string::npos || second[n] == '@') return t;
