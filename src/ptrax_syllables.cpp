@@ -237,12 +237,14 @@ const LoanEnding kLoanEndings[] = {
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
     {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
     {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1},
+    {"at", 0}, {"ol", 0}, {"on", 0}, {"eon", 1}, {"yon", 1}, {"om", 0}, {"yl", 0},
     {"itis", 1}, {"ia", 2}, {"io", 2}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0},
     {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
 const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum",
-                                      "det", "tet", "herum", nullptr};
+                                      "det", "tet", "herum", "heimat", "monat", "heirat", "nrat", "srat", "vorrat",
+                                      "unrat", nullptr};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
 const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id", nullptr};
 
@@ -448,7 +450,11 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             if (is_long) s.erase(v + 1, 1);
             // The schwa of French -erie stays (Gale'rie, Artille'rie).
             const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
-            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie)
+            // The -en- of a compound joint stays a schwa (Kohlenhydrat, Studienrat);
+            // before t, d, s, z it is the loan's -ent-, -end-, -ens-, -enz-.
+            const bool en_joint = k > 0 && !open && s.compare(v, std::string::npos, "@n") == 0 &&
+                                  !std::strchr("tdsz", syllables[k + 1][0]);
+            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie && !en_joint)
                 s[v] = open ? 'e' : 'E';
             if (open && !before_double[k]) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
