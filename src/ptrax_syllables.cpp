@@ -424,16 +424,25 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     }
     // Which vowels of the spelling stand before a doubled consonant; counted
     // only where the spelling has one vowel group per syllable.
-    std::vector<bool> before_double;
+    // Which are long by their spelling (Stahl, Saal, Spiel: ah, aa, ie): a native
+    // first part keeps its length before the loan stress (Stahlindustrie).
+    std::vector<bool> before_double, spelled_long;
     for (size_t i = 0; i < w.size();) {
         if (!std::strchr("aeiouy\xE4\xF6\xFC", w[i]) || w[i] == '\0') {
             ++i;
             continue;
         }
+        const size_t start = i;
         while (i < w.size() && w[i] != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", w[i])) ++i;
         before_double.push_back(i + 1 < w.size() && w[i] == w[i + 1]);
+        const bool vowel_h = i + 1 < w.size() && w[i] == 'h' && !std::strchr("aeiouy\xE4\xF6\xFC", w[i + 1]);
+        const bool pair = i - start == 2 && (w[start] == w[start + 1] || (w[start] == 'i' && w[start + 1] == 'e'));
+        spelled_long.push_back(vowel_h || pair);
     }
-    if (static_cast<int>(before_double.size()) != n) before_double.assign(n, false);
+    if (static_cast<int>(before_double.size()) != n) {
+        before_double.assign(n, false);
+        spelled_long.assign(n, false);
+    }
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
     // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
     const bool er_prefix =
@@ -447,7 +456,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const bool open = after >= s.size();
         if (k < stressed) {
             // Before the stress: short, and tense when the syllable is open.
-            if (is_long) s.erase(v + 1, 1);
+            if (is_long && !spelled_long[k]) s.erase(v + 1, 1);
             // The schwa of French -erie stays (Gale'rie, Artille'rie).
             const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
             // The -en- of a compound joint stays a schwa (Kohlenhydrat, Studienrat);
