@@ -460,10 +460,21 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             if (is_long && !spelled_long[k]) s.erase(v + 1, 1);
             // The schwa of French -erie stays (Gale'rie, Artille'rie).
             const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
-            // The -en- of a compound joint stays a schwa (Kohlenhydrat, Studienrat);
-            // before t, d, s, z it is the loan's -ent-, -end-, -ens-, -enz-.
-            const bool en_joint = k > 0 && !open && s.compare(v, std::string::npos, "@n") == 0 &&
-                                  !std::strchr("tdsz", syllables[k + 1][0]);
+            // The -en-, -er-, -el-, -es- of a native first part stays a schwa
+            // (Kohlenhydrat, Wasserkur, Nagelbett, Lebensqualit\xE4t); -en- before
+            // t, d, s, z is the loan's -ent-, -end-, -ens-, -enz- (Konzentration),
+            // and -er- after a short open syllable or kon-, ex-, in- the loan's
+            // (reservieren, konvertieren).
+            bool en_joint = k > 0 && !open && s[v] == '@' &&
+                            !(s.compare(v, std::string::npos, "@n") == 0 && std::strchr("tdsz", syllables[k + 1][0]));
+            if (en_joint && s.compare(v, std::string::npos, "@r") == 0) {
+                const std::string& prev = syllables[k - 1];
+                const size_t pv = nucleus_of(prev);
+                const bool short_open = pv != std::string::npos && pv + 1 == prev.size() && !before_double[k - 1];
+                const bool latin_prefix =
+                    k == 1 && (w.compare(0, 3, "kon") == 0 || w.compare(0, 2, "ex") == 0 || w.compare(0, 2, "in") == 0);
+                if (short_open || latin_prefix) en_joint = false;
+            }
             if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie && !en_joint)
                 s[v] = open ? 'e' : 'E';
             if (open && !before_double[k]) {
