@@ -457,7 +457,19 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const bool open = after >= s.size();
         if (k < stressed) {
             // Before the stress: short, and tense when the syllable is open.
-            if (is_long && !spelled_long[k]) s.erase(v + 1, 1);
+            // A native first part ending in -el, -en, -es keeps its long vowel
+            // (Nagelbett, Kabelkanal, Stra\xDFenrondell).
+            bool before_joint = false;
+            if (k + 1 < stressed) {
+                const std::string& next = syllables[k + 1];
+                const size_t nv = nucleus_of(next);
+                before_joint = nv != std::string::npos && next[nv] == '@' && nv + 1 < next.size() &&
+                               next[nv + 1] != 'r' &&
+                               !(next[nv + 1] == 'n' && std::strchr("tdsz", syllables[k + 2][0]));
+            }
+            // So does the -ions- of a first part (Religionsphilosophie).
+            const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
+            if (is_long && !spelled_long[k] && !before_joint && !ions) s.erase(v + 1, 1);
             // The schwa of French -erie stays (Gale'rie, Artille'rie).
             const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
             // The -en-, -er-, -el-, -es- of a native first part stays a schwa
