@@ -245,7 +245,7 @@ const LoanEnding kLoanEndings[] = {
 // Native words with one of those endings.
 const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum",
                                       "det", "tet", "herum", "heimat", "monat", "heirat", "nrat", "srat", "vorrat",
-                                      "unrat", nullptr};
+                                      "unrat", "gebiet", nullptr};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
 const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id", nullptr};
 
@@ -402,7 +402,11 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                                                         "ikum", "ismus", "ist", "istin", "itis", nullptr};
             bool latin = false;
             for (const char* const* e = kFullEEndings; *e; ++e) latin = latin || ends_with_text(w, *e);
-            if (!et_ogen && !ien_a && !latin) return t;
+            // A schwa closed by n before t, d, s, z is the loan's -ent-, -end-,
+            // -ens-, -enz- whatever the ending (kon'zentrisch, Porta'mento).
+            const bool ent = stressed + 1 < n && s.compare(v, std::string::npos, "@n") == 0 &&
+                             std::strchr("tdsz", syllables[stressed + 1][0]);
+            if (!et_ogen && !ien_a && !latin && !ent) return t;
             const bool open = v + 1 == s.size();
             s.replace(v, 1, et_ogen || ien_a || open ? "e:" : "E");
         }
@@ -487,7 +491,16 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                     k == 1 && (w.compare(0, 3, "kon") == 0 || w.compare(0, 2, "ex") == 0 || w.compare(0, 2, "in") == 0);
                 if (short_open || latin_prefix) en_joint = false;
             }
-            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie && !en_joint)
+            // The prefixes ge-, be- after a closed syllable or a diphthong stay
+            // a schwa (Schutzgebiet, Weinbaugebiet); not in loans (vegetarisch).
+            bool inner_prefix = false;
+            if ((s == "g@" || s == "b@") && k > 0) {
+                const std::string& prev = syllables[k - 1];
+                const size_t pv = nucleus_of(prev);
+                inner_prefix = pv != std::string::npos && (pv + 1 < prev.size() || is_diphthong(prev, pv));
+            }
+            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie && !en_joint &&
+                !inner_prefix)
                 s[v] = open ? 'e' : 'E';
             if (open && !before_double[k]) {
                 static const char lax[] = "IOUY", tense[] = "iouy";

@@ -392,7 +392,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Kommentar", "kO|mEn|'ta:r|"},
         // the schwa of a native first part stays before a loan stress; -er-
         // after a short open syllable or kon- is the loan's e
-        {"Nagelbett", "na|g@l|'bEt|"},       {"reservieren", "re|zEr|'vi:|r@n|"},
+        {"Nagelbett", "na:|g@l|'bEt|"},       {"reservieren", "re|zEr|'vi:|r@n|"},
         {"konvertieren", "kOn|vEr|'ti:|r@n|"},
         // ng before a full vowel or gl; un- before g; not -ngung, -ngling
         {"Tango", "'taN|go|"},               {"anglophon", "?aN|glo|'fo:n|"},
@@ -425,6 +425,20 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Jachthafen", "'jaxt|ha:|f@n|"},    {"Waldweg", "'valt|ve:k|"},
         {"Rhythmus", "'rYt|mUs|"},           {"Zirrhose", "tsI|'ro:|z@|"},
         {"einvernehmlich", "'?aIn|fEr|,ne:m|lIC|"},
+        // full e of Test, -berg, Welt; er-, ent- after un-; the loan's -ent-
+        // stressed; ge- inside a compound, not in a loan
+        {"Attest", "'?a|tEst|"},             {"Bamberg", "'bam|bErk|"},
+        {"Umwelt", "'?Um|vElt|"},            {"unerwartet", "'?Un|?Er|,var|t@t|"},
+        {"konzentrisch", "kOn|'tsEn|trIS|"}, {"Portamento", "pOr|ta|'mEn|to|"},
+        {"Schutzgebiet", "'SUts|g@|,bi:t|"}, {"vegetarisch", "ve|ge|'ta:|rIS|"},
+        // short u of Spruch and Latin -tum, long u of native -tum; -oid; d
+        // before -nen; voiced s of -sam and Seite; dar- long, not Darm
+        {"Spruch", "'SprUx|"},               {"Fatum", "'fa:|tUm|"},
+        {"Septum", "'zEp|tUm|"},             {"Reichtum", "'raIC|tu:m|"},
+        {"Asteroid", "?as|te|ro|'?i:t|"},    {"ordnen", "'?Or|dn@n|"},
+        {"aufmerksam", "'?aUf|mErk|,za:m|"}, {"beidseitig", "'baIt|zaI|,tIC|"},
+        {"darstellen", "'da:r|StE|l@n|"},    {"Darm", "'darm|"},
+        {"Religionsphilosophie", "re|li|g<io:ns|fi|lo|zo|'fi:|"},
     };
     expect_rule_readings(cases);
 }
