@@ -300,7 +300,17 @@ static std::string prefix_accent(const std::string& t, const std::string& w) {
 // three or more syllables is short (Apotheker, Azeton, Balalaika): German
 // words of that shape are loans, with the stress further on.
 static std::string first_syllable_length(const std::string& t, const std::string& w) {
-    // A length written in the spelling (Nahrung, Moos, Biene) stays.
+    // A length written in the spelling (Nahrung, Moos, Biene) stays, and so
+    // does the long u of the prefix zu- (zustellen), not in the adverbs
+    // stressed after it (zusammen, zumindest).
+    static const char* const kZuAdverbs[] = {"zusammen", "zumindest", "zumal", "zur\xFC" "ck", "zuletzt",
+                                             "zun\xE4" "chst", "zugleich", "zuerst", "zuvor", "zuweilen",
+                                             "zuliebe", "zuwider", nullptr};
+    if (w.compare(0, 2, "zu") == 0) {
+        bool adverb = false;
+        for (const char* const* a = kZuAdverbs; *a; ++a) adverb = adverb || w.compare(0, std::strlen(*a), *a) == 0;
+        if (!adverb) return t;
+    }
     const size_t letter = w.find_first_of("aeiouy\xE4\xF6\xFC");
     if (letter == std::string::npos || letter + 1 >= w.size() || w[letter + 1] == 'h' ||
         w[letter + 1] == w[letter] || (w[letter] == 'i' && w[letter + 1] == 'e'))

@@ -439,6 +439,12 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"aufmerksam", "'?aUf|mErk|,za:m|"}, {"beidseitig", "'baIt|zaI|,tIC|"},
         {"darstellen", "'da:r|StE|l@n|"},    {"Darm", "'darm|"},
         {"Religionsphilosophie", "re|li|g<io:ns|fi|lo|zo|'fi:|"},
+        // long zu-, Mut, grob, e before gn, her- before a stem; voiced s of
+        // sein after an obstruent
+        {"zustellen", "'tsu:|StE|l@n|"},
+        {"mutma\xDFlich", "'mu:t|ma:s|,lIC|"}, {"Schmutz", "'SmUts|"},
+        {"grobk\xF6rnig", "'gro:p|k9r|,nIC|"}, {"regnen", "'re:|gn@n|"},
+        {"herstellen", "'he:r|StE|l@n|"},   {"Menschsein", "'mEnS|zaIn|"},
     };
     expect_rule_readings(cases);
 }
