@@ -445,6 +445,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"mutma\xDFlich", "'mu:t|ma:s|,lIC|"}, {"Schmutz", "'SmUts|"},
         {"grobk\xF6rnig", "'gro:p|k9r|,nIC|"}, {"regnen", "'re:|gn@n|"},
         {"herstellen", "'he:r|StE|l@n|"},   {"Menschsein", "'mEnS|zaIn|"},
+        // ab- before a vowel is a prefix only before a German stem
+        {"Abitur", "?a|bi|'tu:r|"},         {"abonnieren", "?a|bO|'ni:|r@n|"},
     };
     expect_rule_readings(cases);
 }
