@@ -237,7 +237,8 @@ const LoanEnding kLoanEndings[] = {
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
     {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
     {"lin", 0}, {"osin", 0}, {"ysin", 0}, {"idin", 0}, {"ycin", 0}, {"icin", 0}, {"ybin", 0}, {"obin", 0}, {"gnin", 0},
-    {"inin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1},
+    {"inin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1},
+    {"anerin", 2}, {"ik", 1},
     {"at", 0}, {"ol", 0}, {"on", 0}, {"eon", 1}, {"yon", 1}, {"om", 0}, {"yl", 0},
     {"itis", 1}, {"ia", 2}, {"io", 2}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0},
     {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
@@ -531,9 +532,11 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             s.insert(v + 1, 1, ':');
         } else if (open && !is_long && !doubled_before_ending) {
             // The stressed tense vowel of an open syllable is long; a lax one
-            // stands before a double consonant of the spelling (Ro'sette).
-            static const char short_vowels[] = "aeiouy2", long_vowels[] = "aeiouy2";
-            if (const char* p = std::strchr(short_vowels, s[v])) {
+            // stands before a double consonant of the spelling (Ro'sette); the
+            // open E of an \xE4 is long too (Ru'm\xE4nien).
+            static const char short_vowels[] = "aeiouy2E", long_vowels[] = "aeiouy2E";
+            const char* p = std::strchr(short_vowels, s[v]);
+            if (p && !(s[v] == 'E' && (before_double[k] || ends_with_text(w, "ette") || ends_with_text(w, "etten")))) {
                 s[v] = long_vowels[p - short_vowels];
                 s.insert(v + 1, 1, ':');
             }
