@@ -450,7 +450,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // Latin ti before a vowel, not after s; English final y; long \xE4 of
         // a loan's open stress, not before a double consonant
         {"Kroatien", "kro|'?a:|ts<i@n|"},    {"existentiell", "?Ek|sIs|tEn|'ts<iEl|"},
-        {"Christian", "'krIs|ti|,?a:n|"},    {"Hobby", "'hO|bi|"},   
+        {"Christian", "'krIs|ti|,?a:n|"},    {"Hobby", "'hO|bi|"},
         {"Rum\xE4nien", "ru|'mE:|n<i@n|"},   {"Rosette", "ro|'zE|t@|"},
     };
     expect_rule_readings(cases);
