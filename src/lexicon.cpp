@@ -78,8 +78,7 @@ bool TLexicon::transcribe_literally(TLexem& lexem, TWordClass wcl) {
         KELVARA_TRACE << "Invalid Word\n";
         return false;
     }
-    int i = main_lexicon.Lexsearch(lexem.Chars(), true);
-    if (i < 0) i = main_lexicon.Lexsearch(lexem.Chars(), false);
+    const int i = main_lexicon.Find(lexem.Chars());
     if (i < 0) {
         KELVARA_TRACE << "Result in literally 0\n";
         return false;

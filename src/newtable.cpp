@@ -65,15 +65,24 @@ inline bool is_separator(char c) { return c == '\0' || c == '\t' || c == '\n' ||
 }  // namespace
 
 void make_search_key(const std::string& source, std::string& destination, bool upper, bool expand) {
+    const int mode = mode_of(upper, expand);
+    if (mode >= 0) {
+        // At most two key characters per letter: room once, then the table.
+        const FoldTable& table = fold_table();
+        destination.resize(2 * source.size());
+        size_t n = 0;
+        for (unsigned char c : source) {
+            const unsigned char* k = table.chars[mode][c];
+            destination[n++] = static_cast<char>(k[0]);
+            if (table.count[mode][c] == 2) destination[n++] = static_cast<char>(k[1]);
+        }
+        destination.resize(n);
+        return;
+    }
     destination.clear();
     destination.reserve(source.size() + 4);
-    const int mode = mode_of(upper, expand);
     for (unsigned char c : source) {
-        if (mode >= 0) {
-            unsigned char k[2];
-            int n = fold(c, mode, k);
-            destination.append(reinterpret_cast<const char*>(k), static_cast<size_t>(n));
-        } else if (expand) {
+        if (expand) {
             destination += static_cast<char>(strip_accent(c));
             if (is_umlaut(c)) destination += 'e';
             else if (c == 0xDF) destination += 's';
@@ -337,28 +346,47 @@ int Newtable::BinarySearch(const std::string& key, int low, int high) const {
     return -1;
 }
 
+int Newtable::first_with_key(const std::string& key) const {
+    int result = key_index.empty() ? BinarySearch(key, 0, Words() - 1) : find_key(key);
+    while (result > 0 && CompareLine(key, result - 1, by_key) == 0) --result;
+    return result;
+}
+
+// Among the words from a on that share the key: the word as written, else
+// in its upper-case form.
+int Newtable::as_written(const std::string& word, const std::string& key, int a) const {
+    if (CompareLine(word, a, as_stored) == 0) return a;
+    const int n = Words();
+    const std::string up = make_search_key(word, true, false);
+    int end = a + 1;
+    while (end < n && CompareLine(key, end, by_key) == 0) ++end;
+    for (int i = a; i < end; ++i)
+        if (CompareLine(word, i, as_stored) == 0) return i;
+    for (int i = a; i < end; ++i)
+        if (CompareLine(up, i, by_upper) == 0) return i;
+    return -1;
+}
+
 int Newtable::Lexsearch(const std::string& word, bool exact) const {
     if (size < 0) return -1;
-    const std::string key = make_search_key(word, true, true);
-    KELVARA_TRACE << "LOOKING for " << key << " converted from " << word << '\n';
-    const int n = Words();
-    int result = key_index.empty() ? BinarySearch(key, 0, n - 1) : find_key(key);
-    if (result >= 0) {
-        int a = result;
-        while (a > 0 && CompareLine(key, a - 1, by_key) == 0) --a;
-        result = a;
-        if (exact && CompareLine(word, a, as_stored) != 0) {
-            const std::string up = make_search_key(word, true, false);
-            int end = a + 1;
-            while (end < n && CompareLine(key, end, by_key) == 0) ++end;
-            result = -1;
-            for (int i = a; i < end && result < 0; ++i)
-                if (CompareLine(word, i, as_stored) == 0) result = i;
-            for (int i = a; i < end && result < 0; ++i)
-                if (CompareLine(up, i, by_upper) == 0) result = i;
-        }
-    }
+    make_search_key(word, search_key, true, true);
+    KELVARA_TRACE << "LOOKING for " << search_key << " converted from " << word << '\n';
+    int result = first_with_key(search_key);
+    if (result >= 0 && exact) result = as_written(word, search_key, result);
     KELVARA_TRACE << "Result in Lexsearch " << result << '\n';
+    return result;
+}
+
+int Newtable::Find(const std::string& word) const {
+    if (size < 0) return -1;
+    make_search_key(word, search_key, true, true);
+    KELVARA_TRACE << "LOOKING for " << search_key << " converted from " << word << '\n';
+    int result = first_with_key(search_key);
+    if (result >= 0) {
+        const int exact = as_written(word, search_key, result);
+        if (exact >= 0) result = exact;
+    }
+    KELVARA_TRACE << "Result in Find " << result << '\n';
     return result;
 }
 
