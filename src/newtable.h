@@ -76,6 +76,8 @@ private:
     // the bits above, so that most other keys are passed without comparing.
     std::vector<uint32_t> key_index;
     unsigned index_bits = 0;
+    // One bit per value of the top bits of the hash, set for every key.
+    std::vector<uint64_t> key_filter;
     void build_key_index();
     int find_key(const std::string& key) const;
     int first_with_key(const std::string& key) const;
