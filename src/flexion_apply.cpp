@@ -4,6 +4,9 @@
 
 #include "diag.h"
 
+#include <cstring>
+#include <optional>
+
 namespace {
 
 bool ends_with(const std::string& text, const std::string& ending) {
@@ -39,6 +42,23 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
     return true;
 }
 
+// What SetUmlaut(0) changes: an umlaut before the last letter.
+bool has_umlaut_before_last(const std::string& word) {
+    for (size_t i = 0; i + 1 < word.size(); ++i)
+        switch (static_cast<unsigned char>(word[i])) {
+        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return true;
+        default: break;
+        }
+    return false;
+}
+
+// What EmailToUmlaut changes: "ae", "oe", "ue" in either case of the vowel.
+bool has_spelled_umlaut(const std::string& word) {
+    for (size_t i = 0; i + 1 < word.size(); ++i)
+        if (word[i + 1] == 'e' && word[i] != '\0' && std::strchr("oauOAU", word[i])) return true;
+    return false;
+}
+
 bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L, TLexem& W) {
     const std::string& word = L.Chars();
     const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
@@ -49,10 +69,10 @@ bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const T
     if (found && !refused_as_head(rule, W)) {
         if (finish_rule(W, rule, word, false)) return true;
         // W holds the word again: the retry looks up the word without its umlaut.
-    } else {
+    } else if (found) {
         W.Copy(L);
         W.SetChars(stem);
-    }
+    }  // a look-up that finds nothing leaves W as it was
     // Umlaut plurals and comparatives: the base form has the plain vowel
     // (H\xE4user from Haus).
     if (!W.SetUmlaut(lexicon.Email())) return false;
@@ -90,12 +110,13 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
     const int count = flexion.Entries(last);
-    TLexem W;
+    std::optional<TLexem> W;  // made when a rule fits: most words fit none
     for (int i = 0; i < count; ++i) {
         const TFlexion::TRule& rule = flexion(last, i);
         bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
         if (!class_fits || !L.EndsWith(rule.ending)) continue;
-        if (try_rule(rule, lexicon, L, W)) {
+        if (!W) W.emplace();
+        if (try_rule(rule, lexicon, L, *W)) {
             // A past ending in t ("kos|tet" of kosen) yields to the far more
             // frequent present of a verb whose stem ends in t ("kost|et" of
             // kosten, "arbeit|et").
@@ -106,7 +127,7 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
                 L.Copy(present);
                 return true;
             }
-            L.Copy(W);
+            L.Copy(*W);
             return true;
         }
     }
@@ -126,10 +147,12 @@ bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexic
     // The word as written comes first: its umlaut removed (M\xFCtter from
     // Mutter), then the rules. Respellings of "ae", "oe", "ue" come last, so
     // that "neuen" is read as "neu" inflected and not as "neun" respelled.
-    TLexem plain(L);
-    if (plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
+    if (has_umlaut_before_last(word)) {
+        TLexem plain(L);
+        if (plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
+    }
     if (!result) result = try_rules(flexion, lexicon, L, c);
-    if (!result && email) {
+    if (!result && email && has_spelled_umlaut(word)) {
         TLexem respelled(L);
         if (respelled.EmailToUmlaut()) {
             TLexem respelled_plain(respelled);
