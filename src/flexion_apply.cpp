@@ -62,17 +62,16 @@ bool has_spelled_umlaut(const std::string& word) {
 bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L, TLexem& W) {
     const std::string& word = L.Chars();
     const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
-    W.Copy(L);
+    // A look-up reads only the letters and sets all else it finds, and a
+    // rule that succeeds sets the rest: of L, W needs only the annotation.
+    if (W.Annotation() != L.Annotation()) W.Copy(L);
     W.SetChars(stem);
     bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
     KELVARA_TRACE << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
     if (found && !refused_as_head(rule, W)) {
         if (finish_rule(W, rule, word, false)) return true;
         // W holds the word again: the retry looks up the word without its umlaut.
-    } else if (found) {
-        W.Copy(L);
-        W.SetChars(stem);
-    }  // a look-up that finds nothing leaves W as it was
+    }
     // Umlaut plurals and comparatives: the base form has the plain vowel
     // (H\xE4user from Haus).
     if (!W.SetUmlaut(lexicon.Email())) return false;
