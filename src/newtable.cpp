@@ -70,13 +70,16 @@ void make_search_key(const std::string& source, std::string& destination, bool u
         // At most two key characters per letter: room once, then the table.
         const FoldTable& table = fold_table();
         destination.resize(2 * source.size());
-        size_t n = 0;
-        for (unsigned char c : source) {
-            const unsigned char* k = table.chars[mode][c];
-            destination[n++] = static_cast<char>(k[0]);
-            if (table.count[mode][c] == 2) destination[n++] = static_cast<char>(k[1]);
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(source.data());
+        const unsigned char* const end = in + source.size();
+        unsigned char* const start = reinterpret_cast<unsigned char*>(&destination[0]);
+        unsigned char* out = start;
+        for (; in != end; ++in) {
+            const unsigned char* k = table.chars[mode][*in];
+            *out++ = k[0];
+            if (table.count[mode][*in] == 2) *out++ = k[1];
         }
-        destination.resize(n);
+        destination.resize(static_cast<size_t>(out - start));
         return;
     }
     destination.clear();
