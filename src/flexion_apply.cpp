@@ -98,8 +98,9 @@ bool try_ending(const TFlexion& flexion, const LexiconAccess& lexicon, const TLe
                 int wcl, TLexem& W) {
     const unsigned char last = static_cast<unsigned char>(ending[0]);
     const int count = flexion.Entries(last);
+    const TFlexion::TRule* group = flexion.Group(last);
     for (int i = 0; i < count; ++i) {
-        const TFlexion::TRule& rule = flexion(last, i);
+        const TFlexion::TRule& rule = group[i];
         if (rule.wcl == wcl && rule.ending == ending && try_rule(rule, lexicon, L, W)) return true;
     }
     return false;
@@ -109,9 +110,10 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
     const int count = flexion.Entries(last);
+    const TFlexion::TRule* group = flexion.Group(last);
     std::optional<TLexem> W;  // made when a rule fits: most words fit none
     for (int i = 0; i < count; ++i) {
-        const TFlexion::TRule& rule = flexion(last, i);
+        const TFlexion::TRule& rule = group[i];
         bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
         if (!class_fits || !L.EndsWith(rule.ending)) continue;
         if (!W) W.emplace();
