@@ -290,11 +290,13 @@ uint32_t key_hash(const char* p, size_t n) {
     return h;
 }
 
-// Bits of the key filter, taken from the top of the hash: 64 KB, about one
-// bit in nine set for a lexicon of 60,000 words.
-constexpr unsigned kFilterBits = 19;
-
-inline uint32_t filter_bit(uint32_t h) { return h >> (32 - kFilterBits); }
+// The key filter has at least eight bits per word (about one bit in nine
+// set): 64 KB for a lexicon of 60,000 words.
+unsigned filter_bits_for(size_t words) {
+    unsigned bits = 6;  // one 64-bit word
+    while (bits < 31 && (size_t{1} << bits) < 8 * words) ++bits;
+    return bits;
+}
 
 }  // namespace
 
@@ -317,14 +319,16 @@ void Newtable::build_key_index() {
     index_bits = 1;
     while (index_bits < 32 && (uint64_t{1} << index_bits) <= static_cast<uint64_t>(n)) ++index_bits;
     key_index.assign(slots, 0);
-    key_filter.assign((size_t{1} << kFilterBits) / 64, 0);
+    filter_bits = filter_bits_for(static_cast<size_t>(n));
+    key_filter.assign((size_t{1} << filter_bits) / 64, 0);
     const size_t mask = slots - 1;
     const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
     for (int i = 0; i < n; ++i) {
         const auto k = key_of(i);
         if (i > 0 && same(key_of(i - 1), k)) continue;
         const uint32_t h = key_hash(k.first, k.second);
-        key_filter[filter_bit(h) / 64] |= uint64_t{1} << (filter_bit(h) % 64);
+        const uint32_t bit = h >> (32 - filter_bits);
+        key_filter[bit / 64] |= uint64_t{1} << (bit % 64);
         size_t slot = h & mask;
         while (key_index[slot] != 0) slot = (slot + 1) & mask;
         key_index[slot] = (h & tag_mask) | static_cast<uint32_t>(i + 1);
@@ -337,7 +341,8 @@ int Newtable::find_key(const std::string& key) const {
     const uint32_t h = key_hash(key.data(), key.size());
     // Most words asked for are not there (the parts tried in a
     // decomposition): the small filter refuses them without the index.
-    if (!(key_filter[filter_bit(h) / 64] >> (filter_bit(h) % 64) & 1)) return -1;
+    const uint32_t bit = h >> (32 - filter_bits);
+    if (!(key_filter[bit / 64] >> (bit % 64) & 1)) return -1;
     for (size_t slot = h & mask; key_index[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t entry = key_index[slot];
         if (((entry ^ h) & tag_mask) != 0) continue;

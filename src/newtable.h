@@ -78,6 +78,7 @@ private:
     unsigned index_bits = 0;
     // One bit per value of the top bits of the hash, set for every key.
     std::vector<uint64_t> key_filter;
+    unsigned filter_bits = 0;
     void build_key_index();
     int find_key(const std::string& key) const;
     int first_with_key(const std::string& key) const;
