@@ -216,6 +216,7 @@ FILE* Driver::next_stdin_chunk() {
     if (!line_preprocessor)
         line_preprocessor =
             std::make_unique<LinePreprocessor>(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa");
+    close_token_file(false);
     std::string line;
     while (m.normaliser->read_input_line(line)) {
         const std::string text = line_preprocessor->run(line);
@@ -226,11 +227,12 @@ FILE* Driver::next_stdin_chunk() {
 }
 
 void Driver::close_token_file(bool run_over) {
-    if (!run_over && chunked_input && token_file && !spare_tokens) {
-        spare_tokens = token_file;
+    // A chunk is read from memory; the token file stays for the next one.
+    if (chunked_input && token_file) {
+        counted_fclose(token_file);
         token_file = nullptr;
-        return;
     }
+    if (!run_over && chunked_input) return;
     if (spare_tokens) {
         counted_fclose(spare_tokens);
         spare_tokens = nullptr;

@@ -54,10 +54,11 @@ public:
     // false at its end, which also sets the end of input.
     bool read_input_line(std::string& line);
     // A whole-input pass over the text itself, line ends and NUL bytes
-    // included; the result as for next_input. A token stream in `spare`
-    // (one that an earlier call returned) is emptied and written again
-    // instead of creating the file anew; a call without tokens leaves its
-    // stream there for the next one.
+    // included; the result as for next_input. With `spare`, the chunk of a
+    // run read piece by piece: its tokens go on into the token file held
+    // there (created by the first call, then kept; the caller closes and
+    // removes it), and the result reads this chunk's tokens, valid until
+    // the next call.
     FILE* next_text(const std::string& text, const char* token_file, FILE** spare = nullptr);
 
     // The stream incremental calls read; standard input unless replaced.
@@ -86,8 +87,9 @@ private:
     static void check_list(const std::string& path, int loaded, ListText& list);
     static std::optional<std::string> find_key(const ListText& list, const std::string& word, char stop,
                                                bool skip_dotted);
-    FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental, FILE** spare,
+    FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,
                      const char* token_file);
+    FILE* chunk_pass(const std::string& text, const char* token_file, FILE*& file);
 
     // Number words composed by value (vv_numbers.cpp).
     std::string number_word(long value) const;
@@ -104,6 +106,10 @@ private:
     ListText symlst;
     ListText numlst;
     ListText ordlst;
+    // The last chunk's tokens and what the chunk file holds.
+    std::string chunk;
+    long file_bytes = 0;
+    static constexpr long kChunkFileBytes = 1L << 20;
     int input_exhausted = 0;
     bool create_failed = false;
     FILE* input_stream = stdin;

@@ -652,7 +652,7 @@ void TokenPass::finish() {
 FILE* VV::next_input(const char* mode, const char* input, int incremental, const char*,
                      const char* token_file) {
     try {
-        return token_pass(mode, nullptr, input, incremental, nullptr, token_file);
+        return token_pass(mode, nullptr, input, incremental, token_file);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
@@ -660,10 +660,51 @@ FILE* VV::next_input(const char* mode, const char* input, int incremental, const
 
 FILE* VV::next_text(const std::string& text, const char* token_file, FILE** spare) {
     try {
-        return token_pass("STRING", &text, nullptr, 0, spare, token_file);
+        return spare ? chunk_pass(text, token_file, *spare) : token_pass("STRING", &text, nullptr, 0, token_file);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
+}
+
+// The token file of a chunked run takes every chunk in turn through one
+// buffered stream, emptied through its own descriptor once it has grown;
+// the chunk itself is read back from memory, so a line of input costs no
+// system call of its own.
+FILE* VV::chunk_pass(const std::string& text, const char* token_file, FILE*& file) {
+    create_failed = false;
+    if (file && file_bytes >= kChunkFileBytes) {
+        std::fflush(file);
+        std::rewind(file);
+        file_bytes = 0;
+        if (ftruncate(fileno(file), 0) != 0) {
+            counted_fclose(file);
+            file = nullptr;
+        }
+    }
+    if (!file) {
+        file = token_file ? create_token_file(token_file) : nullptr;
+        file_bytes = 0;
+    }
+    create_failed = !file;
+    if (!file) {
+        log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
+        return nullptr;
+    }
+    TokenPass pass(*this);
+    if (debug_level > 1) log_printf("IN VV: %s", text.c_str());
+    pass.run_line(clean_line(to_latin1(text)));
+    pass.finish();
+    chunk.swap(pass.output());
+    std::fwrite(chunk.data(), 1, chunk.size(), file);
+    file_bytes += static_cast<long>(chunk.size());
+    if (pass.produced_count() == 0) return nullptr;
+    FILE* reader = fmemopen(chunk.data(), chunk.size(), "r");
+    if (!reader) {
+        log_printf("Cannot read the tokens of %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
+        return nullptr;
+    }
+    ++open_file_count;
+    return reader;
 }
 
 bool VV::read_input_line(std::string& line) {
@@ -676,7 +717,7 @@ bool VV::read_input_line(std::string& line) {
     return false;
 }
 
-FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental, FILE** spare,
+FILE* VV::token_pass(const char* mode, const std::string* text, const char* input, int incremental,
                      const char* token_file) {
     create_failed = false;
     if (input_exhausted && !text) return nullptr;
@@ -699,19 +740,7 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     const auto close_input = [&]() {
         if (!incremental && in && in != stdin) std::fclose(in);
     };
-    FILE* tokens = nullptr;
-    if (spare && *spare) {
-        // The stream is ours since its creation: emptied through its own
-        // descriptor, never reopened by name.
-        tokens = *spare;
-        *spare = nullptr;
-        std::rewind(tokens);
-        if (ftruncate(fileno(tokens), 0) != 0) {
-            counted_fclose(tokens);
-            tokens = nullptr;
-        }
-    }
-    if (!tokens) tokens = token_file ? create_token_file(token_file) : nullptr;
+    FILE* tokens = token_file ? create_token_file(token_file) : nullptr;
     create_failed = !tokens;
     if (!tokens) {
         log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
@@ -746,9 +775,6 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     close_input();
     if (!incremental && !string_mode && in != stdin) input_stream = stdin;
     if (pass.produced_count() > 0) return tokens;
-    if (spare)
-        *spare = tokens;
-    else
-        counted_fclose(tokens);
+    counted_fclose(tokens);
     return nullptr;
 }
