@@ -87,6 +87,26 @@ std::bitset<256> CategoryString::first_characters(const CharClassList& classes) 
     return first;
 }
 
+std::vector<std::bitset<256>> CategoryString::needed_classes(const CharClassList& classes) const {
+    std::vector<std::bitset<256>> needed;
+    std::string keys;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char element = pattern[i];
+        if (element == '[') {
+            const size_t close = pattern.find(']', i + 1);
+            if (close == std::string::npos) break;
+            i = close;
+        } else if (element != '*' && keys.find(element) == std::string::npos) {
+            keys += element;
+            std::bitset<256> members;
+            for (int c = 1; c < 256; ++c)
+                if (classes.contains(element, static_cast<char>(c))) members.set(static_cast<size_t>(c));
+            needed.push_back(members);
+        }
+    }
+    return needed;
+}
+
 bool CategoryString::match(const std::string& text, long start, int mode, const CharClassList& classes,
                            size_t* length) const {
     if (mode < 0) return match_backward(text, start, classes);
@@ -304,6 +324,10 @@ std::bitset<256> PreprocRule::first_characters(const CharClassList& classes) con
     return pattern->main_pattern().first_characters(classes);
 }
 
+void PreprocRule::prepare(const CharClassList& classes) {
+    if (pattern) needed = pattern->main_pattern().needed_classes(classes);
+}
+
 std::string PreprocRule::print() const {
     if (!pattern) return "";
     return pattern->print() + "  AS " + category_name + "\n";
@@ -346,6 +370,7 @@ PreprocRuleSet::PreprocRuleSet(FILE* stream) {
         rules.emplace_back(line);
     }
     for (size_t r = 0; r < rules.size(); ++r) {
+        rules[r].prepare(class_list);
         const std::bitset<256> first = rules[r].first_characters(class_list);
         for (size_t c = 0; c < 256; ++c)
             if (first.test(c)) candidates[c].push_back(static_cast<uint32_t>(r));
@@ -356,8 +381,11 @@ std::string PreprocRuleSet::apply(const std::string& window, size_t offset) cons
     std::string result;
     if (offset > window.size()) return result;
     if (offset < window.size()) {
+        std::bitset<256> characters;
+        const size_t end = token_end(window, offset);
+        for (size_t i = offset; i < end; ++i) characters.set(static_cast<unsigned char>(window[i]));
         for (uint32_t r : candidates[static_cast<unsigned char>(window[offset])])
-            if (rules[r].apply(window, offset, class_list, result)) return result;
+            if (rules[r].may_match(characters) && rules[r].apply(window, offset, class_list, result)) return result;
     } else {
         for (const PreprocRule& rule : rules)
             if (rule.apply(window, offset, class_list, result)) return result;

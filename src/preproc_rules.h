@@ -43,6 +43,9 @@ public:
     // The characters a forward match can begin with; all of them where the
     // pattern does not tell.
     std::bitset<256> first_characters(const CharClassList& classes) const;
+    // The classes a whole-token match takes one character of at least (its
+    // keys outside groups and repetitions), each once.
+    std::vector<std::bitset<256>> needed_classes(const CharClassList& classes) const;
 
 private:
     bool match_forward(const std::string& text, size_t start, int mode, const CharClassList& classes,
@@ -95,10 +98,20 @@ public:
     std::string print() const;
     // The characters a token it matches can begin with.
     std::bitset<256> first_characters(const CharClassList& classes) const;
+    // Made once the classes are known: the classes a token must have a
+    // character of, so that most tokens are passed over without matching.
+    void prepare(const CharClassList& classes);
+    // False when the token, by the set of its characters, cannot match.
+    bool may_match(const std::bitset<256>& token_characters) const {
+        for (const std::bitset<256>& c : needed)
+            if ((c & token_characters).none()) return false;
+        return true;
+    }
 
 private:
     std::unique_ptr<RulePattern> pattern;  // none: the rule never matches
     std::string category_name;
+    std::vector<std::bitset<256>> needed;
 };
 
 class PreprocRuleSet {
