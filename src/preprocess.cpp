@@ -29,8 +29,12 @@ bool read_whole(FILE* stream, std::string& text) {
 
 }  // namespace
 
-TokenReader::TokenReader(const std::string& input_path, std::string separator_chars)
-    : separators(std::move(separator_chars)) {
+void TokenReader::set_separators(const std::string& characters) {
+    for (char c : characters) separators.set(static_cast<unsigned char>(c));
+}
+
+TokenReader::TokenReader(const std::string& input_path, std::string separator_chars) {
+    set_separators(separator_chars);
     if (input_path == "-") {
         opened = read_whole(stdin, text);
     } else if (FILE* in = std::fopen(input_path.c_str(), "rb")) {
@@ -47,7 +51,9 @@ TokenReader::TokenReader(const std::string& input_path, std::string separator_ch
 }
 
 TokenReader::TokenReader(FromText, const std::string& input, std::string separator_chars)
-    : separators(std::move(separator_chars)), text(to_latin1(input)), opened(true) {}
+    : text(to_latin1(input)), opened(true) {
+    set_separators(separator_chars);
+}
 
 void TokenReader::set_context(const std::deque<std::string>& tokens) {
     older.clear();
@@ -81,7 +87,7 @@ bool TokenReader::read_token(std::string& token) {
         ++position;
     }
     if (position >= text.size()) return false;
-    if (separators.find(text[position]) != std::string::npos) {
+    if (is_separator(text[position])) {
         token = text[position++];
         cutting = false;
         return true;
@@ -89,7 +95,7 @@ bool TokenReader::read_token(std::string& token) {
     size_t start = position;
     while (position < text.size()) {
         char c = text[position];
-        if (is_space_char(c) || c == '\0' || separators.find(c) != std::string::npos) break;
+        if (is_space_char(c) || c == '\0' || is_separator(c)) break;
         if (position - start == kMaxWindowToken) {
             if (!cutting) log_printf("TOKEN TOO LONG %.*s...\n", 60, text.c_str() + start);
             cutting = true;
@@ -98,7 +104,7 @@ bool TokenReader::read_token(std::string& token) {
         ++position;
     }
     if (position >= text.size() || is_space_char(text[position]) || text[position] == '\0' ||
-        separators.find(text[position]) != std::string::npos)
+        is_separator(text[position]))
         cutting = false;
     token.assign(text, start, position - start);
     return true;
@@ -194,6 +200,8 @@ bool command_file(const std::string& token, const char* prefix, std::string& nam
 enum class SaidUnit { None, Clock, Euro };
 
 SaidUnit unit_said_by(const std::string& wrapped) {
+    // Only these categories say a unit; most tokens come back bare.
+    if (wrapped.empty() || (wrapped[0] != 't' && wrapped[0] != 'm')) return SaidUnit::None;
     if (wrapped.compare(0, 5, "time(") == 0 || wrapped.compare(0, 16, "time_before_Uhr(") == 0) return SaidUnit::Clock;
     if (wrapped.compare(0, 11, "money_post(") == 0) return SaidUnit::Euro;
     return SaidUnit::None;
@@ -264,6 +272,7 @@ public:
 
 private:
     void handle_commands(const std::string& token) {
+        if (token.empty() || token[0] != '{') return;
         std::string name;
         if (command_file(token, kRulesCommand, name)) {
             if (FILE* f = open_named(token, name)) {

@@ -3,6 +3,7 @@
 // normaliser reads.
 #pragma once
 
+#include <bitset>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -75,8 +76,10 @@ public:
 
 private:
     bool read_token(std::string& token);
+    void set_separators(const std::string& characters);
+    bool is_separator(char c) const { return separators[static_cast<unsigned char>(c)]; }
 
-    std::string separators;
+    std::bitset<256> separators;
     std::string text;  // the whole input
     size_t position = 0;
     bool opened = false;
