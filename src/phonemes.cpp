@@ -1,8 +1,8 @@
 #include "phonemes.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 // Codes are fixed: the lexicon, the rules and the closures (code + 9) rely on
 // the order.
@@ -99,45 +99,37 @@ const Phoneme phonemes[PHONEME_COUNT] = {
 
 namespace {
 
-// Codes in the order of their symbols, for the exact lookup.
-struct SortedCodes {
-    std::array<int, PHONEME_COUNT> code{};
-    SortedCodes() {
-        for (int i = 0; i < PHONEME_COUNT; ++i) code[static_cast<size_t>(i)] = i;
-        std::sort(code.begin(), code.end(),
-                  [](int a, int b) { return std::strcmp(phonemes[a].symbol, phonemes[b].symbol) < 0; });
-    }
-};
-
-// The first characters of the vowel and of the plosive symbols.
-struct SymbolStarts {
+// The codes of the symbols that begin with each character, in code order,
+// and the first characters of the vowel and of the plosive symbols: every
+// lookup looks only at the few symbols its first character allows.
+struct SymbolIndex {
+    std::array<std::vector<int>, 256> codes;
     bool vowel[256] = {}, plosive[256] = {};
-    SymbolStarts() {
+    SymbolIndex() {
         for (int i = 0; i < PHONEME_COUNT; ++i) {
             const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
+            codes[first].push_back(i);
             if (phonemes[i].features.vowel) vowel[first] = true;
             if (i < kClosureCount) plosive[first] = true;
         }
     }
 };
 
-const SymbolStarts& symbol_starts() {
-    static const SymbolStarts starts;
-    return starts;
+const SymbolIndex& symbol_index() {
+    static const SymbolIndex index;
+    return index;
 }
 
 }  // namespace
 
-bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned char>(c)]; }
-bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
+bool is_vowel_start(char c) { return symbol_index().vowel[static_cast<unsigned char>(c)]; }
+bool is_plosive_start(char c) { return symbol_index().plosive[static_cast<unsigned char>(c)]; }
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol) return nullptr;
-    static const SortedCodes sorted;
-    const auto it = std::lower_bound(sorted.code.begin(), sorted.code.end(), symbol,
-                                     [](int c, const char* s) { return std::strcmp(phonemes[c].symbol, s) < 0; });
-    if (it == sorted.code.end() || std::strcmp(phonemes[*it].symbol, symbol) != 0) return nullptr;
-    return &phonemes[*it];
+    for (int code : symbol_index().codes[static_cast<unsigned char>(symbol[0])])
+        if (std::strcmp(phonemes[code].symbol, symbol) == 0) return &phonemes[code];
+    return nullptr;
 }
 
 const Phoneme* find_mbrola_phoneme(const std::string& name) {
@@ -150,7 +142,7 @@ int scan_phoneme(const char*& pos) {
     if (!pos) return -1;
     int best_len = -1, code = -1;
     // The longest symbol the text starts with; of equal lengths the first.
-    for (int i = 0; i < PHONEME_COUNT; ++i) {
+    for (int i : symbol_index().codes[static_cast<unsigned char>(pos[0])]) {
         const char* symbol = phonemes[i].symbol;
         int len = 0;
         while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;
