@@ -1,8 +1,8 @@
 #include "phonemes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 // Codes are fixed: the lexicon, the rules and the closures (code + 9) rely on
 // the order.
@@ -99,36 +99,57 @@ const Phoneme phonemes[PHONEME_COUNT] = {
 
 namespace {
 
-// The codes of the symbols that begin with each character, in code order,
-// and the first characters of the vowel and of the plosive symbols: every
-// lookup looks only at the few symbols its first character allows.
-struct SymbolIndex {
-    std::array<std::vector<int>, 256> codes;
+// Codes grouped by the first character of their symbols, in code order
+// within a group: the scanner and the exact lookup try only the symbols
+// that can match.
+struct CodesByFirst {
+    std::array<int, 257> start{};  // the group of character c: [start[c], start[c + 1])
+    std::array<int, PHONEME_COUNT> code{};
+    CodesByFirst() {
+        for (const Phoneme& p : phonemes) ++start[static_cast<unsigned char>(p.symbol[0]) + 1u];
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        std::array<int, 256> next{};
+        std::copy(start.begin(), start.end() - 1, next.begin());
+        for (int i = 0; i < PHONEME_COUNT; ++i)
+            code[static_cast<size_t>(next[static_cast<unsigned char>(phonemes[i].symbol[0])]++)] = i;
+    }
+};
+
+const CodesByFirst& codes_by_first() {
+    static const CodesByFirst codes;
+    return codes;
+}
+
+// The first characters of the vowel and of the plosive symbols.
+struct SymbolStarts {
     bool vowel[256] = {}, plosive[256] = {};
-    SymbolIndex() {
+    SymbolStarts() {
         for (int i = 0; i < PHONEME_COUNT; ++i) {
             const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
-            codes[first].push_back(i);
             if (phonemes[i].features.vowel) vowel[first] = true;
             if (i < kClosureCount) plosive[first] = true;
         }
     }
 };
 
-const SymbolIndex& symbol_index() {
-    static const SymbolIndex index;
-    return index;
+const SymbolStarts& symbol_starts() {
+    static const SymbolStarts starts;
+    return starts;
 }
 
 }  // namespace
 
-bool is_vowel_start(char c) { return symbol_index().vowel[static_cast<unsigned char>(c)]; }
-bool is_plosive_start(char c) { return symbol_index().plosive[static_cast<unsigned char>(c)]; }
+bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned char>(c)]; }
+bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol) return nullptr;
-    for (int code : symbol_index().codes[static_cast<unsigned char>(symbol[0])])
-        if (std::strcmp(phonemes[code].symbol, symbol) == 0) return &phonemes[code];
+    const CodesByFirst& codes = codes_by_first();
+    const auto first = static_cast<unsigned char>(symbol[0]);
+    for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
+        const Phoneme& p = phonemes[codes.code[static_cast<size_t>(k)]];
+        if (std::strcmp(p.symbol, symbol) == 0) return &p;
+    }
     return nullptr;
 }
 
@@ -140,9 +161,12 @@ const Phoneme* find_mbrola_phoneme(const std::string& name) {
 
 int scan_phoneme(const char*& pos) {
     if (!pos) return -1;
+    const CodesByFirst& codes = codes_by_first();
+    const auto first = static_cast<unsigned char>(pos[0]);
     int best_len = -1, code = -1;
     // The longest symbol the text starts with; of equal lengths the first.
-    for (int i : symbol_index().codes[static_cast<unsigned char>(pos[0])]) {
+    for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
+        const int i = codes.code[static_cast<size_t>(k)];
         const char* symbol = phonemes[i].symbol;
         int len = 0;
         while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;
