@@ -35,6 +35,10 @@ public:
         void append(const D_Sound& s);
         // Copy of the first element of that name; the end element when none.
         D_Sound find_sound(const char* name) const;
+        // The first element of that name, or null; nothing is reported.
+        const D_Sound* lookup(const std::string& name) const;
+        // *found, or the end element with the miss reported as find_sound does.
+        const D_Sound& or_missing(const D_Sound* found, const std::string& name) const;
         const std::vector<D_Sound>& sounds() const { return items; }
         void clear() {
             items.clear();
@@ -94,6 +98,16 @@ private:
     void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
                             int plosive_flag, int given);
     void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int& plosive_flag);
+    // A sound of the stretch search (an element of stats, above 0.0001) with
+    // its durations at the points of the search's grid, each computed once
+    // per run (NaN until then).
+    struct Stretchable {
+        const D_Sound* sound;
+        float* table;
+    };
+    float* stretch_table_of(const D_Sound& s);
+    // sum_of_durations of the sounds.
+    float stretched_sum(const std::vector<Stretchable>& list, float k);
     int network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
                           PhonNet* networks);
     void set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody);
@@ -119,4 +133,13 @@ private:
     std::vector<int> previous_word_times;
     int word_timing = 0;
     D_Soundlist stats;
+    // Per element of stats: its stretch table, empty until first needed.
+    std::vector<std::vector<float>> stretch_tables;
+    // Scratch of syllable_durations, kept to spare the allocations.
+    struct Member {
+        const std::string* name;
+        const D_Sound* stats;  // null without statistics
+    };
+    std::vector<Member> members;
+    std::vector<Stretchable> stretchable;
 };

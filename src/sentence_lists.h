@@ -82,6 +82,8 @@ public:
     Syllableinfo* current_ptr();
     // The entry n for changes in place; null when it does not exist.
     Syllableinfo* at(int n);
+    // What entries() copies, in place: valid while no entry is removed.
+    std::vector<const Syllableinfo*> entries_in_place();
 
     // Steps from the cursor to the next boundary; 0 on a boundary. Without a
     // following boundary: the number of entries up to the end of the list.
