@@ -387,7 +387,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
 
     const std::vector<const Syllableinfo*> entries = syllables.entries_in_place();
     if (prosody) prosody->reset();
-    if (method > 0 && !entries.empty() && entries[0]->kind == "PGR" &&
+    if (method > 0 && !entries.empty() && is_kind(*entries[0], "PGR") &&
         !network_durations(syllables, sounds, features, method, networks))
         method = 0;
 
@@ -402,22 +402,22 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
     for (size_t i = 0; i < n; ++i) {
         const Syllableinfo& c = *entries[i];
         const bool edge = (i == 0 || i + 1 == n);
-        if (edge && c.kind == "PGR") {
+        if (edge && is_kind(c, "PGR")) {
             set_pause(c, sounds, prosody);
             clock += static_cast<float>(c.prominence);
             continue;
         }
         if (word_timing && c.word_start == 1 && word_index < static_cast<int>(word_times.size()))
             word_times[static_cast<size_t>(word_index++)] = static_cast<int>(clock);
-        if (c.kind == "COM") {
+        if (is_kind(c, "COM")) {
             read_command(c.text, notes, note_index, plosive_flag);
-        } else if (c.kind == "SIL") {
+        } else if (is_kind(c, "SIL")) {
             const Syllableinfo* next = i + 1 < n ? entries[i + 1] : nullptr;
             const Syllableinfo* after = i + 2 < n ? entries[i + 2] : nullptr;
             int lengthening = 0;
-            if (next && next->kind == "PGR" && next->prominence > 0)
+            if (next && is_kind(*next, "PGR") && next->prominence > 0)
                 lengthening = next->prominence > 300 ? 2 : 1;
-            else if (after && after->kind == "PGR" && after->prominence > 0 && next &&
+            else if (after && is_kind(*after, "PGR") && after->prominence > 0 && next &&
                      next->text.find_first_of("@=") != std::string::npos)
                 lengthening = 1;
             int given = 0;
@@ -432,7 +432,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
                 int note = notes[static_cast<size_t>(note_index++)];
                 syllable_durations(c, sounds, lengthening, c.prominence, plosive_flag, note);
             }
-        } else if (c.kind == "PGR") {
+        } else if (is_kind(c, "PGR")) {
             set_pause(c, sounds, prosody);
         }
         clock += static_cast<float>(c.prominence);

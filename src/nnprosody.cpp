@@ -36,8 +36,8 @@ bool begins_with_one_of(const std::string& s, const char* set) {
     return !s.empty() && std::strchr(set, s[0]) != nullptr;
 }
 bool is_closure(const std::string& s) { return !s.empty() && s[0] == '_'; }
-bool is_full_syllable(const std::string& name) { return name.find_first_of("@=") == std::string::npos; }
-bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+bool has(const std::string& s, char c) { return std::memchr(s.data(), c, s.size()) != nullptr; }
+bool is_full_syllable(const std::string& name) { return !has(name, '@') && !has(name, '='); }
 
 // Nucleus, onset and coda figures of one syllable entry from its sounds;
 // names is scratch room for the sound names.
@@ -86,8 +86,8 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
     int counter = 1, distance = 0, foot = 0, prev_acce = 0, max_prom = 0;
     for (const Syllableinfo* entry : syllables.entries_in_place()) {
         const Syllableinfo& e = *entry;
-        const bool boundary = e.kind == "PGR";
-        if (!boundary && e.kind != "SIL") continue;
+        const bool boundary = is_kind(e, "PGR");
+        if (!boundary && !is_kind(e, "SIL")) continue;
         DBSyll& r = records.append_new();
         r.Name = e.text;
         r.fiso = e.first_sound_index;

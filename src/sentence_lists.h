@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +26,11 @@ struct Syllableinfo {
     int word_start = 0;
     int prominence = 0;   // -1 only in the end element
 };
+
+// e.kind == kind without a library call: every stage tests every entry's kind.
+inline bool is_kind(const Syllableinfo& e, const char (&kind)[4]) {
+    return e.kind.size() == 3 && std::memcmp(e.kind.data(), kind, 3) == 0;
+}
 
 // The prominence tree's input: one record per syllable. Slots 5 and 6 are
 // numbers, the others texts; slot 0 is not used.
