@@ -188,18 +188,26 @@ template <typename Sum>
 float stretch_search(int count, float target, Sum sum) {
     if (count == 0) return 0.0f;
     float k = 0.0f, step = 1.0f;
-    // The error at k is known from the step before: only the two
-    // neighbours cost a sum of exponentials.
+    // Errors already computed are not computed again: the one at k (known
+    // from the step before) and the one at the point the last move left,
+    // which the next step's neighbours meet again. At k it is only a bound
+    // where no candidate came below 1e10.
     float d0 = sum(k) - target;
     float error_at_k = d0 * d0;
+    bool exact_at_k = true;
+    bool has_left = false;
+    float left_k = 0.0f, left_error = 0.0f;
     while (step > 0.01f) {
         const float candidates[3] = {k, k - step, k + step};
         float best = candidates[0], best_error = 1e10f;
+        bool best_exact = false;
         for (int i = 0; i < 3; ++i) {
             const float c = candidates[i];
             float err;
             if (i == 0) {
                 err = error_at_k;
+            } else if (has_left && c == left_k) {
+                err = left_error;
             } else {
                 float d = sum(c) - target;
                 err = d * d;
@@ -207,11 +215,19 @@ float stretch_search(int count, float target, Sum sum) {
             if (err < best_error) {
                 best_error = err;
                 best = c;
+                best_exact = i > 0 || exact_at_k;
             }
         }
-        if (best == k) step *= 0.25f;
+        if (best == k) {
+            step *= 0.25f;
+        } else {
+            has_left = exact_at_k;
+            left_k = k;
+            left_error = error_at_k;
+        }
         k = best;
         error_at_k = best_error;
+        exact_at_k = best_exact;
     }
     return k;
 }
