@@ -275,13 +275,13 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
     // Each sound is looked up once; a miss is still reported at each use.
     members.clear();
     for (int i = 0; i < n; ++i) {
-        const std::string& name = sounds.get(first + i)->name;
-        members.push_back({&name, stats.lookup(name)});
+        Soundinfo* sound = sounds.get(first + i);
+        members.push_back({sound, stats.lookup(sound->name)});
     }
     stretchable.clear();
     int left_out = 0;
     for (int i = 0; i < n; ++i) {
-        const std::string& name = *members[static_cast<size_t>(i)].name;
+        const std::string& name = members[static_cast<size_t>(i)].sound->name;
         const D_Sound& s = stats.or_missing(members[static_cast<size_t>(i)].stats, name);
         if (plosive_flag == 0 && begins_with_one_of(name, "ptkbdg_")) {
             left_out += 2;  // the closure and its plosive
@@ -312,7 +312,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
-        const std::string& name = *members[static_cast<size_t>(i)].name;
+        const std::string& name = members[static_cast<size_t>(i)].sound->name;
         const D_Sound& s = stats.or_missing(members[static_cast<size_t>(i)].stats, name);
         int ms;
         if (s.mu < 0.0f) {
@@ -329,7 +329,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         } else {
             ms = to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
         }
-        sounds.get(at)->duration = ms;
+        members[static_cast<size_t>(i)].sound->duration = ms;
         clock += static_cast<float>(ms);
     }
 }

@@ -9,6 +9,7 @@
 
 class Syllablelist;
 class Soundlist;
+struct Soundinfo;
 class Proslist;
 class PhonNet;
 class DBSyllist;
@@ -137,7 +138,7 @@ private:
     std::vector<std::vector<float>> stretch_tables;
     // Scratch of syllable_durations, kept to spare the allocations.
     struct Member {
-        const std::string* name;
+        Soundinfo* sound;
         const D_Sound* stats;  // null without statistics
     };
     std::vector<Member> members;
