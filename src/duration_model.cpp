@@ -403,7 +403,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
 
     const std::vector<const Syllableinfo*> entries = syllables.entries_in_place();
     if (prosody) prosody->reset();
-    if (method > 0 && !entries.empty() && is_kind(*entries[0], "PGR") &&
+    if (method > 0 && !entries.empty() && entries[0]->is_boundary() &&
         !network_durations(syllables, sounds, features, method, networks))
         method = 0;
 
@@ -418,22 +418,22 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
     for (size_t i = 0; i < n; ++i) {
         const Syllableinfo& c = *entries[i];
         const bool edge = (i == 0 || i + 1 == n);
-        if (edge && is_kind(c, "PGR")) {
+        if (edge && c.is_boundary()) {
             set_pause(c, sounds, prosody);
             clock += static_cast<float>(c.prominence);
             continue;
         }
         if (word_timing && c.word_start == 1 && word_index < static_cast<int>(word_times.size()))
             word_times[static_cast<size_t>(word_index++)] = static_cast<int>(clock);
-        if (is_kind(c, "COM")) {
+        if (c.is_command()) {
             read_command(c.text, notes, note_index, plosive_flag);
-        } else if (is_kind(c, "SIL")) {
+        } else if (c.is_syllable()) {
             const Syllableinfo* next = i + 1 < n ? entries[i + 1] : nullptr;
             const Syllableinfo* after = i + 2 < n ? entries[i + 2] : nullptr;
             int lengthening = 0;
-            if (next && is_kind(*next, "PGR") && next->prominence > 0)
+            if (next && next->is_boundary() && next->prominence > 0)
                 lengthening = next->prominence > 300 ? 2 : 1;
-            else if (after && is_kind(*after, "PGR") && after->prominence > 0 && next &&
+            else if (after && after->is_boundary() && after->prominence > 0 && next &&
                      next->text.find_first_of("@=") != std::string::npos)
                 lengthening = 1;
             int given = 0;
@@ -448,7 +448,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
                 int note = notes[static_cast<size_t>(note_index++)];
                 syllable_durations(c, sounds, lengthening, c.prominence, plosive_flag, note);
             }
-        } else if (is_kind(c, "PGR")) {
+        } else if (c.is_boundary()) {
             set_pause(c, sounds, prosody);
         }
         clock += static_cast<float>(c.prominence);

@@ -162,7 +162,7 @@ namespace {
 // Entries from this one to the next boundary (0 on a boundary).
 int steps_to_boundary(const std::vector<const Syllableinfo*>& entries, size_t i) {
     int steps = 0;
-    while (i < entries.size() && !is_kind(*entries[i], "PGR")) {
+    while (i < entries.size() && !entries[i]->is_boundary()) {
         ++i;
         ++steps;
     }
@@ -232,7 +232,7 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
 
     for (size_t i = 0; product != 1 && i < entries.size(); ++i) {
         const Syllableinfo& e = *entries[i];
-        if (is_kind(e, "PGR")) {
+        if (e.is_boundary()) {
             if (e.text == "SATZ" || e.text == "PHRASE") peaks_since_boundary = 0;
             if (e.sound_count > 0 && e.first_sound_index > 0) {
                 pause = sounds.get(e.first_sound_index)->duration;
@@ -243,9 +243,9 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
                 add_peak(tau - pause, p.delay, p.amplitude, p.betali, p.betare);
                 ++peaks_since_boundary;
             }
-        } else if (is_kind(e, "COM")) {
+        } else if (e.is_command()) {
             read_command(e.text, notes, note_index, tau);
-        } else if (is_kind(e, "SIL")) {
+        } else if (e.is_syllable()) {
             ++syllable_number;
             const int onset = onset_duration(e, sounds);
             tau += onset;

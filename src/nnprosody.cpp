@@ -86,8 +86,8 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
     int counter = 1, distance = 0, foot = 0, prev_acce = 0, max_prom = 0;
     for (const Syllableinfo* entry : syllables.entries_in_place()) {
         const Syllableinfo& e = *entry;
-        const bool boundary = is_kind(e, "PGR");
-        if (!boundary && !is_kind(e, "SIL")) continue;
+        const bool boundary = e.is_boundary();
+        if (!boundary && !e.is_syllable()) continue;
         DBSyll& r = records.append_new();
         r.Name = e.text;
         r.fiso = e.first_sound_index;

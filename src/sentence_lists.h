@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,12 +24,12 @@ struct Syllableinfo {
     int sound_count = 0;  // before the sound list: a boundary's pause level
     int word_start = 0;
     int prominence = 0;   // -1 only in the end element
-};
 
-// e.kind == kind without a library call: every stage tests every entry's kind.
-inline bool is_kind(const Syllableinfo& e, const char (&kind)[4]) {
-    return e.kind.size() == 3 && std::memcmp(e.kind.data(), kind, 3) == 0;
-}
+    // The kind tests, asked for every entry in every walk: inline compares.
+    bool is_command() const { return std::string_view(kind) == "COM"; }
+    bool is_boundary() const { return std::string_view(kind) == "PGR"; }
+    bool is_syllable() const { return std::string_view(kind) == "SIL"; }
+};
 
 // The prominence tree's input: one record per syllable. Slots 5 and 6 are
 // numbers, the others texts; slot 0 is not used.
