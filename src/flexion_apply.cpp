@@ -86,11 +86,20 @@ bool try_ending(const TFlexion& flexion, const LexiconAccess& lexicon, const TLe
     return false;
 }
 
+// The lexicon's key reads \xDF as ss, so old spelling finds new (Flu\xDF,
+// Fluss); but where both spellings are words, a form written with \xDF belongs
+// to the lemma with \xDF: Stra\xDFen is Stra\xDFe + n, not Strass (the gem) + en.
+bool sz_read_as_ss(const std::string& word, const TLexem& found) {
+    return word.find('\xDF') != std::string::npos && found.Lemma().find('\xDF') == std::string::npos;
+}
+
 bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
     const int count = flexion.Entries(last);
     TLexem W;
+    TLexem respelled;
+    bool have_respelled = false;
     for (int i = 0; i < count; ++i) {
         const TFlexion::TRule& rule = flexion(last, i);
         bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
@@ -102,15 +111,20 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
             TLexem present;
             const std::string& e = rule.ending;  // reversed: "tet" is stored "tet", "test" "tset"
             if (rule.wcl == VRB && e.size() >= 3 && e[e.size() - 1] == 't' && e[e.size() - 2] == 'e' &&
-                try_ending(flexion, lexicon, L, e.substr(0, e.size() - 1), rule.wcl, present)) {
-                L.Copy(present);
-                return true;
+                try_ending(flexion, lexicon, L, e.substr(0, e.size() - 1), rule.wcl, present))
+                W.Copy(present);
+            if (sz_read_as_ss(word, W)) {
+                if (!have_respelled) respelled.Copy(W);
+                have_respelled = true;
+                continue;
             }
             L.Copy(W);
             return true;
         }
     }
-    return false;
+    if (!have_respelled) return false;
+    L.Copy(respelled);
+    return true;
 }
 
 }  // namespace
@@ -123,12 +137,13 @@ bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexic
     if (word.size() <= 2 || !L.HasPronounceableOnset()) return false;
 
     bool result = false;
-    // The word as written comes first: its umlaut removed (M\xFCtter from
-    // Mutter), then the rules. Respellings of "ae", "oe", "ue" come last, so
-    // that "neuen" is read as "neu" inflected and not as "neun" respelled.
+    // The rules come first, then the word with its umlaut removed (M\xFCtter
+    // from Mutter): K\xFCchen is K\xFCche + n, not Kuchen. Respellings of "ae",
+    // "oe", "ue" come last, so that "neuen" is read as "neu" inflected and not
+    // as "neun" respelled.
+    result = try_rules(flexion, lexicon, L, c);
     TLexem plain(L);
-    if (plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
-    if (!result) result = try_rules(flexion, lexicon, L, c);
+    if (!result && plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
     if (!result && email) {
         TLexem respelled(L);
         if (respelled.EmailToUmlaut()) {

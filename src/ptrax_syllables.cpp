@@ -236,13 +236,17 @@ const LoanEnding kLoanEndings[] = {
     {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
     {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
     {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
-    {"lin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1}, {"anerin", 2}, {"ik", 1},
+    {"lin", 0}, {"osin", 0}, {"ysin", 0}, {"idin", 0}, {"ycin", 0}, {"icin", 0}, {"ybin", 0}, {"obin", 0}, {"gnin", 0},
+    {"inin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1},
+    {"anerin", 2}, {"ik", 1},
+    {"at", 0}, {"ol", 0}, {"on", 0}, {"eon", 1}, {"yon", 1}, {"om", 0}, {"yl", 0},
     {"itis", 1}, {"ia", 2}, {"io", 2}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0},
     {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
 const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum",
-                                      "det", "tet", "herum", nullptr};
+                                      "det", "tet", "herum", "heimat", "monat", "heirat", "nrat", "srat", "vorrat",
+                                      "unrat", "gebiet", nullptr};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
 const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id", nullptr};
 
@@ -297,7 +301,17 @@ static std::string prefix_accent(const std::string& t, const std::string& w) {
 // three or more syllables is short (Apotheker, Azeton, Balalaika): German
 // words of that shape are loans, with the stress further on.
 static std::string first_syllable_length(const std::string& t, const std::string& w) {
-    // A length written in the spelling (Nahrung, Moos, Biene) stays.
+    // A length written in the spelling (Nahrung, Moos, Biene) stays, and so
+    // does the long u of the prefix zu- (zustellen), not in the adverbs
+    // stressed after it (zusammen, zumindest).
+    static const char* const kZuAdverbs[] = {"zusammen", "zumindest", "zumal", "zur\xFC" "ck", "zuletzt",
+                                             "zun\xE4" "chst", "zugleich", "zuerst", "zuvor", "zuweilen",
+                                             "zuliebe", "zuwider", nullptr};
+    if (w.compare(0, 2, "zu") == 0) {
+        bool adverb = false;
+        for (const char* const* a = kZuAdverbs; *a; ++a) adverb = adverb || w.compare(0, std::strlen(*a), *a) == 0;
+        if (!adverb) return t;
+    }
     const size_t letter = w.find_first_of("aeiouy\xE4\xF6\xFC");
     if (letter == std::string::npos || letter + 1 >= w.size() || w[letter + 1] == 'h' ||
         w[letter + 1] == w[letter] || (w[letter] == 'i' && w[letter + 1] == 'e'))
@@ -319,7 +333,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
         return t;
     const char v = t[first - 2];
-    if (!std::strchr("aeiou", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
+    if (!std::strchr("aeiouy", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
     const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
     const size_t n = nucleus_of(second);
     if (n == std::string::npos || second[n] == '@') return t;
@@ -392,8 +406,20 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
             const bool ien_a =
                 (ends_with_text(w, "ien") || ends_with_text(w, "a")) && from_end == 1 && v + 1 == s.size();
-            if (!et_ogen && !ien_a) return t;
-            s.replace(v, 1, "e:");
+            // Before the Latin and Greek endings a schwa in the stressed
+            // syllable is the loan's full e, long when open (Nobe'lium,
+            // \xC4s'thetik), short before a consonant (Kom'pendium, Lau'rentius).
+            static const char* const kFullEEndings[] = {"ium", "ius", "ia", "ik", "ier", "ierin", "iker", "ika",
+                                                        "ikum", "ismus", "ist", "istin", "itis", nullptr};
+            bool latin = false;
+            for (const char* const* e = kFullEEndings; *e; ++e) latin = latin || ends_with_text(w, *e);
+            // A schwa closed by n before t, d, s, z is the loan's -ent-, -end-,
+            // -ens-, -enz- whatever the ending (kon'zentrisch, Porta'mento).
+            const bool ent = stressed + 1 < n && s.compare(v, std::string::npos, "@n") == 0 &&
+                             std::strchr("tdsz", syllables[stressed + 1][0]);
+            if (!et_ogen && !ien_a && !latin && !ent) return t;
+            const bool open = v + 1 == s.size();
+            s.replace(v, 1, et_ogen || ien_a || open ? "e:" : "E");
         }
     }
     // A diphthong just before one of the i endings marks a native compound
@@ -414,16 +440,25 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     }
     // Which vowels of the spelling stand before a doubled consonant; counted
     // only where the spelling has one vowel group per syllable.
-    std::vector<bool> before_double;
+    // Which are long by their spelling (Stahl, Saal, Spiel: ah, aa, ie): a native
+    // first part keeps its length before the loan stress (Stahlindustrie).
+    std::vector<bool> before_double, spelled_long;
     for (size_t i = 0; i < w.size();) {
         if (!std::strchr("aeiouy\xE4\xF6\xFC", w[i]) || w[i] == '\0') {
             ++i;
             continue;
         }
+        const size_t start = i;
         while (i < w.size() && w[i] != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", w[i])) ++i;
         before_double.push_back(i + 1 < w.size() && w[i] == w[i + 1]);
+        const bool vowel_h = i + 1 < w.size() && w[i] == 'h' && !std::strchr("aeiouy\xE4\xF6\xFC", w[i + 1]);
+        const bool pair = i - start == 2 && (w[start] == w[start + 1] || (w[start] == 'i' && w[start + 1] == 'e'));
+        spelled_long.push_back(vowel_h || pair);
     }
-    if (static_cast<int>(before_double.size()) != n) before_double.assign(n, false);
+    if (static_cast<int>(before_double.size()) != n) {
+        before_double.assign(n, false);
+        spelled_long.assign(n, false);
+    }
     const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
     // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
     const bool er_prefix =
@@ -437,10 +472,46 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         const bool open = after >= s.size();
         if (k < stressed) {
             // Before the stress: short, and tense when the syllable is open.
-            if (is_long) s.erase(v + 1, 1);
+            // A native first part ending in -el, -en, -es keeps its long vowel
+            // (Nagelbett, Kabelkanal, Stra\xDFenrondell).
+            bool before_joint = false;
+            if (k + 1 < stressed) {
+                const std::string& next = syllables[k + 1];
+                const size_t nv = nucleus_of(next);
+                before_joint = nv != std::string::npos && next[nv] == '@' && nv + 1 < next.size() &&
+                               next[nv + 1] != 'r' &&
+                               !(next[nv + 1] == 'n' && std::strchr("tdsz", syllables[k + 2][0]));
+            }
+            // So does the -ions- of a first part (Religionsphilosophie).
+            const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
+            if (is_long && !spelled_long[k] && !before_joint && !ions) s.erase(v + 1, 1);
             // The schwa of French -erie stays (Gale'rie, Artille'rie).
             const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
-            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie)
+            // The -en-, -er-, -el-, -es- of a native first part stays a schwa
+            // (Kohlenhydrat, Wasserkur, Nagelbett, Lebensqualit\xE4t); -en- before
+            // t, d, s, z is the loan's -ent-, -end-, -ens-, -enz- (Konzentration),
+            // and -er- after a short open syllable or kon-, ex-, in- the loan's
+            // (reservieren, konvertieren).
+            bool en_joint = k > 0 && !open && s[v] == '@' &&
+                            !(s.compare(v, std::string::npos, "@n") == 0 && std::strchr("tdsz", syllables[k + 1][0]));
+            if (en_joint && s.compare(v, std::string::npos, "@r") == 0) {
+                const std::string& prev = syllables[k - 1];
+                const size_t pv = nucleus_of(prev);
+                const bool short_open = pv != std::string::npos && pv + 1 == prev.size() && !before_double[k - 1];
+                const bool latin_prefix =
+                    k == 1 && (w.compare(0, 3, "kon") == 0 || w.compare(0, 2, "ex") == 0 || w.compare(0, 2, "in") == 0);
+                if (short_open || latin_prefix) en_joint = false;
+            }
+            // The prefixes ge-, be- after a closed syllable or a diphthong stay
+            // a schwa (Schutzgebiet, Weinbaugebiet); not in loans (vegetarisch).
+            bool inner_prefix = false;
+            if ((s == "g@" || s == "b@") && k > 0) {
+                const std::string& prev = syllables[k - 1];
+                const size_t pv = nucleus_of(prev);
+                inner_prefix = pv != std::string::npos && (pv + 1 < prev.size() || is_diphthong(prev, pv));
+            }
+            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie && !en_joint &&
+                !inner_prefix)
                 s[v] = open ? 'e' : 'E';
             if (open && !before_double[k]) {
                 static const char lax[] = "IOUY", tense[] = "iouy";
@@ -461,9 +532,11 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             s.insert(v + 1, 1, ':');
         } else if (open && !is_long && !doubled_before_ending) {
             // The stressed tense vowel of an open syllable is long; a lax one
-            // stands before a double consonant of the spelling (Ro'sette).
-            static const char short_vowels[] = "aeiouy2", long_vowels[] = "aeiouy2";
-            if (const char* p = std::strchr(short_vowels, s[v])) {
+            // stands before a double consonant of the spelling (Ro'sette); the
+            // open E of an \xE4 is long too (Ru'm\xE4nien).
+            static const char short_vowels[] = "aeiouy2E", long_vowels[] = "aeiouy2E";
+            const char* p = std::strchr(short_vowels, s[v]);
+            if (p && !(s[v] == 'E' && (before_double[k] || ends_with_text(w, "ette") || ends_with_text(w, "etten")))) {
                 s[v] = long_vowels[p - short_vowels];
                 s.insert(v + 1, 1, ':');
             }

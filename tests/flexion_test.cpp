@@ -320,7 +320,10 @@ protected:
             {"schnell", {QPV}, "'SnEl"},      {"dunkel", {QPV}, "'dUNk=l"},     {"arbeiten", {VRB}, "'aRbaIt=n"},
             {"fahren", {VRB}, "'fa:R@n"},     {"wandern", {VRB}, "'vand=6n"},   {"zwei", {NUM}, "'tsvaI"},
             {"zwanzig", {NUM}, "'tsvantsIC"}, {"sechs", {NUM}, "'zEks"},        {"schreiben", {VRB}, "'SRaIb=n"},
-            {"auf", {ADD}, "'?aUf"},
+            {"auf", {ADD}, "'?aUf"},          {"aktiv", {QPV}, "?ak'ti:f"},     {"Motiv", {NOM}, "mo'ti:f"},
+            {"Idee", {NOM}, "i'de:"},         {"Galaxie", {NOM}, "gala'ksi:"},  {"Familie", {NOM}, "fa'mi:l<i@"},
+            {"leise", {QPV}, "'laIz@"},        {"gab", {VRB}, "'ga:p"},          {"Mops", {NOM}, "'mOps"},
+            {"Freund", {NOM}, "'fROYnt"},
         },
     };
 };
@@ -357,6 +360,19 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"zweite", "'tsvaIt@ NUM zwei"},
         {"zwanzigsten", "'tsvantsICst@n NUM zwanzig"},
         {"sechste", "'zEkst@ NUM sechs"},
+        {"aktive", "?ak'ti:v@ QAN aktiv"},     // final devoicing undone for v too
+        {"Motiven", "mo'ti:v=n NOM Motiv"},
+        {"Ideen", "i'de:@n NOM Idee"},          // -n after a long e or i is a syllable
+        {"Galaxien", "gala'ksi:@n NOM Galaxie"},
+        {"Familien", "fa'mi:l<i@n NOM Familie"},  // but not after an unstressed -ie
+        {"leisen", "'laIz@n QAN leise"},        // an adjective in -e keeps its schwa
+        {"leises", "'laIz@s QAN leise"},
+        {"leiser", "'laIz=6 QAN leise"},
+        {"gaben", "'ga:b@n VRB gab"},           // a past form's final devoicing undone
+        {"M\xF6pse", "'m9ps@ NOM Mops"},       // s after p stays voiceless
+        {"Mopsen", "'mOps=n NOM Mops"},
+        {"Freundin", "'fROYndIn NOM Freund"},    // feminine -in after a voiced consonant
+        {"Freundinnen", "'fROYndIn@n NOM Freund"},
     };
     for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
 }
@@ -369,6 +385,32 @@ TEST_F(Inflection, WordAsWrittenWinsOverARespelling) {
     EXPECT_EQ(Inflect("Muetter"), "'mYt=6 NOM Mutter");
     lexicon.email = 0;
     EXPECT_EQ(Inflect("Muetter"), "-");
+}
+
+// Two lemmas behind one form: the key reads \xDF as ss and the umlaut-less
+// spelling is another word. The lemma the spelling shows wins; the other is
+// still found when it is the only one (old spelling Stra\xDF- for Strass).
+TEST_F(Inflection, SpellingChoosesBetweenLemmasOfOneForm) {
+    lexicon.Add({"Strass", {NOM}, "'StRas"});
+    lexicon.Add({"Kuchen", {NOM}, "'ku:x=n"});
+    struct Case {
+        const char* word;
+        TWordClass c;
+        const char* expected;
+    } without_own_lemma[] = {
+        {"Stra\xDF" "en", WCL_ANY, "'StRas@n NOM Strass"},
+        {"K\xFC" "chen", WCL_ANY, "'ky:C=n NOM Kuchen"},
+    };
+    for (const Case& c : without_own_lemma) EXPECT_EQ(Inflect(c.word, c.c), c.expected) << c.word;
+    lexicon.Add({"Stra\xDF" "e", {NOM}, "'StRa:s@"});
+    lexicon.Add({"K\xFC" "che", {NOM}, "'kYC@"});
+    const Case with_own_lemma[] = {
+        {"Stra\xDF" "en", WCL_ANY, "'StRa:s@n NOM Stra\xDF" "e"},
+        {"Stra\xDF" "en", KMP, "'StRa:s@n KMP Stra\xDF" "e"},
+        {"K\xFC" "chen", WCL_ANY, "'kYC@n NOM K\xFC" "che"},
+        {"K\xFC" "chen", KMP, "'kYC@n KMP K\xFC" "che"},
+    };
+    for (const Case& c : with_own_lemma) EXPECT_EQ(Inflect(c.word, c.c), c.expected) << c.word << ' ' << c.c;
 }
 
 TEST_F(Inflection, WordsThatAreNoInflectedForms) {

@@ -223,6 +223,40 @@ TEST(GeneratedLexicon, LemmasKeepTheirOwnPronunciation) {
     }
 }
 
+// Of a headword's readings the converter takes the standard one, one row
+// per kind of variant it must pass over.
+TEST(GeneratedLexicon, StandardReadingsWinOverRegionalOnes) {
+    ShippedTable generated("morvent-wiktionary.lex");
+    const std::map<std::string, std::string> standard = {
+        {"Musik", "mu'zi:k"},          // [s] between vowels is Austrian
+        {"Physik", "fy'zi:k"},
+        {"pflegen", "'pfle:g=n"},       // pf, not the colloquial f
+        {"Pfeffer", "'pfEf=6"},
+        {"System", "zYs'te:m"},         // y as [Y], not [I]
+        {"Offizier", "Ofi'tsi:6"},      // z as [ts]
+        {"schwimmen", "'SvIm@n"},       // no Swiss long consonant
+        {"Abend", "'a:b=nt"},           // the syllabic n where the spelling has -en
+        {"Eisenbahn", "'aIz=n,ba:n"},
+        {"Band", "bant"},               // most headword lines, not the English one
+        {"Bug", "bu:k"},
+        {"Sack", "zak"},                // as its compounds read it (Drecksack)
+        {"Salat", "za'la:t"},
+        {"K\xFC" "che", "'kYC@"},
+        {"Stra\xDF" "e", "'StRa:s@"},
+        {"Brustverkleinerung", "'bRUstfE6,klaIn@RUN"},  // short tense stressed u: the lax one
+        {"Erinnerungsl\xFC" "cke", "E6'?In@RUNs,lYk@"},
+    };
+    for (const auto& [word, trans] : standard) {
+        const Newtable::TRecord* r = generated.find(word);
+        ASSERT_NE(r, nullptr) << word;
+        EXPECT_EQ(r->transcription, trans) << word;
+    }
+    // Machine-made transcriptions (stress before the vowel, eu as [O2]) are
+    // no lexicon knowledge: such words are left to the rules.
+    for (const char* word : {"Baltimore", "Cerotins\xE4ure", "Cleveland"})
+        EXPECT_EQ(generated.find(word), nullptr) << word;
+}
+
 TEST(SecondLexicon, IsValidAndSmall) {
     ShippedTable second("morvalen.lex");
     EXPECT_LT(second.words(), 100);

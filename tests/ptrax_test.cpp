@@ -313,7 +313,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // with one syllable between; Monat keeps its long first vowel
         {"Natur", "na|'tu:r|"},              {"Idee", "?i|'de:|"},
         {"Papier", "pa|'pi:r|"},             {"Regierung", "re|'gi:|rUN|"},
-        {"Moment", "mo|'mEnt|"},             {"Salat", "'za|la:t|"},
+        {"Moment", "mo|'mEnt|"},             {"Salat", "za|'la:t|"},
         {"Bajonett", "ba|jo|'nEt|"},        {"Tomate", "'to|ma:|t@|"},
         {"Monat", "'mo:|nat|"},              {"Melodie", "me|lo|'di:|"},
         {"Kapital", "ka|pi|'ta:l|"},        {"Kavalier", "ka|va|'li:r|"},
@@ -384,6 +384,74 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // joints are schwa
         {"Pfefferkorn", "'pfE|f@r|,kOrn|"},  {"Bollwerk", "'bOl|vErk|"},
         {"Herzschmerz", "'hErts|SmErts|"},   {"geisteskrank", "'gaIs|t@s|,kraNk|"},
+        // a schwa stressed before a Latin ending is the full e; final -at,
+        // -ol, -on take the stress with a full e before it; -eon short
+        {"Nobelium", "no|'be:|l<iUm|"},      {"Kompendium", "kOm|'pEn|d<iUm|"},
+        {"Referat", "re|fe|'ra:t|"},         {"Aerosol", "?a|e|ro|'zo:l|"},
+        {"Azeton", "?a|tse|'to:n|"},         {"Neon", "'ne|?On|"},
+        {"Kommentar", "kO|mEn|'ta:r|"},
+        // the schwa of a native first part stays before a loan stress; -er-
+        // after a short open syllable or kon- is the loan's e
+        {"Nagelbett", "na:|g@l|'bEt|"},       {"reservieren", "re|zEr|'vi:|r@n|"},
+        {"konvertieren", "kOn|vEr|'ti:|r@n|"},
+        // ng before a full vowel or gl; un- before g; not -ngung, -ngling
+        {"Tango", "'taN|go|"},               {"anglophon", "?aN|glo|'fo:n|"},
+        {"Linguistik", "lIN|gu|'?Is|tIk|"},  {"unglaublich", "'?Un|glaU|,plIC|"},
+        {"Englisch", "'?EN|lIS|"},           {"Unterbringung", "'?Un|t@r|,brI|NUN|"},
+        {"J\xFCngling", "'jYN|lIN|"},
+        // Greek y long before a final consonant, tense before th, ph and a
+        // cluster; e before th, ph; er- stems that are no prefix
+        {"Acetyl", "?a|tse|'ty:l|"},         {"Enzym", "'?En|tsy:m|"},
+        {"Hydrosph\xE4re", "'hy|dros|,fE:|r@|"}, {"Methode", "'me|to:|d@|"},
+        {"erotisch", "?e|'ro:|tIS|"},
+        // long vowels before -ig, \xE4 before a vowel, Art, Bart, atmen, the -al
+        // of a loan before a joint, a spelled length before the loan stress
+        {"best\xE4tigen", "b@|'StE:|tI|g@n|"}, {"Europ\xE4" "er", "'?OY|ro|,pE:|@r|"},
+        {"neuartig", "'nOY|?a:r|,tIC|"},     {"atmen", "'?a:t|m@n|"},
+        {"Zentralbank", "'tsEn|tra:l|,baNk|"}, {"Stahlindustrie", "Sta:|lIn|dUs|'tri:|"},
+        // linking o of Greek compounds; -ier as a glide after d, n, not l
+        {"Endoskopie", "?En|dos|ko|'pi:|"},  {"Apotheke", "'?a|po|,te:|k@|"},
+        {"Kanadier", "ka|'na:|d<i@r|"},      {"Kavalier", "ka|va|'li:r|"},
+        // French and Italian gn and -aille; n of kon-, in- before k, and at
+        // a joint before k; chemical -in
+        {"Bologna", "bo|'lOn|ja|"},          {"Medaille", "'me|dal|j@|"},
+        {"Konkurrent", "kOn|kU|'rEnt|"},     {"Kornkammer", "'kOrn|ka|m@r|"},
+        {"Cytosin", "tsy|to|'zi:n|"},
+        // stems after a joint: st-, Vogel; b before -lich, d before -nung,
+        // g after ei; r and h, t and h, d and w at a joint; Greek rh
+        {"Messerstecher", "'mE|s@r|,StE|C@r|"}, {"Singvogel", "'zIN|fo:|g@l|"},
+        {"angeblich", "'?an|ge:|,plIC|"},    {"Ordnung", "'?Or|dnUN|"},
+        {"Teig", "'taIk|"},                  {"Torheit", "'to:r|haIt|"},
+        {"Jachthafen", "'jaxt|ha:|f@n|"},    {"Waldweg", "'valt|ve:k|"},
+        {"Rhythmus", "'rYt|mUs|"},           {"Zirrhose", "tsI|'ro:|z@|"},
+        {"einvernehmlich", "'?aIn|fEr|,ne:m|lIC|"},
+        // full e of Test, -berg, Welt; er-, ent- after un-; the loan's -ent-
+        // stressed; ge- inside a compound, not in a loan
+        {"Attest", "'?a|tEst|"},             {"Bamberg", "'bam|bErk|"},
+        {"Umwelt", "'?Um|vElt|"},            {"unerwartet", "'?Un|?Er|,var|t@t|"},
+        {"konzentrisch", "kOn|'tsEn|trIS|"}, {"Portamento", "pOr|ta|'mEn|to|"},
+        {"Schutzgebiet", "'SUts|g@|,bi:t|"}, {"vegetarisch", "ve|ge|'ta:|rIS|"},
+        // short u of Spruch and Latin -tum, long u of native -tum; -oid; d
+        // before -nen; voiced s of -sam and Seite; dar- long, not Darm
+        {"Spruch", "'SprUx|"},               {"Fatum", "'fa:|tUm|"},
+        {"Septum", "'zEp|tUm|"},             {"Reichtum", "'raIC|tu:m|"},
+        {"Asteroid", "?as|te|ro|'?i:t|"},    {"ordnen", "'?Or|dn@n|"},
+        {"aufmerksam", "'?aUf|mErk|,za:m|"}, {"beidseitig", "'baIt|zaI|,tIC|"},
+        {"darstellen", "'da:r|StE|l@n|"},    {"Darm", "'darm|"},
+        {"Religionsphilosophie", "re|li|g<io:ns|fi|lo|zo|'fi:|"},
+        // long zu-, Mut, grob, e before gn, her- before a stem; voiced s of
+        // sein after an obstruent
+        {"zustellen", "'tsu:|StE|l@n|"},
+        {"mutma\xDFlich", "'mu:t|ma:s|,lIC|"}, {"Schmutz", "'SmUts|"},
+        {"grobk\xF6rnig", "'gro:p|k9r|,nIC|"}, {"regnen", "'re:|gn@n|"},
+        {"herstellen", "'he:r|StE|l@n|"},   {"Menschsein", "'mEnS|zaIn|"},
+        // ab- before a vowel is a prefix only before a German stem
+        {"Abitur", "?a|bi|'tu:r|"},         {"abonnieren", "?a|bO|'ni:|r@n|"},
+        // Latin ti before a vowel, not after s; English final y; long \xE4 of
+        // a loan's open stress, not before a double consonant
+        {"Kroatien", "kro|'?a:|ts<i@n|"},    {"existentiell", "?Ek|sIs|tEn|'ts<iEl|"},
+        {"Christian", "'krIs|ti|,?a:n|"},    {"Hobby", "'hO|bi|"},
+        {"Rum\xE4nien", "ru|'mE:|n<i@n|"},   {"Rosette", "ro|'zE|t@|"},
     };
     expect_rule_readings(cases);
 }

@@ -257,7 +257,7 @@ Abecedarius	NOM	abetse'da:RiUs
 Abel	NOM	'a:b=l
 Abelmoschus	NOM	'a:b=l,mOSUs
 Abenaki	NOM	'ab@n,aki:
-Abend	NOM	'a:b=mt
+Abend	NOM	'a:b=nt
 Abendandacht	NOM	'a:b=nt,?andaxt
 Abendanzug	NOM	'a:b=nt?an,tsu:k
 Abendblatt	NOM	'a:b=nt,blat
@@ -275,7 +275,7 @@ Abendhimmel	NOM	'a:b=nt,hIm=l
 Abendkasse	NOM	'a:b=nt,kas@
 Abendkleid	NOM	'a:b=nt,klaIt
 Abendkurs	NOM	'a:b=nt,kURs
-abendländisch	QPV	'a:b=mt,lEndIS
+abendländisch	QPV	'a:b=nt,lEndIS
 Abendland	NOM	'a:b=ntlant
 abendlich	QPV	'a:b=ntlIC
 Abendlicht	NOM	'a:b=nt,lICt
@@ -1047,7 +1047,7 @@ Abzweigdose	NOM	'aptsvaIk,do:z@
 abzweigen	VRB	'ap,tsvaIg=n
 Abzweigung	NOM	'ap,tsvaIgUN
 Abzym	NOM	ap'tsy:m
-Acapulco	NOM	aka'pulko
+Acapulco	NOM	aka'pUlko
 Acarologie	NOM	akaRolo'gi:
 accelerando	QAV	atSele'Rando
 Accessoire	NOM	aksE's<oa:6
@@ -1144,7 +1144,7 @@ Achtundsechziger	NOM	,axt?Unt'zECtsIg=6
 Achtung	NOM	'axtUN
 achtzigjährig	QPV	'axtsIC,jE:RIC
 achtzigmal	QAV	'axtsIkma:l
-Achtzylinder	NOM	'axttsi,lInd=6
+Achtzylinder	NOM	'axttsy,lInd=6
 Achylie	NOM	axy'li:
 Acid	NOM	'EsIt
 Acidimetrie	NOM	atsidime'tRi:
@@ -1336,7 +1336,7 @@ Adular	NOM	adu'la:6
 adult	QPV	a'dUlt
 Advektion	NOM	atvEk'ts<io:n
 Advektionsnebel	NOM	atvEk'ts<io:ns,ne:b=l
-Advent	NOM	at'fEnt
+Advent	NOM	at'vEnt
 Adventist	NOM	,atvEn'tIst
 Adventistin	NOM	,atvEn'tIstIn
 Adventskalender	NOM	at'vEntska,lEnd=6
@@ -2026,7 +2026,7 @@ Alkoholtest	NOM	'alkoho:l,tEst
 Alkoholvergiftung	NOM	alko'ho:lfE6,gIftUN
 Alkoven	NOM	al'ko:v=n
 all	PRO	al
-allabendlich	QPV	,al'?a:b=mtlIC
+allabendlich	QPV	,al'?a:b=ntlIC
 Allah	NOM	a'la:
 Allasch	NOM	'alaS
 Allativ	NOM	'alati:f
@@ -2176,8 +2176,8 @@ Alpenbock	NOM	'alp=n,bOk
 Alpendohle	NOM	'alp=n,do:l@
 Alpenhauptkamm	NOM	'alp=n,haUptkam
 Alpenrose	NOM	'alp@n,Ro:z@
-Alpenstrandläufer	NOM	'alp=m,StRantlOYf=6
-Alpenveilchen	NOM	'alp=m,faIlC@n
+Alpenstrandläufer	NOM	'alp=n,StRantlOYf=6
+Alpenveilchen	NOM	'alp=n,faIlC@n
 Alpha	NOM	'alfa
 Alphabet	NOM	alfa'be:t
 alphabetisch	QPV	alfa'be:tIS
@@ -4173,7 +4173,7 @@ Aserbaidschanerin	NOM	azERbaI'dZa:n@RIn
 Aserbaidschanisch	NOM	,azERbaI'dZa:nIS
 aserbaidschanisch	QPV	,azERbaI'dZa:nIS
 Asexualität	NOM	'azEks<uali,tE:t
-asexuell	QPV	asEksu'El
+asexuell	QPV	azEksu'El
 Asialie	NOM	az<ia'li:
 Asiat	NOM	a'z<ia:t
 Asiatin	NOM	a'z<ia:tIn
@@ -4449,14 +4449,14 @@ Attribut	NOM	,atRi'bu:t
 attributiv	QPV	atRibu'ti:f
 Attributsatz	NOM	atRi'bu:t,zats
 Attrition	NOM	atRi'ts<io:n
-atypisch	QPV	a'typIS
+atypisch	QPV	'a,typIS
 Atze	NOM	'ats@
 atzen	VRB	'ats=n
 aua	INJ	'aUa
 Aubade	NOM	o'ba:t
-Aubergine	NOM	'obERSi:n@
+Aubergine	NOM	,obER'Zi:n@
 aubergine	QPV	ob=6'Zi:n@
-auberginefarben	QPV	ob=6'Zi:n@faRb@n
+auberginefarben	QPV	ob=6'Zi:n@faRb=n
 Audienz	NOM	aU'd<iEnts
 Audienzzimmer	NOM	aU'd<iEnts,tsIm=6
 Audifon	NOM	aUdi'fo:n
@@ -4801,9 +4801,9 @@ Augenarzt	NOM	'aUg=n,?a:6tst
 Augenaufschlag	NOM	'aUg=n,?aUfSla:k
 Augenauswischerei	NOM	,aUg=n?aUsvIS@'RaI
 Augenbinde	NOM	'aUg=n,bInd@
-Augenblick	NOM	'aUg=N,blIk
+Augenblick	NOM	'aUg=n,blIk
 augenblicklich	QPV	,aUg=n'blIklIC
-Augenblicksbildung	NOM	'aUg=NblIks,bIldUN
+Augenblicksbildung	NOM	'aUg=nblIks,bIldUN
 Augenbraue	NOM	'aUg=n,bRaU@
 Augenbutter	NOM	'aUg=n,bUt=6
 Augenentzündung	NOM	'aUg=n?Ent,tsYndUN
@@ -4819,7 +4819,7 @@ Augenklappe	NOM	'aUg=n,klap@
 Augenklinik	NOM	'aUg=n,kli:nIk
 Augenkontakt	NOM	'aUg=nkOn,takt
 Augenlicht	NOM	'aUg=n,lICt
-Augenlid	NOM	'aUg=N,li:t
+Augenlid	NOM	'aUg=n,li:t
 Augenmaß	NOM	'aUg=n,ma:s
 Augenmerk	NOM	'aUg=n,mERk
 Augenpaar	NOM	'aUg=n,pa:6
@@ -4829,15 +4829,15 @@ Augenringwaldsänger	NOM	'aUg=nRIN,valtzEN=6
 Augenschatten	NOM	'aUg=n,Sat=n
 Augenschein	NOM	'aUg=n,SaIn
 augenscheinlich	QPV	'aUg=n,SaInlIC
-Augenschmaus	NOM	'aUg=N,SmaUs
+Augenschmaus	NOM	'aUg=n,SmaUs
 Augenschmerz	NOM	'aUg=n,SmERts
 Augensprache	NOM	'aUg=n,SpRa:x@
 Augenstern	NOM	'aUg=n,StERn
 Augentier	NOM	'aUg=n,ti:6
-Augentropfen	NOM	'aUg=NtROpf@n
+Augentropfen	NOM	'aUg=ntROpf@n
 Augentrost	NOM	'aUg=n,tRo:st
 Augenverletzung	NOM	'aUg=nfE6,lEtsUN
-Augenweide	NOM	'aUg=N,vaId@
+Augenweide	NOM	'aUg=n,vaId@
 Augenwinkel	NOM	'aUg=n,vINk=l
 Augenwischerei	NOM	,aUg=nvIS@'RaI
 Augenzeuge	NOM	'aUg=n,tsOYg@
@@ -5527,7 +5527,7 @@ autolytisch	QPV	aUto'ly:tIS
 Automarke	NOM	'aUto,maRk@
 Automarkt	NOM	'aUto,maRkt
 Automat	NOM	aUto'ma:t
-Automatik	NOM	,aUto'matIk
+Automatik	NOM	,aUto'ma:tIk
 Automatikgetriebe	NOM	aUto'ma:tIkg@,tRi:b@
 Automation	NOM	aUtoma'ts<io:n
 Automatisation	NOM	aUtomatiza'ts<io:n
@@ -5741,7 +5741,7 @@ Azteke	NOM	ats'te:k@
 Aztekenreich	NOM	ats'te:k=n,RaIC
 aztekisch	QPV	ats'te:kIS
 Azubiene	NOM	atsu'bi:n@
-Azulejo	NOM	asu'lExO
+Azulejo	NOM	atsu'lExO
 Azulen	NOM	atsu'le:n
 Azur	NOM	a'tsu:6
 azurblau	QPV	a'tsu:6,blaU
@@ -5754,7 +5754,7 @@ Baal	NOM	ba'Ra:l
 Baar	NOM	ba:6
 Baas	NOM	ba:s
 Baba	NOM	'ba:ba
-baba	INJ	ba'ba
+baba	INJ	ba'ba:
 babbeln	VRB	'bab=ln
 Babel	NOM	'ba:b=l
 Babette	NOM	ba'bEt
@@ -5770,7 +5770,7 @@ Babyboomer	NOM	'be:bi,bu:m=6
 Babydoll	NOM	'be:bi,dOl
 Babyfuß	NOM	'be:bi,fu:s
 Babyklappe	NOM	'be:bi,klap@
-Babylon	NOM	'ba:bi,lOn
+Babylon	NOM	'ba:by,lOn
 Babylonierin	NOM	baby'lo:n<i@RIn
 Babylonisch	NOM	baby'lo:nIS
 babylonisch	QPV	baby'lo:nIS
@@ -5829,7 +5829,6 @@ Backup	NOM	bEk'?ap
 Backware	NOM	'bak,va:R@
 Bacon	NOM	'bEIk=n
 Bad	NOM	ba:t
-Badajoz	NOM	b'adaj,o:ts
 Badeanstalt	NOM	'ba:d@,?anStalt
 Badeanzug	NOM	'ba:d@,?antsu:k
 Badefloß	NOM	'ba:d@,flo:s
@@ -5912,7 +5911,7 @@ Bagatelle	NOM	baga'tEl@
 bagatellisieren	VRB	,bagatEli'zi:R@n
 Bagatellisierung	NOM	bagatEli'zi:RUN
 Bagdad	NOM	'bakdat
-Bagel	NOM	'beIg=l
+Bagel	NOM	'be:g=l
 Bagger	NOM	'bag=6
 Baggerführer	NOM	'bag=6,fy:R=6
 baggern	VRB	'bag=6n
@@ -5989,7 +5988,7 @@ Bai	NOM	baI
 Baikal	NOM	baI'kal
 Baikalrobbe	NOM	'baIkal,ROb@
 Baikalsee	NOM	baI'kal,ze:
-Bailli	NOM	ba'ji
+Bailli	NOM	ba'jI
 Bairam	NOM	baI'Ram
 Bairiki	NOM	baI'Ri:ki
 Bairisch	NOM	'baIRIS
@@ -6033,7 +6032,7 @@ Bakteriotherapie	NOM	bakteR<ioteRa'pi:
 Bakteriurie	NOM	bakteRiu'Ri:
 Bakterizid	NOM	bakteRi'tsi:t
 bakterizid	QPV	bakteRi'tsi:t
-Baku	NOM	ba'ku
+Baku	NOM	'ba:ku
 Balaie	NOM	bal'aI@
 Balalaika	NOM	bala'laIka
 Balance	NOM	ba'laNs
@@ -6045,7 +6044,6 @@ Baldachin	NOM	'baldaxi:n
 baldig	QPV	'baldIC
 baldmöglichst	QPV	'balt,m2:klICst
 Baldrian	NOM	'baldRia:n
-Balduin	NOM	b'aldu:,In
 Balearerin	NOM	bale'a:R@RIn
 balearisch	QPV	bale'a:RIS
 Balg	NOM	balk
@@ -6110,9 +6108,7 @@ Balsamico	NOM	bal'za:miko
 balsamieren	VRB	balza'mi:R@n
 Balte	NOM	'balt@
 Balthasar	NOM	'baltazaR
-Baltica	NOM	b'alti:k,a:
 Baltikum	NOM	'baltikUm
-Baltimore	NOM	b'alti:m,o:R@
 Baltisch	NOM	'baltIS
 baltisch	QPV	'baltIS
 Baluchi	NOM	bal'Uxi:
@@ -6150,7 +6146,7 @@ Bananenstaude	NOM	ba'na:n@n,StaUd@
 Bananenstecker	NOM	ba'na:n@n,StEk=6
 Banat	NOM	ba'na:t
 Banause	NOM	ba'naUz@
-Band	NOM	bEnt
+Band	NOM	bant
 Bandage	NOM	ban'da:Z@
 bandagieren	VRB	banda'Zi:R@n
 Bandana	NOM	ban'da:na
@@ -6344,7 +6340,7 @@ Baschkortostan	NOM	baS'kORtosta:n
 Base	NOM	'ba:z@
 Baseball	NOM	'be:sbo:l
 Baseballschläger	NOM	'be:sbO:l,SlE:g=6
-Baseballspieler	NOM	'beIsbO:l,Spi:l=6
+Baseballspieler	NOM	'be:sbo:l,Spi:l=6
 Basejumping	NOM	'bEIs,dZampIN
 Basel	NOM	'ba:z=l
 Basenkatalyse	NOM	'ba:z=nkata,ly:z@
@@ -6363,7 +6359,7 @@ Basisdemokratie	NOM	'ba:zIsdemokRa,ti:
 Basiseinheit	NOM	'ba:zIs?aInhaIt
 Basispunkt	NOM	'ba:zIs,pUNkt
 Baske	NOM	'bask@
-Baskenland	NOM	'bask=N,lant
+Baskenland	NOM	'bask=n,lant
 Baskenmütze	NOM	'bask=n,mYts@
 Basketball	NOM	'bask@t,bal
 Basketballer	NOM	'bask@t,bal=6
@@ -6507,7 +6503,6 @@ Baumgraphik	NOM	'baUm,gRa:fIk
 Baumgrenze	NOM	'baUm,gREnts@
 Baumharz	NOM	'baUm,haRts
 Baumhaus	NOM	'baUm,haUs
-Baumhopf	NOM	b'aUmhOpf
 Baumkrone	NOM	'baUm,kRo:n@
 Baumkuchen	NOM	'baUm,ku:x=n
 Baumläuferwaldsänger	NOM	'baUmlOYf=6,vald,zEN=6
@@ -6894,7 +6889,6 @@ behelfen	VRB	b@'hElf=n
 Behelfsbrücke	NOM	b@'hElfs,bRYk@
 behelligen	VRB	b@'hElIg=n
 Behemoth	NOM	behe'mo:t
-Behensäure	NOM	b@h'EnzO2R@
 beherbergen	VRB	b@'hERbERg=n
 Beherbergungsbetrieb	NOM	b@'hERbERgUNsb@,tRi:p
 beherrschbar	QPV	b@'hERSba:6
@@ -7110,8 +7104,8 @@ belangvoll	QPV	b@'laNfOl
 Belarus	NOM	be:la'RUs
 Belaruse	NOM	be:la'RUs@
 Belarusin	NOM	be:la'RUsIn
-Belarusisch	NOM	'be:la,RUsIS
-Belarusse	NOM	'bela,RUs@
+Belarusisch	NOM	,bEla'Ru:zIS
+Belarusse	NOM	'be:la,RUs@
 Belarussin	NOM	'b@la,RUsIn
 belarussisch	QPV	'be:la,RUsIS
 belassen	VRB	b@'las=n
@@ -7191,7 +7185,6 @@ bemängeln	VRB	b@'mEN=ln
 bemänteln	VRB	b@'mEnt=ln
 bemalen	VRB	b@'ma:l@n
 bemannt	QPV	b@'mant
-Bemba	NOM	b'Emba:
 bemeistern	VRB	b@'maIst=6n
 bemerkbar	QPV	b@'mERkba:6
 bemerken	VRB	b@'mERk=n
@@ -8025,7 +8018,7 @@ Bhutaner	NOM	bu'ta:n=6
 Bhutanerin	NOM	bu'ta:n@RIn
 bhutanisch	QPV	bu'ta:nIS
 Bianca	NOM	'b<iaNka
-Biarritz	NOM	bja'Rits
+Biarritz	NOM	bja'RIts
 Biathlet	NOM	'bi:atle:t
 Biathlon	NOM	'bi:atlOn
 bibbern	VRB	'bIb=6n
@@ -8187,7 +8180,7 @@ Bilgewasser	NOM	'bIlg@,vas=6
 bilingual	QPV	bilINgu'a:l
 Bilingualismus	NOM	bilINg<ua'lIsmUs
 Bilingue	NOM	bi'lINg<u@
-Billard	NOM	bil'ja:6
+Billard	NOM	'bIljaRt
 billardieren	VRB	bIljaR'di:R@n
 Billardkugel	NOM	'bIljaRt,ku:g=l
 Billardspieler	NOM	'bIljaRt,Spi:l=6
@@ -8324,7 +8317,7 @@ Birkenhäher	NOM	'bIRk=n,hE:=6
 Birkenhain	NOM	'bIRk=n,haIn
 Birkenholz	NOM	'bIRk=n,hOlts
 Birkenlaub	NOM	'bIRk=n,laUp
-Birkenleder	NOM	'bIRk=N,le:d=6
+Birkenleder	NOM	'bIRk=n,le:d=6
 Birkenmaus	NOM	'bIRk=n,maUs
 Birkenpech	NOM	'bIRk=n,pEC
 Birkenpilz	NOM	'bIRk=n,pIlts
@@ -8367,12 +8360,12 @@ Bischofskonferenz	NOM	'bISo:fskOnfe,REnts
 Bischofskraut	NOM	'bISo:fs,kRaUt
 Bischofssitz	NOM	'bISo:fs,zIts
 Bischofsstab	NOM	'bISo:fs,Sta:p
-Bisexualität	NOM	'bi:sEksuali,tE:t
-bisexuell	QPV	bisEksu'El
-Bisexueller	NOM	bisEksu'El=6
+Bisexualität	NOM	'bi:zEksuali,tE:t
+bisexuell	QPV	bizEksu'El
+Bisexueller	NOM	bizEksu'El=6
 bisherig	QPV	bIs'he:RIC
 Biskotte	NOM	bIs'kOt@
-Biskuit	NOM	bis'kvit
+Biskuit	NOM	bis'kUi:
 Biskuitporzellan	NOM	bIs'kvi:tpORtsE,la:n
 bislang	QAV	bIs'laN
 Bismarckhering	NOM	'bIsmaRkhe:RIN
@@ -8387,7 +8380,7 @@ bissfest	QPV	'bIs,fEst
 bissig	QPV	'bIsIC
 Bissverletzung	NOM	'bIsfE6,lEtsUN
 Bisswunde	NOM	'bIs,vUnd@
-bistabil	QPV	'biSta,bi:l
+bistabil	QPV	'bISta,bi:l
 Bistro	NOM	bIs'tRo:
 Bistum	NOM	'bIstu:m
 bisweilen	QAV	bIs'vaIl@n
@@ -8424,7 +8417,6 @@ Blabla	NOM	bla'bla:
 Blache	NOM	'blax@
 Blachfeld	NOM	'blax,fElt
 Blackbox	NOM	'blEkbOks
-Blackfoot	NOM	bl'akfo:t
 Blackjack	NOM	'blEk,dZEk
 Blackout	NOM	'blEk,?aUt
 blad	QPV	bla:t
@@ -8595,7 +8587,6 @@ Blicke	NOM	'blIk@
 blicken	VRB	'blIk=n
 Blickkontakt	NOM	'blIkkOn,takt
 Blickwinkel	NOM	'blIk,vINk=l
-Blide	NOM	bl'i:d@
 blind	QPV	blInt
 blindbacken	VRB	'blInt,bak=n
 Blinddarm	NOM	'blInt,daRm
@@ -8667,10 +8658,10 @@ bloßlegen	VRB	'blo:s,le:g=n
 bloßstellen	VRB	'blo:s,StEl@n
 Blowjob	NOM	'blo:dZOp
 blubbern	VRB	'blUb=6n
-Bludenz	NOM	'bludats
+Bludenz	NOM	'blu:dEnts
 blühen	VRB	'bly:@n
 Bluejean	NOM	blu'dZi:n
-Bluejeans	NOM	'blu,dZi:ns
+Bluejeans	NOM	'blU,dZi:ns
 Blümchen	NOM	'bly:mC@n
 Blümchenkaffee	NOM	'bly:mC@n,kafe:
 blümerant	QPV	,blym@'Rant
@@ -8829,7 +8820,7 @@ Bodensee	NOM	'bo:d=n,ze:
 Bodenseeschiffspost	NOM	'bo:d=nze:,SIfspOst
 bodenständig	QPV	'bo:d=n,StEndIC
 Bodhrán	NOM	baURa:n
-bodigen	VRB	'bo:dIg=n
+bodigen	VRB	g=n
 Bodmerei	NOM	bo:dm@'RaI
 Bodmereibrief	NOM	bo:dm@'RaI,bRi:f
 Body	NOM	'bOdi
@@ -8904,7 +8895,6 @@ Boiler	NOM	'bOYl=6
 boing	INJ	bOYN
 Bojar	NOM	bo'ja:6
 Boje	NOM	'bo:j@
-Boldo	NOM	b'Oldo:
 Bolide	NOM	bo'li:d@
 Bolivianer	NOM	boli'v<ia:n=6
 Bolivianerin	NOM	boli'v<ia:n@RIn
@@ -8913,7 +8903,7 @@ Bolivien	NOM	bo'li:v<i@n
 Bollenhut	NOM	'bOl@n,hu:t
 Bollerwagen	NOM	'bOl=6,va:g=n
 Bollwerk	NOM	'bOl,vERk
-Bologna	NOM	bo'lonja
+Bologna	NOM	bo'lOnja
 Bolometer	NOM	bolo'me:t=6
 Bolschewik	NOM	bOlSe'vi:k
 Bolzen	NOM	'bOlts=n
@@ -8945,7 +8935,7 @@ Bonaire	NOM	bo'nE:6
 Bonanza	NOM	bo'nantsa
 Bonapartismus	NOM	bonapaR'tIsmUs
 bonapartistisch	QPV	,bonapaR'tIstIS
-Bonbon	NOM	bOm'bON
+Bonbon	NOM	bON'bON
 Bonbonniere	NOM	bO~bO'n<ie:R@
 Bondage	NOM	'bOndItS
 bonfortionös	QPV	,bONfORts<io'n2:s
@@ -9036,7 +9026,7 @@ Boss	NOM	bOs
 bosseln	VRB	'bOs=ln
 Bostitch	NOM	'bOstItS
 bostitchen	VRB	'bOstItS=n
-Boston	NOM	'bOst=n
+Boston	NOM	'bOstOn
 Botanik	NOM	bo'ta:nIk
 Botaniker	NOM	bo'ta:nIk=6
 Botanikerin	NOM	bo'ta:nIk@RIn
@@ -9094,7 +9084,6 @@ Boxermotor	NOM	'bOks=6mo,to:6
 Boxershorts	NOM	'bOks=6,SORts
 Boxhandschuh	NOM	'bOkshant,Su:
 Boxkampf	NOM	'bOks,kampf
-Boxplot	NOM	b'Oksplo:t
 Boxschuh	NOM	'bOks,Su:
 Boxsport	NOM	'bOks,SpORt
 Boxweltmeister	NOM	'bOksvElt,maIst=6
@@ -9268,7 +9257,7 @@ Brautwerbung	NOM	'bRaUt,vERbUN
 brav	QPV	bRa:f
 bravo	INJ	'bRa:vo
 bravourös	QPV	bRavu'R2:s
-Brazzaville	NOM	bRaza'vil
+Brazzaville	NOM	bRaza'vIl
 Brechdurchfall	NOM	'bRECdURC,fal
 Brecheisen	NOM	'bREC,?aIz=n
 brechen	VRB	'bREC=n
@@ -9282,7 +9271,7 @@ Brechungsindex	NOM	'bRECUNs,?IndEks
 Brechwurzel	NOM	'bREC,vURts=l
 Bredouille	NOM	bRe'dUj@
 Bregen	NOM	'bRe:g=n
-Bregenz	NOM	'bReag=6ts
+Bregenz	NOM	'bRe:gEnts
 Brei	NOM	bRaI
 Breisgau	NOM	'bRaIsgaU
 breit	QPV	bRaIt
@@ -9342,7 +9331,7 @@ Brennwert	NOM	'bREn,ve:6t
 brenzlig	QPV	'bREntslIC
 Brenztraubensäure	NOM	'bREntstRaUb=n,zOYR@
 Bresche	NOM	'bRES@
-Brescia	NOM	'bReSSa
+Brescia	NOM	'bRESa:
 Breslau	NOM	'bREslaU
 Brest	NOM	bREst
 Bretagne	NOM	bRe'tanj@
@@ -9474,10 +9463,10 @@ Bronx	NOM	bRONks
 Bronze	NOM	bRO~s
 bronzefarben	QPV	'bRO~s@,faRb=n
 Bronzelampe	NOM	bRO~s,lamp@
-Bronzemedaille	NOM	'bRO~s@me,dalj@
-bronzen	QPV	'bROns=n
-Bronzestatue	NOM	'bRO~s@,sta:tu@
-Bronzezeit	NOM	O~
+Bronzemedaille	NOM	'bRONs@me,dalj@
+bronzen	QPV	'bROnts=n
+Bronzestatue	NOM	'bRONs@,sta:tu@
+Bronzezeit	NOM	'bRO~s@,tsaIt
 bronzieren	VRB	bROn'tsi:R@n
 Brooklyn	NOM	'bRUklIn
 Brosche	NOM	bRo:S
@@ -9590,7 +9579,7 @@ brustschwimmen	VRB	'bRUst,SvIm@n
 Bruststimme	NOM	'bRUst,StIm@
 Brusttasche	NOM	'bRUst,taS@
 Brustvergrößerung	NOM	'bRUstfE6,gR2:s@RUN
-Brustverkleinerung	NOM	'bRustfE6,klaIn@RUN
+Brustverkleinerung	NOM	'bRUstfE6,klaIn@RUN
 Brustwarze	NOM	'bRUst,vaRts@
 Brustwarzenpiercing	NOM	'bRUstvaRts=n,pi:6sIN
 Brustwirbel	NOM	'bRUst,vIRb=l
@@ -9718,7 +9707,7 @@ Büchsenmacherin	NOM	'bYks=n,max@RIn
 Büchsenöffner	NOM	'bYks@n?9fn=6
 bücken	VRB	'bYk=n
 Bückling	NOM	'bYklIN
-Büezer	NOM	'byts@R
+Büezer	NOM	'bYts@R
 Büfett	NOM	by'fEt
 Büffel	NOM	'bYf=l
 büffeln	VRB	'bYf=ln
@@ -9802,12 +9791,12 @@ Büsi	NOM	'byzI
 büßen	VRB	'by:s=n
 Büßer	NOM	'by:s=6
 Büste	NOM	'by:st@
-Büstenhalter	NOM	'byst=n,halt=6
+Büstenhalter	NOM	'bYst=n,halt=6
 Büttel	NOM	'bYt=l
 Büttenpapier	NOM	'bYt=npa,pi:6
 Büttner	NOM	'bYtn=6
 buffieren	VRB	bU'fi:R@n
-Bug	NOM	bag
+Bug	NOM	bu:k
 Buggy	NOM	'bagi
 Bugholz	NOM	'bu:k,hOlts
 Buginesisch	NOM	,bugi'ne:zIS
@@ -9825,7 +9814,6 @@ Bujumbura	NOM	,buZUmbu'Ra
 Bukarest	NOM	'bu:kaREst
 Bukephalos	NOM	bu'ke:falOs
 Bukett	NOM	bu'ke:
-Bukkake	NOM	b'Uka:k@
 Bukolik	NOM	bu'ko:lIk
 bukolisch	QPV	bu'ko:lIS
 Bukowina	NOM	,buko'vi:na
@@ -10060,7 +10048,6 @@ Cabriolet	NOM	kabRio'le:
 Cache	NOM	kaS
 Cachucha	NOM	ka'tSUtSa
 Caddie	NOM	'kEdI
-Cádiz	NOM	k'adi:ts
 Cadmium	NOM	'katmiUm
 Cadmiumsulfid	NOM	'kadmiUmzUl,fi:t
 Cäcilia	NOM	tsE'tsi:l<ia
@@ -10078,12 +10065,10 @@ Calanque	NOM	ka'la~k
 Calcium	NOM	'kalts<iUm
 Calciumcitrat	NOM	'kalts<iUmtsi,tRa:t
 Caldera	NOM	kal'de:Ra
-Calgary	NOM	k'algaR,i:
 Californium	NOM	kali'fORn<iUm
 Call	NOM	kO:l
 Callcenter	NOM	'kO:l,sEnt=6
 Callgirl	NOM	'kO:l,g2:6l
-Caló	NOM	k'a:lo:
 Calvinismus	NOM	kalvi'nIsmUs
 Calvinistin	NOM	kalvi'nIstIn
 calvinistisch	QPV	kalvi'nIstIS
@@ -10126,7 +10111,6 @@ Capri	NOM	'ka:pRi
 Caprinsäure	NOM	ka'pRi:n,zOYR@
 Capronsäure	NOM	ka'pRo:n,zOYR@
 Caprylsäure	NOM	ka'pRy:l,zOYR@
-Capybara	NOM	k'apy:b,aRa:
 Caquelon	NOM	kak@'lO~
 Caracas	NOM	ka'Rakas
 Carambola	NOM	kaRam'bo:la
@@ -10186,7 +10170,6 @@ Cephalisation	NOM	k,e:fal,i:zatsj'o:n
 Cer	NOM	tse:6
 Cercus	NOM	'tsERkUs
 Ceres	NOM	'tse:REs
-Cerotinsäure	NOM	k'e:Ro:t,InzO2R@
 Ceroxid	NOM	'tse:6?O,ksi:t
 Cerylalkohol	NOM	k,e:Ry:l,alko:'o:l
 Ces	NOM	tsEs
@@ -10196,10 +10179,9 @@ Cevapcici	NOM	tSe'vaptSitSi
 Cevennen	NOM	se'vEn@n
 Ceviche	NOM	se'vi:tS@
 Ceylon	NOM	'tsaIlOn
-Chabarowsk	NOM	S'abaR,Ofsk
 Chaconne	NOM	Sa'kOn
 Chaine	NOM	'SE:n
-Chaiselongue	NOM	Se:s'lO~k
+Chaiselongue	NOM	SEz@'lON
 Chakassien	NOM	xa'kas<i@n
 Chakassisch	NOM	xa'kasIS
 Chakra	NOM	'tSakRa
@@ -10288,10 +10270,10 @@ Check	NOM	tSEk
 checken	VRB	'tSEk=n
 Checkliste	NOM	'tSEk,lIst@
 Cheeseburger	NOM	'tSi:s,b9:6g=6
-Chef	NOM	Se:f
+Chef	NOM	SEf
 Chefarzt	NOM	'SEf,?a:6tst
 Chefetage	NOM	'SEf?e,ta:Z@
-Chefin	NOM	'Se:fIn
+Chefin	NOM	'SEfIn
 Chefingenieur	NOM	'SEf,?InZe,n<i2:6
 Chefkoch	NOM	'SEf,kOx
 Chefposten	NOM	'Se:f,pOst=n
@@ -10300,7 +10282,7 @@ Chefsache	NOM	'SEf,zax@
 Chefsekretär	NOM	'SEfzekRe,tE:6
 Chefsessel	NOM	'SEf,zEs=l
 Cheftrainer	NOM	'SEf,tRe:n=6
-Chemie	NOM	ke'mi:
+Chemie	NOM	Ce'mi:
 Chemiebuch	NOM	Ce'mi:,bu:x
 Chemieindustrie	NOM	Ce'mi:?IndUs,tRi:
 Chemielabor	NOM	Ce'mi:la,bo:6
@@ -10325,7 +10307,6 @@ Cherub	NOM	'ke:RUp
 Cherusker	NOM	Ce'RUsk=6
 Chesterkäse	NOM	'tSEst=6,kE:z@
 chevaleresk	QPV	S@val@'REsk
-Chewa	NOM	C'e:va:
 Cheyenne	NOM	SaI'En
 Chi	NOM	Ci:
 Chianti	NOM	'k<ianti
@@ -10335,7 +10316,6 @@ Chiasmus	NOM	Ci'asmUs
 chiastisch	QPV	ki'astIS
 Chibemba	NOM	Ci:b'Emba:
 Chicago	NOM	S@'ka:goU
-Chichewa	NOM	S'ICe:v,a:
 Chicorée	NOM	Siko'Re:
 Chiemsee	NOM	'ki:mze:
 Chiffrat	NOM	SIf'Ra:t
@@ -10361,11 +10341,10 @@ Chinasäure	NOM	'ki:na,zOYR@
 Chinchilla	NOM	tSIn'tSIla
 Chinese	NOM	ki'ne:z@
 Chinesin	NOM	ki'ne:zIn
-Chinesisch	NOM	ki'ne:zIS
+Chinesisch	NOM	Ci'ne:zIS
 chinesisch	QPV	Ci'ne:zIS
 Chinin	NOM	ki'ni:n
 Chinolin	NOM	Cino'li:n
-Chinolon	NOM	C'i:no:l,o:n
 Chinyanja	NOM	C,i:ny:'anja:
 chionophil	QPV	C<iono'fi:l
 Chip	NOM	tSIp
@@ -10391,8 +10370,6 @@ Chloroform	NOM	kloRo'fORm
 Chlorophyll	NOM	kloRo'fYl
 Chloroplast	NOM	kloRo'plast
 Chloroquin	NOM	kloRo'kvi:n
-chochem	QPV	k'Ox@m
-Choctaw	NOM	k'Okta:f
 Cholera	NOM	'ko:leRa
 Choleriker	NOM	ko'le:RIk=6
 Cholerikerin	NOM	ko'le:RIk@RIn
@@ -10421,7 +10398,7 @@ Choreografie	NOM	koReogRa'fi:
 Chorherr	NOM	'ko:6,hER
 Choriambus	NOM	Co'R<iambUs
 Chorist	NOM	ko'RIst
-Chorizo	NOM	tSo'Riso
+Chorizo	NOM	tSo'RIso
 Chorleiter	NOM	'ko:6,laIt=6
 Chormusik	NOM	'ko:6mu,zi:k
 Chorologie	NOM	koRolo'gi:
@@ -10478,7 +10455,6 @@ Chruschtschow	NOM	xRUS'tSOf
 Chrysantheme	NOM	kRyzan'te:m@
 chthonisch	QPV	'Cto:nIS
 Chuchichäschtli	NOM	'xUxi,xEStli
-chüschtig	QPV	C'yStIC
 Chunking	NOM	'tSankIN
 Chur	NOM	ku:6
 Chutney	NOM	'tSatni
@@ -10516,11 +10492,9 @@ Clavicembalo	NOM	kl,avi:kEmb'a:lo:
 Clavichord	NOM	klavi'kORt
 Clavicula	NOM	kla'vi:kula
 claviform	QPV	kla:vi'fORm
-Clavulansäure	NOM	kl'avu:l,anzO2R@
 clean	QPV	kli:n
 Clemenskirche	NOM	'kle:m@ns,kIRC@
 Clementine	NOM	klemEn'ti:n@
-Cleveland	NOM	kl'e:v@l,ant
 clever	QPV	'klEv=6
 Client	NOM	'klaI@nt
 Cliffhanger	NOM	'klIf,hEN=6
@@ -10531,7 +10505,6 @@ Cloud	NOM	klaUt
 Clown	NOM	klaUn
 Clowndoktor	NOM	'klaUn,dOkto:6
 Clownfisch	NOM	'klaUnfIS
-Clupanodonsäure	NOM	kl'u:pan,o:dOnz,O2R@
 Cluster	NOM	'klast=6
 Clutch	NOM	klatS
 coachen	VRB	'ko:tS=n
@@ -10646,7 +10619,6 @@ Coupage	NOM	ku'pa:Z@
 Coupe	NOM	kup
 Coupé	NOM	ku'pe:
 Coupéfenster	NOM	ku'pe:,fEnst=6
-Couperose	NOM	k'u:pe:R,o:z@
 Couplet	NOM	ku'ple:
 Coupon	NOM	ku'po:n
 Courage	NOM	ku'Ra:S
@@ -10655,7 +10627,7 @@ Courante	NOM	ku'Ra~t
 Court	NOM	kO:6t
 Courtage	NOM	ku6'ta:S
 Courtoisie	NOM	kURt<oa'zi:
-Couscous	NOM	'kuskus
+Couscous	NOM	'kUskUs
 Cousin	NOM	ku'zEN
 Cousine	NOM	ku'zi:n@
 Couture	NOM	ku'ty:6
@@ -10713,7 +10685,6 @@ Curry	NOM	'k9Ri
 Currypulver	NOM	'kaRi,pUlf=6
 Currywurst	NOM	'k9Ri,vURst
 Cursor	NOM	'k2:6z=6
-Curuba	NOM	k'u:Ru:b,a:
 Customizing	NOM	'kast@,maIzIN
 Cut	NOM	kat
 Cutaway	NOM	'kat@ve
@@ -10817,8 +10788,6 @@ Dänemarkstraße	NOM	'dE:n@maRk,StRa:s@
 Dänin	NOM	'dE:nIn
 Dänisch	NOM	'dE:nIS
 dänisch	QPV	'dE:nIS
-Daesch	NOM	d'ES
-Daesh	NOM	d'ES
 dagegenhalten	VRB	da'ge:g=n,halt=n
 Dagestan	NOM	dag@s'ta:n
 Dagga	NOM	'daxa
@@ -10836,7 +10805,6 @@ dahinterkommen	VRB	da'hInt=6,kOm@n
 Dahlie	NOM	'da:l<i@
 Dahme	NOM	'da:m@
 Dahome	NOM	,da:ho'me:
-Daimio	NOM	d'aImI,o:
 Dakar	NOM	da'ka:6
 Daktyloskopie	NOM	,daktylosko'pi:
 daktyloskopisch	QPV	,daktylo'sko:pIS
@@ -10961,7 +10929,6 @@ Darbietung	NOM	'da:6,bi:tUN
 Dardanellen	NOM	daRda'nEl@n
 darem	QAV	'daREm
 Daressalam	NOM	daREsa'la:m
-Dari	NOM	d'aRi:
 Darkroom	NOM	'da:kRu:m
 darlegen	VRB	'da:6,le:g=n
 Darlehen	NOM	'daR,le:@n
@@ -11073,7 +11040,6 @@ Daunendecke	NOM	'daUn@n,dEk@
 Daunenjacke	NOM	'daUn@n,jak@
 Daunenkissen	NOM	'daUn@n,kIs=n
 Dauphine	NOM	daUf'i:n@
-dauß	QAV	d'aUs
 David	NOM	'da:vIt
 Davidstern	NOM	'da:vIt,StERn
 Davispokalmannschaft	NOM	'de:vIspoka:l,manSaft
@@ -11123,7 +11089,6 @@ debütieren	VRB	deby'ti:R@n
 Debugger	NOM	di'bag=6
 Decan	NOM	de'ka:n
 Decanal	NOM	d,e:kan'a:l
-Decansäure	NOM	d'e:kanz,O2R@
 dechiffrieren	VRB	deSI'fRi:R@n
 Deck	NOM	dEk
 Deckadresse	NOM	'dEk?a,dREs@
@@ -11290,7 +11255,6 @@ Delinquenz	NOM	delIN'kvEnts
 Deliqueszenz	NOM	delikvEs'tsEnts
 delirieren	VRB	deli'Ri:R@n
 Delirium	NOM	de'li:RiUm
-Delisting	NOM	d'e:lIst,IN
 deliziös	QPV	deli'ts<i2:s
 Delkredererisiko	NOM	dEl'kRe:d@R@,Ri:ziko
 Delle	NOM	'dEl@
@@ -11488,7 +11452,7 @@ Desaster	NOM	de'zast=6
 desaströs	QPV	dezas'tR2:s
 desavouieren	VRB	dezavu'i:R@n
 desensibilisieren	VRB	'de:zEnzibili,ziR@n
-Desensibilisierung	NOM	'dezEnzibili,zi:RUN
+Desensibilisierung	NOM	,dezEnzibili'zi:RUN
 Deserteur	NOM	dezER't2:6
 desertieren	VRB	dezER'ti:R@n
 Desertifikation	NOM	dezERtifika'ts<io:n
@@ -11634,7 +11598,6 @@ Dezision	NOM	,detsi'z<io:n
 dezisiv	QPV	detsi'zi:f
 Dezitonne	NOM	'de:tsi,tOn@
 Dhaka	NOM	'daka
-Dhaulagiri	NOM	d'e:h,aUla:g,i:Ri:
 Dia	NOM	'di:a
 Diabetes	NOM	dia'be:tEs
 Diabetiker	NOM	dia'be:tIk=6
@@ -11883,13 +11846,11 @@ dimensional	QPV	dimEnz<io'na:l
 dimensionieren	VRB	dimEnz<io'ni:R@n
 Dimer	NOM	di'me:6
 Dimeter	NOM	'di:met=6
-Dimethylketon	NOM	d'i:me:t,ylke:t,o:n
 diminuendo	QAV	diminu'Endo
 Diminutiv	NOM	diminu'ti:f
 diminutiv	QPV	diminu'ti:f
 Dimissoriale	NOM	dimIso'R<ia:l@
 Dimmer	NOM	'dIm=6
-Dimotiki	NOM	d'i:mo:t,i:ki:
 Diner	NOM	di'ne:
 Ding	NOM	dIN
 Dingel	NOM	'dIN=l
@@ -11909,7 +11870,7 @@ diözisch	QPV	di'?2:tsIS
 dionysisch	QPV	d<io'ny:zIS
 Dioptrie	NOM	diOp'tRi:
 Diorama	NOM	dio'Ra:ma
-Dioxid	NOM	di?O'ksi:t
+Dioxid	NOM	'di:?Oksi:t
 Dioxin	NOM	diO'ksi:n
 Dip	NOM	dIp
 Diphallie	NOM	difa'li:
@@ -12082,7 +12043,6 @@ Divisio	NOM	,di'vi:z<io
 Division	NOM	divi'z<io:n
 Divisor	NOM	di'vi:zo:6
 Diwan	NOM	'di:va:n
-Dizain	NOM	d'i:tsaIn
 Djamila	NOM	dZa'mi:la
 DNA	NOM	,de:?En'?a:
 Dnister	NOM	'dnIst=6
@@ -12108,8 +12068,6 @@ Döbel	NOM	'd2:b=l
 dödeln	VRB	'd2:d=ln
 Döner	NOM	'd2:n=6
 dönern	VRB	'd2:n=6n
-Dönkes	NOM	d'9Nk@s
-Döns	NOM	d'2:ns
 Dörfchen	NOM	'd9RfC@n
 Dörfler	NOM	'd9Rfl=6
 Dörflerin	NOM	'd9Rfl@RIn
@@ -12119,7 +12077,6 @@ dösen	VRB	'd2:z=n
 Doge	NOM	'do:Z@
 Dogma	NOM	'dOgma
 dogmatisch	QPV	dO'gmatIS
-Dogon	NOM	d'o:go:n
 Doha	NOM	'do:ha
 Dohle	NOM	'do:l@
 Dojo	NOM	'do:dZo
@@ -12201,7 +12158,6 @@ Donauufer	NOM	'do:naU,?u:f=6
 Donauwasser	NOM	'do:naU,vas=6
 Donegal	NOM	'do:n@,ga:l
 Donez	NOM	'do:nEts
-Donezk	NOM	d'o:nEtsk
 Donjon	NOM	dO~'ZO~
 donjuanesk	QPV	dOnx<ua'nEsk
 Donner	NOM	'dOn=6
@@ -12523,7 +12479,7 @@ Dreizack	NOM	'dRaI,tsak
 Dreizehenmöwe	NOM	dRaI'tse:@n,m2:v@
 Dreizehenspecht	NOM	dRaI'tse:@nSpECt
 Dreizehneck	NOM	'dRaItse:n,?Ek
-Dreizylinder	NOM	'dRaItsi,lInd=6
+Dreizylinder	NOM	'dRaItsy,lInd=6
 Drempel	NOM	'dREmp=l
 Dresche	NOM	'dRES@
 dreschen	VRB	'dRES=n
@@ -12602,7 +12558,7 @@ Druck	NOM	dRUk
 Druckanzug	NOM	'dRUk?an,tsu:k
 Druckbild	NOM	'dRUk,bIlt
 Druckbuchstabe	NOM	'dRUkbu:x,Sta:b@
-Drucke	NOM	'dRuke
+Drucke	NOM	'dRUk@
 drucken	VRB	'dRUk=n
 Drucker	NOM	'dRUk=6
 Druckerei	NOM	dRUk@'RaI
@@ -12672,7 +12628,7 @@ dubios	QPV	du'b<io:s
 Dublette	NOM	du'blEt@
 Dublin	NOM	'dablIn
 Dublone	NOM	du'blo:n@
-Dubnium	NOM	'dubniUm
+Dubnium	NOM	'dUbniUm
 Duce	NOM	'du:tS@
 Ducht	NOM	dUxt
 ducken	VRB	'dUk=n
@@ -12752,7 +12708,6 @@ Dump	NOM	damp
 dumpf	QPV	dUmpf
 Dumpingpreis	NOM	'dampIN,pRaIs
 dun	QPV	du:n
-Dunedin	NOM	d'u:ne:d,In
 Dung	NOM	dUN
 Dunganisch	NOM	dUN'ga:nIS
 dunkel	QPV	'dUNk=l
@@ -12935,7 +12890,7 @@ dynamisch	QPV	dy'na:mIS
 dynamisieren	VRB	dynami'zi:R@n
 Dynamismus	NOM	dyna'mIsmUs
 Dynamit	NOM	,dyna'mi:t
-Dynamo	NOM	dy'na:mo
+Dynamo	NOM	'dynamo
 Dynamograf	NOM	dynamo'gRa:f
 Dynamomaschine	NOM	dy'na:moma,Si:n@
 Dynamometer	NOM	dynamo'me:t=6
@@ -13032,15 +12987,13 @@ Dysurie	NOM	dYs?u'Ri:
 Dysvitaminose	NOM	dYsvitami'no:z@
 Dyszephalie	NOM	dYstsefa'li:
 Dyszoospermie	NOM	dYstsoospER'mi:
-Dyula	NOM	d'y:u:l,a:
-Dzongkha	NOM	d'e:ts,ONkha:
 Eagle	NOM	'i:g=l
 Earl	NOM	'2:6l
 Ebbe	NOM	'Eb@
 ebben	VRB	'Eb=n
 Ebby	NOM	'Ebi:
 Ebeleben	NOM	'e:b@,le:b=n
-Ebenbild	NOM	'e:b=m,bIlt
+Ebenbild	NOM	'e:b=n,bIlt
 ebenbürtig	QPV	'e:b=n,bYRtIC
 ebenda	QAV	e:b@n'da:
 ebendaher	QAV	e:b=n'da:he:6
@@ -13267,7 +13220,6 @@ Eichhase	NOM	'aIC,ha:z@
 Eichhörnchen	NOM	'aIC,h9RnC@n
 Eichsfeld	NOM	'aIksfElt
 Eichwald	NOM	'aIC,valt
-Eicosansäure	NOM	'aIko:z,anzO2R@
 Eicosapentaensäure	NOM	aIkozapEnta'?e:n,zOYR@
 Eid	NOM	aIt
 Eidbruch	NOM	'aIt,bRUx
@@ -13331,7 +13283,7 @@ Eigenheim	NOM	'aIg=n,haIm
 Eigenheimbesitzer	NOM	'aIg=nhaImb@,zIts=6
 Eigenheimbesitzerin	NOM	'aIg=nhaImb@,zIts@RIn
 Eigenheimzulage	NOM	'aIg=nhaIm,tsu:la:g@
-Eigenheit	NOM	'aIg=NhaIt
+Eigenheit	NOM	'aIg=nhaIt
 Eigeninitiative	NOM	'aIg=n?inits<ia,ti:v@
 Eigeninteresse	NOM	'aIg=n?Int@,REs@
 Eigenkapital	NOM	'aIg=nkapi,ta:l
@@ -13933,7 +13885,7 @@ Eisdiele	NOM	'aIs,di:l@
 Eisen	NOM	'aIz=n
 Eisenach	NOM	'aIz@nax
 Eisenatom	NOM	'aIz=n?a,to:m
-Eisenbahn	NOM	'aIz=m,ba:n
+Eisenbahn	NOM	'aIz=n,ba:n
 Eisenbahnbrücke	NOM	'aIz=nba:n,bRYk@
 Eisenbahner	NOM	'aIz=n,ba:n=6
 Eisenbahnerin	NOM	'aIz=n,ba:n@RIn
@@ -14080,7 +14032,6 @@ Elaborat	NOM	elabo'Ra:t
 Elaboration	NOM	elaboRa'ts<io:n
 elaborieren	VRB	elabo'Ri:R@n
 elaboriert	QPV	elabo'Ri:6t
-Elaidinsäure	NOM	'e:laId,InzO2R@
 Elamer	NOM	'e:lam=6
 Elan	NOM	e'la:n
 elastisch	QPV	e'lastIS
@@ -14224,7 +14175,6 @@ Elitesoldat	NOM	e'li:t@zOl,da:t
 Elitismus	NOM	,e:li:t'IsmUs
 Elixier	NOM	elI'ksi:6
 elizitieren	VRB	elitsi'ti:R@n
-Ellagsäure	NOM	'Ela:gz,O2R@
 ellbögeln	VRB	'El,b2:g=ln
 Ellbogen	NOM	'El,bo:g=n
 Ellbogengelenk	NOM	'Elbo:g=ng@,lENk
@@ -14986,7 +14936,7 @@ Erdäpfelsalat	NOM	'e:6t?Epf=lza,la:t
 Erdäquator	NOM	'e:6t?E,kva:to:6
 Erdalkaliion	NOM	'e:6t?al,ka:li?i,o:n
 Erdalkalimetall	NOM	'e:6t?al,ka:limetal
-Erdapfel	NOM	'e6t?apf=l
+Erdapfel	NOM	'e:6t,?apf=l
 Erdatmosphäre	NOM	'e:6t?atmo,sfE:R@
 Erdaushubdeponie	NOM	'e:6t?aUshu:pdepo,ni:
 Erdbahn	NOM	'e:6t,ba:n
@@ -15031,7 +14981,7 @@ Erdgeschosswohnung	NOM	'e:6tg@SOs,vo:nUN
 Erdgeschoßzimmer	NOM	'e:6tg@SOs,tsIm=6
 erdig	QPV	'e:6dIC
 Erdkern	NOM	'e:6t,kERn
-Erdkröte	NOM	'e6t,kR2:t@
+Erdkröte	NOM	'ERt,kR2:t@
 Erdkruste	NOM	'e:6t,kRUst@
 Erdkugel	NOM	'e:6t,ku:g=l
 Erdkunde	NOM	'e:6t,kUnd@
@@ -15195,11 +15145,11 @@ Erholungspause	NOM	E6'ho:lUNs,paUz@
 Erholungsreise	NOM	E6'ho:lUNs,RaIz@
 Eriesee	NOM	'i:Ri,ze:
 erigieren	VRB	eRi'gi:R@n
-Erika	NOM	e'Ri:ka
+Erika	NOM	'e:Rika
 erinnerlich	QPV	E6'?In=6lIC
 erinnern	VRB	E6'?In=6n
 Erinnerung	NOM	E6'?In@RUN
-Erinnerungslücke	NOM	E6'?in@RUNs,lYk@
+Erinnerungslücke	NOM	E6'?In@RUNs,lYk@
 Erinnerungsstück	NOM	E6'?In@RUNs,StYk
 Erinnerungsvermögen	NOM	E6'?In@RUNsfE6,m2:g=n
 Eris	NOM	'e:RIs
@@ -15659,7 +15609,7 @@ Esszimmerstuhl	NOM	'EstsIm=6,Stu:l
 Este	NOM	'e:st@
 Ester	NOM	'Est=6
 Esterel	NOM	Este'REl
-Esther	NOM	'e:st=6
+Esther	NOM	'Est=6
 Estin	NOM	'e:stIn
 Estland	NOM	'e:stlant
 Estnisch	NOM	'e:stnIS
@@ -15687,7 +15637,6 @@ Etatismus	NOM	eta'tIsmUs
 etepetete	QPV	e:t@pe'te:t@
 Ethan	NOM	e'ta:n
 Ethanal	NOM	eta'na:l
-Ethanalsäure	NOM	'e:tan,alzO2R@
 Ethandiol	NOM	'e:tand,Io:l
 Ethanol	NOM	,eta'no:l
 Ethansäure	NOM	e'ta:n,zOYR@
@@ -15802,7 +15751,6 @@ eurytherm	QPV	OYRy'tERm
 Euter	NOM	'OYt=6
 Euterpe	NOM	OY'tERp@
 Euthanasie	NOM	OYtana'zi:
-Eutheria	NOM	'O2te:R,i:a:
 euthyreot	QPV	,OYtyRe'o:t
 Eutopie	NOM	OYto'pi:
 Eutrophierung	NOM	OYtRo'fi:RUN
@@ -16060,7 +16008,7 @@ Exzision	NOM	Ekstsi'z<io:n
 Exzitation	NOM	Ekstsita'ts<io:n
 Eyeliner	NOM	'aI,laIn=6
 Ezechiel	NOM	e'tse:C<ie:l
-Ezzes	NOM	'ets@s
+Ezzes	NOM	'Ets@s
 Fabel	NOM	'fa:b=l
 fabelhaft	QPV	'fa:b=lhaft
 fabeln	VRB	'fa:b=ln
@@ -16317,8 +16265,6 @@ Fahrzeugpark	NOM	'fa:6tsOYk,paRk
 Fahrzeugsäule	NOM	'fa:6tsOYk,zOYl@
 Faiblage	NOM	fE'bla:Z
 Faible	NOM	'fE:b=l
-Faidich	NOM	f'aIdIC
-Faina	NOM	f'aIna:
 fair	QPV	fE:6
 fairerweise	QAV	'fE:R=6,vaIz@
 Fairness	NOM	'fE:6nEs
@@ -16354,7 +16300,6 @@ Fall	NOM	fal
 Fallapfel	NOM	'fal,?apf=l
 Fallbeil	NOM	'fal,baIl
 Fallbeispiel	NOM	'falbaI,Spi:l
-Fallblättchen	NOM	f'alblEtC@n
 Falle	NOM	'fal@
 fallen	VRB	'fal@n
 fallend	QPV	'fal@nt
@@ -16385,7 +16330,6 @@ Falschheit	NOM	'falShaIt
 falschliegen	VRB	'falS,li:g=n
 Falschmünzer	NOM	'falS,mYnts=6
 Falschschreibung	NOM	'falS,SRaIbUN
-Falschspiel	NOM	f'alSSpi:l
 Falschspieler	NOM	'falS,Spi:l=6
 Falschspielerin	NOM	'falS,Spi:l@RIn
 Falsett	NOM	fal'zEt
@@ -16464,7 +16408,6 @@ FAQ	NOM	fak
 Farad	NOM	fa'Ra:t
 Faradaykäfig	NOM	'faRade,kE:fIC
 Faradisation	NOM	,faRadiza'ts<io:n
-Faramund	NOM	f'aRam,Unt
 Farandole	NOM	faRan'do:l@
 Farbbeutel	NOM	'faRp,bOYt=l
 Farbbuch	NOM	'faRp,bu:x
@@ -16536,7 +16479,6 @@ fassungslos	QPV	'fasUNs,lo:s
 Fassungslosigkeit	NOM	'fasUNslo:zIkkaIt
 Fassungsvermögen	NOM	'fasUNsfE6,m2:g=n
 Fasswein	NOM	'fas,vaIn
-Fastelovend	NOM	f'ast@l,o:v@nt
 Fasten	NOM	'fast=n
 fasten	VRB	'fast=n
 Fastensonntag	NOM	'fast=n,zOnta:k
@@ -16586,7 +16528,6 @@ Faustschlag	NOM	'faUst,Sla:k
 Fauteuil	NOM	fo't9<i
 Fauxpas	NOM	fo'pa
 Favela	NOM	fa've:la
-Favicon	NOM	f'avi:k,o:n
 favorisieren	VRB	favoRi'zi:R@n
 Favorit	NOM	favo'Ri:t
 Favoritin	NOM	favo'Ri:tIn
@@ -16779,7 +16720,6 @@ Feldweg	NOM	'fElt,ve:k
 Feldzug	NOM	'fElt,tsu:k
 Felge	NOM	'fElg@
 Felgenbremse	NOM	'fElg@n,bREmz@
-Felicitas	NOM	f'e:li:k,i:ta:s
 Felix	NOM	'fe:lIks
 Felizitas	NOM	fe'li:tsitas
 Fell	NOM	fEl
@@ -16846,7 +16786,6 @@ Fensterscheibe	NOM	'fEnst=6,SaIb@
 Fenstersitz	NOM	'fEnst=6,zIts
 Fenstersturz	NOM	'fEnst=6,StURts
 Fenstertür	NOM	'fEnst=6,ty:6
-Feodossija	NOM	f'e:o:d,Osi:j,a:
 Ferdinand	NOM	'fERdinant
 Ferge	NOM	'fERg@
 Ferien	NOM	'fe:Ri@n
@@ -17113,7 +17052,6 @@ Feuerzangenbowle	NOM	'fOY=6tsaN@n,bo:l@
 Feuerzeug	NOM	'fOY=6,tsOYk
 Feuilleton	NOM	f2j@'tO~
 feurig	QPV	'fOYRIC
-feurio	INJ	f'O2RI,o:
 Fez	NOM	fe:ts
 Fiaker	NOM	fi'a:k=6
 Fiale	NOM	fi'a:l@
@@ -17148,7 +17086,6 @@ Fidschianer	NOM	fI'dZ<ia:n=6
 Fidschianerin	NOM	fI'dZ<ia:n@RIn
 Fidschianisch	NOM	fI'dZ<ia:nIS
 fidschianisch	QPV	fI'dZ<ia:nIS
-Fiduz	NOM	f'i:du:ts
 fiduziarisch	QPV	fidu'ts<ia:RIS
 Fieber	NOM	'fi:b=6
 Fieberanfall	NOM	'fi:b=6,?anfal
@@ -17198,7 +17135,7 @@ Filmfestspiele	NOM	'fIlmfEst,Spi:l@
 Filmgeschichte	NOM	'fIlmg@,SICt@
 filmgeschichtlich	QPV	'fIlmg@,SICtlIC
 Filmgesellschaft	NOM	'fIlmg@,zElSaft
-Filmhistoriker	NOM	'filmhIs,to:RIk=6
+Filmhistoriker	NOM	'fIlmhIs,to:RIk=6
 filmhistorisch	QPV	'fIlmhIs,to:RIS
 Filmindustrie	NOM	'fIlm?IndUs,tRi:
 Filmkulisse	NOM	'fIlmku,lIs@
@@ -17397,7 +17334,7 @@ Fisimatenten	NOM	,fizima'tEnt=n
 fiskalisch	QPV	fIs'ka:lIS
 Fiskalismus	NOM	fIska'lIsmUs
 Fiskus	NOM	'fIskUs
-Fisole	NOM	fi'so:l@
+Fisole	NOM	fi'zo:l@
 fisseln	VRB	'fIs=ln
 Fistbump	NOM	'fIst,bamp
 Fistel	NOM	'fIst=l
@@ -17672,9 +17609,8 @@ Florentinerin	NOM	,floREn'ti:n@RIn
 florentinisch	QPV	,floREn'ti:nIS
 Florenz	NOM	flo'REnts
 Florett	NOM	,flo'REt
-Florianópolis	NOM	fl'o:Ri:,ano:p,o:lIs
 florid	QPV	flo'Ri:t
-Florida	NOM	flo'Rida
+Florida	NOM	'flo:Rida
 Floridsdorf	NOM	'flo:RIts,dORf
 florieren	VRB	flo'Ri:R@n
 Florist	NOM	flo'RIst
@@ -17856,9 +17792,8 @@ Flunder	NOM	'flUnd=6
 flunkern	VRB	'flUNk=6n
 Flunkyball	NOM	'flaNki,bal
 Flunsch	NOM	flUnS
-Fluor	NOM	'fluo6
+Fluor	NOM	'flu:o:6
 Fluorchlorkohlenwasserstoff	NOM	,fluo:6,klo:6,ko:l@n'vas=6,StOf
-Fluoressigsäure	NOM	fl'u:o:R,EsIgz,O2R@
 Fluoreszenz	NOM	fluoREs'tsEnts
 Fluoreszenzlampe	NOM	fluoREs'tsEnts,lamp@
 fluoreszieren	VRB	fluoREs'tsi:R@n
@@ -17936,7 +17871,6 @@ förmlich	QPV	'f9RmlIC
 Förster	NOM	'f9Rst=6
 Försterei	NOM	f9Rst@'RaI
 Försterin	NOM	'f9Rst@RIn
-Foggara	NOM	f'OgaR,a:
 Fogosch	NOM	'fo:gOS
 Fogoschfilet	NOM	'fOgOSfi,le:
 Fohlen	NOM	'fo:l@n
@@ -17976,7 +17910,7 @@ Folterknecht	NOM	'fOlt=6,knECt
 foltern	VRB	'fOlt=6n
 Folterung	NOM	'fOlt@RUN
 Folterverbot	NOM	'fOlt=6fE6,bo:t
-Fon	NOM	f'o:n
+Fon	NOM	fOn
 Fond	NOM	fO~
 Fonds	NOM	fO~
 Fondue	NOM	fO~'dy:
@@ -18096,7 +18030,7 @@ Fortsetzungsroman	NOM	'fORtzEtsUNsRo,ma:n
 fortspülen	VRB	'fORt,Spy:l@n
 fortstoßen	VRB	'fORt,Sto:s=n
 forttragen	VRB	'fORt,tRa:g=n
-Fortune	NOM	fOR'tyn
+Fortune	NOM	fOR'ty:n
 fortwährend	QPV	'fORt,vE:R@nt
 fortwischen	VRB	'fORt,vIS=n
 fortwollen	VRB	'fORt,vOl@n
@@ -18116,7 +18050,6 @@ Fotografie	NOM	fotogRa'fi:
 fotografieren	VRB	fotogRa'fi:R@n
 Fotografin	NOM	foto'gRa:fIn
 Fotogrammetrie	NOM	,fotogRame'tRi:
-Fotokatode	NOM	f'o:to:k,ato:d@
 Fotokopie	NOM	fotoko'pi:
 fotokopieren	VRB	fotoko'pi:R@n
 Fotokopiergerät	NOM	fotoko'pi:6g@,RE:t
@@ -18197,12 +18130,12 @@ Fraktur	NOM	fRak'tu:6
 frakturieren	VRB	fRaktu'Ri:R@n
 Frammersbach	NOM	'fRam=6s,bax
 Franc	NOM	fRa~
-Franchise	NOM	'fREntSaIs
+Franchise	NOM	fRa~'Si:z@
 Francium	NOM	'fRants<iUm
 frank	QPV	fRaNk
 Frank	NOM	fRaNk
 Franke	NOM	'fRaNk@
-Franken	NOM	'fRaNk=n
+Franken	NOM	'fRaNk@n
 Frankfurt	NOM	'fRaNkfURt
 Frankfurter	NOM	'fRaNkfURt=6
 Frankfurterin	NOM	'fRaNkfURt@RIn
@@ -18321,7 +18254,7 @@ Freiheitsdurst	NOM	'fRaIhaIts,dURst
 Freiheitsgrad	NOM	'fRaIhaIts,gRa:t
 Freiheitskampf	NOM	'fRaIhaIts,kampf
 Freiheitsliebe	NOM	'fRaIhaIts,li:b@
-freiheitsliebend	QPV	'fRaIhaIts,li:b=mt
+freiheitsliebend	QPV	'fRaIhaIts,li:b=nt
 Freiheitsrecht	NOM	'fRaIhaIts,RECt
 Freiheitsstatue	NOM	'fRaIhaItssta:t<u@
 Freiheitsstrafe	NOM	'fRaIhaIts,StRa:f@
@@ -18595,7 +18528,6 @@ Frontflügel	NOM	'fROnt,fly:g=l
 Frontispiz	NOM	fROnti'spi:ts
 Frontlader	NOM	'fROnt,la:d=6
 Frontmotor	NOM	'fROnt,mo:to:6
-Frontoffice	NOM	fR'OntOf,i:k@
 Frontschutzbügel	NOM	'fROntSUts,by:g=l
 Frontsoldat	NOM	'fROntzOl,da:t
 Frontstadt	NOM	'fROnt,Stat
@@ -18827,9 +18759,7 @@ Fuhrwerk	NOM	'fu:6,vERk
 fuhrwerken	VRB	'fu:6,vERk=n
 Fujian	NOM	f,u:ji:'a:n
 Fukushima	NOM	fukU'Si:ma
-Ful	NOM	f'u:l
 Fulda	NOM	'fUlda
-Fulfulde	NOM	f'UlfUld@
 fulminant	QPV	fUlmi'nant
 Fumarole	NOM	fuma'Ro:l@
 Fumarsäure	NOM	fu'ma:6zOYR@
@@ -18849,7 +18779,7 @@ Fundus	NOM	'fUndUs
 fungibel	QPV	fUN'gi:b=l
 Fungibilität	NOM	fUNgibili'tE:t
 fungieren	VRB	fUN'gi:R@n
-Funk	NOM	faNk
+Funk	NOM	fUNk
 Funke	NOM	'fUNk@
 funkeln	VRB	'fUNk=ln
 Funkenflug	NOM	'fUNk=n,flu:k
@@ -18896,14 +18826,13 @@ Furlanisch	NOM	fUR'la:nIS
 Furnier	NOM	fUR'ni:6
 Furor	NOM	'fu:Ro:6
 Furore	NOM	fu'Ro:R@
-Furt	NOM	fU6t
+Furt	NOM	fURt
 Furunkel	NOM	fu'RUNk=l
 Furz	NOM	fURts
 furzen	VRB	'fURts=n
 furztrocken	QPV	'fURts,tROk=n
 Fusel	NOM	'fu:z=l
 Fuselöl	NOM	'fu:z=l,?2:l
-Fusidinsäure	NOM	f'u:zi:d,InzO2R@
 Fusion	NOM	fu'z<io:n
 fusionieren	VRB	fuz<io'ni:R@n
 Fusionskraftwerk	NOM	fu'z<io:ns,kRaftvERk
@@ -19087,7 +19016,6 @@ Gag	NOM	gEg
 Gagausien	NOM	gaga'u:z<i@n
 Gagausisch	NOM	gaga'u:zIS
 Gage	NOM	ga:S
-Gainze	NOM	g'aInts@
 Gala	NOM	'gala
 Galactose	NOM	galak'to:z@
 Galadiner	NOM	'galadi,ne:
@@ -19160,7 +19088,6 @@ gambisch	QPV	'gambIS
 Gambit	NOM	gam'bIt
 Gambrinismus	NOM	gambRi'nIsmUs
 Gambrinus	NOM	gam'bRi:nUs
-Gamecube	NOM	g'ame:k,u:b@
 Gamelle	NOM	ga'mEl@
 Gamepad	NOM	'ge:m,pEt
 Gamet	NOM	ga'me:t
@@ -19188,7 +19115,6 @@ Gangschaltung	NOM	'gaN,SaltUN
 Gangster	NOM	'gENst=6
 Gangsterboss	NOM	'gENst=6,bOs
 Gangway	NOM	'gENvEI
-Ganja	NOM	g'anja:
 Ganove	NOM	ga'no:v@
 Gans	NOM	gans
 Ganser	NOM	'ganz=6
@@ -19203,7 +19129,7 @@ Ganztagsschule	NOM	'gantsta:ks,Su:l@
 Ganzzahl	NOM	'gants,tsa:l
 ganzzahlig	QPV	'gants,tsa:lIC
 Gao	NOM	ga'o
-Garage	NOM	ga'Ra:S
+Garage	NOM	ga'Ra:Z@
 Garagentor	NOM	ga'Ra:Z=n,to:6
 Garant	NOM	ga'Rant
 Garantenstellung	NOM	ga'Rant=n,StElUN
@@ -19373,14 +19299,12 @@ Gaur	NOM	'gaU=6
 gautschen	VRB	'gaUtS=n
 Gavial	NOM	ga'v<ia:l
 Gavotte	NOM	ga'vOt
-Gayo	NOM	g'aIo:
 Gazastreifen	NOM	'ga:za,StRaIf=n
 Gaze	NOM	'ga:z@
 Gazelle	NOM	ga'tsEl@
 Gazette	NOM	ga'tsEt@
 Gazpacho	NOM	gas'patSo
 Gdingen	NOM	'gdIN@n
-Gdynia	NOM	g'e:d,y:ni:,a:
 geachtet	QPV	g@'?axt@t
 Geäst	NOM	g@'?Est
 gealtert	QPV	g@'?alt=6t
@@ -19454,7 +19378,7 @@ gebrechen	VRB	g@'bREC=n
 gebrechlich	QPV	g@'bREClIC
 gebrochen	QPV	g@'bROx=n
 Gebrüll	NOM	g@'bRYl
-gebuchtet	QPV	g@'buxt@t
+gebuchtet	QPV	g@'bUxt@t
 gebuckelt	QPV	g@'bUk=lt
 Gebühr	NOM	g@'by:6
 gebühren	VRB	g@'by:R@n
@@ -19586,7 +19510,7 @@ Gefechtsturm	NOM	g@'fECts,tURm
 gefeiert	QPV	g@'faI=6t
 Gefieder	NOM	g@'fi:d=6
 gefiedert	QPV	g@'fi:d=6t
-gefizt	QPV	g@'fitst
+gefizt	QPV	g@'fItst
 Geflecht	NOM	g@'flECt
 gefleckt	QPV	g@'flEkt
 geflissentlich	QPV	g@'flIs=ntlIC
@@ -19678,8 +19602,8 @@ Gegenvorschlag	NOM	'ge:g=n,fo:6Sla:k
 gegenwärtig	QPV	'ge:g=n,vERtIC
 Gegenwand	NOM	'ge:g=n,vant
 Gegenwart	NOM	'ge:g=n,vaRt
-Gegenwartskunst	NOM	'ge:g=NvaRts,kUnst
-Gegenwartsproblem	NOM	'ge:g=NvaRtspRo,ble:m
+Gegenwartskunst	NOM	'ge:g=nvaRts,kUnst
+Gegenwartsproblem	NOM	'ge:g=nvaRtspRo,ble:m
 Gegenwartssprache	NOM	'ge:g=nvaRts,SpRa:x@
 Gegenwert	NOM	'ge:g=n,ve:6t
 Gegenwind	NOM	'ge:g=n,vInt
@@ -19935,9 +19859,9 @@ gellen	VRB	'gEl@n
 geloben	VRB	g@'lo:b=n
 Gelöbnis	NOM	g@'l2:pnIs
 Gelotologie	NOM	gelotolo'gi:
-Gelse	NOM	'gels@
+Gelse	NOM	'gElz@
 Gelsenkirchen	NOM	,gElz=n'kIRC=n
-Gelsentippel	NOM	'gels=n,tip=l
+Gelsentippel	NOM	'gElz=n,tIp=l
 Geltung	NOM	'gEltUN
 Gelübde	NOM	g@'lYpd@
 Gelüst	NOM	g@'lYst
@@ -20173,7 +20097,7 @@ Gepäckträger	NOM	g@'pEk,tRE:g=6
 Gepäckwagen	NOM	g@'pEk,va:g=n
 Gepard	NOM	ge'paRt
 geperlt	QPV	g@'pERlt
-gepflegt	QPV	g@'fle:kt
+gepflegt	QPV	g@'pfle:kt
 Gepflogenheit	NOM	g@'pflo:g=nhaIt
 Geplapper	NOM	g@'plap=6
 Gepräge	NOM	g@'pRE:g@
@@ -20453,7 +20377,7 @@ Geschmiere	NOM	g@'Smi:R@
 Geschnatter	NOM	g@'Snat=6
 Geschöpf	NOM	g@'S9pf
 geschoren	QPV	g@'So:R@n
-Geschoss	NOM	g@'So:s
+Geschoss	NOM	g@'SOs
 Geschossflächenzahl	NOM	g@'SOsflEC=n,tsa:l
 Geschosswohnung	NOM	g@'SOs,vo:nUN
 Geschraubtheit	NOM	g@'SRaUpthaIt
@@ -20607,10 +20531,10 @@ Gesundheit	NOM:INJ	g@'zUnthaIt
 gesundheitlich	QPV	g@'zUnthaItlIC
 Gesundheitsamt	NOM	g@'zUnthaIts,?amt
 Gesundheitsbehörde	NOM	g@'zUnthaItsb@,h2:6d@
-Gesundheitsdienst	NOM	g@'zunthaIts,di:nst
+Gesundheitsdienst	NOM	g@'zUnthaIts,di:nst
 Gesundheitsexperte	NOM	g@'zUnthaIts?Eks,pERt@
 Gesundheitsexpertin	NOM	g@'zUnthaIts?Eks,pERtIn
-Gesundheitsgefahr	NOM	g@'zunthaItsg@,fa:6
+Gesundheitsgefahr	NOM	g@'zUnthaItsg@,fa:6
 gesundheitshalber	QAV	g@'zUnthaIts,halb=6
 Gesundheitsminister	NOM	g@'zUnthaItsmi,nIst=6
 Gesundheitsministerin	NOM	g@'zUnthaItsmi,nIst@RIn
@@ -20618,11 +20542,11 @@ Gesundheitsministerium	NOM	g@'zUnthaItsminIs,te:RiUm
 Gesundheitsnotstand	NOM	g@'zUnthaIts,no:tStant
 Gesundheitspolitik	NOM	g@'zUnthaItspoli,ti:k
 gesundheitspolitisch	QPV	g@'zUnthaItspo,li:tIS
-Gesundheitsreform	NOM	g@'zunthaItsRe,fORm
+Gesundheitsreform	NOM	g@'zUnthaItsRe,fORm
 gesundheitsschädigend	QPV	g@'zUnthaIts,SE:dIg@nt
 gesundheitsschädlich	QPV	g@'zUnthaIts,SE:tlIC
-Gesundheitsschutz	NOM	g@'zunthaIts,SUts
-Gesundheitswesen	NOM	g@'zunthaIts,ve:z=n
+Gesundheitsschutz	NOM	g@'zUnthaIts,SUts
+Gesundheitswesen	NOM	g@'zUnthaIts,ve:z=n
 Gesundheitszustand	NOM	g@'zUnthaIts,tsu:Stant
 Getier	NOM	g@'ti:6
 getigert	QPV	g@'ti:g=6t
@@ -20859,7 +20783,6 @@ gingival	QPV	,gINgi'va:l
 Gingivitis	NOM	,gINgi'vi:tIs
 Ginkgo	NOM	'gINko
 Gipfel	NOM	'gIpf=l
-Gipfeli	NOM	g'Ipf@l,i:
 Gipfelkreuz	NOM	'gIpf=l,kROYts
 gipfeln	VRB	'gIpf=ln
 Gipfelstürmer	NOM	'gIpf=l,StYRm=6
@@ -20876,7 +20799,6 @@ Girokonto	NOM	'Zi:Ro,kOnto
 girren	VRB	'gIR@n
 Gis	NOM	gIs
 Gischt	NOM	gISt
-Gitalele	NOM	g'i:tal@l@
 Gitarre	NOM	gi'taR@
 Gitarrenkoffer	NOM	gi'taR@n,kOf=6
 Gitarrensaite	NOM	gi'taR@n,zaIt@
@@ -20931,7 +20853,6 @@ Glasfluss	NOM	'gla:s,flUs
 Glasfront	NOM	'gla:s,fROnt
 Glasgefäß	NOM	'gla:sg@,fE:s
 Glasgeschirr	NOM	'gla:sg@,SIR
-Glasgow	NOM	gl'asgo:f
 Glasharfe	NOM	'gla:s,haRf@
 Glasharmonika	NOM	'gla:shaR,mo:nika
 Glashaus	NOM	'gla:s,haUs
@@ -21103,7 +21024,7 @@ Glockenläuten	NOM	'glOk=n,lOYt=n
 Glockenmauer	NOM	'glOk@nmaU=6
 Glockenschlag	NOM	'glOk=n,Sla:k
 Glockenspeise	NOM	'glOk=n,SpaIz@
-Glockenspiel	NOM	'glOk=N,Spi:l
+Glockenspiel	NOM	'glOk=n,Spi:l
 Glockenstube	NOM	'glOk=n,Stu:b@
 Glockenstuhl	NOM	'glOk=n,Stu:l
 Glockenturm	NOM	'glOk=n,tURm
@@ -21116,7 +21037,6 @@ Glomerulus	NOM	glo'me:RulUs
 Glorifizierung	NOM	gloRifi'tsi:RUN
 Gloriole	NOM	glo'R<io:l@
 glorreich	QPV	'glo:6,RaIC
-Glosa	NOM	gl'o:za:
 Glossar	NOM	glO'sa:6
 Glosse	NOM	'glo:s@
 Glossem	NOM	glO'se:m
@@ -21133,7 +21053,6 @@ glotzen	VRB	'glOts=n
 glubschen	VRB	'glUpS=n
 Glucke	NOM	'glUk@
 glucksen	VRB	'glUks=n
-Gluconeogenese	NOM	gl'u:ko:n,e:o:g,En@s@
 Gluconsäure	NOM	glu'ko:n,zOYR@
 Glucose	NOM	glu'ko:z@
 Glück	NOM	glYk
@@ -21186,7 +21105,6 @@ Glycin	NOM	gly'tsi:n
 Glycolsäure	NOM	gly'ko:l,zOYR@
 Glykol	NOM	gly'ko:l
 Glykolyse	NOM	glyko'ly:z@
-Glyoxylsäure	NOM	gl'y:Oks,ylzO2R@
 Glyphe	NOM	'gly:f@
 Glyphosat	NOM	glyfo'za:t
 Glyptothek	NOM	glYpto'te:k
@@ -21244,7 +21162,6 @@ Götze	NOM	'g9ts@
 Gof	NOM	go:f
 Goi	NOM	'go:i
 Goje	NOM	'go:j@
-Gojte	NOM	g'Ojt@
 Golanhöhen	NOM	go'la:n,h2:@n
 Golani	NOM	go'la:ni
 Gold	NOM	gOlt
@@ -21253,7 +21170,6 @@ Goldäther	NOM	'gOlt,?E:t=6
 Goldafter	NOM	'gOlt,?aft=6
 Goldamalgam	NOM	'gOlt?amal,ga:m
 Goldammer	NOM	'gOlt,?am=6
-Goldap	NOM	g'Olda:p
 Goldarmband	NOM	'gOlt?aRm,bant
 Goldbarren	NOM	'gOlt,baR@n
 Goldbergwerk	NOM	'gOlt,bERkvERk
@@ -21329,7 +21245,6 @@ Goldsucherei	NOM	gOltzu:x@'RaI
 Goldsucherin	NOM	'gOlt,zu:x@RIn
 Goldtaler	NOM	'gOlt,ta:l=6
 Goldtransport	NOM	'gOlttRans,pORt
-Goldvreneli	NOM	g'OldvR@n,Eli:
 Goldwaage	NOM	'gOlt,va:g@
 Goldwährung	NOM	'gOlt,vE:RUN
 Goldwäscher	NOM	'gOlt,vES=6
@@ -21359,8 +21274,6 @@ Golfstrom	NOM	'gOlf,StRo:m
 Golfturnier	NOM	'gOlftUR,ni:6
 Goliath	NOM	'go:l<iat
 Goliathfrosch	NOM	'go:l<iat,fROS
-Golle	NOM	g'Ol@
-Gomel	NOM	g'o:m@l
 Gon	NOM	go:n
 Gondel	NOM	'gOnd=l
 gondeln	VRB	'gOnd=ln
@@ -21368,11 +21281,8 @@ Gondoliere	NOM	gOndo'l<ie:R@
 Gong	NOM	gON
 Goniometer	NOM	gon<io'me:t=6
 Gonokokke	NOM	gono'kOk@
-Goofy	NAM	g'o:fi:
 googeln	VRB	'gu:g=ln
 Googol	NOM	'gu:gOl
-Googolplex	NOM	g'o:gOlpl,Eks
-Gorani	NOM	g'o:Ran,i:
 Gorgonzola	NOM	,gORgOn'tso:la
 Gorilla	NOM	go'RIla
 Goshindo	NOM	gOsh'Indo:
@@ -21981,12 +21891,12 @@ Gruppenausstellung	NOM	'gRUp=n,?aUsStElUN
 Gruppenbild	NOM	'gRUp=n,bIlt
 Gruppendynamik	NOM	'gRUp=ndy,na:mIk
 Gruppenmitglied	NOM	'gRUp=nmIt,gli:t
-Gruppensex	NOM	'gRUp=m,sEks
+Gruppensex	NOM	'gRUp=n,sEks
 Gruppensieg	NOM	'gRUp=n,zi:k
 Gruppenspiel	NOM	'gRUp=n,Spi:l
 Gruppensprache	NOM	'gRUp=n,SpRa:x@
 Gruppentheorie	NOM	'gRUp=nteo,Ri:
-Gruppentherapeut	NOM	'gRUp=mteRa,pOYt
+Gruppentherapeut	NOM	'gRUp=nteRa,pOYt
 Gruppentherapie	NOM	'gRUp=nteRa,pi:
 Gruppenzwang	NOM	'gRUp@n,tsvaN
 Gruppetto	NOM	gRU'pEto
@@ -22015,7 +21925,6 @@ Guajakholz	NOM	g<ua'jak,hOlts
 Guam	NOM	g<uam
 Guanako	NOM	g<ua'nako
 Guanche	NOM	'g<uantS@
-Guangdong	NOM	g'u:aNd,ON
 Guanidin	NOM	g<uani'di:n
 Guanin	NOM	gua'ni:n
 Guano	NOM	'g<ua:no
@@ -22058,7 +21967,6 @@ Gürteltier	NOM	'gYRt=l,ti:6
 gürten	VRB	'gYRt=n
 Güster	NOM	'gYst=6
 Güte	NOM	'gy:t@
-Güterabwägung	NOM	g'y:t@R,abvE:g,UN
 Güterbahnhof	NOM	'gy:t=6,ba:nho:f
 Gütergemeinschaft	NOM	'gy:t=6g@,maInSaft
 Gütertransport	NOM	'gy:t=6tRans,pORt
@@ -22080,12 +21988,11 @@ Guillocheurin	NOM	gijO'S2:RIn
 guillochieren	VRB	gijO'Si:R@n
 Guillotine	NOM	gijo'ti:n@
 guillotinieren	VRB	gijoti'ni:R@n
-Guinea	NOM	'gIni
+Guinea	NOM	gi'ne:a
 Guineer	NOM	gi'ne:=6
 Guineerin	NOM	gi'ne:@RIn
 guineisch	QPV	gi'ne:IS
 Guinnessbuch	NOM	'gIn@s,bu:x
-Guizhou	NOM	g'u:Itsh,u:
 Gujarat	NOM	gu:dZ@'Ra:t
 Gujarati	NOM	,gUdZa'Ra:ti
 Gulag	NOM	'gu:lak
@@ -22141,7 +22048,6 @@ gurren	VRB	'gUR@n
 Gurt	NOM	gURt
 Gurtförderer	NOM	'gURt,f9Rd@R=6
 Guru	NOM	'gu:Ru
-GUS	NOM	g'Us
 Gusche	NOM	'gUS@
 Gusla	NOM	'gUsla
 Gusli	NOM	'gUsli
@@ -22150,7 +22056,6 @@ Gusseisen	NOM	'gUs,?aIz=n
 gusseisern	QPV	'gUs,?aIz=6n
 gustatorisch	QPV	gUsta'to:RIS
 Gustav	NOM	'gUstaf
-Gustave	NOM	g'Usta:v@
 gustieren	VRB	gUs'ti:R@n
 Gut	NOM	gu:t
 gut	QPV	gu:t
@@ -22179,7 +22084,7 @@ gutmütig	QPV	'gu:t,my:tIC
 Gutsbesitzer	NOM	'gu:tsb@,zIts=6
 Gutsbüro	NOM	'gu:tsby,Ro:
 Gutschein	NOM	'gu:t,SaIn
-Gutscheincode	NOM	'gutSaIn,ko:t
+Gutscheincode	NOM	'gUtSaIn,ko:t
 Gutschrift	NOM	'gu:t,SRIft
 Gutsherr	NOM	'gu:ts,hER
 Gutshof	NOM	'gu:ts,ho:f
@@ -22231,7 +22136,7 @@ Gyrobus	NOM	'gy:RobUs
 Gyrocopter	NOM	gyRo'kOpt=6
 gyromagnetisch	QPV	gyRoma'gne:tIS
 Gyrometer	NOM	gyRo'me:t=6
-Gyros	NOM	'jiROs
+Gyros	NOM	'gy:ROs
 Gyroskop	NOM	gyRo'sko:p
 gyroskopisch	QPV	gyRo'sko:pIS
 Gyrostat	NOM	gyRo'sta:t
@@ -22405,7 +22310,7 @@ hätscheln	VRB	'hEtS=ln
 Häuer	NOM	'hOY=6
 häufeln	VRB	'hOYf=ln
 häufig	QPV	'hOYfIC
-Häufigkeit	NOM	'hOYfIkkaIt
+Häufigkeit	NOM	'hOYfICkaIt
 Häufigkeitsverteilung	NOM	'hOYfICkaItsfE6,taIlUN
 Häufigkeitswörterbuch	NOM	'hOYfICkaIts,v9Rt=6bu:x
 Häufungspunkt	NOM	'hOYfUNs,pUNkt
@@ -22465,7 +22370,6 @@ Hagelschauer	NOM	'ha:g=l,SaU=6
 Hagelversicherung	NOM	'ha:g=lfE6,zIC@RUN
 hager	QPV	'ha:g=6
 Hagestolz	NOM	'ha:g@,StOlts
-Haggai	NOM	h'agaI
 Haggis	NOM	'hEgIs
 Hagiografie	NOM	hag<iogRa'fi:
 haha	INJ	ha'ha
@@ -22494,12 +22398,11 @@ haitianisch	QPV	ha,i'ts<ia:nIS
 Haken	NOM	'ha:k=n
 haken	VRB	'ha:k=n
 Hakenband	NOM	'ha:k=n,bant
-Hakenbüchse	NOM	'ha:k=N,bYks@
+Hakenbüchse	NOM	'ha:k=n,bYks@
 Hakenkreuz	NOM	'ha:k=n,kROYts
 Hakenkreuzfahne	NOM	'ha:k=nkROYts,fa:n@
 Hakennase	NOM	'ha:k=n,na:z@
-Hakenstecken	NOM	'ha:k=N,StEk=n
-Hakka	NOM	h'aka:
+Hakenstecken	NOM	'ha:k=n,StEk=n
 Hakler	NOM	'ha:kl=6
 halal	QPV	ha'la:l
 halb	QPV:QAV	halp
@@ -22598,13 +22501,12 @@ Halbwüste	NOM	'halp,vy:st@
 Halbzeit	NOM	'halp,tsaIt
 Halbzeitansprache	NOM	'halptsaIt,?anSpRa:x@
 Halbzeug	NOM	'halptsOYk
-Halbzylinder	NOM	'halptsi,lInd=6
+Halbzylinder	NOM	'halptsy,lInd=6
 Halde	NOM	'hald@
 Haldenwaldsänger	NOM	'hald@nvalt,zEN=6
-Halfpipe	NOM	h'alfpi:p@
 Halfter	NOM	'halft=6
 halin	QPV	ha'li:n
-Hall	NOM	hO:l
+Hall	NOM	hal
 Halle	NOM	'hal@
 Halleluja	NOM	hale'lu:ja
 halleluja	INJ	hale'lu:ja
@@ -22783,7 +22685,6 @@ handlungsunfähig	QPV	'handlUNs,?UnfE:IC
 Handlungsverlauf	NOM	'handlUNsfE6,laUf
 Handlungsweise	NOM	'handlUNs,vaIz@
 Handmixer	NOM	'hant,mIks=6
-Handpuppenspiel	NOM	h'antp,Up@nSp,i:l
 Handreichung	NOM	'hant,RaICUN
 Handrücken	NOM	'hant,RYk=n
 Handrührgerät	NOM	'hantRy:6g@RE:t
@@ -22833,7 +22734,6 @@ Hangar	NOM	'haNga:6
 hangeln	VRB	'haN=ln
 Hangeul	NOM	'hangYl
 Hangover	NOM	hEN'?o:v=6
-Hanja	NOM	h'anja:
 Hannibal	NOM	'hanibal
 Hannover	NOM	ha'no:f=6
 Hanoi	NOM	ha'nOY
@@ -22849,7 +22749,6 @@ Hantelbank	NOM	'hant=l,baNk
 hantieren	VRB	han'ti:R@n
 hantig	QPV	'hantIC
 Hanuman	NOM	h,anu:m'a:n
-Hanzi	NOM	h'antsi:
 hapaxanth	QPV	hapa'ksant
 Hapaxlegomenon	NOM	hapaksle'go:menOn
 hapern	VRB	'ha:p=6n
@@ -23194,7 +23093,7 @@ Hawaiisch	NOM	ha'vaIIS
 hawaiisch	QPV	ha'vaIIS
 Haxe	NOM	'haks@
 Haxl	NOM	'haks=l
-Hazienda	NOM	ha's<iEnda
+Hazienda	NOM	ha'ts<iEnda
 Headbangen	NOM	'hEt,bEN@n
 headbangen	VRB	'hEt,bEN@n
 Headhunter	NOM	'hEt,hant=6
@@ -23308,7 +23207,7 @@ Heilbutt	NOM	'haIlbUt
 heilen	VRB	'haIl@n
 heilfroh	QPV	'haIl,fRo:
 heilig	QPV:QAV	'haIlIC
-Heiligabend	NOM	,haIlIk'?a:b=mt
+Heiligabend	NOM	,haIlIk'?a:b=nt
 Heilige	NOM	'haIlIg@
 heiligen	VRB	'haIlIg=n
 Heiligenbild	NOM	'haIlIg=n,bIlt
@@ -23325,7 +23224,6 @@ Heilkunde	NOM	'haIl,kUnd@
 Heilkunst	NOM	'haIl,kUnst
 heillos	QPV	'haIllo:s
 Heilmittel	NOM	'haIl,mIt=l
-Heilongjiang	NOM	h'aIlONj,i:aN
 Heilpflanze	NOM	'haIl,pflants@
 heilsam	QPV	'haIlza:m
 Heilsarmee	NOM	'haIls?aR,me:
@@ -23369,7 +23267,6 @@ Heimkehr	NOM	'haIm,ke:6
 Heimkehrer	NOM	'haIm,ke:R=6
 Heimkind	NOM	'haIm,kInt
 heimkommen	VRB	'haIm,kOm@n
-Heimkunft	NOM	h'aImkUnft
 heimleuchten	VRB	'haIm,lOYCt=n
 heimlich	QPV	'haImlIC
 Heimlichkeit	NOM	'haImlICkaIt
@@ -23448,7 +23345,7 @@ Heldentenor	NOM	'hEld=nte,no:6
 Heldentum	NOM	'hEld=ntu:m
 Heldin	NOM	'hEldIn
 heldisch	QPV	'hEldIS
-Helena	NOM	'he,lena
+Helena	NOM	'hE,lena
 Helene	NOM	he'le:n@
 Helfer	NOM	'hElf=6
 Helferin	NOM	'hElf@RIn
@@ -23502,7 +23399,7 @@ Helmstedt	NOM	'hElm,StEt
 Helmut	NOM	'hElmu:t
 Helot	NOM	he'lo:t
 Helpdesk	NOM	'hElpdEsk
-Helsinki	NOM	hEl'ziNki
+Helsinki	NOM	'hElziN,ki
 helvetisch	QPV	hEl've:tIS
 Hemd	NOM	hEmt
 hemdsärmelig	QPV	'hEmts,?ERm@lIC
@@ -23544,7 +23441,6 @@ hepatisch	QPV	he'pa:tIS
 Hepatitis	NOM	,hepa'ti:tIs
 Hepatomegalie	NOM	,hepatomega'li:
 hepatotoxisch	QPV	hepato'tOksIS
-Heptadecansäure	NOM	h'Eptad,e:kanz,O2R@
 Heptagon	NOM	hEpta'go:n
 Heptameter	NOM	hEp'ta:met=6
 Heptan	NOM	hEp'ta:n
@@ -23684,7 +23580,7 @@ hermeneutisch	QPV	hERme'nOYtIS
 hermetisch	QPV	hER'me:tIS
 hernach	QAV	hER'na:x
 Hernie	NOM	'hERni@
-heroben	QAV	hE'Ro:b@n
+heroben	QAV	hE'Ro:b=n
 Heroe	NOM	he'Ro:@
 Heroide	NOM	heRo'i:d@
 Heroin	NOM	heRo'i:n
@@ -23849,10 +23745,10 @@ Heterolyse	NOM	heteRo'ly:z@
 heterolytisch	QPV	heteRo'ly:tIS
 Heteronym	NOM	heteRo'ny:m
 Heteronymie	NOM	heteRony'mi:
-Heterosexualität	NOM	'he:t@RosEksuali,tE:t
-heterosexuell	QPV	'he:t@RosEksu,El
-Heterosexuelle	NOM	'he:t@RosEksu,El@
-Heterosexueller	NOM	'he:t@RosEksu,El=6
+Heterosexualität	NOM	'he:t@RozEksuali,tE:t
+heterosexuell	QPV	'he:t@RozEksu,El
+Heterosexuelle	NOM	'he:t@RozEksu,El@
+Heterosexueller	NOM	'he:t@RozEksu,El=6
 heterozygot	QPV	,heteRotsy'go:t
 Hethiter	NOM	he'ti:t=6
 Hethitisch	NOM	he'ti:tIS
@@ -23890,7 +23786,6 @@ Heuschwader	NOM	'hOY,Sva:d=6
 heutig	QPV	'hOYtIC
 heutigentags	QAV	'hOYtIg=n,ta:ks
 Heuwender	NOM	'hOYvEnd=6
-Hexadecansäure	NOM	h'Eksad,e:kanz,O2R@
 Hexadezimalsystem	NOM	hEksadetsi'ma:lzYs,te:m
 Hexadezimalzahl	NOM	hEksadetsi'ma:l,tsa:l
 Hexaeder	NOM	hEksa'?e:d=6
@@ -23938,7 +23833,7 @@ hierbleiben	VRB	'hi:6,blaIb=n
 hierdurch	QAV	hi:6'dURC
 hierherschwimmen	VRB	hi:6'he:6,SvIm@n
 hierhin	QAV	'hi:6hIn
-Hieroglyphe	NOM	hiRo'gli:f@
+Hieroglyphe	NOM	hiRo'gly:f@
 Hieroglyphenschrift	NOM	h<ieRo'gly:f=n,SRIft
 Hieronymos	NOM	h<ie'Ro:nymOs
 Hieronymus	NOM	h<ie'RonymUs
@@ -24023,7 +23918,6 @@ Hinduismus	NOM	hIndu'IsmUs
 hinduistisch	QPV	hIndu'IstIS
 Hindukusch	NOM	'hIndu,kUS
 hindurch	QAV	hIn'dURC
-Hindustani	NOM	h'IndUst,ani:
 hineinbitten	VRB	hI'naIn,bIt=n
 hineindenken	VRB	hI'naIn,dENk=n
 hineinführen	VRB	hI'naIn,fy:R@n
@@ -24075,7 +23969,7 @@ Hinterachse	NOM	'hInt=6,?aks@
 Hinterbein	NOM	'hInt=6,baIn
 hinterbleiben	VRB	hInt=6'blaIb=n
 Hinterbliebenenrente	NOM	hInt=6'bli:b@n@n,REnt@
-Hinterbrühl	NOM	'hint=6,bRy:l
+Hinterbrühl	NOM	'hInt=6,bRy:l
 Hinterbühne	NOM	'hInt=6,by:n@
 hintereinander	QAV	hInt=6?aI'nand=6
 Hintereingang	NOM	'hInt=6,?aIngaN
@@ -24224,7 +24118,6 @@ Hitzkopf	NOM	'hIts,kOpf
 Hitzschlag	NOM	'hIts,Sla:k
 hm	INJ	h=m
 Hoatzin	NOM	'ho:atsIn
-Hoax	NOM	h'o:a:ks
 Hobbit	NOM	'hObIt
 Hobby	NOM	'hObi
 hobbymäßig	QPV	'hObi,mE:sIC
@@ -24406,7 +24299,7 @@ höflich	QPV	'h2:flIC
 Höflichkeit	NOM	'h2:flICkaIt
 Höflichkeitsbesuch	NOM	'h2:flICkaItsb@,zu:x
 Höfling	NOM	'h2:flIN
-Höhe	NOM	'h2:h@
+Höhe	NOM	'h2:@
 Höhenangst	NOM	'h2:@n?aNst
 Höhenflug	NOM	'h2:@n,flu:k
 Höhenkrankheit	NOM	'h2:@n,kRaNkhaIt
@@ -24754,10 +24647,10 @@ Homophobie	NOM	homofo'bi:
 Homophon	NOM	homo'fo:n
 Homophonie	NOM	homofo'ni:
 homorgan	QPV	hom?OR'ga:n
-Homosexualität	NOM	,homosEksuali'tE:t
-homosexuell	QPV	'ho:mosEksu,El
-Homosexuelle	NOM	'ho:mosEksu,El@
-Homosexueller	NOM	'ho:mosEksu,El=6
+Homosexualität	NOM	,homozEksuali'tE:t
+homosexuell	QPV	'ho:mozEksu,El
+Homosexuelle	NOM	'ho:mozEksu,El@
+Homosexueller	NOM	'ho:mozEksu,El=6
 homozygot	QPV	,homotsy'go:t
 Homs	NOM	hOms
 Homunkulus	NOM	ho'mUNkulUs
@@ -24790,7 +24683,6 @@ honorig	QPV	ho'no:RIC
 Honorigkeit	NOM	ho'no:RIkkaIt
 Honshu	NOM	'hOnSu
 Hoodie	NOM	'hUdi
-Hoody	NOM	h'o:di:
 Hooligan	NOM	'hu:li,gEn
 Hooliganismus	NOM	huliga'nIsmUs
 Hopfen	NOM	'hOpf=n
@@ -24887,8 +24779,7 @@ hott	INJ	hOt
 Hottehü	NOM	,hOt@'hy:
 House	NOM	haUs
 Houston	NOM	'hju:st@n
-Hrywnja	NOM	h'a:R,yvnja:
-Hub	NOM	hap
+Hub	NOM	hu:p
 Hubarbeitsbühne	NOM	'hu:p?aRbaIts,by:n@
 Hube	NOM	'hu:b@
 Hubei	NOM	hu:b'aI
@@ -24897,8 +24788,8 @@ Hubert	NOM	'hu:bERt
 Hubraum	NOM	'hu:p,RaUm
 Hubschrauber	NOM	'hu:p,SRaUb=6
 Hubschrauberlandeplatz	NOM	'hu:pSRaUb=6,land@plats
-Hubschrauberpilot	NOM	'hupSRaUb=6pi,lo:t
-Hubschrauberpilotin	NOM	'hupSRaUb=6pi,lo:tIn
+Hubschrauberpilot	NOM	'hUpSRaUb=6pi,lo:t
+Hubschrauberpilotin	NOM	'hUpSRaUb=6pi,lo:tIn
 Hubschrauberträger	NOM	'hu:pSRaUb=6,tRE:g=6
 huch	INJ	hu:x
 Hucke	NOM	'hUk@
@@ -24966,17 +24857,14 @@ Hufbeschlag	NOM	'hu:fb@,Sla:k
 Hufe	NOM	'hu:f@
 Hufeisen	NOM	'hu:f,?aIz=n
 hufeisenförmig	QPV	'hu:f?aIz=n,f9RmIC
-Hufeisenumlaufbahn	NOM	h'u:faIz,EnUml,aUfba:n
 Huflattich	NOM	'hu:flatIC
 Huflehrschmiede	NOM	'hu:fle:6,Smi:d@
-Hufrehe	NOM	h'UfRe:@
 Hufschmied	NOM	'hu:f,Smi:t
 Hufschmiede	NOM	'hu:f,Smi:d@
 Hufschuh	NOM	'hu:f,Su:
 Huftier	NOM	'hu:fti:6
 Hugo	NOM	'hu:go
 Huhn	NOM	hu:n
-hujus	QAV	h'u:jUs
 Huk	NOM	hUk
 Huld	NOM	hUlt
 Hulda	NOM	'hUlda
@@ -24984,7 +24872,6 @@ huldigen	VRB	'hUldIg=n
 Huldigung	NOM	'hUldIgUN
 Hulk	NOM	hUlk
 Hulman	NOM	hUlm'a:n
-Hulock	NOM	h'u:lOk
 human	QPV	hu'ma:n
 Humanethologie	NOM	hu'ma:n?etolo,gi:
 Humanismus	NOM	huma'nIsmUs
@@ -25142,7 +25029,7 @@ Hutweide	NOM	'hu:t,vaId@
 Hutze	NOM	'hUts@
 Hutzel	NOM	'hUts=l
 hutzelig	QPV	'hUts@lIC
-Hyäne	NOM	hi'E:n@
+Hyäne	NOM	hy'E:n@
 Hyazinth	NOM	hya'tsInt
 Hyazinthe	NOM	hya'tsInt@
 hybrid	QPV	hy'bRi:t
@@ -25163,11 +25050,11 @@ Hydrid	NOM	hy'dRi:t
 Hydrochorie	NOM	hydRoko'Ri:
 hydrogen	QPV	hydRo'ge:n
 Hydrogenium	NOM	hydRo'ge:n<iUm
-Hydrokortison	NOM	'hydRokoRti,zo:n
+Hydrokortison	NOM	'hYdRokoRti,zo:n
 Hydrologie	NOM	hydRolo'gi:
 hydrologisch	QPV	hydRo'lo:gIS
 Hydrolyse	NOM	hydRo'ly:z@
-Hydrometeor	NOM	'hydRomete,o:6
+Hydrometeor	NOM	'hYdRomete,o:6
 Hydrometer	NOM	,hydRo'me:t=6
 Hydronym	NOM	,hydRo'ny:m
 Hydronymie	NOM	,hydRony'mi:
@@ -25295,14 +25182,12 @@ Iberien	NOM	i'be:Ri@n
 Ibis	NOM	'i:bIs
 Ibiza	NOM	i'bItsa
 Ibizenker	NOM	ibi'tsENk=6
-Ibotensäure	NOM	'i:bo:t,EnzO2R@
 Icherzähler	NOM	'IC?E6,tsE:l=6
 Ichroman	NOM	'ICRo,ma:n
 Ichthyologie	NOM	ICt<iolo'gi:
 Ichthyosaurier	NOM	ICtyo'zaUR<i=6
 Ichthyosis	NOM	ICty'o:zIs
 Icon	NOM	'aIk=n
-Icosensäure	NOM	'i:ko:z,EnzO2R@
 Idafeld	NOM	'i:da,fElt
 Idaho	NOM	'aId@hoU
 ideal	QPV	ide'a:l
@@ -25773,7 +25658,7 @@ Ingeniosität	NOM	Ingen<iozi'tE:t
 Ingenium	NOM	In'ge:n<iUm
 Ingewahrsamnahme	NOM	Ing@'va:6zam,na:m@
 Ingo	NOM	'INgo
-Ingolstadt	NOM	'iNgOl,Stat
+Ingolstadt	NOM	'INgOl,Stat
 Ingrediens	NOM	In'gRe:d<iEns
 Ingredienz	NOM	IngRe'd<iEnts
 Ingrid	NOM	'INgRi:t
@@ -26329,7 +26214,7 @@ inzestuös	QPV	IntsEstu'2:s
 inzident	QPV	,Intsi'dEnt
 Inzidenz	NOM	Intsi'dEnts
 Inzucht	NOM	'In,tsUxt
-Ion	NOM	i'o:n
+Ion	NOM	<io:n
 Ionenantrieb	NOM	'<io:n@n,?antRi:p
 Ionenbindung	NOM	i'o:n@n,bIndUN
 Ionenfalle	NOM	'<io:n@n,fal@
@@ -26438,12 +26323,12 @@ Ischämie	NOM	IsCE'mi:
 Ische	NOM	'IS@
 Ischewsk	NOM	IS'E:vsk
 Ischgl	NOM	'ISg=l
-Ischia	NOM	'iskia
+Ischia	NOM	'Iskia
 Ischias	NOM	'IsC<ias
 Ischim	NOM	I'Si:m
 Ischorisch	NOM	IS'o:RIS
 isentrop	QPV	izEn'tRo:p
-isiXhosa	NOM	isi'ko:sa
+isiXhosa	NOM	izi'ko:za
 Isländer	NOM	'i:s,lEnd=6
 Isländerin	NOM	'i:s,lEnd@RIn
 Isländisch	NOM	'i:s,lEndIS
@@ -26725,7 +26610,6 @@ japsen	VRB	'japs=n
 Jargon	NOM	ZaR'gON
 Jarl	NOM	jaRl
 Jarmulke	NOM	'ja:6,mUlk@
-Jaroslawa	NOM	j'aROsl,ava:
 Jaroslawl	NOM	ja:RO'slav=l
 Jarowisation	NOM	jaRoviza'ts<io:n
 jarowisieren	VRB	jaRovi'zi:R@n
@@ -26738,7 +26622,7 @@ Jauche	NOM	'jaUx@
 jauchzen	VRB	'jaUxts=n
 jaulen	VRB	'jaUl@n
 Jaunde	NOM	ja'?Und@
-Jause	NOM	'jaUs@
+Jause	NOM	'jaUz@
 Java	NOM	'ja:va
 Javanisch	NOM	ja'va:nIS
 javanisch	QPV	ja'va:nIS
@@ -26751,7 +26635,6 @@ jazzen	VRB	'dZEs=n
 Jazzmusik	NOM	'dZEsmu,zi:k
 Jazzmusiker	NOM	'dZEs,mu:zIk=6
 Jazzpianist	NOM	'dZEspia,nIst
-Jazzrock	NOM	j'atsROk
 je	QAV:ADD:INJ	je:
 Jean	NOM	dZi:n
 Jeannette	NOM	Za'nEt
@@ -26789,27 +26672,22 @@ Jesaja	NOM	je'za:ja
 Jeschken	NOM	'jESk=n
 Jeside	NOM	je'zi:d@
 Jesses	INJ	'jEs@s
-Jessica	NOM	j'Esi:k,a:
 Jesuit	NOM	jezu'i:t
 Jesuitenschule	NOM	jezu'i:t=n,Su:l@
 Jesus	NOM	'je:zUs
 Jet	NOM	dZEt
 Jetlag	NOM	'dZEtlEg
-Jetski	NOM	j'Etski:
 jetzig	QPV	'jEtsIC
 jeuen	VRB	'Z2:@n
 jeweilig	QPV	'je:,vaIlIC
 jeweils	QAV	'je:vaIls
-Jewpatorija	NOM	j'Evpat,o:Ri:j,a:
 Jiddisch	NOM	'jIdIS
 jiddisch	QPV	'jIdIS
 Jiddischismus	NOM	jIdI'SIsmUs
 Jiddismus	NOM	jI'dIsmUs
 Jiddist	NOM	jI'dIst
 Jieper	NOM	'ji:p=6
-Jin	NOM	j'i:n
 Jingoismus	NOM	dZINgo'IsmUs
-Jinyu	NOM	j'i:ny:,u:
 Jischuw	NOM	jI'Su:f
 Jive	NOM	dZaIf
 Joachim	NOM	jo'?axIm
@@ -26827,13 +26705,12 @@ jodieren	VRB	jo'di:R@n
 Jodler	NOM	'jo:dl=6
 Jodtablette	NOM	'jo:tta,blEt@
 Jodwasserstoff	NOM	,jo:t'vas=6StOf
-Joel	NOM	j'2:l
 Jofikator	NOM	jOfi'ka:to:6
 joggen	VRB	'dZOg=n
 Jogger	NOM	'dZOg=6
 Jogging	NOM	'dZOgIN
 Jogginghose	NOM	'dZOgIN,ho:z@
-Joghurt	NOM	'jo:kURt
+Joghurt	NOM	'jo:gURt
 Johann	NOM	'jo:han
 Johanna	NOM	,jo'hana
 Johannes	NOM	jo'han@s
@@ -26869,7 +26746,7 @@ Joule	NOM	dZaUl
 Journaille	NOM	ZUR'nalj@
 Journal	NOM	ZUR'na:l
 Journalismus	NOM	,ZURna'lIsmUs
-Journalist	NOM	dZURna'lIst
+Journalist	NOM	ZURna'lIst
 Journalistik	NOM	dZURna'lIstIk
 Journalistin	NOM	dZURna'lIstIn
 journalistisch	QPV	ZURna'lIstIS
@@ -26917,7 +26794,6 @@ Judikative	NOM	judika'ti:v@
 Judith	NOM	'ju:dIt
 judiziell	QPV	judi'ts<iEl
 Judo	NOM	'dZu:do
-Judogi	NOM	j'u:do:g,i:
 Judoka	NOM	ju'do:ka
 Jüdin	NOM	'jy:dIn
 jüdisch	QPV	'jy:dIS
@@ -27107,7 +26983,7 @@ Kabod	NOM	ka'bo:t
 Kabriolett	NOM	kabRio'lEt
 Kabuff	NOM	ka'bUf
 Kabuki	NOM	ka'bu:ki
-Kabul	NOM	ka'bu:l
+Kabul	NOM	'ka:bUl
 Kabylei	NOM	kaby'laI
 Kabylisch	NOM	,ka'by:lIS
 Kachel	NOM	'kax=l
@@ -27121,7 +26997,6 @@ Kackwurst	NOM	'kakvURst
 Kadaver	NOM	ka'da:v=6
 Kadavergehorsam	NOM	ka'da:v=6g@,ho:6za:m
 Kadaverin	NOM	kadave'Ri:n
-Kaddig	NOM	k'adIC
 Kaddisch	NOM	ka'di:S
 Kadenz	NOM	ka'dEnts
 Kader	NOM	'ka:d=6
@@ -27139,7 +27014,7 @@ Kälbchen	NOM	'kElpC@n
 Kälbermagen	NOM	'kElb=6,ma:g=n
 Kälte	NOM	'kElt@
 Kälteeinbruch	NOM	'kElt@,?aInbRUx
-kälteliebend	QPV	'kElt@,li:b=mt
+kälteliebend	QPV	'kElt@,li:b=nt
 Kältepol	NOM	'kElt@,po:l
 Kälteschutz	NOM	'kElt@,SUts
 Kältetoter	NOM	'kElt@,to:t=6
@@ -27161,7 +27036,7 @@ Känozoikum	NOM	kEno'tso:ikUm
 Käppi	NOM	'kEpi
 Kärnten	NOM	'kERnt=n
 kärntnerisch	QPV	'kERntn@RIS
-Käse	NOM	'ke:z@
+Käse	NOM	'kE:z@
 Käseblatt	NOM	'kE:z@,blat
 Käsebrötchen	NOM	'kE:z@,bR2:tC@n
 Käsebrot	NOM	'kE:z@,bRo:t
@@ -27400,7 +27275,6 @@ Kamerun	NOM	kam@'Ru:n
 Kameruner	NOM	kam@'Ru:n=6
 Kamerunerin	NOM	'kam@Ru:n@RIn
 kamerunisch	QPV	'kam@Ru:nIS
-Kami	NOM	k'ami:
 Kamikaze	NOM	,kami'ka:ts@
 Kamille	NOM	ka'mIl@
 Kamillentee	NOM	ka'mIl@nte:
@@ -27506,7 +27380,7 @@ Kanne	NOM	'kan@
 kannelieren	VRB	kan@'li:R@n
 Kannibale	NOM	kani'ba:l@
 Kannibalismus	NOM	kaniba'lIsmUs
-Kanon	NOM	k'ano:n
+Kanon	NOM	'ka:nOn
 Kanonade	NOM	kano'na:d@
 Kanone	NOM	ka'no:n@
 Kanonenboot	NOM	ka'no:n@n,bo:t
@@ -27667,7 +27541,6 @@ karamellfarben	QPV	kaRa'mEl,faRb=n
 karamellisieren	VRB	kaRamEli'zi:R@n
 Karantanien	NOM	kaRan'ta:n<i@n
 Karaoke	NOM	kaRa'o:k@
-Karas	NOM	k'aRa:s
 Karat	NOM	ka'Ra:t
 Karate	NOM	ka'Ra:t@
 Karateka	NOM	kaRa'te:ka
@@ -27736,7 +27609,7 @@ Karnevalstag	NOM	'kaRn@vals,ta:k
 Karnevalsumzug	NOM	'kaRn@vals,?Umtsu:k
 Karnevalszeit	NOM	'kaRn@vals,tsaIt
 Karnies	NOM	kaR'ni:s
-Karniese	NOM	kaR'ni:s@
+Karniese	NOM	kaR'ni:z@
 Karnivore	NOM	kaRni'vo:R@
 Karo	NOM	'ka:Ro
 Karoass	NOM	'ka:Ro,?as
@@ -27865,7 +27738,6 @@ Kasbah	NOM	'kasba
 Kaschau	NOM	'kaSaU
 Kaschemme	NOM	ka'SEm@
 kaschen	VRB	'kaS=n
-Kaschgaisch	NOM	k'aSga:,IS
 kaschieren	VRB	ka'Si:R@n
 Kaschmir	NOM	'kaSmi:6
 Kaschmirschal	NOM	'kaSmi:6,Sa:l
@@ -27930,7 +27802,7 @@ kastrieren	VRB	kas'tRi:R@n
 Kasuar	NOM	kazu'a:6
 Kasuistik	NOM	kazu'IstIk
 kasuistisch	QPV	kazu'IstIS
-Kasus	NOM	'ka:zu:s
+Kasus	NOM	'ka:zUs
 Kasusgrammatik	NOM	'ka:zUsgRa,matIk
 Kasusrektion	NOM	'ka:zUsREk,ts<io:n
 Kasusrolle	NOM	'ka:zUs,ROl@
@@ -27954,7 +27826,6 @@ Katalysatorauto	NOM	kataly'za:to:6,?aUto
 Katalyse	NOM	kata'ly:z@
 katalytisch	QPV	kata'ly:tIS
 Katamaran	NOM	,katama'Ra:n
-Katana	NOM	k'atan,a:
 Katapher	NOM	ka'taf=6
 Kataphora	NOM	ka'tafoRa
 Kataphrakt	NOM	kata'fRakt
@@ -27981,7 +27852,7 @@ Katechese	NOM	katE'Ce:z@
 Katechet	NOM	katE'Ce:t
 Katechismus	NOM	katE'CIsmUs
 Katechismusunterricht	NOM	katE'CIsmUs,?Unt=6RICt
-Katechumene	NOM	katECu'men@
+Katechumene	NOM	katECu'me:n@
 Kategorie	NOM	,katego'Ri:
 kategorisch	QPV	kate'go:RIS
 kategorisieren	VRB	kategoRi'zi:R@n
@@ -28224,7 +28095,6 @@ Keramik	NOM	ke'Ra:mIk
 Keramikerin	NOM	ke'Ra:mIk@RIn
 keramisch	QPV	ke'Ra:mIS
 Keratin	NOM	keRa'ti:n
-Keratoconjunctivitis	NOM	k'e:Rat,o:kOnj,Unkti:v,i:tIs
 Keratolyse	NOM	keRato'ly:z@
 Keratometer	NOM	keRato'me:t=6
 Kerbe	NOM	'kERb@
@@ -28275,7 +28145,6 @@ Kernwaffentest	NOM	'kERnvaf=n,tEst
 Kerogen	NOM	keRo'ge:n
 Kerosin	NOM	keRo'zi:n
 Kerosinpreis	NOM	keRo'zi:n,pRaIs
-Kerry	NOM	k'ERi:
 Kerstin	NOM	'kERstIn
 Kertsch	NOM	kERtS
 Kerze	NOM	'kERts@
@@ -28335,7 +28204,6 @@ Khakihut	NOM	'ka:ki,hu:t
 Khan	NOM	ka:n
 Khartum	NOM	kaR'tu:m
 Khmer	NOM	kme:6
-Khoisan	NOM	k'a:h,o:i:z,a:n
 Khomas	NOM	'ko:mas
 Kibbuz	NOM	kI'bu:ts
 Kibbuznik	NOM	kI'bu:tsnIk
@@ -28397,8 +28265,6 @@ Kikongo	NOM	ki'kONgo
 Kikuyu	NOM	ki'ku:ju
 Kilbe	NOM	'kIlb@
 Kilbi	NOM	kIlbi
-Kildare	NOM	k'Ilda:R@
-Kilkenny	NOM	k'Ilk@n,i:
 Killefit	NOM	'kIl@,fIt
 killen	VRB	'kIl@n
 Killer	NOM	'kIl=6
@@ -28408,7 +28274,7 @@ Killerwal	NOM	'kIl=6,va:l
 Kilo	NOM	'ki:lo
 Kilobyte	NOM	kilo'baIt
 Kilogramm	NOM	kilo'gRam
-Kilometer	NOM	'ki:lo,me:t=6
+Kilometer	NOM	,kilo'me:t=6
 kilometerlang	QPV	kilo'me:t=6laN
 Kilometerzähler	NOM	kilo'me:t=6,tsE:l=6
 Kiloparsec	NOM	'ki:lopaR,zEk
@@ -28436,7 +28302,7 @@ Kinderbett	NOM	'kInd=6,bEt
 Kinderbibel	NOM	'kInd=6,bi:b=l
 Kinderbuch	NOM	'kInd=6,bu:x
 Kinderbuchautor	NOM	'kInd=6bu:x,?aUto:6
-Kinderbuchautorin	NOM	'kind=6bu:x?aU,to:RIn
+Kinderbuchautorin	NOM	'kInd=6bu:x?aU,to:RIn
 Kinderbuchverlag	NOM	'kInd=6bu:xfE6,la:k
 Kinderchirurg	NOM	'kInd=6Ci,RURk
 Kinderchor	NOM	'kInd=6,ko:6
@@ -28549,8 +28415,6 @@ Kinematograph	NOM	kinemato'gRa:f
 kinematographisch	QPV	kinemato'gRa:fIS
 Kinesiologie	NOM	,kinez<iolo'gi:
 Kinetik	NOM	ki'ne:tIk
-Kingston	NOM	k'INsto:n
-Kingstown	NOM	k'INstOvn
 Kinkerlitzchen	NOM	'kINk=6,lItsC=n
 Kinn	NOM	kIn
 Kinnhaken	NOM	'kIn,ha:k=n
@@ -28567,7 +28431,6 @@ Kinosaal	NOM	'ki:no,za:l
 Kinshasa	NOM	kIn'Sa:za
 Kiosk	NOM	'ki:Osk
 Kioskbetreiber	NOM	'ki:Oskb@,tRaIb=6
-Kip	NOM	k'i:p
 Kipfl	NOM	'kIpf=l
 Kippa	NOM	'kIpa
 Kippe	NOM	'kIp@
@@ -28632,9 +28495,8 @@ Kiribatier	NOM	,kiRi'ba:t<i=6
 Kiribatierin	NOM	,kiRi'ba:t<i@RIn
 Kiribatisch	NOM	kiRi'ba:tIS
 kiribatisch	QPV	,kiRi'ba:tIS
-Kirmes	NOM	'ki6m@s
+Kirmes	NOM	'kIRm@s
 Kirmeskuchen	NOM	'kIRm@s,ku:x=n
-Kirow	NOM	k'i:Ro:f
 kirre	QPV	'kIR@
 kirren	VRB	'kIR@n
 Kirsch	NOM	kIRS
@@ -28672,7 +28534,6 @@ kitzeln	VRB	'kIts=ln
 Kitzler	NOM	'kItsl=6
 Kiwi	NOM	'ki:vi
 Kiwifrucht	NOM	'ki:vi,fRUxt
-Kjetil	NOM	k'a:je:t,i:l
 Klaas	NOM	kla:s
 Klabautermann	NOM	kla'baUt=6,man
 klacken	VRB	'klak=n
@@ -29108,7 +28969,6 @@ Knechtschaft	NOM	'knECtSaft
 kneifen	VRB	'knaIf=n
 Kneifer	NOM	'knaIf=6
 Kneifzange	NOM	'knaIftsaN@
-Kneipchen	NOM	kn'aIpC@n
 Kneipe	NOM	'knaIp@
 Knesset	NOM	'knEsEt
 Knete	NOM	'kne:t@
@@ -29157,7 +29017,6 @@ Knoblauchpresse	NOM	'kno:plaUx,pREs@
 Knoblauchzehe	NOM	'kno:plaUx,tse:@
 Knochen	NOM	'knOx=n
 Knochenarbeit	NOM	'knOx=n,?aRbaIt
-Knochenbeigabe	NOM	kn'Ox@nb,aIga:b@
 Knochenbruch	NOM	'knOx=n,bRUx
 Knochendichte	NOM	'knOx=n,dICt@
 Knochendichtemessung	NOM	'knOx=ndICt@,mEsUN
@@ -29391,7 +29250,7 @@ Kohlenkiste	NOM	'ko:l@n,kIst@
 Kohlenmangel	NOM	'ko:l@n,maN=l
 Kohlenmonoxid	NOM	,ko:l@nmonO'ksi:t
 Kohlenmonoxidvergiftung	NOM	ko:l@n'mo:nOksi:tfE6,gIftUN
-Kohlenmonoxydvergiftung	NOM	ko:l@n'mo:nOksi:tfE6,gIftUN
+Kohlenmonoxydvergiftung	NOM	ko:l@n'mo:nOksy:tfE6,gIftUN
 Kohlensäure	NOM	'ko:l@n,zOYR@
 kohlensäurehaltig	QPV	'ko:l@nzOYR@,haltIC
 Kohlenschaufel	NOM	'ko:l@n,SaUf=l
@@ -29439,7 +29298,7 @@ Kokke	NOM	'kOk@
 Kokkus	NOM	'kO,kus
 Kokolores	NOM	koko'lo:R@s
 Kokon	NOM	ko'ko:n
-Kokos	NOM	'ko:kos
+Kokos	NOM	'ko:kOs
 Kokosinseln	NOM	'ko:kOs,?Inz=ln
 Kokosmilch	NOM	'ko:kOs,mIlC
 Kokosnuss	NOM	'ko:kos,nUs
@@ -29599,7 +29458,6 @@ Kommode	NOM	kO'mo:d@
 Kommodore	NOM	kOmo'do:R@
 kommun	QPV	kO'mu:n
 kommunal	QPV	kOmu'na:l
-Kommunalanleihe	NOM	k'Omu:n,alanl,aI@
 Kommunalbehörde	NOM	kOmu'na:lb@,h2:6d@
 Kommunalpolitiker	NOM	kOmu'na:lpo,li:tIk=6
 Kommunalpolitikerin	NOM	kOmu'na:lpo,li:tIk@RIn
@@ -29839,7 +29697,7 @@ Konkubine	NOM	kOnku'bi:n@
 Konkupiszenz	NOM	kOnkupIs'tsEnts
 Konkurrent	NOM	kOnkU'REnt
 Konkurrentin	NOM	kOnkU'REntIn
-Konkurrenz	NOM	,kOnkU'REnts
+Konkurrenz	NOM	,kONkU'REnts
 konkurrenzfähig	QPV	kONkU'REnts,fE:IC
 Konkurrenzfirma	NOM	kONkU'REnts,fIRma
 konkurrieren	VRB	kOnkU'Ri:R@n
@@ -30105,9 +29963,9 @@ Koordinatensystem	NOM	ko?ORdi'na:t=nzYs,te:m
 Koordination	NOM	ko?ORdina'ts<io:n
 koordinieren	VRB	ko?ORdi'ni:R@n
 Kopeke	NOM	ko'pe:k@
-Kopenhagen	NOM	,kop@n'ha:g=n
-Kopenhagener	NOM:QPV	,kop=m'ha:g@n=6
-Kopenhagenerin	NOM	,kop=m'ha:g@n@RIn
+Kopenhagen	NOM	,kop=n'ha:g=n
+Kopenhagener	NOM:QPV	,kop=n'ha:g@n=6
+Kopenhagenerin	NOM	,kop=n'ha:g@n@RIn
 Kopf	NOM	kOpf
 Kopfairbag	NOM	'kOpf,?E:6bEk
 Kopfbahnhof	NOM	'kOpfba:n,ho:f
@@ -30357,7 +30215,6 @@ Kostüm	NOM	kOs'ty:m
 Kostümbildner	NOM	kOs'ty:m,bIldn=6
 Kostverächter	NOM	'kOstfE6,?ECt=6
 Kot	NOM	ko:t
-Kotatsu	NOM	k'o:tatz,u:
 Kotau	NOM	ko'taU
 Kotauhaltung	NOM	ko'taU,haltUN
 Kotava	NOM	ko'tava
@@ -30768,7 +30625,7 @@ Kripo	NOM	'kRi:po
 Krippe	NOM	'kRIp@
 Krippenplatz	NOM	'kRIp=n,plats
 Krippenspiel	NOM	'kRIp=n,Spi:l
-Krippentod	NOM	'kRIp=m,to:t
+Krippentod	NOM	'kRIp=n,to:t
 Krise	NOM	'kRi:z@
 kriseln	VRB	'kRi:z=ln
 Krisenbewältigung	NOM	'kRi:z=nb@,vEltIgUN
@@ -30905,9 +30762,8 @@ Kuckucksspucke	NOM	'kUkUks,SpUk@
 Kuckucksuhr	NOM	'kUkUks,?u:6
 Kuddelmuddel	NOM	'kUd=l,mUd=l
 Kübel	NOM	'ky:b=l
-Küche	NOM	'ky:C@
+Küche	NOM	'kYC@
 Küchenabfall	NOM	'kYC=n,?apfal
-Küchenabluft	NOM	k'yC@n,ablUft
 Küchenarbeit	NOM	'kYC=n,?aRbaIt
 Küchenbank	NOM	'kYC=n,baNk
 Küchenbord	NOM	'kYC=n,bORt
@@ -31257,7 +31113,7 @@ Kursteilnehmer	NOM	'kURstaIl,ne:m=6
 Kursteilnehmerin	NOM	'kURstaIl,ne:m@RIn
 Kurswagen	NOM	'kURs,va:g=n
 Kurswechsel	NOM	'kURs,vEks=l
-Kurt	NOM	ku6t
+Kurt	NOM	kU6t
 Kurtine	NOM	kUR'ti:n@
 Kurtisane	NOM	kURti'za:n@
 Kurtourismus	NOM	'ku:6tu,RIsmUs
@@ -31333,9 +31189,8 @@ Kuwaiter	NOM	ku'vaIt=6
 Kuwaiterin	NOM	ku'vaIt@RIn
 kuwaitisch	QPV	ku'vaItIS
 Kwanyama	NOM	k<ua'nja:ma:
-Kwanza	NOM	k'a:v,antsa:
 Kwass	NOM	kvas
-Kwidzyn	NOM	'kfidzIn
+Kwidzyn	NOM	'kfIdzIn
 Kybernetik	NOM	,kybER'ne:tIk
 Kykladen	NOM	ky'kla:d=n
 Kyma	NOM	'ky:ma
@@ -31349,10 +31204,7 @@ Kyphose	NOM	ky'fo:z@
 kyrillisch	QPV	ky'RIlIS
 Kyrilliza	NOM	ky'RIlitsa
 Kyu	NOM	kju:
-Kyudo	NOM	k'y:u:d,o:
-Kyushu	NOM	k'y:Ush,u:
 Laab	NOM	la:p
-Laabla	NOM	l'a:bla:
 Lab	NOM	la:p
 Labe	NOM	'la:b@
 Label	NOM	'le:b=l
@@ -31383,7 +31235,7 @@ labyrinthartig	QPV	laby'RInt,?a:6tIC
 labyrinthisch	QPV	laby'RIntIS
 Labyrinthodontier	NOM	laby'RInto,dOnt<i=6
 Lachanfall	NOM	'lax?an,fal
-Lache	NOM	'lax@
+Lache	NOM	'la:x@
 Lachen	NOM	'lax=n
 lachen	VRB	'lax=n
 Lacher	NOM	'lax=6
@@ -31454,7 +31306,6 @@ Lädchen	NOM	'lE:tC@n
 lädieren	VRB	lE'di:R@n
 lähmen	VRB	'lE:m@n
 Lähmung	NOM	'lE:mUN
-Lälles	NOM	l'El@s
 Lämpchen	NOM	'lEmpC@n
 Länderchef	NOM	'lEnd=6,SEf
 Ländercode	NOM	'lEnd=6,ko:t
@@ -31515,7 +31366,7 @@ laff	QPV	laf
 Laffe	NOM	'laf@
 Lage	NOM	'la:g@
 Lagebericht	NOM	'la:g@b@,RICt
-Lagenschwimmen	NOM	'la:g=N,SvIm@n
+Lagenschwimmen	NOM	'la:g=n,SvIm@n
 Lager	NOM	'la:g=6
 Lagerarbeiter	NOM	'la:g=6,?aRbaIt=6
 Lagerarbeiterin	NOM	'la:g=6,?aRbaIt@RIn
@@ -31892,7 +31743,7 @@ Latium	NOM	'la:tsiUm
 latreutisch	QPV	la'tROYtIS
 Latrie	NOM	la'tRi:
 Latrine	NOM	la'tRi:n@
-Latsche	NOM	'latS@
+Latsche	NOM	'la:tS@
 latschen	VRB	'la:tS=n
 Latschen	NOM	'la:tS=n
 Latte	NOM	'lat@
@@ -32001,7 +31852,6 @@ Lavendelhonig	NOM	la'vEnd=l,ho:nIC
 Lavendelweide	NOM	la'vEnd=l,vaId@
 lavieren	VRB	la'vi:R@n
 Lavoir	NOM	la'v<oa:6
-Lavukaleve	NOM	l'avu:k,ale:v@
 Lawine	NOM	la'vi:n@
 Lawinenabgang	NOM	la'vi:n@n,?apgaN
 Lawinengefahr	NOM	la'vi:n@ng@,fa:6
@@ -32026,7 +31876,7 @@ Lebedame	NOM	'le:b@,da:m@
 Lebemann	NOM	'le:b@,man
 Leben	NOM	'le:b=n
 leben	VRB	'le:b=n
-lebend	QPV	'le:b=mt
+lebend	QPV	'le:b=nt
 Lebendgewicht	NOM	'le:b=ntg@,vICt
 lebendig	QPV	le'bEndIC
 Lebensabend	NOM	'le:b=ns,?a:b=nt
@@ -32050,11 +31900,10 @@ Lebensgefährtin	NOM	'le:b=nsg@,fE:6tIn
 Lebensgefahr	NOM	'le:b=nsg@,fa:6
 Lebensgeschichte	NOM	'le:b=nsg@,SICt@
 Lebensgrundlage	NOM	'le:b=ns,gRUntla:g@
-Lebenshaltungskosten	NOM	'le:b=mshaltUNs,kOst=n
+Lebenshaltungskosten	NOM	'le:b=nshaltUNs,kOst=n
 Lebensinhalt	NOM	'le:b=ns,?Inhalt
 Lebensjahr	NOM	'le:b=ns,ja:6
-lebenslänglich	QPV	'le:b=ms,lENlIC
-lebenslang	QPV	l'e:b@nsl,aN
+lebenslänglich	QPV	'le:b=ns,lENlIC
 Lebenslauf	NOM	'le:b=ns,laUf
 Lebenslust	NOM	'le:b=ns,lUst
 lebenslustig	QPV	'le:b=ns,lUstIC
@@ -32158,7 +32007,7 @@ Ledertasche	NOM	'le:d=6,taS@
 Lederware	NOM	'le:d=6,va:R@
 ledig	QPV	'le:dIC
 lediglich	QAV	'le:dIklIC
-Lee	NOM	l'e:
+Lee	NOM	le:
 Leeds	NOM	li:ts
 leer	QPV	le:6
 leerbacken	VRB	'le:6,bak=n
@@ -32333,7 +32182,6 @@ Leidwesen	NOM	'laIt,ve:z=n
 Leiendecker	NOM	'laI@n,dEk=6
 Leierer	NOM	'laI@R=6
 Leierkasten	NOM	'laI=6,kast=n
-Leif	NOM	l'aIf
 Leiharbeit	NOM	'laI?aRbaIt
 Leihauto	NOM	'laI,?aUto
 leihen	VRB	'laI@n
@@ -32415,7 +32263,6 @@ Lektorat	NOM	lEkto'Ra:t
 Lektüre	NOM	lEk'ty:R@
 Lemberg	NOM	'lEm,bERk
 Lemgo	NOM	'lEmgo
-Lemken	NOM	l'Emk@n
 Lemma	NOM	'lEma
 lemmatisieren	VRB	lEmati'zi:R@n
 Lemming	NOM	'lEmIN
@@ -32442,14 +32289,12 @@ lenzen	VRB	'lEnts=n
 Lenzing	NOM	'lEntsIN
 Lenzpumpe	NOM	'lEnts,pUmp@
 Leo	NOM	'le:o
-Leokadia	NOM	l'e:o:k,adi:,a:
 Leon	NOM	'le:On
 Leoniden	NOM	leo'ni:d=n
 Leonie	NOM	leo'ni:
 Leopard	NOM	leo'paRt
 Leopardenfell	NOM	leo'paRd=n,fEl
 Leopoldstadt	NOM	'le:opOlt,Stat
-Lepcha	NOM	l'EpCa:
 Lepidopterologe	NOM	lepidOpteRo'lo:g@
 Lepidopterologie	NOM	lepidOpteRolo'gi:
 Lepra	NOM	'le:pRa
@@ -32568,7 +32413,6 @@ Leviratsehe	NOM	levi'Ra:ts,?e:@
 Levitation	NOM	levita'ts<io:n
 levitieren	VRB	levi'ti:R@n
 Levitikus	NOM	le'vi:tikUs
-Levuka	NOM	l'e:vu:k,a:
 levurozid	QPV	,le:vuRo'tsi:t
 Lew	NOM	lEf
 Lexem	NOM	lE'kse:m
@@ -32609,15 +32453,15 @@ Libertin	NOM	libER'tE~
 libidinös	QPV	libidi'n2:s
 Libido	NOM	li'bi:do
 Liborius	NOM	li'bo:R<iUs
-Libourne	NOM	li'buRn
+Libourne	NOM	li'bURn
 Librationspunkt	NOM	libRa'ts<ions,pUNkt
 Libretto	NOM	li'bREto
-Libreville	NOM	libR@'vil
+Libreville	NOM	libR@'vIl
 Libussa	NOM	li'bUsa
 Libyen	NOM	'li:b<i@n
 Libyer	NOM	'li:b<i=6
 Libyerin	NOM	'li:b<i@RIn
-libysch	QPV	'li:bIS
+libysch	QPV	'li:bYS
 Lichenologie	NOM	liCenolo'gi:
 Licht	NOM	lICt
 licht	QPV	lICt
@@ -32673,7 +32517,6 @@ Lichtung	NOM	'lICtUN
 Lichtverschmutzung	NOM	'lICtfE6,SmUtsUN
 Lichtwoche	NOM	'lICt,vOx@
 Lid	NOM	li:t
-Lidocain	NOM	l'i:do:k,aIn
 lidschäftig	QPV	'li:t,SEftIC
 Lidschatten	NOM	'li:tSat=n
 lieb	QPV	li:p
@@ -32780,7 +32623,6 @@ Ligand	NOM	li'gant
 Ligatur	NOM	liga'tu:6
 Liger	NOM	'li:g=6
 Lignin	NOM	lI'gni:n
-Lignozerinsäure	NOM	l'Igno:ts,e:RInz,O2R@
 Ligurien	NOM	li'gu:Ri@n
 Ligurisch	NOM	li'gu:RIS
 Liguster	NOM	li'gUst=6
@@ -32796,7 +32638,6 @@ Lilian	NOM	'li:l<ia:n
 Lilie	NOM	'li:l<i@
 Liliengewächs	NOM	'li:l<i@ng@,vEks
 Liliputaner	NOM	lilipu'ta:n=6
-Lilongwe	NOM	l'i:lONv@
 Lima	NOM	'li:ma
 Limande	NOM	li'mand@
 Limassol	NOM	lima'so:l
@@ -32875,7 +32716,6 @@ linksrekursiv	QPV	'lINksRekUR,zi:f
 linksrheinisch	QPV	'lINks,RaInIS
 Linksschuss	NOM	'lINks,SUs
 Linksterrorismus	NOM	'lINkstERo,RIsmUs
-Linnea	NOM	l'Ine:,a:
 Linolensäure	NOM	lino'le:n,zOYR@
 Linoleum	NOM	lino'le:Um
 Linolsäure	NOM	li'no:l,zOYR@
@@ -32886,7 +32726,6 @@ Linsensuppe	NOM	'lInz=n,zUp@
 Linus	NOM	'li:nUs
 Linux	NOM	'li:nUks
 Linz	NOM	lInts
-Lipezk	NOM	l'i:pEtsk
 Lipid	NOM	li'pi:t
 Lipom	NOM	li'po:m
 lipophil	QPV	lipo'fi:l
@@ -32976,7 +32815,7 @@ lizenziert	QPV	litsEn'tsi:6t
 Lizenzvertrag	NOM	li'tsEntsfE6,tRa:k
 Ljubljana	NOM	lju'blja:na
 Lkw	NOM	Elka've:
-Loamsiada	NOM	'lo6msi6d=6
+Loamsiada	NOM	'lO6msi6d=6
 Lob	NOM	lo:p
 Lobby	NOM	'lObi
 Lobbying	NOM	'lObiIN
@@ -33103,7 +32942,6 @@ Lohnpolitik	NOM	'lo:npoli,ti:k
 Lohnsteuer	NOM	'lo:n,StOY=6
 Lohnsteuerkarte	NOM	'lo:nStOY=6,kaRt@
 Loipe	NOM	'lOYp@
-Loire	NOM	l'o:i:R@
 Lojban	NOM	'lo:Zba:n
 Lok	NOM	lOk
 Lokal	NOM	lo'ka:l
@@ -33161,7 +32999,7 @@ losbrechen	VRB	'lo:s,bREC=n
 Losbude	NOM	'lo:s,bu:d@
 lose	QPV	'lo:z@
 losen	VRB	'lo:z=n
-Loser	NOM	'lu:z=6
+Loser	NOM	'lo:z=6
 losfahren	VRB	'lo:s,fa:R@n
 losflitzen	VRB	'lo:s,flIts=n
 losgehen	VRB	'lo:s,ge:@n
@@ -33199,17 +33037,16 @@ Lotusgeburt	NOM	'lo:tUsg@,bu:6t
 Louisiana	NOM	,lui'z<ia:na
 Lounge	NOM	laUndZ
 Louvre	NOM	'lu:vR@
-Louvres	NOM	l'u:vR@s
 Lover	NOM	'lav=6
 loyal	QPV	lo'ja:l
 Loyalität	NOM	lojali'tE:t
 Luanda	NOM	'l<uanda
-Lublin	NOM	'lublin
+Lublin	NOM	'lUblin
 Lubrikation	NOM	lubRika'ts<io:n
 Lucca	NOM	'lUka
 Luchs	NOM	lUks
 Luchsfell	NOM	'lUks,fEl
-Lucia	NOM	lu'tsia
+Lucia	NOM	'lu:ts<ia
 lucianisch	QPV	lu'ts<ia:nIS
 Luddismus	NOM	la'dIsmUs
 Luddit	NOM	la'dit
@@ -33395,7 +33232,7 @@ lupfen	VRB	'lUpf=n
 Lupfer	NOM	'lUpf=6
 Lupine	NOM	lu'pi:n@
 Lupulin	NOM	lupu'li:n
-Lurch	NOM	lu6x
+Lurch	NOM	lU6x
 Lusaka	NOM	lu'za:ka
 Lusche	NOM	'lUS@
 luschern	VRB	'lu:S=6n
@@ -33422,7 +33259,6 @@ Lutetia	NOM	lu'te:ts<ia
 Lutetium	NOM	lu'te:ts<iUm
 Luther	NOM	'lUt=6
 lutherisch	QPV	lu'te:RIS
-Lutize	NOM	l'u:ti:ts@
 lutschen	VRB	'lu:tS=n
 Lutscher	NOM	'lUtS=6
 Lutschtablette	NOM	'lUtSta,blEt@
@@ -33451,10 +33287,8 @@ Luxuswohnung	NOM	'lUksUs,vo:nUN
 Luzern	NOM	lu'tsERn
 Luzerne	NOM	,lu'tsERn@
 Luzerner	NOM	lu'tsERn=6
-Luzia	NOM	l'u:tsi:,a:
 luzid	QPV	lu'tsi:t
 Luzifer	NOM	'lu:tsifER
-Luzk	NOM	l'Utsk
 Lycopin	NOM	lyko'pi:n
 Lydia	NOM	'ly:d<ia
 Lydien	NOM	'ly:d<i@n
@@ -33464,14 +33298,13 @@ Lykanthropie	NOM	lykantRo'pi:
 Lykien	NOM	'ly:k<i@n
 lykisch	QPV	'ly:kIS
 lymphatisch	QPV	lYm'fatIS
-Lymphdrainage	NOM	'lympfdRE,na:S
+Lymphdrainage	NOM	'lYmfdRE,na:Z@
 Lymphe	NOM	'lYmf@
 Lymphknoten	NOM	'lYmf,kno:t=n
 Lymphozyt	NOM	lYmfo'tsy:t
 Lymphsystem	NOM	'lYmfzYste:m
-lynchen	VRB	'lInC=n
-Lynchjustiz	NOM	'lInCjUs,ti:ts
-Lynn	NOM	l'yn
+lynchen	VRB	'lYnC=n
+Lynchjustiz	NOM	'lYnCjUs,ti:ts
 Lyon	NOM	li'O~
 Lyoner	NOM	'l<io:n=6
 Lyra	NOM	'ly:Ra
@@ -33481,7 +33314,6 @@ Lysergsäurediethylamid	NOM	ly'zERkzOYR@diety:la,mi:t
 Lysin	NOM	ly'zi:n
 Lysosom	NOM	lyzo'zo:m
 Lyzeum	NOM	ly'tse:Um
-Maa	NOM	m'a:
 Maas	NOM	ma:s
 Maat	NOM	ma:t
 Macadamianuss	NOM	maka'da:m<ia,nUs
@@ -33540,7 +33372,6 @@ Madenhacker	NOM	'ma:d=n,hak=6
 Maderisation	NOM	madeRiza'ts<io:n
 Maderisierung	NOM	madeRi'zi:RUN
 madig	QPV	'ma:dIC
-Madison	NOM	m'adi:z,o:n
 Madonna	NOM	ma'dOna
 Madrid	NOM	ma'dRIt
 Madrider	NOM	ma'dRId=6
@@ -33551,7 +33382,7 @@ Maduresisch	NOM	,madu'Re:zIS
 Mäander	NOM	mE'and=6
 mäandern	VRB	mE'and=6n
 mächtig	QPV	'mECtIC
-Mädchen	NOM	'me:tC@n
+Mädchen	NOM	'mE:tC@n
 mädchenhaft	QPV	'mE:tC@nhaft
 Mädchenmord	NOM	'mE:tC@n,mORt
 Mädchenname	NOM	'mE:tC@n,na:m@
@@ -33641,7 +33472,7 @@ Magenbrot	NOM	'ma:g=n,bRo:t
 Magendrehung	NOM	'ma:g=n,dRe:UN
 Magengeschichte	NOM	'ma:g=ng@,SICt@
 Magengrippe	NOM	'ma:g=n,gRIp@
-Mageninhalt	NOM	'ma:g=N,?Inhalt
+Mageninhalt	NOM	'ma:g=n,?Inhalt
 Magenknurren	NOM	'ma:g=n,knUR@n
 Magensäure	NOM	'ma:g@n,zOYR@
 Magensaft	NOM	'ma:g=n,zaft
@@ -33728,7 +33559,6 @@ Main	NOM	maIn
 Mainacht	NOM	'maI,naxt
 Mainboard	NOM	'mEIn,bO:6t
 Maine	NOM	meIn
-Mainframe	NOM	m'aInfRa:m@
 Mainstream	NOM	'me:nstRi:m
 Mainz	NOM	maInts
 Maipilz	NOM	maIpIlts
@@ -33828,7 +33658,6 @@ malerisch	QPV	'ma:l@RIS
 Malesien	NOM	ma'le:z<i@n
 Malheur	NOM	ma'l2:6
 Mali	NOM	'ma:li
-Malibu	NOM	m'ali:b,u:
 Malier	NOM	'ma:li=6
 Malierin	NOM	'ma:li@,RIn
 maligne	QPV	ma'lIgn@
@@ -33884,7 +33713,6 @@ Manager	NOM	'mEnIdZ=6
 Managerin	NOM	'mEnIdZ@RIn
 Managua	NOM	ma'na:g<ua
 Manama	NOM	ma'na:ma
-Manaslu	NOM	m'anasl,u:
 Manaus	NOM	m=6'naUs
 manch	PRO	manC
 manchenorts	QAV	'manC=n,?ORts
@@ -33916,7 +33744,6 @@ Mandschurisch	NOM	man'dZu:RIS
 Manege	NOM	ma'ne:Z@
 Manfred	NOM	'man,fRe:t
 Manga	NOM	'maNga
-Mangaka	NOM	m'aNak,a:
 Mangan	NOM	maN'ga:n
 Mangel	NOM	'maN=l
 Mangelernährung	NOM	'maN=l?E6,nE:RUN
@@ -34006,7 +33833,7 @@ Manx	NOM	maNks
 maoistisch	QPV	mao'IstIS
 Maori	NOM	ma'o:Ri
 Mappe	NOM	'map@
-Mapudungun	NOM	,mapudU'Nun
+Mapudungun	NOM	,mapu'dUNun
 Maputo	NOM	ma'pu:to
 Maquis	NOM	ma'ki:
 Mara	NOM	'ma:Ra
@@ -34052,7 +33879,6 @@ marianisch	QPV	ma'R<ia:nIS
 Marianne	NOM	ma'R<ian@
 Maribor	NOM	'ma:RibOR
 Marie	NOM	ma'Ri:
-Mariel	NOM	m'aRi:l
 Marienfaden	NOM	ma'Ri:@n,fa:d=n
 Marienkäfer	NOM	ma'Ri:@n,kE:f=6
 Marienkirche	NOM	ma'Ri:@n,kIRC@
@@ -34190,7 +34016,6 @@ Maschal	NOM	'maSal
 maschallah	INJ	maSa'la:
 Masche	NOM	'maS@
 Maschendrahtzaun	NOM	'maS=ndRa:t,tsaUn
-Maschikuli	NOM	m'aSi:k,u:li:
 Maschine	NOM	ma'Si:n@
 maschinell	QPV	maSi'nEl
 Maschinenbau	NOM	ma'Si:n@n,baU
@@ -34319,7 +34144,7 @@ Mathematik	NOM	matema'ti:k
 Mathematiker	NOM	mat@'ma:tIk=6
 Mathematikerin	NOM	mat@'ma:tIk@RIn
 Mathematiklehrer	NOM	matema'ti:k,le:R=6
-Mathematiklehrerin	NOM	matema'tik,le:R@RIn
+Mathematiklehrerin	NOM	matema'ti:k,le:R@RIn
 mathematisch	QPV	mate'ma:tIS
 Matinee	NOM	mati'ne:
 Matjes	NOM	'matj@s
@@ -34338,7 +34163,6 @@ Matrose	NOM	ma'tRo:z@
 Matsch	NOM	matS
 matschen	VRB	'matS=n
 matschig	QPV	'matSIC
-Matsutake	NOM	m'atzu:t,a:k@
 matt	QPV	mat
 Matt	NOM	mat
 Matta	NOM	'mata
@@ -34481,7 +34305,6 @@ medial	QPV	me'd<ia:l
 median	QPV	me'd<ia:n
 Median	NOM	me'd<ia:n
 Medianalter	NOM	me'd<ia:n,?alt=6
-Mediastinum	NOM	m'e:di:,asti:n,Um
 mediat	QPV	me'd<ia:t
 Mediation	NOM	med<ia'ts<io:n
 mediatisieren	VRB	med<iati'zi:R@n
@@ -34592,7 +34415,6 @@ Megaphon	NOM	mega'fo:n
 Megaron	NOM	'me:gaROn
 Megatonne	NOM	'me:ga,tOn@
 Megawatt	NOM	'me:ga,vat
-Meghalaya	NOM	m'Ekhal,aIa:
 Mehl	NOM	me:l
 Mehlbeere	NOM	'me:l,be:R@
 mehlieren	VRB	me'li:R@n
@@ -34706,7 +34528,7 @@ Mêlée	NOM	mE'le:
 Melekeok	NOM	m@l@'kjok
 melieren	VRB	me'li:R@n
 meliert	QPV	me'li:6t
-Melilla	NOM	me'lilja
+Melilla	NOM	me'lIlja
 Melioration	NOM	mel<ioRa'ts<io:n
 meliorativ	QPV	mel<ioRa'ti:f
 meliorieren	VRB	mel<io'Ri:R@n
@@ -34746,7 +34568,6 @@ Menage	NOM	me'na:S
 Menagerie	NOM	menaZ@'Ri:
 Menarche	NOM	me'naRC@
 Mendelevium	NOM	mEnd@'le:v<iUm
-Mendesantilope	NOM	m'Ende:z,anti:l,o:p@
 Menestrel	NOM	menEs'tREl
 Menetekel	NOM	,mene'te:k=l
 menetekeln	VRB	,mene'te:k=ln
@@ -34989,7 +34810,6 @@ meterlang	QPV	'me:t=6,laN
 Methangas	NOM	me'ta:n,ga:s
 Methanhydrat	NOM	me'ta:nhy,dRa:t
 Methanol	NOM	meta'no:l
-Methansulfonsäure	NOM	me:t'anzUlf,OnzO2R@
 Methionin	NOM	met<io'ni:n
 Methode	NOM	me'to:d@
 Methodik	NOM	me'to:dIk
@@ -35012,7 +34832,7 @@ Metronymikon	NOM	metRo'ny:mikOn
 Metropole	NOM	metRo'po:l@
 Metropolis	NOM	me'tRo:polIs
 Metropolregion	NOM	metRo'po:lRe,g<io:n
-metrosexuell	QPV	,metRosEksu'El
+metrosexuell	QPV	,metRozEksu'El
 Metrum	NOM	'me:tRUm
 Mettbrötchen	NOM	'mEt,bR2:tC@n
 Mette	NOM	'mEt@
@@ -35050,7 +34870,6 @@ Michi	NOM	'mICi:
 Michigan	NOM	'mISIg@n
 Michigansee	NOM	'mISIg@n,ze:
 mickrig	QPV	'mIkRIC
-Micmac	NOM	m'Ikma:k
 Mieder	NOM	'mi:d=6
 Mief	NOM	mi:f
 miefen	VRB	'mi:f=n
@@ -35216,8 +35035,6 @@ Mimikry	NOM	'mimikRi
 Mimose	NOM	mi'mo:z@
 Mimosengewächs	NOM	mi'mo:z=ng@,vEks
 mimosenhaft	QPV	'mimo:z=nhaft
-Min	NOM	m'i:n
-Minangkabau	NOM	m'i:naNk,abaU
 Minarett	NOM	mina'REt
 Mindanao	NOM	mInda'na:o
 Mindelheim	NOM	'mInd=l,haIm
@@ -35290,7 +35107,7 @@ Minne	NOM	'mIn@
 Minnesänger	NOM	'mIn@,zEN=6
 Minnesängerin	NOM	'mIn@,zEN@RIn
 Minnesota	NOM	mIn@'zo:ta
-Miño	NOM	'minjo
+Miño	NOM	'mInjo
 Minoer	NOM	mi'no=6
 minorenn	QPV	mino'REn
 Minorität	NOM	minoRi'tE:t
@@ -35321,7 +35138,6 @@ Miraculix	NAM	mi'Ra:kulIks
 Mirage	NOM	mi'Ra:Z
 Mirakel	NOM	mi'Ra:k=l
 mirakulös	QPV	miRaku'l2:s
-Miriquidi	NOM	m'i:Ri:kv,i:di:
 Mirjam	NOM	'mIRjam
 Mirpzahl	NOM	'mIRp,tsa:l
 Misandrie	NOM	mizan'dRi:
@@ -35466,7 +35282,6 @@ mithaben	VRB	'mIt,ha:b=n
 mithalten	VRB	'mIt,halt=n
 mithelfen	VRB	'mIt,hElf=n
 mithin	QAV	mIt'hIn
-Mithraismus	NOM	m'IthR,aIsmUs
 Mititei	NOM	miti'te:j
 mitkommen	VRB	'mIt,kOm@n
 Mitläufer	NOM	'mIt,lOYf=6
@@ -35642,8 +35457,6 @@ Mixocöl	NOM	,mIkso'ts2:l
 mixolydisch	QPV	'mIkso,ly:dIS
 Mixoploidie	NOM	,mIksoploi'di:
 Mizelle	NOM	mi'tsEl@
-Mizo	NOM	m'i:tso:
-Mizoram	NOM	m'i:tso:R,a:m
 Mneme	NOM	'mne:m@
 Mnemonik	NOM	mne'mo:nIk
 mnemonisch	QPV	mne'mo:nIS
@@ -35670,7 +35483,7 @@ Modalverb	NOM	mo'da:l,vERp
 Mode	NOM	'mo:d@
 modebewusst	QPV	'mo:d@b@,vUst
 Modehaus	NOM	'mo:d@,haUs
-Model	NOM	'mo:d=l
+Model	NOM	'mOd=l
 Modell	NOM	mo'dEl
 Modellboot	NOM	mo'dEl,bo:t
 Modelleisenbahn	NOM	mo'dEl?aIz=n,ba:n
@@ -35739,7 +35552,6 @@ Mörtel	NOM	'm9Rt=l
 Mörtelkasten	NOM	'm9Rt=l,kast=n
 Mörtelpfanne	NOM	'm9Rt=l,pfan@
 Möse	NOM	'm2:z@
-Möttke	NOM	m'9tk@
 Möwe	NOM	'm2:v@
 Mofa	NOM	'mo:fa
 Mofafahrer	NOM	'mo:fa,fa:R=6
@@ -35748,7 +35560,6 @@ Mofette	NOM	mo'fEt@
 Mogadischu	NOM	moga'dISu
 mogeln	VRB	'mo:g=ln
 Mogelpackung	NOM	'mo:g=l,pakUN
-Mogilew	NOM	m'o:gi:l,e:f
 Mogul	NOM	mo'gu:l
 Mohair	NOM	mo'hE:6
 Mohammed	NOM	'mo:hamEt
@@ -35792,19 +35603,17 @@ Molekulargewicht	NOM	moleku'la:6g@,vICt
 Moleskin	NOM	'mo:lskIn
 Moleskine	NOM	'mo:lskIn
 Molinologie	NOM	,mo:linolo'gi:
-Molise	NOM	m'o:lIs@
 Molke	NOM	'mOlk@
 Molkerei	NOM	mOlk@'RaI
 Moll	NOM	mOl
 Molle	NOM	'mOl@
 mollig	QPV	'mOlIC
 Mollusca	NOM	mOl'Uska:
-Molluske	NOM	mO'lusk@
+Molluske	NOM	mO'lUsk@
 Molo	NOM	'mo:lo
 Moloch	NOM	'mo:lOx
 Molotowcocktail	NOM	'mo:lotOf,kOkte:l
 Moltebeere	NOM	'mOlt@,be:R@
-Molton	NOM	m'Olto:n
 Molybdän	NOM	molYp'dE:n
 Molybdomantie	NOM	mo,lYpdoman'ti:
 Moment	NOM:INJ	mo'mEnt
@@ -35933,7 +35742,7 @@ monothematisch	QPV	monote'ma:tIS
 monoton	QPV	mono'to:n
 Monotonie	NOM	monoto'ni:
 Monotremata	NOM	mono'tRe:mata
-Monoxid	NOM	'mo:nO,ksi:t
+Monoxid	NOM	,monO'ksi:t
 Monrovia	NOM	mOn'Ro:v<ia
 Mons	NOM	mO~s
 Monschau	NOM	'mOnSaU
@@ -35965,7 +35774,7 @@ Montagsdemo	NOM	'mo:nta:ks,demo
 Montagsdemonstration	NOM	'mo:nta:ksdemOnstRa,ts<io:n
 Montagswagen	NOM	'mo:nta:ks,va:g=n
 Montagszeitung	NOM	'mo:nta:ks,tsaItUN
-Montagvormittag	NOM	'monta:k,fo:6mIta:k
+Montagvormittag	NOM	'mOnta:k,fo:6mIta:k
 montagvormittags	QAV	,mo:nta:k'fo:6mI,ta:ks
 montan	QPV	mOn'ta:n
 Montana	NOM	mOn'ta:na
@@ -36094,7 +35903,7 @@ Mortadella	NOM	mORta'dEla
 Mortalität	NOM	mORtali'tE:t
 Mosaik	NOM	moza'i:k
 mosaisch	QPV	mo'zaIS
-Mosambik	NOM	,mosam'bi:k
+Mosambik	NOM	,mozam'bi:k
 Mosambikaner	NOM	mozambI'ka:n=6
 Mosambikanerin	NOM	mozambI'ka:n@RIn
 mosambikanisch	QPV	mozambi'ka:nIS
@@ -36117,7 +35926,6 @@ Moskowiterin	NOM	mOsko'vi:t@RIn
 Moskwa	NOM	mOs'kva
 Moslem	NOM	'mOslEm
 Moslemin	NOM	mOs'le:mIn
-Mossad	NOM	m'Osa:t
 Most	NOM	mo:st
 Mostert	NOM	'mOst=6t
 Motel	NOM	mo'tEl
@@ -36151,7 +35959,6 @@ Motorsäge	NOM	'mo:to:6,zE:g@
 Motorschiff	NOM	mo'to:6,SIf
 Motorsport	NOM	'mo:to:6SpORt
 Motte	NOM	'mOt@
-Mottek	NOM	m'Ote:k
 mottenzerfressen	QPV	'mOt=ntsE6,fREs=n
 Motto	NOM	'mOto
 Mottoparty	NOM	'mOto,pa:ti
@@ -36318,7 +36125,7 @@ Multirolle	NOM	'mUlti,ROl@
 Multitasking	NOM	mUlti'ta:skIN
 Multiversum	NOM	mUlti'vERzUm
 Multivitaminsaft	NOM	,mUltivita'mi:n,zaft
-Mumbai	NOM	'mumbaI
+Mumbai	NOM	'mUmbaI
 Mumie	NOM	'mu:m<i@
 Mumienporträt	NOM	'mu:m<i@npOR,tRE:
 mumifizieren	VRB	mumifi'tsi:R@n
@@ -36328,7 +36135,6 @@ Mummenschanz	NOM	'mUm@n,Sants
 Mumpel	NOM	'mUmp=l
 Mumpitz	NOM	'mUm,pIts
 Mumps	NOM	mUmps
-Mumu	NOM	m'u:mu:
 Mund	NOM	mUnt
 Mundart	NOM	'mUnt,?a:6t
 Mundartgebrauch	NOM	'mUnt?a:6tg@,bRaUx
@@ -36399,12 +36205,11 @@ museal	QPV	muze'a:l
 Muselman	NOM	'mu:z=lma:n
 Museum	NOM	mu'ze:Um
 Museumsbesuch	NOM	mu'ze:Umsb@,zu:x
-Museumsfriedhof	NOM	m'u:zO2msfR,i:tho:f
 Museumsladen	NOM	mu'ze:Ums,la:d=n
 Museumsschiff	NOM	mu'ze:Ums,SIf
 Museumsstück	NOM	mu'ze:Ums,StYk
 Musical	NOM	'mju:zIk=l
-Musik	NOM	mu'sIk
+Musik	NOM	mu'zi:k
 Musikalie	NOM	muzi'ka:l<i@
 musikalisch	QPV	muzi'ka:lIS
 Musikalität	NOM	muzikali'tE:t
@@ -36449,7 +36254,7 @@ Musikunterricht	NOM	mu'zi:k?Unt=6,RICt
 Musikus	NOM	'mu:zikUs
 Musikverein	NOM	mu'zi:kfE6,?aIn
 Musikvideo	NOM	mu'zi:k,vi:deo
-Musikwissenschaft	NOM	mu'sIk,vIs=nSaft
+Musikwissenschaft	NOM	mu'zi:k,vIs=nSaft
 Musikzimmer	NOM	mu'zi:k,tsIm=6
 musisch	QPV	'mu:zIS
 musizieren	VRB	muzi'tsi:R@n
@@ -36494,7 +36299,6 @@ Mutase	NOM	mu'ta:z@
 Mutation	NOM	muta'ts<io:n
 Mutazilit	NOM	mutazi'li:t
 muten	VRB	'mu:t=n
-Mutex	NOM	m'u:tEks
 mutieren	VRB	mu'ti:R@n
 mutig	QPV	'mu:tIC
 Mutismus	NOM	mu'tIsmUs
@@ -36548,8 +36352,6 @@ Mutung	NOM	'mu:tUN
 Mutwille	NOM	'mu:t,vIl@
 mutwillig	QPV	'mu:t,vIlIC
 Myalgie	NOM	myal'gi:
-Myanmare	NOM	m'y:anm,a:R@
-Myanmarin	NOM	m'y:anm,aRIn
 myanmarisch	QPV	mjan'ma:RIS
 Mydriatikum	NOM	mydRi'?a:tikUm
 Myelin	NOM	mye'li:n
@@ -36641,7 +36443,7 @@ Nabel	NOM	'na:b=l
 Nabelbruch	NOM	'na:b=l,bRUx
 Nabelschau	NOM	'na:b=lSaU
 Nabelschnur	NOM	'na:b=l,Snu:6
-Nabenschaltung	NOM	'na:b=m,SaltUN
+Nabenschaltung	NOM	'na:b=n,SaltUN
 Nabob	NOM	'na:bOp
 nachäffen	VRB	'na:x,?Ef=n
 nachahmen	VRB	'na:x,?a:m@n
@@ -36732,7 +36534,7 @@ nachlegen	VRB	'na:x,le:g=n
 nachmachen	VRB	'na:x,max=n
 nachmalig	QPV	'na:x,ma:lIC
 nachmals	QAV	'na:xma:ls
-Nachmittag	NOM	'naxmI,ta:k
+Nachmittag	NOM	'na:xmI,ta:k
 Nachnahme	NOM	'na:x,na:m@
 Nachname	NOM	'na:x,na:m@
 nachplappern	VRB	'na:x,plap=6n
@@ -36880,7 +36682,6 @@ Nadelstreifen	NOM	'na:d=l,StRaIf=n
 Nadelstreifenanzug	NOM	'na:d=lStRaIf=n,?antsu:k
 Nadelwald	NOM	'na:d=l,valt
 Nadir	NOM	na'di:6
-Nadja	NOM	n'adja:
 Nadjeschda	NOM	nadj'ESda:
 nächst	QPV:ADD	nE:Cst
 nächstbeste	QPV	'ne:Cst,bEst@
@@ -36919,7 +36720,6 @@ Näsling	NOM	'nE:slIN
 Nässe	NOM	'nEs@
 nässen	VRB	'nEs=n
 Nävus	NOM	'nE:vUs
-Nagaland	NOM	n'agal,ant
 Nagasaki	NOM	naga'za:ki
 Nagel	NOM	'na:g=l
 Nagelbett	NOM	'na:g=lbEt
@@ -36963,7 +36763,6 @@ nahtlos	QPV	'na:tlo:s
 Nahtoderfahrung	NOM	'na:to:t?E6,fa:RUN
 Nahtstelle	NOM	'na:t,StEl@
 Nahuatl	NOM	na'<uat=l
-Nahum	NOM	n'aUm
 Nahur	NOM	'na:hUR
 Nahverkehr	NOM	'na:fE6,ke:6
 Nahverkehrszug	NOM	'na:fE6ke:6s,tsu:k
@@ -37007,11 +36806,9 @@ Nanogramm	NOM	nano'gRam
 Nanometer	NOM	'na:no,me:t=6
 Nanosekunde	NOM	'na:noze,kUnd@
 Nanotechnologie	NOM	'na:notECnolo,gi:
-Nansenpass	NOM	n'anz@np,as
 Nantes	NOM	na~t
 nanu	INJ	na'nu:
 Naomi	NOM	na'o:mi:
-Naos	NOM	n'ao:s
 Napalmbombe	NOM	'na:palm,bOmb@
 Napf	NOM	napf
 Napfkuchen	NOM	'napf,ku:x=n
@@ -37020,7 +36817,6 @@ Naphthalin	NOM	nafta'li:n
 Naphthol	NOM	naf'to:l
 Napoleondor	NOM	napoleOn'do:6
 napoleonisch	QPV	napole'o:nIS
-Napolitain	NOM	n'apo:l,i:taIn
 Napolitaine	NOM	napoli'tE:n
 Nappa	NOM	'napa
 nappieren	VRB	na'pi:R@n
@@ -37028,7 +36824,6 @@ Narbe	NOM	'naRb@
 Narbenbruch	NOM	'naRb=n,bRUx
 Narco	NOM	'naRko
 Narde	NOM	'naRd@
-Narew	NOM	n'aRe:f
 Nargileh	NOM	,naRgi'le:
 Narkoanalyse	NOM	,naRko?ana'ly:z@
 Narkolepsie	NOM	naRkolE'psi:
@@ -37044,7 +36839,6 @@ Narkotin	NOM	naRko'ti:n
 narkotisch	QPV	naR'ko:tIS
 Narkotiseur	NOM	naRkoti'z2:6
 narkotisieren	VRB	naRkoti'zi:R@n
-Narodniki	NOM	n'aROdn,i:ki:
 Narr	NOM	naR
 narrativ	QPV	naRa'ti:f
 Narratologie	NOM	naRatolo'gi:
@@ -37257,7 +37051,7 @@ Nebelwand	NOM	'ne:b=l,vant
 Nebenakzent	NOM	'ne:b=n?ak,tsEnt
 nebenan	QAV	ne:b=n'?an
 Nebenbedeutung	NOM	'ne:b=nb@,dOYtUN
-nebenbei	QAV	ne:b=m'baI
+nebenbei	QAV	ne:b=n'baI
 Nebenbemerkung	NOM	'ne:b=nb@,mERkUN
 Nebenberuf	NOM	'ne:b=nb@,Ru:f
 nebenberuflich	QPV	'ne:b=nb@,Ru:flIC
@@ -37266,15 +37060,15 @@ Nebenbuch	NOM	'ne:b=n,bu:x
 Nebenbuhler	NOM	'ne:b=n,bu:l=6
 nebeneinander	QAV	ne:b=n?aI'nand=6
 nebeneinanderlegen	VRB	ne:b=n?aI'nand=6,le:g=n
-nebeneinandersitzen	VRB	ne:b=m?aI'nand=6,zIts=n
+nebeneinandersitzen	VRB	ne:b=n?aI'nand=6,zIts=n
 nebeneinanderstehen	VRB	ne:b=n?aI'nand=6,Ste:@n
-Nebenfluss	NOM	'ne:b=m,flUs
+Nebenfluss	NOM	'ne:b=n,flUs
 Nebenform	NOM	'ne:b=n,fORm
 Nebengebäude	NOM	'ne:b=ng@,bOYd@
 Nebengleis	NOM	'ne:b=n,glaIs
 Nebenhaus	NOM	'ne:b=n,haUs
 nebenher	QAV	'ne:b=n,he:6
-nebenherschwimmen	VRB	,ne:b=m'he:6,SvIm@n
+nebenherschwimmen	VRB	,ne:b=n'he:6,SvIm@n
 Nebenhimmelsrichtung	NOM	'ne:b=n,hIm=lsRICtUN
 Nebenhoden	NOM	'ne:b=n,ho:d=n
 Nebenkammer	NOM	'ne:b=n,kam=6
@@ -37287,11 +37081,11 @@ Nebennierendrüse	NOM	'ne:b=nni:R@n,dRy:z@
 Nebenprodukt	NOM	'ne:b=npRo,dUkt
 Nebenraum	NOM	'ne:b=n,RaUm
 Nebenrolle	NOM	'ne:b=n,ROl@
-Nebensache	NOM	'ne:b=m,zax@
+Nebensache	NOM	'ne:b=n,zax@
 nebensächlich	QPV	'ne:b=n,zEClIC
 Nebensaison	NOM	'ne:b=nzE,zON
 Nebensatz	NOM	'ne:b=n,zats
-Nebenschauplatz	NOM	'ne:b=m,SaUplats
+Nebenschauplatz	NOM	'ne:b=n,SaUplats
 Nebensinn	NOM	'ne:b=n,zIn
 Nebensonne	NOM	'ne:b=n,zOn@
 Nebenstrafe	NOM	'ne:b=n,StRa:f@
@@ -37308,7 +37102,6 @@ Nebraska	NOM	ne'bRaska
 nebst	ADD	ne:pst
 nebulös	QPV	nebu'l2:s
 Necessaire	NOM	nesE'sE:6
-nech	MOD	n'EC
 Neckar	NOM	'nEkaR
 necken	VRB	'nEk=n
 Necking	NOM	'nEkIN
@@ -37319,7 +37112,7 @@ Neer	NOM	ne:6
 Neffe	NOM	'nEf@
 Negation	NOM	nega'ts<io:n
 Negationspartikel	NOM	nega'ts<io:nspaR,tIk=l
-negativ	QPV	nega'ti:f
+negativ	QPV	'ne:gati:f
 Negativ	NOM	nega'ti:f
 Negativrekord	NOM	'ne:gati:fRe,kORt
 Negativserie	NOM	'ne:gati:f,ze:Ri@
@@ -37335,7 +37128,6 @@ negieren	VRB	ne'gi:R@n
 Negligé	NOM	negli'Ze:
 negoziieren	VRB	negotsi'?i:R@n
 Negus	NOM	'ne:gUs
-Nehemia	NOM	n'e:e:m,i:a:
 nehmen	VRB	'ne:m@n
 Nehmersprache	NOM	'ne:m=6,SpRa:x@
 Nehrung	NOM	'ne:RUN
@@ -37374,7 +37166,6 @@ Nennform	NOM	'nEn,fORm
 Nenntante	NOM	'nEntant@
 Nennwert	NOM	'nEn,ve:6t
 Nennwort	NOM	'nEnvORt
-Neoabietinsäure	NOM	n'e:o:,abi:t,InzO2R@
 Neobiont	NOM	neo'b<iOnt
 Neodym	NOM	neo'dy:m
 Neogäa	NOM	neo'gE:a
@@ -37409,7 +37200,6 @@ Nephelometer	NOM	nefelo'me:t=6
 Nephrektomie	NOM	nefREkto'mi:
 Nephrologe	NOM	nefRo'lo:g@
 Nephrologin	NOM	nefRo'lo:gIn
-Nephron	NOM	n'e:fRo:n
 nephrotoxisch	QPV	nefRo'tOksIS
 Nepotismus	NOM	nepo'tIsmUs
 Nepp	NOM	nEp
@@ -37449,7 +37239,7 @@ netto	QAV	'nEto
 Nettoeinkommen	NOM	'nEto,?aInkOm@n
 Nettopreis	NOM	'nEto,pRaIs
 Nettowert	NOM	'nEto,ve:6t
-Networking	NOM	'netv2:6kIN
+Networking	NOM	'nEtv2:6kIN
 Netz	NOM	nEts
 Netzball	NOM	'nEts,bal
 Netzfilter	NOM	'nEts,fIlt=6
@@ -37474,7 +37264,6 @@ Neuanfang	NOM	'nOY?an,faN
 Neuankömmling	NOM	'nOY?an,k9mlIN
 Neuanschaffung	NOM	'nOY?an,SafUN
 neuartig	QPV	'nOY,?a:6tIC
-neuassyrisch	QPV	n,O2as'y:RIS
 Neuauflage	NOM	'nOY?aUf,la:g@
 Neubau	NOM	'nOY,baU
 Neubeginn	NOM	'nOYb@,gIn
@@ -37559,7 +37348,6 @@ Neuroanatomie	NOM	'nOYRo?anato,mi:
 Neuroblastom	NOM	nOYRoblas'to:m
 Neurochirurg	NOM	'nOYRoCi,RURk
 Neurocranium	NOM	,nOYRo'kRa:n<iUm
-Neurode	NOM	n'O2Ro:d@
 Neurodermitis	NOM	,nOYRodER'mi:tIs
 Neuroleptikum	NOM	nOYRo'lEptikUm
 Neurologe	NOM	nOYRo'lo:g@
@@ -37585,7 +37373,6 @@ neuseeländisch	QPV	nOY'ze:,lEndIS
 Neuseeland	NOM	nOY'ze:lant
 Neusilber	NOM	'nOY,zIlb=6
 neusilbern	QPV	'nOY,zIlb=6n
-Neuspanien	NOM	n'O2Span,I@n
 Neusprech	NOM	'nOYSpREC
 Neustart	NOM	'nOY,StaRt
 Neustrelitz	NOM	nOY'StRe:lIts
@@ -37732,7 +37519,6 @@ Niedriglohnland	NOM	'ni:dRIklo:n,lant
 Niedriglohnsektor	NOM	'ni:dRIklo:n,zEkto:6
 niedrigschwellig	QPV	'ni:dRIC,SvElIC
 Niedrigwasser	NOM	'ni:dRIC,vas=6
-Nielsen	NOM	n'i:lz@n
 Niemandsland	NOM	'ni:mants,lant
 Niere	NOM	'ni:R@
 Nierenbecken	NOM	'ni:R@n,bEk=n
@@ -37748,8 +37534,8 @@ Nierstein	NOM	'ni:6,StaIn
 Niesanfall	NOM	'ni:s?an,fal
 nieseln	VRB	'ni:z=ln
 Nieselregen	NOM	'ni:z=l,Re:g=n
-Niesen	NOM	'ni:s=n
-niesen	VRB	'ni:s=n
+Niesen	NOM	'ni:z=n
+niesen	VRB	'ni:z=n
 Nießbrauch	NOM	'ni:sbRaUx
 Niet	NOM	ni:t
 Niete	NOM	'ni:t@
@@ -37862,7 +37648,6 @@ Nocturne	NOM	nOk'tYRn
 Nodium	NOM	'no:d<iUm
 Nodus	NOM	'no:dUs
 nölen	VRB	'n2:l@n
-Noemi	NOM	n'o:e:m,i:
 nördlich	QPV:ADD	'n9RtlIC
 nören	VRB	'n2:R@n
 Nörgelei	NOM	n9Rg@'laI
@@ -37873,7 +37658,6 @@ Nörglerin	NOM	'n9Rgl@RIn
 nötig	QPV	'n2:tIC
 nötigen	VRB	'n2:tIg=n
 Noetik	NOM	no'e:tIk
-Nogaisch	NOM	n'o:ga:,IS
 Noma	NOM	'no:ma
 Nomade	NOM	no'ma:d@
 Nomadenvolk	NOM	no'ma:d=n,fOlk
@@ -38124,8 +37908,7 @@ Novität	NOM	,novi'tE:t
 Novize	NOM	no'vi:ts@
 Novum	NOM	'no:vUm
 Nowgorod	NOM	'nOfgoROt
-Nowokusnezk	NOM	nOvOkUz'netsk
-Noworossijsk	NOM	n'o:vo:R,OsIjsk
+Nowokusnezk	NOM	nOvOkUz'nEtsk
 Nowosibirsk	NOM	,novozi'bIRsk
 Nuance	NOM	ny'a~s@
 nuancieren	VRB	n<ua~'si:R@n
@@ -38201,8 +37984,6 @@ nummerieren	VRB	nUm@'Ri:R@n
 Nummerierung	NOM	nUm@'Ri:RUN
 Nummernschild	NOM	'nUm=6n,SIlt
 Nummulit	NOM	nUmu'li:t
-Nunatak	NOM	n'u:nat,a:k
-Nunavut	NOM	n'u:nav,u:t
 nunmehr	QAV	'nu:n,me:6
 nunmehrig	QPV	'nu:n,me:RIC
 Nuntiatur	NOM	nUnts<ia'tu:6
@@ -38269,7 +38050,6 @@ Nymphomanie	NOM	nYmfoma'ni:
 Nymphomanin	NOM	,nYmfo'ma:nIn
 Nynorsk	NOM	'ny:nORsk
 Nystagmus	NOM	nY'stagmUs
-Nystatin	NOM	n'ystat,In
 Oachkatzlschwoaf	NOM	'oaxkats=l,Svoaf
 Oahu	NOM	o'?ahu
 Oase	NOM	o'a:z@
@@ -38566,7 +38346,7 @@ Offerent	NOM	Ofe'REnt
 offerieren	VRB	Ofe'Ri:R@n
 Offerte	NOM	O'fERt@
 offiziell	QPV	Ofi'ts<iEl
-Offizier	NOM	Ofi'si:6
+Offizier	NOM	Ofi'tsi:6
 Offiziersanwärter	NOM	Ofi'tsi:6s?an,vERt=6
 Offiziersfamilie	NOM	Ofi'tsi:6sfa,mi:l<i@
 Offizierskasino	NOM	Ofi'tsi:6ska,zi:no
@@ -38581,7 +38361,7 @@ Ogmios	NOM	'OgmI,o:s
 ogygisch	QPV	o'gy:gIS
 oha	INJ	'o:a:
 Oheim	NOM	'o:haIm
-Ohio	NOM	oU'haIoU
+Ohio	NOM	o'haIo
 Ohm	NOM	o:m
 Ohmmeter	NOM	'o:m,me:t=6
 ohnedies	QAV	o:n@'di:s
@@ -38681,7 +38461,7 @@ Oligozän	NOM	oligo'tsE:n
 Oligurie	NOM	oligu'Ri:
 oliv	QPV	o'li:f
 olivbraun	QPV	o'li:f,bRaUn
-Olive	NOM	o'li:f@
+Olive	NOM	o'li:v@
 Olivenernte	NOM	o'li:v=n,?ERnt@
 Olivenholz	NOM	o'li:v=n,hOlts
 Olivenöl	NOM	o'li:v=n,?2:l
@@ -38704,7 +38484,7 @@ Olympiasiegerin	NOM	o'lYmp<ia,zi:g@RIn
 Olympiastadion	NOM	o'lYmp<ia,Sta:d<iOn
 Olympiateilnehmer	NOM	o'lYmp<ia,taIlne:m=6
 Olympionike	NOM	olYmp<io'ni:k@
-olympisch	QPV	o'lImpIS
+olympisch	QPV	o'lYmpIS
 Oma	NOM	'o:ma
 Omaheke	NOM	'o:ma:,e:k@
 Oman	NOM	o'ma:n
@@ -38767,7 +38547,7 @@ Onlinemedium	NOM	'OnlaIn,me:d<iUm
 Onlinepublishing	NOM	'Onli:n,e:pUbl,IshIN
 Onlinerecherche	NOM	'OnlaInRe,SERS@
 Onlineredaktion	NOM	'OnlaInRedak,ts<io:n
-Onlineservice	NOM	'OnlaIn,s@vIs
+Onlineservice	NOM	'OnlaIn,z2:6vIs
 Onlineshop	NOM	'OnlaIn,SOp
 Onlineshopping	NOM	'OnlaIn,SOpIN
 Onlinespiel	NOM	'OnlaIn,Spi:l
@@ -38878,7 +38658,7 @@ oral	QPV	o'Ra:l
 Oralität	NOM	oRali'tE:t
 Oralsex	NOM	o'Ra:l,sEks
 Oralverkehr	NOM	o'Ra:lfE6,ke:6
-Orange	NOM	o'RanZ@
+Orange	NOM	o'RaNZ@
 orange	QPV	o'RanS
 Orangeat	NOM	oRaN'Za:t
 Orangebecherling	NOM	o'Ra~Z@,bEC=6lIN
@@ -39212,7 +38992,7 @@ Otterfell	NOM	'Ot=6,fEl
 Otterhund	NOM	'Ot=6,hUnt
 Ottomane	NOM	Oto'ma:n@
 ottonisch	QPV	O'to:nIS
-Ouagadougou	NOM	vagadu'gu
+Ouagadougou	NOM	,vaga'du:gu
 Oukie	NOM	'O<uki:
 outen	VRB	'aUt=n
 Outfit	NOM	'aUtfIt
@@ -39221,7 +39001,7 @@ Outlaw	NOM	'aUtlO:
 outrieren	VRB	u'tRi:R@n
 outsourcen	VRB	'aUt,sO:6s=n
 Outsourcing	NOM	'aUtsO:sIN
-ouvert	QPV	o've6
+ouvert	QPV	u'vER
 Ouvertüre	NOM	uvER'ty:R@
 Ouzo	NOM	'u:zo
 oval	QPV	o'va:l
@@ -39241,7 +39021,6 @@ Oviparie	NOM	ovipa'Ri:
 ovovivipar	QPV	,ovovivi'pa:6
 Ovoviviparie	NOM	,ovovivipa'Ri:
 Ovulation	NOM	ovula'ts<io:n
-Oxalessigsäure	NOM	'Oksal,EsIgz,O2R@
 Oxalsäure	NOM	O'ksa:l,zOYR@
 Oxalurie	NOM	Oksalu'Ri:
 Oxer	NOM	'Oks=6
@@ -39252,11 +39031,11 @@ Oxidationsmittel	NOM	Oksida'ts<io:ns,mIt=l
 oxidieren	VRB	Oksi'di:R@n
 Oxidion	NOM	,Oksi:dj'o:n
 Oxybiose	NOM	Oksi'b<io:z@
-Oxydul	NOM	Oksi'du:l
+Oxydul	NOM	Oksy'du:l
 Oxygen	NOM	Oksi'ge:n
 Oxygenium	NOM	Oksi'ge:n<iUm
 Oxymoron	NOM	O'ksy:moROn
-Oxytocin	NOM	Oksito'tsi:n
+Oxytocin	NOM	Oksyto'tsi:n
 Oxytonon	NOM	O'ksy:tonOn
 Ozalid	NOM	otsa'li:t
 Ozean	NOM	'o:tsea:n
@@ -39293,7 +39072,6 @@ Paarlauf	NOM	'pa:6,laUf
 Paarreim	NOM	'pa:6,RaIm
 Paartherapie	NOM	'pa:6teRa,pi:
 paarweise	QAV	'pa:6,vaIz@
-Pachamama	NOM	p'axam,ama:
 Pacht	NOM	paxt
 pachten	VRB	'paxt=n
 Pachulke	NOM	pa'xUlk@
@@ -39413,7 +39191,6 @@ Palmengewölbe	NOM	'palm@ng@,v9lb@
 Palmenstrand	NOM	'palm@n,StRant
 Palmherz	NOM	'palm,hERts
 Palmitinsäure	NOM	palmi'ti:n,zOYR@
-Palmitoleinsäure	NOM	p'almi:t,o:laInz,O2R@
 Palmöl	NOM	'palm,?2:l
 Palmsonntag	NOM	palm'zOnta:k
 Palmwedel	NOM	'palmve:d=l
@@ -39446,7 +39223,6 @@ Pandemie	NOM	pande'mi:
 pandemisch	QPV	pan'de:mIS
 Pandschabi	NOM	pan'dZa:bi
 Paneel	NOM	pa'ne:l
-Panegyrik	NOM	p'ane:g,y:RIk
 panegyrisch	QPV	pane'gy:RIS
 Panentheismus	NOM	pan?Ente'IsmUs
 Panettone	NOM	panE'to:n@
@@ -39591,9 +39367,7 @@ Papst	NOM	pa:pst
 papstfähig	QPV	'pa:pst,fE:IC
 Papstname	NOM	'pa:pst,na:m@
 Papsttum	NOM	'pa:psttu:m
-Papua	NOM	p'apu:,a:
 Papyrus	NOM	pa'py:RUs
-Para	NOM	p'aRa:
 Paraaminobenzoesäure	NOM	paRa?a'mi:no,bEntsoe,zOYR@
 Parabel	NOM	pa'Ra:b=l
 Parabelflug	NOM	pa'Ra:b=l,flu:k
@@ -39658,7 +39432,6 @@ Paranoia	NOM	paRa'nOYa
 paranoid	QPV	paRano'i:t
 paranormal	QPV	,paRanOR'ma:l
 Paranuss	NOM	'pa:Ra,nUs
-Parapet	NOM	p'aRa:p@t
 Paraphasie	NOM	paRafa'zi:
 Paraphe	NOM	pa'Raf@
 paraphieren	VRB	paRa'fi:R@n
@@ -39691,7 +39464,6 @@ Parder	NOM	'paRd=6
 Parderfell	NOM	'paRd=6,fEl
 Pardon	NOM	paR'dON
 Pareidolie	NOM	p,aRaIdo:l'i:
-Parellada	NOM	p'aR@l,ada:
 Parenchym	NOM	paREn'Cy:m
 parenteral	QPV	paREnte'Ra:l
 Parenthese	NOM	paREn'te:z@
@@ -39757,7 +39529,7 @@ parodistisch	QPV	paRo'dIstIS
 Parodontitis	NOM	paRodOn'ti:tIs
 Parodontose	NOM	paRodOn'to:z@
 Parömie	NOM	paR2'mi:
-Parole	NOM	pa'ROl
+Parole	NOM	pa'Ro:l@
 Paroli	NOM	pa'Ro:li
 Paronychie	NOM	paRony'Ci:
 Paronym	NOM	paRo'ny:m
@@ -39802,7 +39574,7 @@ Partherin	NOM	'paRt@RIn
 Partie	NOM	paR'ti:
 Partieformular	NOM	paR'ti:fORmu,la:6
 partiell	QPV	paR'ts<iEl
-Partikel	NOM	paR'ti:k=l
+Partikel	NOM	paR'tIk=l
 Partikelfilter	NOM	paR'ti:k=l,fIlt=6
 Partikelkompositum	NOM	paR'tIk=lkOm,po:zitUm
 Partikelverb	NOM	paR'tIk=l,vERp
@@ -39963,7 +39735,7 @@ Patronentasche	NOM	pa'tRo:n@n,taS@
 Patronym	NOM	patRo'ny:m
 Patronymikon	NOM	patRo'ny:mikOn
 patronymisch	QPV	patRo'ny:mIS
-Patrouille	NOM	pa'tRUj@
+Patrouille	NOM	pa'tRUlj@
 Patrouillenboot	NOM	pa'tRUlj@n,bo:t
 Patrouillenflug	NOM	pa'tRUlj@n,flu:k
 Patrouillengang	NOM	pa'tRUj@n,gaN
@@ -40062,7 +39834,6 @@ pekuniär	QPV	peku'n<iE:6
 Pelagial	NOM	pela'g<ia:l
 pelagisch	QPV	pe'la:gIS
 Pelargonie	NOM	pelaR'go:n<i@
-Peleusball	NOM	p'e:lO2sb,al
 Pelikan	NOM	peli'ka:n
 Pelikanaal	NOM	'pe:lika:n,?a:l
 Pelle	NOM	'pEl@
@@ -40075,7 +39846,6 @@ peloponnesisch	QPV	pelopO'ne:zIS
 Peloton	NOM	pelo'tO~
 Peltast	NOM	pEl'tast
 Pelte	NOM	'pElt@
-Peltonrad	NOM	p'EltOnR,a:t
 Pelz	NOM	pElts
 Pelzhändler	NOM	'pElts,hEndl=6
 pelzig	QPV	'pEltsIC
@@ -40111,7 +39881,6 @@ Penner	NOM	'pEn=6
 Pennsylvania	NOM	pEnsIl'vEIn<i@
 Pennsylvaniadeutsch	NOM	pEnsIl'vEIn<i@,dOYtS
 Penny	NOM	'pEni
-Pensa	NOM	p'Enza:
 Pension	NOM	paN'z<io:n
 Pensionär	NOM	paNs<io'nE:6
 Pensionat	NOM	pEnz<io'na:t
@@ -40120,10 +39889,8 @@ Pensionierung	NOM	paNz<io'ni:RUN
 Pensionsberechtigung	NOM	paN'z<io:nsb@,RECtIgUN
 Pensionsgast	NOM	paN'z<io:ns,gast
 Pensionsgrenze	NOM	paN'z<io:ns,gREnts@
-Pensionskasse	NOM	p'EnzI,o:nskas@
 Pensum	NOM	'pEnzUm
 Pentade	NOM	pEn'ta:d@
-Pentadecansäure	NOM	p'Entad,e:kanz,O2R@
 Pentagon	NOM	pEnta'go:n
 Pentagonhexakontaeder	NOM	pEnta'go:nhEksakOnta,?e:d=6
 Pentagonikositetraeder	NOM	pEnta'go:n?ikozitetRa,?e:d=6
@@ -40350,7 +40117,6 @@ pestilenzartig	QPV	pEsti'lEnts,?a:6tIC
 Pestizid	NOM	pEsti'tsi:t
 Pestmaske	NOM	'pEst,mask@
 Pesto	NOM	'pEsto
-Peststein	NOM	p'EstStaIn
 Pestwurz	NOM	'pEstvURts
 Petabyte	NOM	'pe:ta,baIt
 Pétanque	NOM	pe'ta~k
@@ -40390,7 +40156,7 @@ Pfad	NOM	pfa:t
 Pfadfinder	NOM	'pfa:t,fInd=6
 Pfadfinderin	NOM	'pfa:t,fInd@RIn
 pfählen	VRB	'pfE:l@n
-pfälzisch	QPV	'fEltsIS
+pfälzisch	QPV	'pfEltsIS
 Pfänder	NOM	'pfEnd=6
 Pfändung	NOM	'pfEndUN
 Pfaffe	NOM	'pfaf@
@@ -40407,7 +40173,7 @@ Pfandflasche	NOM	'pfant,flaS@
 Pfandgläubiger	NOM	'pfant,glOYbIg=6
 Pfandhaus	NOM	'pfant,haUs
 Pfandkredit	NOM	'pfantkRe,di:t
-Pfandleihe	NOM	'fant,laI@
+Pfandleihe	NOM	'pfant,laI@
 Pfandleiher	NOM	'pfant,laI=6
 Pfandschloss	NOM	'pfant,SlOs
 Pfanne	NOM	'pfan@
@@ -40415,7 +40181,7 @@ Pfannensaline	NOM	'pfan@nza,li:n@
 Pfannensieb	NOM	'pfan@n,zi:p
 Pfannensiederei	NOM	'pfan@nzi:d@,RaI
 Pfannenwender	NOM	'pfan@n,vEnd=6
-Pfannkuchen	NOM	'fan,ku:x=n
+Pfannkuchen	NOM	'pfan,ku:x=n
 Pfannkuchenteig	NOM	'pfanku:x=n,taIk
 Pfarrassistent	NOM	'pfaR?asIs,tEnt
 Pfarrassistentin	NOM	'pfaR?asIs,tEntIn
@@ -40427,7 +40193,7 @@ Pfarrhaus	NOM	'pfaR,haUs
 Pfarrkirche	NOM	'pfaR,kIRC@
 Pfau	NOM	pfaU
 Pfauenrad	NOM	'pfaU@n,Ra:t
-Pfeffer	NOM	'fEf=6
+Pfeffer	NOM	'pfEf=6
 Pfefferkorn	NOM	'pfEf=6,kORn
 Pfefferkuchen	NOM	'pfEf=6,ku:x=n
 Pfefferkuchenhaus	NOM	'pfEf=6,ku:x=n,haUs
@@ -40457,7 +40223,7 @@ Pfeiler	NOM	'pfaIl=6
 Pfeilerbasilika	NOM	'pfaIl=6ba,zi:lika
 pfeilförmig	QPV	'pfaIl,f9RmIC
 Pfeilrichtung	NOM	'pfaIl,RICtUN
-pfeilschnell	QPV	'faIl,SnEl
+pfeilschnell	QPV	'pfaIl,SnEl
 Pfeilschuss	NOM	'pfaIl,SUs
 Pfeilspitze	NOM	'pfaIl,SpIts@
 Pfennig	NOM	'pfEnIC
@@ -40465,10 +40231,10 @@ Pfennigabsatz	NOM	'pfEnIC,?apzats
 Pfennigbaum	NOM	'pfEnIC,baUm
 Pfennigfuchser	NOM	'pfEnIk,fUks=6
 Pfennigfuchserin	NOM	'pfEnIk,fUks@RIn
-pfenniggut	QPV	'fEnICgu:t
+pfenniggut	QPV	'pfEnICgu:t
 Pfennigkraut	NOM	'pfEnIk,kRaUt
 Pferch	NOM	pfERC
-pferchen	VRB	'fERC=n
+pferchen	VRB	'pfERC=n
 Pferd	NOM	pfe:6t
 Pferdeapfel	NOM	'pfe:6d@,?apf=l
 Pferdebahn	NOM	'pfe:6d@,ba:n
@@ -40525,7 +40291,7 @@ Pfirsichköpfchen	NOM	'pfIRzIC,k9pfC@n
 Pfirsichsaft	NOM	'pfIRzIC,zaft
 Pflänzchen	NOM	'pflEntsC@n
 Pflanze	NOM	'pflants@
-pflanzen	VRB	'flants=n
+pflanzen	VRB	'pflants=n
 Pflanzenanatomie	NOM	'pflants=n?anato,mi:
 Pflanzenanbau	NOM	'pflants=n,?anbaU
 Pflanzenart	NOM	'pflants=n,?a:6t
@@ -40547,14 +40313,13 @@ Pflanzenreich	NOM	'pflants=n,RaIC
 Pflanzensaft	NOM	'pflants=n,zaft
 Pflanzensoziologie	NOM	'pflants=nzots<iolo,gi:
 Pflanzenteil	NOM	'pflants=n,taIl
-Pflanzentuff	NOM	pfl'ants@nt,Uf
 Pflanzenvirus	NOM	'pflants=n,vi:RUs
 Pflanzenwelt	NOM	'pflants=nvElt
 Pflanzenwuchs	NOM	'pflants=n,vu:ks
 pflanzlich	QPV	'pflantslIC
 Pflanzung	NOM	'pflantsUN
 Pflaster	NOM	'pflast=6
-pflastern	VRB	'flast=6n
+pflastern	VRB	'pflast=6n
 Pflasterstein	NOM	'pflast=6,StaIn
 Pflaume	NOM	'pflaUm@
 Pflaumenbaum	NOM	'pflaUm@n,baUm
@@ -40574,7 +40339,7 @@ Pflegekind	NOM	'pfle:g@,kInt
 Pflegekraft	NOM	'pfle:g@,kRaft
 pflegeleicht	QPV	'pfle:g@,laICt
 Pflegemutter	NOM	'pfle:g@,mUt=6
-pflegen	VRB	'fle:g=n
+pflegen	VRB	'pfle:g=n
 Pflegepersonal	NOM	'pfle:g@pERzo,na:l
 Pfleger	NOM	'pfle:g=6
 Pflegerin	NOM	'pfle:g@RIn
@@ -40596,11 +40361,11 @@ Pflichtsprache	NOM	'pflICt,SpRa:x@
 Pflichtteil	NOM	'pflICt,taIl
 Pflichtübung	NOM	'pflICt,?y:bUN
 pflichtvergessen	QPV	'pflICtfE6,gEs=n
-pflichtversichert	QPV	'flICtfE6,zIC=6t
+pflichtversichert	QPV	'pflICtfE6,zIC=6t
 Pflichtverteidiger	NOM	'pflICtfE6,taIdIg=6
 Pflock	NOM	pflOk
-pflücken	VRB	'flYk=n
-pflügen	VRB	'fly:g=n
+pflücken	VRB	'pflYk=n
+pflügen	VRB	'pfly:g=n
 Pflug	NOM	pflu:k
 Pförtner	NOM	'pf9Rtn=6
 Pforte	NOM	'pfORt@
@@ -40616,7 +40381,7 @@ Pfrieme	NOM	'pfRi:m@
 Pfrille	NOM	'pfRIl@
 Pfropf	NOM	pfROpf
 Pfropfen	NOM	'pfROpf=n
-pfropfen	VRB	'fROpf=n
+pfropfen	VRB	'pfROpf=n
 Pfründe	NOM	'pfRYnd@
 Pfründner	NOM	'pfRYndn=6
 Pfühl	NOM	pfy:l
@@ -40681,7 +40446,6 @@ Phenylalanin	NOM	fe,ny:l?ala'ni:n
 Phenylessigsäure	NOM	fe'ny:l?EsIk,zOYR@
 Pheromon	NOM	feRo'mo:n
 Phi	NOM	fi:
-Philadelphia	NOM	f'i:lad,Elfi:,a:
 Philanthrop	NOM	filan'tRo:p
 Philanthropie	NOM	filantRo'pi:
 philanthropisch	QPV	filan'tRo:pIS
@@ -40736,7 +40500,6 @@ Phobiker	NOM	'fo:bIk=6
 Phobikerin	NOM	'fo:bIk@RIn
 Phobos	NOM	'fo:bOs
 Phönix	NOM	'f2:nIks
-Phoenix	NOM	f'2:nIks
 Phönizien	NOM	f2'ni:ts<i@n
 Phönizier	NOM	f2'ni:ts<i=6
 phönizisch	QPV	f2'ni:tsIS
@@ -40798,7 +40561,7 @@ phyletisch	QPV	fy'le:tIS
 Phyllosphäre	NOM	,fYlo'sfE:R@
 Phylogenese	NOM	fyloge'ne:z@
 phylogenetisch	QPV	fyloge'ne:tIS
-Physik	NOM	fy'sIk
+Physik	NOM	fy'zi:k
 physikalisch	QPV	fyzi'ka:lIS
 Physikalismus	NOM	fyzika'lIsmUs
 Physikbuch	NOM	fy'zi:k,bu:x
@@ -40830,7 +40593,7 @@ Pia	NOM	'pi:a
 Piaffe	NOM	pi'af@
 Pianist	NOM	pia'nIst
 Pianistin	NOM	p<ia'nIstIn
-Piano	NOM	pi'a:no
+Piano	NOM	'p<ia:no
 piano	QAV	'p<ia:no
 Pianospieler	NOM	'p<ia:no,Spi:l=6
 Pianospielerin	NOM	'p<ia:no,Spi:l@RIn
@@ -40877,7 +40640,6 @@ Pietätlosigkeit	NOM	,pi:@'tE:tlozIkkaIt
 Piezokeramik	NOM	p<ietsoke'Ra:mIk
 Pigeongramm	NOM	'pIdZIn,gRam
 Pigment	NOM	pI'gmEnt
-Pijin	NOM	p'i:jIn
 Pik	NOM	pi:k
 pikant	QPV	pi'kant
 Pikardie	NOM	pikaR'di:
@@ -40947,7 +40709,6 @@ Pipette	NOM	pi'pEt@
 pipettieren	VRB	pipE'ti:R@n
 Pipi	NOM	pi'pi:
 Pipifax	NOM	'pIpi,faks
-Pipock	NOM	p'i:pOk
 Pippau	NOM	'pIpaU
 Pirat	NOM	pi'Ra:t
 Piratenpartei	NOM	pi'Ra:t=npaR,taI
@@ -40975,7 +40736,6 @@ Pithecanthropus	NOM	pite'kantRopUs
 pitschnass	QPV	'pItS,nas
 pittoresk	QPV	,pIto'REsk
 Pityusen	NOM	pity'u:z=n
-Piva	NOM	p'i:va:
 Pixel	NOM	'pIks=l
 Pizza	NOM	'pItsa
 Pizzabäcker	NOM	'pItsa,bEk=6
@@ -41036,7 +40796,7 @@ Planschbecken	NOM	'planS,bEk=n
 planschen	VRB	'planS=n
 Plansprache	NOM	'pla:n,SpRa:x@
 Planstadt	NOM	'pla:n,Stat
-Plantage	NOM	plan'ta:S
+Plantage	NOM	plan'ta:Z@
 Planum	NOM	'pla:nUm
 Planung	NOM	'pla:nUN
 Planwagen	NOM	'pla:n,va:g=n
@@ -41108,7 +40868,6 @@ Plauderton	NOM	'plaUd=6,to:n
 Plauen	NOM	'plaU@n
 plauschen	VRB	'plaUS=n
 plausibel	QPV	plaU'zi:b=l
-Plautdietsch	NOM	pl'aUtdi:tS
 Plauze	NOM	'plaUts@
 Playa	NOM	'pla:ja
 Playboy	NOM	'ple:,bOY
@@ -41137,7 +40896,6 @@ Plerem	NOM	ple'Re:m
 Pleuel	NOM	'plOY@l
 Pleuelstange	NOM	'plOY@l,StaN@
 plietsch	QPV	pli:tS
-Pliezhausen	NOM	pl'i:tshaUz@n
 plinkern	VRB	'plINk=6n
 Plinse	NOM	'plInz@
 Pliozän	NOM	plio'tsE:n
@@ -41204,7 +40962,6 @@ Podgorica	NOM	'pOdgORitsa
 Podiatrie	NOM	pod<ia'tRi:
 Podium	NOM	'po:d<iUm
 Podologie	NOM	podolo'gi:
-Podolsk	NOM	p'o:dOlsk
 Pöbel	NOM	'p2:b=l
 pöbeln	VRB	'p2:b=ln
 Pökelfleisch	NOM	'p2:k=l,flaIS
@@ -41362,7 +41119,7 @@ Polyneuropathie	NOM	,polynOYRopa'ti:
 Polynom	NOM	poli'no:m
 Polyp	NOM	po'ly:p
 Polypeptid	NOM	,polypEp'ti:t
-Polyphem	NOM	poli'fe:m
+Polyphem	NOM	poly'fe:m
 polysem	QPV	poli'ze:m
 Polysem	NOM	poli'ze:m
 Polysemie	NOM	polize'mi:
@@ -41411,7 +41168,7 @@ Popularität	NOM	populaRi'tE:t
 Population	NOM	popula'ts<io:n
 Populationsgenetik	NOM	popula'ts<io:nsge,ne:tIk
 Populismus	NOM	popu'lIsmUs
-Porajmos	NOM	poRaI'mos
+Porajmos	NOM	po'RaImOs
 Pore	NOM	'po:R@
 Porno	NOM	'pORno
 porno	QPV	'pORno
@@ -41487,7 +41244,7 @@ Postbote	NOM	'pOst,bo:t@
 Postbotin	NOM	'pOst,bo:tIn
 Postbus	NOM	'pOst,bUs
 Posten	NOM	'pOst=n
-posten	VRB	'po:st=n
+posten	VRB	'pOst=n
 Poster	NOM	'po:st=6
 Postfach	NOM	'pOst,fax
 Postfälschung	NOM	'pOstfElSUN
@@ -41524,7 +41281,6 @@ postwendend	QPV	'pOst,vEnd=nt
 Postwertzeichen	NOM	'pOstve:6t,tsaIC=n
 Potaufeu	NOM	poto'f2:
 potent	QPV	po'tEnt
-Potentialausgleichsschiene	NOM	p'o:tEnt,i:al,aUsglaICsC,i:n@
 Potenz	NOM	,po'tEnts
 Potenzgesetz	NOM	po'tEntsg@,zEts
 Potenzial	NOM	potEn'ts<ia:l
@@ -41663,7 +41419,7 @@ Praxis	NOM	'pRaksIs
 Predella	NOM	pRe'dEla
 predigen	VRB	'pRe:dIg=n
 Prediger	NOM	'pRe:dIg=6
-Predigt	NOM	'pRe:dIkt
+Predigt	NOM	'pRe:dICt
 Preis	NOM	pRaIs
 Preisabsprache	NOM	'pRaIs,?apSpRa:x@
 Preisanstieg	NOM	'pRaIs,?anSti:k
@@ -41735,7 +41491,7 @@ Priapismus	NOM	pRia'pIsmUs
 prickeln	VRB	'pRIk=ln
 prickelnd	QPV	'pRIk=lnt
 pricken	VRB	'pRIk=n
-Pridnestrowien	NOM	pRidnestRo:v<i@n
+Pridnestrowien	NOM	pRIdnestRo:v<i@n
 Priel	NOM	pRi:l
 Priem	NOM	pRi:m
 priemen	VRB	'pRi:m@n
@@ -41913,7 +41669,7 @@ promisk	QPV	pRo'mIsk
 Promiskuität	NOM	pRomIskui'tE:t
 promiskuitiv	QPV	pRomIskui'ti:f
 promoten	VRB	pRo'mo:t=n
-Promotion	NOM	pRo'mo:S=n
+Promotion	NOM	,pRomo'ts<io:n
 Promotionsurkunde	NOM	pRomo'ts<io:ns?u:6,kUnd@
 Promovend	NOM	pRomo'vEnt
 promovieren	VRB	pRomo'vi:R@n
@@ -42233,7 +41989,6 @@ purulent	QPV	puRu'lEnt
 Purzelbaum	NOM	'pURts=l,baUm
 purzeln	VRB	'pURts=ln
 Pus	NOM	pu:s
-Pussy	NOM	p'Usi:
 Puste	NOM	'pu:st@
 Pusteblume	NOM	'pu:st@,blu:m@
 Pustekuchen	INJ	'pu:st@,ku:x=n
@@ -42260,7 +42015,7 @@ puzzeln	VRB	'pas=ln
 Puzzle	NOM	'pas=l
 Puzzolan	NOM	pUtso'la:n
 Pygmäe	NOM	pY'gmE:@
-Pyjama	NOM	'piSama
+Pyjama	NOM	,py'dZa:ma
 pyknisch	QPV	'pYknIS
 Pyknometer	NOM	pYkno'me:t=6
 Pylon	NOM	py'lo:n
@@ -42339,7 +42094,6 @@ qualifizieren	VRB	kvalifi'tsi:R@n
 Qualität	NOM	,kvali'tE:t
 qualitätsbewusst	QPV	kvali'tE:tsb@,vUst
 Qualitätskontrolle	NOM	kvali'tE:tskOn,tROl@
-Qualitätsmanagementsystem	NOM	kv'ali:t,Etsman,age:m,Entzyst,e:m
 qualitativ	QPV	,kvalita'ti:f
 Qualle	NOM	'kval@
 Qualm	NOM	kvalm
@@ -42425,7 +42179,6 @@ Quellwasser	NOM	'kvEl,vas=6
 Quendel	NOM	'kvEnd=l
 Quengelei	NOM	kvEN@'laI
 quengeln	VRB	'kvEN=ln
-Quenya	NOM	kv'e:ny:,a:
 quer	QAV	kve:6
 querbeet	QAV	'kve:6,be:t
 Querdenker	NOM	'kve:6,dENk=6
@@ -42434,7 +42187,6 @@ queren	VRB	'kve:R@n
 querfeldein	QAV	kve:6fElt'?aIn
 Querflöte	NOM	'kve:6,fl2:t@
 Querholz	NOM	'kve:6,hOlts
-Quéribus	NOM	kv'e:Ri:b,Us
 Querkopf	NOM	'kve:6,kOpf
 querlegen	VRB	'kve:6,le:g=n
 Querlüftung	NOM	'kve:6,lYftUN
@@ -42503,7 +42255,7 @@ Rabbiner	NOM	Ra'bi:n=6
 Rabbinerin	NOM	Ra'bi:n@RIn
 rabbinisch	QPV	,Ra'bi:nIS
 Rabe	NOM	'Ra:b@
-Rabenkrähe	NOM	'Ra:b=m,kRE:@
+Rabenkrähe	NOM	'Ra:b=n,kRE:@
 rabenschwarz	QPV	'Ra:b=n,SvaRts
 rabiat	QPV	Ra'b<ia:t
 Rabulist	NOM	Rabu'lIst
@@ -42681,7 +42433,7 @@ rammen	VRB	'Ram@n
 Ramona	NOM	Ra'mo:na
 Rampe	NOM	'Ramp@
 Rampenlicht	NOM	'Ramp=n,lICt
-Rampensau	NOM	'Ramp=m,zaU
+Rampensau	NOM	'Ramp=n,zaU
 ramponieren	VRB	Rampo'ni:R@n
 ramponiert	QPV	Rampo'ni:6t
 Ramsch	NOM	RamS
@@ -42802,7 +42554,6 @@ Rationierung	NOM	Rats<io'ni:RUN
 ratlos	QPV	'Ra:tlo:s
 ratsam	QPV	'Ra:tza:m
 Ratsche	NOM	'Ra:tS@
-Ratschkathl	NOM	R'atSkatl
 Ratschlag	NOM	'Ra:t,Sla:k
 Ratsmitglied	NOM	'Ra:tsmIt,gli:t
 Rattanmöbel	NOM	'Ratan,m2:b=l
@@ -42872,7 +42623,6 @@ Raumluft	NOM	'RaUm,lUft
 Raummaß	NOM	'RaUm,ma:s
 Raumpfleger	NOM	'RaUm,pfle:g=6
 Raumschiff	NOM	'RaUm,SIf
-raumschots	QAV	R'aUmSo:ts
 Raumsonde	NOM	'RaUm,zOnd@
 Raumstation	NOM	'RaUmStats<io:n
 Raumteiler	NOM	'RaUm,taIl=6
@@ -42905,7 +42655,6 @@ Ravenna	NOM	Ra'vEna
 Ravioli	NOM	Ra'v<io:li
 Rayon	NOM	Ra'jo:n
 Razemat	NOM	Rats@'ma:t
-Raziel	NOM	R'atsi:l
 Razzia	NOM	'Rats<ia
 Reagenz	NOM	Rea'gEnts
 Reagenzglas	NOM	Rea'gEnts,gla:s
@@ -42919,7 +42668,6 @@ Reaktionsfähigkeit	NOM	Reak'ts<io:ns,fE:IkkaIt
 Reaktionsgleichung	NOM	Reak'ts<io:ns,glaICUN
 Reaktionskammer	NOM	Reak'ts<io:ns,kam=6
 Reaktionsmechanismus	NOM	Reak'ts<io:nsmeCa,nIsmUs
-Reaktionsschema	NOM	R'e:aktsj,o:nsCe:m,a:
 Reaktionsstrecke	NOM	Reak'ts<io:ns,StREk@
 Reaktionszeit	NOM	Reak'ts<io:ns,tsaIt
 reaktiv	QPV	,Reak'ti:f
@@ -43117,7 +42865,6 @@ Refrain	NOM	Re'fRE~
 refraktär	QPV	,RefRak'tE:6
 Refraktometer	NOM	RefRakto'me:t=6
 refüsieren	VRB	Refy'zi:R@n
-Refugee	NOM	R'e:fu:g,e:
 Refugium	NOM	Re'fu:g<iUm
 refutieren	VRB	Refu'ti:R@n
 Regal	NOM	Re'ga:l
@@ -43377,7 +43124,6 @@ Reiterstandbild	NOM	'RaIt=6StantbIlt
 Reithose	NOM	'RaIt,ho:z@
 Reitpferd	NOM	'RaIt,pfe:6t
 Reitschule	NOM	'RaIt,Su:l@
-Reitstein	NOM	R'aItStaIn
 Reitstunde	NOM	'RaIt,StUnd@
 Reittier	NOM	'RaIt,ti:6
 Reiturlaub	NOM	'RaIt,?u:6laUp
@@ -43502,7 +43248,7 @@ Rentenfonds	NOM	'REnt=n,fO~
 Rentenmark	NOM	'REnt=n,maRk
 Rentenpapier	NOM	'REnt=npa,pi:6
 Rentenversicherung	NOM	'REnt=nfE6,zIC@RUN
-Rentier	NOM	Ra~'t<ie:
+Rentier	NOM	'Re:n,ti:6
 rentieren	VRB	REn'ti:R@n
 Rentierfell	NOM	'Re:nti:6,fEl
 Rentierherde	NOM	'Re:nti:6,he:6d@
@@ -43619,7 +43365,6 @@ retirieren	VRB	Reti'Ri:R@n
 Retorsion	NOM	RetOR'z<io:n
 Retorte	NOM	Re'tORt@
 Retortenkind	NOM	Re'tORt=n,kInt
-Retoure	NOM	R'e:tu:R@
 retournieren	VRB	RetUR'ni:R@n
 retrograd	QPV	RetRo'gRa:t
 retrospektiv	QPV	RetRospEk'ti:f
@@ -43667,7 +43412,7 @@ Revolutionär	NOM	Revoluts<io'nE:6
 revolutionär	QPV	Revoluts<io'nE:6
 revolutionieren	VRB	Revoluts<io'ni:R@n
 Revoluzzer	NOM	Revo'lUts=6
-Revolver	NOM	Re'vOlf=6
+Revolver	NOM	Re'vOlv=6
 Revolverblatt	NOM	Re'vOlv=6,blat
 Revolverheld	NOM	Re'vOlv=6,hElt
 Revolvertasche	NOM	Re'vOlv=6,taS@
@@ -43696,7 +43441,6 @@ rezitieren	VRB	Retsi'ti:R@n
 Rhabarber	NOM	Ra'baRb=6
 Rhabarberkompott	NOM	Ra'baRb=6kOm,pOt
 Rhabarbermarmelade	NOM	Ra'baRb=6maRm@,la:d@
-Rhabdomyolyse	NOM	R'abdo:m,y:o:l,y:z@
 Rhapsodie	NOM	,Rapso'di:
 rhapsodisch	QPV	Ra'pso:dIS
 Rhein	NOM	RaIn
@@ -43874,7 +43618,7 @@ Riyal	NOM	Ri'ja:l
 Rizin	NOM	Ri'tsi:n
 Rizinolsäure	NOM	Ritsi'no:l,zOYR@
 Roadmovie	NOM	'Ro:t,mu:vi
-Roadshow	NOM	'RoUd,SO<u
+Roadshow	NOM	'Ro:t,So:
 Robbe	NOM	'ROb@
 robben	VRB	'ROb=n
 Robbenfell	NOM	'ROb=n,fEl
@@ -44047,7 +43791,7 @@ Ross	NOM	ROs
 Rosshaar	NOM	'ROs,ha:6
 Rosskastanie	NOM	'ROskas,ta:n<i@
 Rosskur	NOM	'ROsku:6
-Rost	NOM	Ro:st
+Rost	NOM	ROst
 Rostbratwurst	NOM	'ROstbRa:t,vURst
 rosten	VRB	'ROst=n
 rostfrei	QPV	'ROstfRaI
@@ -44280,7 +44024,7 @@ Ruin	NOM	Ru'i:n
 Ruine	NOM	Ru'i:n@
 ruinieren	VRB	Rui'ni:R@n
 ruiniert	QPV	Rui'ni:6t
-Rum	NOM	Ru:m
+Rum	NOM	RUm
 Rumäne	NOM	Ru'mE:n@
 Rumänien	NOM	Ru'mE:n<i@n
 Rumänin	NOM	Ru'mE:nIn
@@ -44375,7 +44119,7 @@ Saarländer	NOM:QPV	'za:6,lEnd=6
 Saarländerin	NOM	'za:R,lEnd@RIn
 saarländisch	QPV	'za:6,lEndIS
 Saarland	NOM	'za:6lant
-Saarlouis	NOM	,za:6'lu<i
+Saarlouis	NOM	,za:6'lU<i
 Saarlouiser	NOM:QPV	,za:6'lu<i=6
 Saat	NOM	za:t
 Saatband	NOM	'za:t,bant
@@ -44415,7 +44159,7 @@ Sachverständiger	NOM	'zaxfE6,StEndIg=6
 Sachverstand	NOM	'zaxfE6,Stant
 Sachwalter	NOM	'zax,valt=6
 Sachwalterin	NOM	'zax,valt@RIn
-Sack	NOM	sak
+Sack	NOM	zak
 Sackerl	NOM	'sak=6l
 Sackgasse	NOM	'zak,gas@
 Sackkarre	NOM	'zak,kaR@
@@ -44506,9 +44250,8 @@ Sahnejoghurt	NOM	'za:n@,jo:gURt
 sahnen	VRB	'za:n@n
 Sahnetorte	NOM	'za:n@,tORt@
 sahnig	QPV	'za:nIC
-Sahti	NOM	z'a:ti:
 Saibling	NOM	'zaIblIN
-Saison	NOM	sE'zO~
+Saison	NOM	ze'zO~
 saisonal	QPV	zEzo'na:l
 Saisonarbeit	NOM	zE'zO~?aR,baIt
 Saisonarbeiter	NOM	ze'zO~?aR,baIt=6
@@ -44530,7 +44273,7 @@ Salär	NOM	za'lE:6
 Salafismus	NOM	zala'fIsmUs
 Salamander	NOM	zala'mand=6
 Salami	NOM	za'la:mi
-Salat	NOM	sa'la:t
+Salat	NOM	za'la:t
 Salatblatt	NOM	za'la:t,blat
 Salatbüfett	NOM	za'la:tby,fEt
 Salatgabel	NOM	za'la:t,ga:b=l
@@ -44722,7 +44465,6 @@ sanft	QPV	zanft
 Sanftheit	NOM	'zanfthaIt
 Sanftmut	NOM	'zanft,mu:t
 Sang	NOM	zaN
-Sango	NOM	z'aNo:
 Sangria	NOM	zaN'gRi:a
 sanguinisch	QPV	zaNgu'i:nIS
 sanieren	VRB	za'ni:R@n
@@ -44747,7 +44489,6 @@ Sarabande	NOM	zaRa'band@
 Saragossa	NOM	zaRa'gOsa
 Sarah	NOM	'za:Ra
 Sarajevo	NOM	zaRa'je:vo
-Saransk	NOM	z'aRansk
 Saratow	NOM	sa'Ra:tOf
 Sarazene	NOM	zaRa'tse:n@
 Sardana	NOM	s@R'dan@
@@ -44770,7 +44511,6 @@ sarkastisch	QPV	zaR'kastIS
 Sarkom	NOM	zaR'ko:m
 Sarkophag	NOM	zaRko'fa:k
 Sarnen	NOM	'zaRn@n
-Sasak	NOM	z'aza:k
 Sascha	NOM	'zaSa
 Sashimi	NOM	'saSimi:
 Saskatchewan	NOM	s@s'kEtSIv@n
@@ -44782,7 +44522,7 @@ Satanismus	NOM	zata'nIsmUs
 Satanist	NOM	zata'nIst
 Satanspilz	NOM	'za:tans,pIlts
 Satansröhrling	NOM	'za:tans,R2:6lIN
-Satellit	NOM	satE'lIt
+Satellit	NOM	zatE'li:t
 Satellitenbahn	NOM	zatE'li:t=n,ba:n
 Satellitenfernsehen	NOM	zatE'li:t=n,fERnze:@n
 Satellitenfoto	NOM	zatE'li:t=n,fo:to
@@ -45153,7 +44893,6 @@ Schausteller	NOM	'SaU,StEl=6
 Schaustellerin	NOM	'SaU,StEl@RIn
 Schawuot	NOM	'Sa:vuOt
 Schebecke	NOM	Se'bEk@
-Schechina	NOM	S'ECi:n,a:
 Scheck	NOM	SEk
 Scheckbuch	NOM	'SEk,bu:x
 Scheckheft	NOM	'SEk,hEft
@@ -45165,7 +44904,7 @@ scheibchenförmig	QPV	'SaIpC@n,f9RmIC
 scheibchenweise	QAV	'SaIpC@n,vaIz@
 Scheibe	NOM	'SaIb@
 Scheibenbremse	NOM	'SaIb=n,bREmz@
-Scheibenkleister	NOM	'SaIb=m,klaIst=6
+Scheibenkleister	NOM	'SaIb=n,klaIst=6
 Scheibenwaschwasser	NOM	'SaIb=n,vaSvas=6
 Scheibenwischer	NOM	'SaIb=n,vIS=6
 Scheibtruhe	NOM	'SaIp,tRu:@
@@ -45416,7 +45155,7 @@ Schischa	NOM	'Si:Sa
 Schisma	NOM	'sCIsma
 Schisser	NOM	'SIs=6
 Schisslaweng	NOM	,SIsla'vEN
-Schiwa	NOM	Siv'?a:
+Schiwa	NOM	'Si:va
 Schizogonie	NOM	sCitsogo'ni:
 schizoid	QPV	sCitso'i:t
 schizophren	QPV	sCitso'fRe:n
@@ -45967,7 +45706,6 @@ Schnösel	NOM	'Sn2:z=l
 Schnorchel	NOM	'SnORC=l
 schnorcheln	VRB	'SnORC=ln
 schnorren	VRB	'SnOR@n
-Schnottküken	NOM	Sn'Otky:k@n
 Schnuddel	NOM	'SnUd=l
 schnüffeln	VRB	'SnYf=ln
 Schnüffler	NOM	'SnYfl=6
@@ -46062,7 +45800,7 @@ Schotterstraße	NOM	'SOt=6,StRa:s@
 Schottin	NOM	'SOtIn
 schottisch	QPV	'SOtIS
 Schottland	NOM	'SOtlant
-schräg	QPV	SRe:k
+schräg	QPV	SRE:k
 Schrägbalken	NOM	'SRE:k,balk=n
 schräghin	QAV	'SRe:khIn
 Schrägrohrmanometer	NOM	'SRE:kRo:6mano,me:t=6
@@ -46088,8 +45826,8 @@ schrauben	VRB	'SRaUb=n
 Schraubendreher	NOM	'SRaUb=n,dRe:=6
 Schraubenfeder	NOM	'SRaUb=n,fe:d=6
 Schraubenladen	NOM	'SRaUb=n,la:d=n
-Schraubenmutter	NOM	'SRaUb=m,mUt=6
-Schraubenschlüssel	NOM	'SRaUb=m,SlYs=l
+Schraubenmutter	NOM	'SRaUb=n,mUt=6
+Schraubenschlüssel	NOM	'SRaUb=n,SlYs=l
 Schraubenzieher	NOM	'SRaUb@n,tsi:=6
 Schraubstock	NOM	'SRaUp,StOk
 Schraubzwinge	NOM	'SRaUp,tsvIN@
@@ -46449,7 +46187,7 @@ Schwager	NOM	'Sva:g=6
 Schwalbe	NOM	'Svalb@
 Schwalbenschwanz	NOM	'Svalb=n,Svants
 Schwalbenschwanzverbindung	NOM	'Svalb=nSvantsfE6,bIndUN
-Schwalbenwurz	NOM	'Svalb=mvURts
+Schwalbenwurz	NOM	'Svalb=nvURts
 schwalchen	VRB	'SvalC=n
 Schwall	NOM	Sval
 schwallen	VRB	'Sval@n
@@ -46649,7 +46387,7 @@ Schwimmblase	NOM	'SvIm,bla:z@
 Schwimmbrille	NOM	'SvIm,bRIl@
 Schwimmdock	NOM	'SvIm,dOk
 Schwimmen	NOM	'SvIm@n
-schwimmen	VRB	'Svim@n
+schwimmen	VRB	'SvIm@n
 schwimmend	QPV	'SvIm@nt
 Schwimmer	NOM	'SvIm=6
 Schwimmerin	NOM	'SvIm@RIn
@@ -46674,7 +46412,7 @@ Schwinge	NOM	'SvIN@
 Schwingel	NOM	'SvIN=l
 schwingen	VRB	'SvIN@n
 Schwingung	NOM	'SvINUN
-Schwippschwager	NOM	'Svip,Sva:g=6
+Schwippschwager	NOM	'SvIp,Sva:g=6
 Schwips	NOM	SvIps
 Schwirl	NOM	SvIRl
 schwirren	VRB	'SvIR@n
@@ -46836,9 +46574,8 @@ Segler	NOM	'ze:gl=6
 Segment	NOM	zE'gmEnt
 segmentieren	VRB	zEgmEn'ti:R@n
 segnen	VRB	'ze:gn@n
-Segregation	NOM	sEgRI'gEIS@n
+Segregation	NOM	zegRega'ts<io:n
 segregieren	VRB	zegRe'gi:R@n
-Segway	NOM	z'EgvEI
 sehen	VRB	'ze:@n
 sehenswert	QPV	'ze:@ns,ve:6t
 Sehenswürdigkeit	NOM	'ze:@ns,vYRdIkkaIt
@@ -47123,7 +46860,6 @@ senior	QPV	'ze:n<io:6
 Seniorenreise	NOM	ze'n<io:R@n,RaIz@
 Seniorenwohnheim	NOM	ze'n<io:R@n,vo:nhaIm
 Seniorin	NOM	ze'n<io:RIn
-Senj	NOM	z'Enj
 Senke	NOM	'zENk@
 Senkel	NOM	'zENk=l
 senken	VRB	'zENk=n
@@ -47206,7 +46942,7 @@ Serpentine	NOM	zERpEn'ti:n@
 sers	INJ	sERs
 Serum	NOM	'ze:RUm
 Server	NOM	's9:6v=6
-Service	NOM	's2:6vIs
+Service	NOM	's9:6vIs
 Serviceleistung	NOM	's9:6vIs,laIstUN
 Servicepersonal	NOM	's@vIspERzo,na:l
 servieren	VRB	zER'vi:R@n
@@ -47220,7 +46956,7 @@ Serviettenring	NOM	zER'v<iEt=n,RIN
 servil	QPV	zER'vi:l
 Servilität	NOM	zERvili'tE:t
 Servitut	NOM	zERvi'tu:t
-servus	INJ	'se6vus
+servus	INJ	'sE6vus
 Sesam	NOM	'ze:zam
 Sesambrötchen	NOM	'ze:zam,bR2:tC@n
 Sesamöl	NOM	'ze:zam,?2:l
@@ -47232,7 +46968,6 @@ Sessellift	NOM	'zEs=l,lIft
 sesshaft	QPV	'zEshaft
 sessil	QPV	zE'si:l
 Set	NOM	sEt
-Setswana	NOM	z'Etsvan,a:
 setzen	VRB	'zEts=n
 Setzer	NOM	'zEts=6
 Setzerei	NOM	zEts@'RaI
@@ -47255,7 +46990,7 @@ sexistisch	QPV	zE'ksIstIS
 Sexladen	NOM	'sEks,la:d=n
 Sexshop	NOM	'zEksSOp
 Sexspielzeug	NOM	'zEksSpi:l,tsOYk
-Sexstellung	NOM	'seks,StElUN
+Sexstellung	NOM	'sEks,StElUN
 Sexsucht	NOM	'sEkszUxt
 Sexsymbol	NOM	'sEkssYmbo:l
 Sextant	NOM	zEks'tant
@@ -47263,17 +46998,16 @@ Sextett	NOM	zEks'tEt
 Sextilliarde	NOM	zEkstI'l<iaRd@
 Sextillion	NOM	zEkstI'l<io:n
 Sexualhygiene	NOM	sEksu'a:lhy,g<ie:n@
-Sexualität	NOM	,sEksuali'tE:t
+Sexualität	NOM	,zEksuali'tE:t
 Sexualkunde	NOM	sEksu'a:l,kUnd@
 Sexualleben	NOM	sEksu'a:l,le:b=n
 Sexualpraktik	NOM	sEksu'a:l,pRaktIk
 Sexualstraftäterin	NOM	zE'ks<ua:l,StRa:ftE:t@RIn
 Sexualwissenschaft	NOM	zE'ks<ua:lvIs=nSaft
-sexuell	QPV	sEksu'El
+sexuell	QPV	zEksu'El
 Sexus	NOM	'sEksu:s
 sexy	QPV	'sEksi
 Seychellen	NOM	ze'SEl@n
-Seychellenfalke	NOM	z'aIC@l,Enfalk@
 seychellisch	QPV	ze'SElIS
 sezernieren	VRB	zetsER'ni:R@n
 Sezession	NOM	zetsE's<io:n
@@ -47285,14 +47019,10 @@ Sharon	NOM	Sa'ROn
 Shebeen	NOM	Se'bi:n
 Sherpa	NOM	'SERpa
 Sherry	NOM	'SERi
-Shiatsu	NOM	S'i:atz,u:
 Shiitake	NOM	Sii'ta:k@
-Shikimisäure	NOM	S'i:ki:m,i:zO2R@
-Shikoku	NOM	S'i:ko:k,u:
 Shinto	NOM	'SInto
 Shintoismus	NOM	SInto'IsmUs
 Shitstorm	NOM	'SIt,stO:m
-Shona	NOM	S'o:na:
 Shop	NOM	SOp
 shoppen	VRB	'SOp=n
 Shorts	NOM	So:6ts
@@ -47305,10 +47035,8 @@ shukan	VRB	'Su:kan
 Shuttle	NOM	'Sat=l
 shuttlen	VRB	'Sat=ln
 Sial	NOM	'zi:al
-Sialinsäure	NOM	z'i:al,InzO2R@
 Sialorrhö	NOM	z<ialO'R2:
 Siam	NOM	'zi:am
-Siamang	NOM	z'i:am,aN
 siamesisch	QPV	z<ia'me:zIS
 Sibilant	NOM	zibi'lant
 Sibirien	NOM	zi'bi:Ri@n
@@ -47476,12 +47204,11 @@ Silistra	NOM	zi'lIstRa:
 Silizium	NOM	zi'li:ts<iUm
 Siliziumdioxid	NOM	zi'li:ts<iUmdi?O,ksi:t
 Silo	NOM	'zi:lo
-Silozi	NOM	z'i:lo:ts,i:
 Silt	NOM	zIlt
 Silur	NOM	zilu:6
 Silvaner	NOM	zIl'va:n=6
 Silvester	NOM	zIl'vEst=6
-Silvesterabend	NOM	zIl'vEst=6,?a:b=mt
+Silvesterabend	NOM	zIl'vEst=6,?a:b=nt
 Silvestermenü	NOM	zIl'vEst=6me,ny:
 Silvesternacht	NOM	zIl'vEst=6,naxt
 Silvesterparty	NOM	zIl'vEst=6,pa:6ti
@@ -47510,7 +47237,6 @@ Simulator	NOM	zimu'la:to:6
 simulieren	VRB	zimu'li:R@n
 simultan	QPV	zimUl'ta:n
 Sinaihalbinsel	NOM	'zi:nai,halp?Inz=l
-Sindarin	NOM	z'IndaR,In
 Sindelfingen	NOM	'zInd=l,fIN@n
 Sindhi	NOM	'zIndi
 Sinekure	NOM	zin@'ku:R@
@@ -47531,9 +47257,7 @@ singulär	QPV	zINgu'lE:6
 Singular	NOM	'zINgu,la:6
 Singularetantum	NOM	zINgu,la:R@'tantUm
 Singularität	NOM	,zINgulaRi'tE:t
-Singultus	NOM	z'INUlt,Us
 Singvogel	NOM	'zIN,fo:g=l
-Sinhala	NOM	z'Inhal,a:
 sinken	VRB	'zINk=n
 Sinkflug	NOM	'zINk,flu:k
 Sinn	NOM	zIn
@@ -47561,7 +47285,6 @@ Sinto	NOM	'sInto
 Sinus	NOM	'zi:nu:s
 Sinusitis	NOM	zinu'zi:tIs
 Sinuskurve	NOM	'zi:nUs,kURf@
-Sioux	NOM	z'Io:,Uks
 Siphon	NOM	zi'fo:n
 Siphonogamie	NOM	zifonoga'mi:
 Sippe	NOM	'zIp@
@@ -47737,7 +47460,6 @@ Smegma	NOM	'smEgma
 Smiley	NOM	'smaIli:
 Smog	NOM	smOk
 Smoking	NOM	'smo:kIN
-Smolensk	NOM	sm'o:lEnsk
 Smombie	NOM	'smOmbi
 Smoothie	NOM	'smu:di
 Snack	NOM	snEk
@@ -47745,12 +47467,11 @@ sniffen	VRB	'snIf=n
 Sniper	NOM	'snaIp=6
 Snob	NOM	snOp
 Snooker	NOM	'snu:k=6
-Snowboard	NOM	'snoU,bO:d
-snowboarden	VRB	'snoU,bO:d=n
-Snowboarder	NOM	'snoU,bO:d=6
-Snowboarderin	NOM	'snoU,bO:d@RIn
-Snowboardfahrer	NOM	'snoUbO:d,fa:R=6
-Snus	NOM	sn'Us
+Snowboard	NOM	'sno:,bo:6t
+snowboarden	VRB	'sno:,bo:6d=n
+Snowboarder	NOM	'sno:,bo:6d=6
+Snowboarderin	NOM	'sno:,bo:6d@RIn
+Snowboardfahrer	NOM	'sno:bo:6t,fa:R=6
 Soap	NOM	sO<up
 Sobriquet	NOM	sObRi'kE
 Socke	NOM	'zOk@
@@ -47776,14 +47497,14 @@ Sofaecke	NOM	'zo:fa,?Ek@
 Sofakissen	NOM	'zo:fa,kIs=n
 Sofer	NOM	'sofER
 Soferet	NOM	so'fEREt
-Sofia	NOM	'sofi:a
+Sofia	NOM	'zo:fi:a:
 Sofortbildkamera	NOM	zo'fORtbIlt,kam@Ra
 Soforthilfe	NOM	zo'fORt,hIlf@
 sofortig	QPV	zo'fORtIC
 Softdrink	NOM	'sOft,dRINk
 Softeis	NOM	'sOft,?aIs
 Softie	NOM	'sOfti
-Software	NOM	'sOft,vE:6
+Software	NOM	'zOft,vE:6
 Softwareentwickler	NOM	'zOftvE:6?Ent,vIkl=6
 Softwareentwicklerin	NOM	'zOftvE:6?Ent,vIkl@RIn
 Softwareentwicklung	NOM	'zOftvE:6?Ent,vIklUN
@@ -47805,7 +47526,7 @@ Sojabohne	NOM	'zo:ja,bo:n@
 Sojamilch	NOM	'zo:ja,mIlC
 Sojasoße	NOM	'zo:ja,zo:s@
 sokratisch	QPV	zo'kRa:tIS
-Sol	NOM	so:l
+Sol	NOM	zo:l
 solar	QPV	zo'la:6
 Solaranlage	NOM	zo'la:6?an,la:g@
 Solarflugzeug	NOM	zo'la:6flu:k,tsOYk
@@ -47839,7 +47560,6 @@ Solist	NOM	zo'lIst
 Solistin	NOM	zo'lIstIn
 solitär	QPV	zoli'tE:6
 Solitär	NOM	zoli'tE:6
-Soliton	NOM	z'o:li:t,o:n
 Sollbruchstelle	NOM	'zOlbRUx,StEl@
 solmisieren	VRB	zOlmi'zi:R@n
 Solo	NOM	'zo:lo
@@ -47960,8 +47680,8 @@ Sonett	NOM	zo'nEt
 Song	NOM	sON
 Songtext	NOM	'sON,tEkst
 Sonja	NOM	'zOnja
-Sonnabendabend	NOM	,zOnamt'?a:b=mt
-sonnabends	QAV	'zOn,?a:b=mts
+Sonnabendabend	NOM	,zOnamt'?a:b=nt
+sonnabends	QAV	'zOn,?a:b=nts
 Sonne	NOM	'zOn@
 sonnen	VRB	'zOn@n
 sonnenähnlich	QPV	'zOn@n,?E:nlIC
@@ -48057,8 +47777,6 @@ Sopor	NOM	'zo:po:6
 Sopran	NOM	zo'pRa:n
 Sopranistin	NOM	zopRa'nIstIn
 Sopraporte	NOM	,zo:pRa'pORt@
-Sorani	NOM	z'o:Ran,i:
-Sorau	NOM	z'o:RaU
 Sorbe	NOM	'zORb@
 Sorbet	NOM	zOR'be:
 Sorbinsäure	NOM	zOR'bi:n,zOYR@
@@ -48156,7 +47874,7 @@ sozioökonomisch	QPV	zots<io?2ko'no:mIS
 Soziopath	NOM	zots<io'pa:t
 Sozius	NOM	'zo:ts<iUs
 sozusagen	QAV	,zo:tsu'za:g=n
-Spa	NOM	spa:
+Spa	NOM	Spa:
 Spachtel	NOM	'Spaxt=l
 Spacko	NOM	'Spako
 spähen	VRB	'SpE:@n
@@ -48165,7 +47883,7 @@ Späherin	NOM	'SpE:@RIn
 spänen	VRB	'SpE:n@n
 spärlich	QPV	'SpE:6lIC
 Späßchen	NOM	'SpE:sC@n
-spät	QPV	Spe:t
+spät	QPV	SpE:t
 Spätantike	NOM	'SpE:t?an,ti:k@
 Spätaussiedler	NOM	'SpE:t?aUs,zi:dl=6
 Spätbronzezeit	NOM	'SpE:tbRO~s@,tsaIt
@@ -48311,7 +48029,7 @@ Spektraltyp	NOM	spEk'tRa:l,ty:p
 Spektrogramm	NOM	spEktRo'gRam
 Spektrometer	NOM	SpEktRo'me:t=6
 Spektroskop	NOM	,SpEktRo'sko:p
-Spektrum	NOM	'spEktRUm
+Spektrum	NOM	'SpEktRUm
 Spekulant	NOM	Speku'lant
 Spekulation	NOM	Spekula'ts<io:n
 Spekulatius	NOM	Speku'la:ts<iUs
@@ -48514,11 +48232,10 @@ Splittergranate	NOM	'SplIt=6gRa,na:t@
 Splittergruppe	NOM	'SplIt=6,gRUp@
 splittern	VRB	'SplIt=6n
 splitternackt	QPV	'SplIt=6,nakt
-Spökenkieker	NOM	'Sp2:k=N,ki:k=6
+Spökenkieker	NOM	'Sp2:k=n,ki:k=6
 Spötter	NOM	'Sp9t=6
 spöttisch	QPV	'Sp9tIS
 Spoiler	NOM	'spOYl=6
-Spoleto	NOM	Sp'o:le:t,o:
 Spondeus	NOM	spOn'de:Us
 Spondylitis	NOM	,spOndy'li:tIs
 spongiform	QPV	,spONgi'fORm
@@ -48643,7 +48360,7 @@ Sprachwissenschaftler	NOM	'SpRa:xvIs=n,Saftl=6
 sprachwissenschaftlich	QPV	'SpRa:xvIs=n,SaftlIC
 Sprachwörterbuch	NOM	'SpRa:x,v9Rt=6bu:x
 Sprachzustand	NOM	'SpRa:xtsu,Stant
-Spray	NOM	spRe:
+Spray	NOM	spREI
 Spraydose	NOM	'spRe:,do:z@
 sprayen	VRB	'spRe:@n
 Sprayer	NOM	'SpRe:=6
@@ -48931,7 +48648,7 @@ Staketenzaun	NOM	'Stake:t=n,tsaUn
 Stalagmit	NOM	stala'gmi:t
 Stalagmometer	NOM	stalagmo'me:t=6
 Stalaktit	NOM	stalak'ti:t
-Stalin	NOM	'sta:li:n
+Stalin	NOM	'Sta:li:n
 Stalingrad	NOM	'Sta:li:n,gRa:t
 Stalinist	NOM	stali'nIst
 Stalinistin	NOM	stali'nIstIn
@@ -48965,7 +48682,7 @@ stampfen	VRB	'Stampf=n
 Stampfer	NOM	'Stampf=6
 Stampfkartoffeln	NOM	'StampfkaR,tOf=ln
 Stand	NOM	Stant
-Standard	NOM	'standaRt
+Standard	NOM	'StandaRt
 Standardabweichung	NOM	'StandaRt,?apvaICUN
 standardisieren	VRB	standaRdi'zi:R@n
 standardisiert	QPV	standaRdi'zi:6t
@@ -49026,7 +48743,7 @@ starr	QPV	StaR
 starren	VRB	'StaR@n
 Starrsinn	NOM	'StaRzIn
 starrsinnig	QPV	'StaR,zInIC
-Start	NOM	staRt
+Start	NOM	StaRt
 Startbahn	NOM	'StaRt,ba:n
 startbereit	QPV	'StaRtb@,RaIt
 Startelf	NOM	'StaRt,?Elf
@@ -49084,7 +48801,6 @@ Stauwehr	NOM	'StaU,ve:6
 Stauwerk	NOM	'StaU,vERk
 Stawropol	NOM	St,avRo:p'o:l
 Steak	NOM	ste:k
-Steampunk	NOM	St'e:amp,UNk
 Stearin	NOM	stea'Ri:n
 Stearinsäure	NOM	stea'Ri:n,zOYR@
 Stechapfel	NOM	'StEC,?apf=l
@@ -49397,7 +49113,7 @@ Stilcharakteristik	NOM	'sti:lkaRakte,RIstIk
 Stilebene	NOM	'sti:l,?e:b@n@
 Stilepoche	NOM	'sti:l?e,pOx@
 Stiletto	NOM	sti'lEto
-Stilfigur	NOM	'stilfi,gu:6
+Stilfigur	NOM	'stIlfi,gu:6
 Stilfrage	NOM	'Sti:l,fRa:g@
 stilisieren	VRB	stili'zi:R@n
 Stilist	NOM	sti'lIst
@@ -49458,7 +49174,7 @@ Stochastik	NOM	stO'xastIk
 stochastisch	QPV	StO'xastIS
 stochern	VRB	'StOx=6n
 Stock	NOM	StOk
-Stockach	NOM	'Stokax
+Stockach	NOM	'StOkax
 stockbesoffen	QPV	,StOkb@'zOf=n
 Stockbett	NOM	'StOk,bEt
 stocken	VRB	'StOk=n
@@ -49828,7 +49544,7 @@ Stromanschluss	NOM	'StRo:m?an,SlUs
 Stromatolith	NOM	stRo:mato'li:t
 stromauf	QAV	StRo:m'?aUf
 Stromausfall	NOM	'StRo:m?aUs,fal
-Stromboli	NOM	'stRomboli
+Stromboli	NOM	'stROmboli
 Stromerzeugung	NOM	'StRom?E6,tsOYgUN
 stromführend	QPV	'StRo:m,fy:R@nt
 Stromgenerator	NOM	'StRo:mgen@,Ra:to:6
@@ -49855,7 +49571,7 @@ Strosse	NOM	'StROs@
 strotzen	VRB	'StROts=n
 Strudel	NOM	'StRu:d=l
 strümpfig	QPV	'StRYmpfIC
-Struktur	NOM	stRUk'tu:6
+Struktur	NOM	StRUk'tu:6
 Strukturalismus	NOM	StRUktuRa'lIsmUs
 strukturell	QPV	stRUktu'REl
 Strukturformel	NOM	StRUk'tu:6,fORm=l
@@ -49868,7 +49584,7 @@ struppig	QPV	'StRUpIC
 struwwelig	QPV	'StRUv@lIC
 Strychnin	NOM	stRIC'ni:n
 Stube	NOM	'Stu:b@
-Stubenarrest	NOM	'Stu:b=m?a,REst
+Stubenarrest	NOM	'Stu:b=n?a,REst
 Stubenecke	NOM	'Stu:b=n,?Ek@
 Stubenfliege	NOM	'Stu:b=n,fli:g@
 Stubenhocker	NOM	'Stu:b=n,hOk=6
@@ -50161,13 +49877,12 @@ Süßwasser	NOM	'zy:s,vas=6
 Süßwasserfisch	NOM	'zy:svas=6,fIS
 Süßwassersee	NOM	'zy:svas=6,ze:
 Süßwein	NOM	'zy:s,vaIn
-Suezkanal	NOM	'zu:Eska,na:l
+Suezkanal	NOM	'zu:Etska,na:l
 Sufet	NOM	zu'fe:t
 Suff	NOM	zUf
 Suffigierung	NOM	zUfi'gi:RUN
 Suffix	NOM	zU'fIks
 suffizient	QPV	zUfi'ts<iEnt
-Suffraganbischof	NOM	z'UfRag,anbIS,o:f
 Suffraganbistum	NOM	zUfRa'ga:n,bIstu:m
 Suffragette	NOM	zUfRa'gEt@
 Sufi	NOM	'zu:fi
@@ -50204,7 +49919,7 @@ summen	VRB	'zUm@n
 Summenformel	NOM	'zUm@n,fORm=l
 summieren	VRB	zU'mi:R@n
 Sumoringer	NOM	'zu:mo,RIN=6
-Sumpf	NOM	sUmpf
+Sumpf	NOM	zUmpf
 Sumpfdotterblume	NOM	'zUmpfdOt=6,blu:m@
 sumpfig	QPV	'zUmpfIC
 Sumpfohreule	NOM	'zUmpf?o:6,?OYl@
@@ -50256,18 +49971,18 @@ Supraleitung	NOM	'zu:pRa,laItUN
 supranational	QPV	zupRanats<io'na:l
 suprasellär	QPV	zu:pRaze'lE:6
 Suprematismus	NOM	zUpRema'tIsmUs
-Surcot	NOM	syR'ko
+Surcot	NOM	syR'ko:
 Sure	NOM	'zu:R@
 Surfbrett	NOM	's2:6f,bREt
 Surfen	NOM	's9:6f=n
 surfen	VRB	's9:6f=n
 Surfer	NOM	's2:6f=6
 Surimi	NOM	zu'Ri:mi
-Suriname	NOM	z'u:Ri:n,a:m@
+Suriname	NOM	syRi'na:m@
 Surinamer	NOM	zuRi'na:m=6
 Surinamerin	NOM	zuRi'na:m@RIn
 surinamisch	QPV	zuRi'na:mIS
-surjektiv	QPV	'zyRjek,ti:f
+surjektiv	QPV	'zURjek,ti:f
 surreal	QPV	'zURe,a:l
 Surrealismus	NOM	zURea'lIsmUs
 Surrealist	NOM	zURea'lIst
@@ -50276,7 +49991,7 @@ surren	VRB	'zUR@n
 Surrogat	NOM	zURo'ga:t
 Susa	NOM	zu:za
 Susanne	NOM	zu'zan@
-Sushi	NOM	'suSi
+Sushi	NOM	'zu:Si
 suspekt	QPV	zUs'pEkt
 suspendieren	VRB	zUspEn'di:R@n
 Suspensorium	NOM	zUspEn'zo:6<iUm
@@ -50287,8 +50002,6 @@ Suva	NOM	'zu:va
 Suzeränität	NOM	zutseREni'tE:t
 Swakopmund	NOM	'sva:kOp,mUnt
 Swami	NOM	'sva:mi
-Swanisch	NOM	sv'anIS
-Swasi	NOM	sv'azi:
 Swasiländer	NOM	'sva:zi,lEnd=6
 Swasiländerin	NOM	'sva:zi,lEnd@RIn
 swasiländisch	QPV	'sva:zi,lEndIS
@@ -50372,8 +50085,7 @@ Syrien	NOM	'zy:Ri@n
 Syrisch	NOM	'zy:RIS
 syrisch	QPV	'zy:RIS
 Syrmien	NOM	'zYRm<i@n
-Sysop	NOM	z'y:zo:p
-System	NOM	zIs'te:m
+System	NOM	zYs'te:m
 Systemadministration	NOM	zYs'te:m?atminIstRa,ts<io:n
 Systematik	NOM	zYste'ma:tik
 systematisch	QPV	zYste'ma:tIS
@@ -50385,7 +50097,7 @@ systemlos	QPV	zYs'te:m,lo:s
 systemoid	QPV	zYstemo'i:t
 Systemtheorie	NOM	zYs'te:mteo,Ri:
 Szenario	NOM	stse'na:Rio
-Szene	NOM	'se:n@
+Szene	NOM	'stse:n@
 Szeneanwalt	NOM	'stse:n@,?anvalt
 szenisch	QPV	'stse:nIS
 Szenographie	NOM	stse:nogRa'fi:
@@ -50431,7 +50143,6 @@ Taco	NOM	'tako
 Tadel	NOM	'ta:d=l
 tadellos	QPV	'ta:d=llo:s
 tadeln	VRB	'ta:d=ln
-Tadig	NOM	t'adIC
 Tadschike	NOM	ta'dZi:k@
 Tadschikisch	NOM	,ta'dZi:kIS
 tadschikisch	QPV	ta'dZi:kIS
@@ -50439,7 +50150,6 @@ Tadschikistan	NOM	ta'dZi:kIstan
 täfeln	VRB	'tE:f=ln
 täglich	QPV	'tE:klIC
 Taekwondo	NOM	tEkvOn'do:
-Tael	NOM	t'a:El
 tändeln	VRB	'tEnd=ln
 Tänzer	NOM	'tEnts=6
 Tänzerin	NOM	'tEnts@RIn
@@ -50568,7 +50278,6 @@ Tamariske	NOM	tama'RIsk@
 Tamaschek	NOM	'tamaSEk
 Tamazight	NOM	,tama'zIgt
 Tambourmajor	NOM	tam'bu:6ma,jo:6
-Tambow	NOM	t'ambo:f
 Tamburin	NOM	tambu'Ri:n
 Tamil	NOM	'ta:mIl
 Tamilisch	NOM	ta'mi:lIS
@@ -50623,13 +50332,12 @@ Tanzlehrer	NOM	'tants,le:R=6
 Tanzlehrerin	NOM	'tants,le:R@RIn
 Tanzlokal	NOM	'tantslo,ka:l
 Tanzmeistergeige	NOM	'tantsmaIst=6,gaIg@
-Tanzmusik	NOM	'tantsmu,sIk
+Tanzmusik	NOM	'tantsmu,zi:k
 Tanzorchester	NOM	'tants?OR,kEst=6
 Tanzpartner	NOM	'tants,paRtn=6
 Tanzschuh	NOM	'tants,Su:
 Tanzschule	NOM	'tants,Su:l@
 Tanzwut	NOM	'tants,vu:t
-Tao	NOM	t'ao:
 Taoismus	NOM	tao'IsmUs
 Taormina	NOM	taoR'mi:na
 Tape	NOM	te:p
@@ -50725,7 +50433,7 @@ Taube	NOM	'taUb@
 taubenblau	QPV	'taUb=n,blaU
 Taubendreck	NOM	'taUb=n,dREk
 Taubenei	NOM	'taUb=n,?aI
-taubengrau	QPV	'taUb=m,gRaU
+taubengrau	QPV	'taUb=n,gRaU
 Taubenkobel	NOM	'taUb=n,ko:b=l
 Taubenmist	NOM	'taUb=n,mIst
 Taubenpost	NOM	'taUb=n,pOst
@@ -50809,7 +50517,6 @@ Taxlerin	NOM	'taksl@RIn
 Taxon	NOM	'taksOn
 Taxonomie	NOM	,taksono'mi:
 Taylorismus	NOM	telo'RIsmUs
-Tazobactam	NOM	t'atso:b,akta:m
 Teakholz	NOM	'ti:k,hOlts
 Team	NOM	ti:m
 teamfähig	QPV	'ti:m,fE:IC
@@ -50877,7 +50584,6 @@ Teilhabe	NOM	'taIl,ha:b@
 teilhaben	VRB	'taIl,ha:b=n
 Teilimpfung	NOM	'taIl,ImpfUN
 Teilmenge	NOM	'taIl,mEN@
-Teilmobilmachung	NOM	t'aIlmo:b,Ilmax,UN
 Teilnahme	NOM	'taIl,na:m@
 Teilnahmebestätigung	NOM	'taIlna:m@b@,StE:tIgUN
 teilnahmslos	QPV	'taIlna:ms,lo:s
@@ -51021,7 +50727,6 @@ Teratom	NOM	teRa'to:m
 Terawatt	NOM	'te:Ra,vat
 Terbium	NOM	'tERb<iUm
 Terebinthe	NOM	,teR@'bInt@
-Terephthalsäure	NOM	t'e:Re:ft,alzO2R@
 Term	NOM	tERm
 Terme	NOM	'tERm@
 Termin	NOM	tER'mi:n
@@ -51094,7 +50799,6 @@ Tetragon	NOM	tetRa'go:n
 tetragonal	QPV	tetRago'na:l
 Tetrameter	NOM	te'tRa:met=6
 Tetrarchie	NOM	tetRaR'Ci:
-Tetum	NOM	t'e:tu:m
 teuer	QPV	'tOY=6
 Teuerung	NOM	'tOY@RUN
 Teuerungsrate	NOM	'tOY@RUNs,Ra:t@
@@ -51139,7 +50843,6 @@ textuell	QPV	tEkstu'El
 Textur	NOM	tEks'tu:6
 Textverarbeitung	NOM	'tEkstfE6,?aRbaItUN
 Textverarbeitungsprogramm	NOM	'tEkstfE6,?aRbaItUNspRo,gRam
-Teydefink	NOM	t'aIde:f,INk
 Thaddäus	NOM	ta'dE:Us
 Thai	NOM	taI
 Thailänder	NOM	'taI,lEnd=6
@@ -51169,7 +50872,6 @@ Theaterwissenschaft	NOM	te'a:t=6,vIs=nSaft
 theatralisch	QPV	tea'tRa:lIS
 thebanisch	QPV	te'ba:nIS
 Theben	NOM	'te:b=n
-Theia	NOM	t'aIa:
 Thein	NOM	te'?i:n
 Theismus	NOM	te'IsmUs
 Theiß	NOM	taIs
@@ -51230,7 +50932,7 @@ Thomas	NOM	'to:mas
 Thomaskirche	NOM	'to:mas,kIRC@
 Thomismus	NOM	to'mIsmUs
 Thor	NOM	to:6
-Thora	NOM	to'Ra:
+Thora	NOM	'to:Ra
 Thorax	NOM	'to:Raks
 Thorium	NOM	'to:RiUm
 Thorsten	NOM	'tORst=n
@@ -51249,7 +50951,6 @@ Thron	NOM	tRo:n
 thronen	VRB	'tRo:n@n
 Thronfolge	NOM	'tRo:n,fOlg@
 Thronfolger	NOM	'tRo:n,fOlg=6
-Thüngen	NOM	t'yN@n
 Thüringen	NOM	'ty:RIN@n
 Thüringer	NOM:QPV	'ty:RIN=6
 Thüringerin	NOM	'ty:RIN@RIn
@@ -51562,7 +51263,6 @@ Tomatensalat	NOM	to'ma:t=nza,la:t
 Tomatensorte	NOM	to'ma:t=n,zORt@
 Tomatensoße	NOM	to'ma:t=n,zo:s@
 Tomatensuppe	NOM	to'ma:t=n,zUp@
-Tombak	NOM	t'Omba:k
 Tombola	NOM	'tOmbola
 Tommy	NOM	'tOmi
 Tomografie	NOM	tomogRa'fi:
@@ -51653,7 +51353,6 @@ Torpfeiler	NOM	'to:6,pfaIl=6
 Torpfosten	NOM	'to:6,pfOst=n
 Torpor	NOM	'tORpo:6
 torreich	QPV	'to:6,RaIC
-Torremolinos	NOM	t'ORe:m,o:li:n,o:s
 Torrente	NOM	tO'REnt@
 Torschlüssel	NOM	'to:6,SlYs=l
 Torschlusspanik	NOM	'to:6SlUs,pa:nIk
@@ -51662,7 +51361,7 @@ Torschützenkönig	NOM	'to:6SYts=n,k2:nIC
 Torschuss	NOM	'to:6,SUs
 Torsion	NOM	tOR'z<io:n
 Torso	NOM	'tORzo
-Tort	NOM	tOR
+Tort	NOM	tORt
 Torte	NOM	'tORt@
 Tortellini	NOM	tORtE'li:ni
 Tortendiagramm	NOM	'tORt=ndia,gRam
@@ -51720,7 +51419,7 @@ totschweigen	VRB	'to:t,SvaIg=n
 tottrinken	VRB	'to:t,tRINk=n
 touchieren	VRB	tu'Si:R@n
 Touchscreen	NOM	'tatSskRi:n
-Toulouse	NOM	tu'lu:s
+Toulouse	NOM	tu'lu:z
 Toupet	NOM	tu'pe:
 toupieren	VRB	tu'pi:R@n
 Tour	NOM	tu:6
@@ -51902,7 +51601,7 @@ Traualtar	NOM	'tRaU?al,ta:6
 Traube	NOM	'tRaUb@
 Traubeneiche	NOM	'tRaUb=n,?aIC@
 Traubenlese	NOM	'tRaUb=n,le:z@
-Traubensaft	NOM	'tRaUb=m,zaft
+Traubensaft	NOM	'tRaUb=n,zaft
 Traubenzucker	NOM	'tRaUb=n,tsUk=6
 trauen	VRB	'tRaU@n
 Trauer	NOM	'tRaU=6
@@ -52115,14 +51814,14 @@ Trinkwassertank	NOM	'tRINkvas=6,taNk
 Trinom	NOM	tRi'no:m
 Triol	NOM	tRi'o:l
 Triole	NOM	tRi'o:l@
-Triosonate	NOM	'tRioso,na:t@
+Triosonate	NOM	'tRiozo,na:t@
 Tripelausstellung	NOM	'tRi:p=l,?aUsStElUN
 Triphthong	NOM	tRIf'tON
 Tripmadam	NOM	'tRIpma,dam
 Tripolis	NOM	'tRi:polIs
 trippeln	VRB	'tRIp=ln
 Tripper	NOM	'tRIp=6
-Triptychon	NOM	'tRIptICOn
+Triptychon	NOM	'tRIptYCOn
 Trireme	NOM	tRi'Re:m@
 Triskaidekaphobie	NOM	,tRIskaIdekafo'bi:
 Trisomie	NOM	tRizo'mi:
@@ -52147,7 +51846,7 @@ Trizeps	NOM	'tRi:tsEps
 Trobairitz	NOM	,tRo'baIRIts
 Trochäus	NOM	tRO'xE:Us
 trocken	QPV	'tROk=n
-Trockenbett	NOM	'tROk=N,bEt
+Trockenbett	NOM	'tROk=n,bEt
 Trockenblume	NOM	'tROk=n,blu:m@
 Trockendock	NOM	'tROk=n,dOk
 Trockenei	NOM	'tROk=n,?aI
@@ -52208,7 +51907,7 @@ Tropaion	NOM	'tRo:paIOn
 Tropen	NOM	'tRo:p=n
 Tropenarzt	NOM	'tRo:p=n,?aRtst
 Tropenband	NOM	'tRo:p=n,bant
-Tropenhelm	NOM	'tRo:p=m,hElm
+Tropenhelm	NOM	'tRo:p=n,hElm
 Tropenkrankheit	NOM	'tRo:p=n,kRaNkhaIt
 Tropennacht	NOM	'tRo:p=n,naxt
 Tropensturm	NOM	'tRo:p=n,StURm
@@ -52270,7 +51969,7 @@ Truppe	NOM	'tRUp@
 Truppengattung	NOM	'tRUp=n,gatUN
 Truthahn	NOM	'tRu:t,ha:n
 Truthahnbraten	NOM	'tRu:tha:n,bRa:t=n
-Truthuhn	NOM	'tRut,hu:n
+Truthuhn	NOM	'tRUt,hu:n
 Trutzburg	NOM	'tRUts,bURk
 trutzig	QPV	'tRUtsIC
 Tryptophan	NOM	tRYpto'fa:n
@@ -52281,7 +51980,6 @@ tschadisch	QPV	'tSadIS
 Tschako	NOM	'tSako
 tschalpen	VRB	'tSalp=n
 Tschandu	NOM	'tSandu
-Tscheboksary	NOM	tS'e:bOkz,aRi:
 Tscheche	NOM	'tSEC@
 Tschechei	NOM	tSE'CaI
 tschechern	VRB	'tSEC=6n
@@ -52294,13 +51992,11 @@ Tschechoslowakei	NOM	,tSECoslova'kaI
 tschechoslowakisch	QPV	tSECoslo'va:kIS
 Tscheljabinsk	NOM	tSEl'jabInsk
 Tschenstochau	NOM	'tSEnstOxaU
-Tscherepowez	NOM	tS'e:Re:p,o:ve:ts
 Tschernobyl	NOM	tSER'nObIl
 Tschetschenien	NOM	tSE'tSe:n<i@n
 Tschetschenisch	NOM	tSe'tSe:nIS
 tschetschenisch	QPV	tSE'tSe:nIS
 tschilpen	VRB	'tSIlp=n
-Tschita	NOM	tS'i:ta:
 tschüs	INJ	tSys
 Tschuktsche	NOM	'tSUktS@
 Tschuktschisch	NOM	'tSUktSIS
@@ -52312,7 +52008,6 @@ Tuba	NOM	'tu:ba
 Tube	NOM	'tu:b@
 Tubel	NOM	'tu:b=l
 Tuberkulose	NOM	tubERku'lo:z@
-Tuberositas	NOM	t'u:be:R,o:zi:t,a:s
 Tubulus	NOM	'tu:bulUs
 Tubus	NOM	'tu:bUs
 Tuch	NOM	tu:x
@@ -52336,7 +52031,7 @@ Türbe	NOM	'tYRb@
 Türchen	NOM	'ty:6C@n
 Türke	NOM	'tYRk@
 Türkei	NOM	tYR'kaI
-Türkenbund	NOM	'tYRk=NbUnt
+Türkenbund	NOM	'tYRk=nbUnt
 Türkette	NOM	'ty:6,kEt@
 Türkin	NOM	'tYRkIn
 Türkis	NOM	tYR'ki:s
@@ -52366,7 +52061,7 @@ tugendhaft	QPV	'tu:g=nthaft
 Tukan	NOM	tu'ka:n
 Tula	NOM	'tu:la
 Tulpe	NOM	'tUlp@
-Tulpenbaum	NOM	'tUlp=m,baUm
+Tulpenbaum	NOM	'tUlp=n,baUm
 Tulpenmanie	NOM	'tUlp=nma,ni:
 tummeln	VRB	'tUm=ln
 Tumor	NOM	tu'mo:6
@@ -52385,7 +52080,7 @@ Tunichtgut	NOM	'tu:niCtgu:t
 Tunis	NOM	'tu:nIs
 Tunke	NOM	'tUNk@
 tunken	VRB	'tUNk=n
-Tunnel	NOM	tU'nEl
+Tunnel	NOM	'tUn=l
 Tunnelbohrmaschine	NOM	'tUn@l,bo:6ma,Si:n@
 Tunneleffekt	NOM	'tUn=l?E,fEkt
 Tunnellüftung	NOM	'tUn=l,lYftUN
@@ -52426,7 +52121,6 @@ Turnschuh	NOM	'tURn,Su:
 Turnusarzt	NOM	'tURnUs,?aRtst
 turnusmäßig	QPV	'tURnUs,mE:sIC
 Turnverein	NOM	'tURnfE6,?aIn
-Turoyo	NOM	t'u:Ro:j,o:
 turren	VRB	'tUR@n
 Turteltäubchen	NOM	'tURt=l,tOYpC@n
 Turteltaube	NOM	'tURt=ltaUb@
@@ -52804,7 +52498,7 @@ umami	QPV	U'ma:mi
 umarmen	VRB	Um'?aRm@n
 Umarmung	NOM	Um'?aRmUN
 Umbau	NOM	'UmbaU
-umbauen	VRB	'um,baU@n
+umbauen	VRB	'Um,baU@n
 umbenannt	QPV	'Umb@,nant
 umbenennen	VRB	'Umb@,nEn@n
 Umbenennung	NOM	'Umb@,nEnUN
@@ -52853,7 +52547,7 @@ Umgebindehaus	NOM	'Umg@bInd@,haUs
 Umgebung	NOM	Um'ge:bUN
 Umgebungsluft	NOM	Um'ge:bUNs,lUft
 Umgebungsplan	NOM	Um'ge:bUNs,pla:n
-umgehen	VRB	Um'ge:h@n
+umgehen	VRB	Um'ge:@n
 umgehend	QPV	'Umge:@nt
 Umgehung	NOM	Um'ge:UN
 Umgehungsstraße	NOM	Um'ge:UNs,StRa:s@
@@ -53669,7 +53363,7 @@ unversöhnlich	QPV	UnfE6'z2:nlIC
 unverständig	QPV	'UnfE6,StEndIC
 unverständlich	QPV	'UnfE6,StEntlIC
 Unverständlichkeit	NOM	'UnfE6,StEntlICkaIt
-unverwandt	QPV	'unfE6,vant
+unverwandt	QPV	'UnfE6,vant
 unverwechselbar	QPV	'UnfE6,vEks=lba:6
 unverwundbar	QPV	'UnfE6,vUntba:6
 unverzagt	QPV	'UnfE6,tsa:kt
@@ -53930,7 +53624,6 @@ Valentina	NOM	valEn'ti:na
 Valentinstag	NOM	'val@nti:ns,ta:k
 Valenz	NOM	va'lEnts
 Valenzelektron	NOM	va'lEnts,?e:lEktROn
-Valerensäure	NOM	v'ale:R,EnzO2R@
 Valeriansäure	NOM	vale'R<ia:n,zOYR@
 Valerie	NOM	'val@,Ri
 Valerius	NOM	va'le:RiUs
@@ -53943,7 +53636,7 @@ Valin	NOM	va'li:n
 Valletta	NOM	va'lEta
 Vallisnerie	NOM	valIs'ne:Ri@
 Valluga	NOM	va'lu:ga
-valorisieren	VRB	valoRi'si:R@n
+valorisieren	VRB	valoRi'zi:R@n
 Valorisierung	NOM	valoRi'zi:RUN
 Valuta	NOM	va'lu:ta
 Vamp	NOM	vEmp
@@ -53956,7 +53649,7 @@ vandalieren	VRB	vanda'li:R@n
 vandalisieren	VRB	vandali'zi:R@n
 Vandalismus	NOM	vanda'lIsmUs
 Vanessa	NOM	va'nEsa
-Vanille	NOM	va'nIlj@
+Vanille	NOM	va'nIl@
 Vanilleeis	NOM	va'nIl@,?aIs
 Vanillesoße	NOM	va'nIl@,zo:s@
 Vanillezucker	NOM	va'nIlj@,tsUk=6
@@ -54070,7 +53763,7 @@ ventilieren	VRB	vEnti'li:R@n
 ventral	QPV	vEn'tRa:l
 Ventriloquist	NOM	vEntRilo'kvIst
 Venus	NOM	've:nUs
-Venusfliegenfalle	NOM	've:nUsfli:g=Nfal@
+Venusfliegenfalle	NOM	've:nUsfli:g=nfal@
 Venushaar	NOM	've:nUs,ha:6
 Venushügel	NOM	've:nUs,hy:g=l
 Venusmuschel	NOM	've:nUs,mUS=l
@@ -55269,7 +54962,6 @@ Vibrato	NOM	vi'bRa:to
 Vibrator	NOM	vi'bRa:to:6
 vibrieren	VRB	vi'bRi:R@n
 vibrierend	QPV	vi'bRi:R@nt
-Vichyssoise	NOM	v'ICys,o:Is@
 Vicomte	NOM	vi'kO~t
 Vicomtesse	NOM	vikO~'tEs
 Victoria	NOM	vIk'to:Ria
@@ -55339,7 +55031,7 @@ vierstellig	QPV	'fi:6,StElIC
 vierstöckig	QPV	'fi:6,St9kIC
 Viertakter	NOM	'fi:6,takt=6
 vierteilen	VRB	'fi:6,taIl@n
-Viertel	NOM	'fi:6t=l
+Viertel	NOM	'fIRt=l
 viertel	QPV	'fIRt=l
 Viertelfinale	NOM	'fIRt=lfi,na:l@
 Viertelfinalistin	NOM	'fIRt=lfina,lIstIn
@@ -55356,8 +55048,8 @@ Viertklässler	NOM	'fi:6t,klEsl=6
 Vierung	NOM	'fi:RUN
 Vierungsturm	NOM	'fi:RUNs,tURm
 Vierzehneck	NOM	'fIRtse:n,?Ek
-vierzigmal	QAV	'fiRtsIk,ma:l
-Vierzylinder	NOM	'fi:6tsi,lInd=6
+vierzigmal	QAV	'fi:6tsIC,ma:l
+Vierzylinder	NOM	'fi:6tsy,lInd=6
 Vietnam	NOM	v<iEt'nam
 Vietnamese	NOM	v<iEtna'me:z@
 Vietnamesin	NOM	v<iEtna'me:zIn
@@ -55381,12 +55073,11 @@ Vina	NOM	'vi:na
 Vinaigrette	NOM	vinE'gREt
 Vindikation	NOM	vIndika'ts<io:n
 vindizieren	VRB	vIndi'tsi:R@n
-Vinko	NOM	v'Inko:
 Vinkulation	NOM	vINkula'ts<io:n
 Vinkulierung	NOM	vINku'li:RUN
 Vinylchlorid	NOM	vi'ny:lklo,Ri:t
 Viognier	NOM	,v<iO'n<ie:
-Viola	NOM	vi'o:la
+Viola	NOM	'vi:ola
 Violett	NOM	v<io'lEt
 violett	QPV	vio'lEt
 Violine	NOM	vio'li:n@
@@ -55396,7 +55087,6 @@ Violoncello	NOM	v<iolOn'tSElo
 Viper	NOM	'fi:p=6
 Virämie	NOM	viRE'mi:
 viral	QPV	vi'Ra:l
-Virelai	NOM	v'i:R@l,aI
 Virginia	NOM	vIR'dZi:n<ia
 viril	QPV	vi'Ri:l
 Virion	NOM	'vi:R<iOn
@@ -55460,7 +55150,6 @@ Vizegräfin	NOM	'fi:ts@,gRE:fIn
 Vizegraf	NOM	'fi:ts@,gRa:f
 Vizegrafschaft	NOM	'fi:ts@,gRa:fSaft
 Vizepräsident	NOM	'fi:ts@pREzi,dEnt
-Vlax	NOM	f'aUl,a:ks
 Vlies	NOM	fli:s
 Vögelchen	NOM	'f2:g=lC@n
 Vögelein	NOM	'f2:g@laIn
@@ -55997,7 +55686,6 @@ vulkanologisch	QPV	vUlkano'lo:gIS
 Vulkazit	NOM	vUlka'tsi:t
 vulnerabel	QPV	vUlne'Ra:b=l
 Vulnerabilität	NOM	,vUlneRabili'tE:t
-Vulpinsäure	NOM	v'UlpInz,O2R@
 Vulva	NOM	'vUlva
 Vulvektomie	NOM	vUlvEkto'mi:
 Vulvitis	NOM	vUl'vi:tIs
@@ -56385,7 +56073,6 @@ Wappler	NOM	'vapl=6
 wappnen	VRB	'vapn@n
 Waräger	NOM	va'RE:g=6
 Waran	NOM	va'Ra:n
-Waray	NOM	v'aREI
 Warburg	NOM	'va:6bURk
 Ware	NOM	'va:R@
 Warenexport	NOM	'va:R@n?Eks,pORt
@@ -56447,7 +56134,7 @@ Waschanlage	NOM	'vaS?an,la:g@
 Waschbär	NOM	'vaS,be:6
 Waschbärfell	NOM	'vaSbE:6,fEl
 Waschbecken	NOM	'vaS,bEk=n
-Waschbeton	NOM	'vaSbe,tO~
+Waschbeton	NOM	'vaSbe,tON
 Waschbrett	NOM	'vaS,bREt
 Waschbrettbauch	NOM	'vaSbREt,baUx
 waschecht	QPV	'vaS,?ECt
@@ -56572,7 +56259,7 @@ Wasserpistole	NOM	'vas=6pIs,to:l@
 Wasserpolnisch	NOM	'vas=6,pOlnIS
 Wasserpreis	NOM	'vas=6,pRaIs
 Wasserpumpe	NOM	'vas=6,pUmp@
-Wasserpumpenzange	NOM	'vas=6pUmp=m,tsaN@
+Wasserpumpenzange	NOM	'vas=6pUmp=n,tsaN@
 Wasserqualität	NOM	'vas=6kvali,tE:t
 Wasserrad	NOM	'vas=6,Ra:t
 Wasserrakete	NOM	'vas=6Ra,ke:t@
@@ -56669,7 +56356,6 @@ Watzmann	NOM	'vatsman
 wau	INJ	vaU
 Wauwau	NOM	'vaUvaU
 Wavellit	NOM	v,av@l'It
-Wayapopihíwi	NOM	v'aIap,o:pi:,i:vi:
 Webadresse	NOM	'vEp?a,dREs@
 Webbrowser	NOM	'vEp,bRaUz=6
 Webcam	NOM	'vEpkEm
@@ -56687,7 +56373,6 @@ Webradio	NOM	'vEp,Ra:d<io
 Webseite	NOM	'vEp,zaIt@
 Webserver	NOM	'vEp,s9:6v=6
 Website	NOM	'vEp,saIt
-Webspace	NOM	v'Epspa:k@
 Webspinne	NOM	've:p,SpIn@
 Webstuhl	NOM	've:p,Stu:l
 Webware	NOM	've:p,va:R@
@@ -57095,9 +56780,9 @@ Welscher	NOM	'vElS=6
 Welschriesling	NOM	'vElS,Ri:slIN
 Welt	NOM	vElt
 Weltall	NOM	'vElt?al
-weltanschaulich	QPV	'velt?an,SaUlIC
-Weltanschauung	NOM	'velt?an,SaUUN
-Weltanschauungsgemeinschaft	NOM	'velt?anSaUUNsg@,maInSaft
+weltanschaulich	QPV	'vElt?an,SaUlIC
+Weltanschauung	NOM	'vElt?an,SaUUN
+Weltanschauungsgemeinschaft	NOM	'vElt?anSaUUNsg@,maInSaft
 Weltausstellung	NOM	'vElt?aUs,StElUN
 Weltbank	NOM	'vEltbaNk
 weltbekannt	QPV	'vEltb@,kant
@@ -57137,7 +56822,7 @@ Weltraumbahnhof	NOM	'vEltRaUm,ba:nho:f
 Weltraumbehörde	NOM	'vEltRaUmb@,h2:6d@
 Weltraumfähre	NOM	'vEltRaUm,fE:R@
 Weltraumfahrerin	NOM	'vEltRaUm,fa:R@RIn
-Weltraumfahrt	NOM	'velt,RaUmfa:6t
+Weltraumfahrt	NOM	'vElt,RaUmfa:6t
 Weltraummüll	NOM	'vEltRaUm,mYl
 Weltraumorganisation	NOM	'vEltRaUm?ORganiza,ts<io:n
 Weltraumspaziergang	NOM	'vEltRaUmSpa,tsi:6gaN
@@ -57322,7 +57007,6 @@ Whisky	NOM	'vIski
 Whist	NOM	vIst
 Whistleblower	NOM	'vIs=l,blo:=6
 Whiteboard	NOM	'vaItbO:d
-Whiteout	NOM	v'i:te:,u:t
 Wicca	NOM	'vIk@
 Wiccaner	NOM	vI'ka:n=6
 Wiccanerin	NOM	vI'ka:n@RIn
@@ -57458,7 +57142,6 @@ Wikingerschiff	NOM	'vi:kIN=6,SIf
 Wikingerzeit	NOM	'vi:kIN=6,tsaIt
 Wikiwörterbuch	NOM	'vIki,v9Rt=6bu:x
 Wiktionary	NOM	'vIkS@,nERi
-Wilajet	NOM	v'i:la:j@t
 Wild	NOM	vIlt
 wild	QPV	vIlt
 Wildau	NOM	'vIldaU
@@ -57697,7 +57380,6 @@ Wissensstand	NOM	'vIs=ns,Stant
 wissenswert	QPV	'vIs=ns,ve:6t
 Wissenswertes	NOM	'vIs=ns,ve:6t@s
 wissentlich	QPV	'vIs=ntlIC
-Witebsk	NOM	v'i:tEpsk
 Witten	NOM	'vIt=n
 Wittenberg	NOM	'vIt=n,bERk
 wittern	VRB	'vIt=6n
@@ -57712,7 +57394,6 @@ Witz	NOM	vIts
 Witzbold	NOM	'vIts,bOlt
 witzig	QPV	'vItsIC
 Wladika	NOM	'vla:dika
-Wladikawkas	NOM	vl'adi:k,avka:s
 Wladimir	NOM	vla'di:mi:6
 Wladiwostok	NOM	vladivOs'tOk
 woanders	QAV	vo'?and=6s
@@ -57898,7 +57579,6 @@ Wolof	NOM	'vo:lOf
 Wologda	NOM	vo:l'Ogda:
 Wombat	NOM	'vOmbat
 womöglich	QAV	vo:'m2:klIC
-Won	NOM	v'o:n
 Wonne	NOM	'vOn@
 Wonnemond	NOM	'vOn@mo:nt
 Woofer	NOM	'vu:f=6
@@ -58080,7 +57760,6 @@ Xanthelasma	NOM	ksante'lasma
 Xanthen	NOM	ksan'te:n
 Xanthenfarbstoff	NOM	ksan'te:n,faRpStOf
 Xanthin	NOM	ksan'ti:n
-Xanthinstein	NOM	ks'antInSt,aIn
 Xanthippe	NOM	ksan'tIp@
 xanthoderm	QPV	ksanto'dERm
 Xanthogenat	NOM	ksantoge'na:t
@@ -58113,8 +57792,7 @@ Xerophthalmie	NOM	kseROftal'mi:
 Xerophyt	NOM	kseRo'fy:t
 Xerostomie	NOM	kseRosto'mi:
 Xerxes	NOM	'ksERksEs
-Xhosa	NOM	'ko:sa
-Xiang	NOM	ks'i:aN
+Xhosa	NOM	'ko:za
 Xoanon	NOM	'kso:anOn
 Xochil	NOM	'sOtSIl
 Xuzhou	NOM	Cy'dZO<u
@@ -58137,7 +57815,6 @@ Yacht	NOM	jaxt
 Yachtklub	NOM	'jaxtklUp
 Yagiantenne	NOM	'ja:gi?an,tEn@
 Yak	NOM	jak
-Yakitori	NOM	j'aki:t,o:Ri:
 Yakuza	NOM	ja'ku:za
 Yamoussoukro	NOM	,jamusu'kRo:
 Yamswurzel	NOM	'jams,vURts=l
@@ -58145,11 +57822,9 @@ Yang	NOM	jaN
 Yangtse	NOM	'jaNts@
 Yankee	NOM	'jENki
 Yannick	NOM	'janIk
-Yapok	NOM	j'apo:k
 Yard	NOM	ja:6t
 Yaren	NOM	ja'REn
 Yawl	NOM	jO:l
-Yellowknife	NOM	j'ElOvkn,i:f@
 Yen	NOM	jEn
 Yentl	NOM	'jEnt=l
 Yeoman	NOM	j,e:o:m'a:n
@@ -58179,7 +57854,7 @@ Yue	NOM	yE
 Yukatan	NOM	juka'tan
 Yukatekisch	NOM	ju:ka'te:kIS
 Yuppie	NOM	'japi
-Zabaglione	NOM	dzaba'ljo:nE
+Zabaglione	NOM	tsabal'jo:n@
 Zabaione	NOM	tsaba'jo:n@
 Zabern	NOM	'tsa:b=6n
 Zacharias	NOM	tsaxa'Ri:as
@@ -58294,7 +57969,7 @@ Zahnwurzel	NOM	'tsa:n,vURts=l
 Zain	NOM	tsaIn
 Zakat	NOM	za'ka:t
 Zakopane	NOM	zakO'pa:n@
-Zamba	NOM	'samba
+Zamba	NOM	'tsamba
 Zamia	NOM	'tsa:m<ia
 Zander	NOM	'tsand=6
 Zanderfilet	NOM	'tsand=6fi,le:
@@ -58302,7 +57977,6 @@ Zange	NOM	'tsaN@
 Zank	NOM	tsaNk
 Zankapfel	NOM	'tsaNk,?apf=l
 zanken	VRB	'tsaNk=n
-Zanni	NOM	ts'ani:
 Zapfen	NOM	'tsapf=n
 zapfen	VRB	'tsapf=n
 Zapfengeld	NOM	'tsapf=n,gElt
@@ -58349,7 +58023,6 @@ Zauneidechse	NOM	'tsaUn?aI,dEks@
 Zaunkönig	NOM	'tsaUnk2:nIC
 Zaupe	NOM	'tsaUp@
 zausen	VRB	'tsaUz=n
-Zazaki	NOM	ts'atsak,i:
 Zaziki	NOM	tsa'tsi:ki
 Zeaxanthin	NOM	,tse:aksan'ti:n
 Zebaoth	NOM	'tse:baOt
@@ -58683,7 +58356,6 @@ Zicke	NOM	'tsIk@
 zickig	QPV	'tsIkIC
 Zicklein	NOM	'tsIklaIn
 Zickzack	NOM	'tsIk,tsak
-Zidovudin	NOM	ts'i:do:v,u:dIn
 Ziege	NOM	'tsi:g@
 Ziegel	NOM	'tsi:g=l
 Ziegelbrenner	NOM	'tsi:g=l,bREn=6
@@ -58776,7 +58448,7 @@ Zigeunerin	NOM	tsi'gOYn@RIn
 Zigeunerleben	NOM	tsi'gOYn=6,le:b@n
 Zigeunerpilz	NOM	tsi'gOYn=6,pIlts
 Zigeunersprache	NOM	tsi'gOYn=6,SpRa:x@
-zigmal	QAV	'tsIkma:l
+zigmal	QAV	'tsICma:l
 zigtausend	NUM	tsIk'taUz@nt
 Zikade	NOM	tsi'ka:d@
 Zikkurat	NOM	tsIku'Ra:t
@@ -58914,7 +58586,7 @@ Zittergras	NOM	'tsIt=6,gRa:s
 zittern	VRB	'tsIt=6n
 zittrig	QPV	'tsItRIC
 Zitze	NOM	'tsIts@
-Zivil	NOM	tsi'fi:l
+Zivil	NOM	tsi'vi:l
 zivil	QPV	tsi'fi:l
 Zivilbevölkerung	NOM	,tsi'vi:lb@,f9lk@RUN
 Zivilcourage	NOM	tsi'vi:lku,Ra:S
@@ -59398,8 +59070,8 @@ zuwuchern	VRB	'tsu:,vu:x=6n
 zuzählen	VRB	'tsu:,tsE:l@n
 zuzahlen	VRB	'tsu:,tsa:l@n
 zuzeln	VRB	'tsu:ts=ln
-zuzüglich	ADD	'tsu,tsy:klIC
-Zvieri	NOM	'tsfiRi
+zuzüglich	ADD	'tsu:tsy:klIC
+Zvieri	NOM	'tsfi:Ri
 zwacken	VRB	'tsvak=n
 zwäg	QPV	tsfE:g
 zwängen	VRB	'tsvEN@n
@@ -59488,7 +59160,7 @@ Zweitwagen	NOM	'tsvaIt,va:g=n
 Zweitwein	NOM	'tsvaIt,vaIn
 Zweizahl	NOM	'tsvaI,tsa:l
 Zweizimmerwohnung	NOM	tsvaI'tsIm=6,vo:nUN
-Zweizylinder	NOM	'tsvaItsi,lInd=6
+Zweizylinder	NOM	'tsvaItsy,lInd=6
 zwerch	QAV	tsvERC
 Zwerchfell	NOM	'tsvERC,fEl
 Zwerchfellbruch	NOM	'tsvERCfEl,bRUx
@@ -59573,7 +59245,7 @@ Zwölffingerdarm	NOM	tsv9lf'fIN=6,daRm
 zwölfmal	QAV	'tsv9lfma:l
 zwölfstellig	QPV	'tsv9lf,StElIC
 Zwölftel	NOM	'tsv9lft=l
-Zwölfzylinder	NOM	'tsv9lftsi,lInd=6
+Zwölfzylinder	NOM	'tsv9lftsy,lInd=6
 Zyanat	NOM	tsya'na:t
 Zyanid	NOM	tsya'ni:t
 Zyankali	NOM	tsyan'ka:li
@@ -59597,14 +59269,14 @@ Zyklop	NOM	tsy'klo:p
 Zyklopenmauer	NOM	tsy'klo:p=n,maU=6
 Zykloplegie	NOM	tsyklople'gi:
 Zyklus	NOM	'tsy:klUs
-Zylinder	NOM	tsi'lInd=6
-Zylinderblock	NOM	tsi'lInd=6,blOk
-zylinderförmig	QPV	tsi'lInd=6,f9RmIC
-Zylinderkopf	NOM	tsi'lInd=6,kOpf
+Zylinder	NOM	tsy'lInd=6
+Zylinderblock	NOM	tsy'lInd=6,blOk
+zylinderförmig	QPV	tsy'lInd=6,f9RmIC
+Zylinderkopf	NOM	tsy'lInd=6,kOpf
 Zylinderkopfdichtung	NOM	tsy'lInd=6kOpf,dICtUN
-Zylinderöl	NOM	tsi'lInd=6,?2:l
+Zylinderöl	NOM	tsy'lInd=6,?2:l
 Zylinderschloss	NOM	tsi'lInd=6SlOs
-zylindrisch	QPV	tsi'lIndRIS
+zylindrisch	QPV	tsy'lIndRIS
 Zymase	NOM	tsy'ma:z@
 Zyniker	NOM	'tsy:nIk=6
 Zynikerin	NOM	'tsy:nIk@RIn
@@ -59634,7 +59306,6 @@ Zystoskop	NOM	tsYsto'sko:p
 Zystospasmus	NOM	tsYsto'spasmUs
 Zystostomie	NOM	tsYstosto'mi:
 Zystotomie	NOM	tsYstoto'mi:
-Zythos	NOM	ts'yto:s
 Zytoblast	NOM	tsyto'blast
 Zytogenetik	NOM	tsytoge'ne:tIk
 Zytologe	NOM	tsyto'lo:g@

@@ -5,7 +5,9 @@ format: "word /ipa/ /ipa/ <pos, gender>" lines) into a kelvara lexicon source.
 usage: convert.py CORE.lex OUT.lex DICT.dict[.dz]...
 
 Spellings already in CORE.lex are skipped. The output is ISO-8859-1, sorted by
-the search key (see lexfile.py), one line per spelling with all its tags.
+the search key (see lexfile.py), one line per spelling with all its tags. Of a
+headword's IPA variants the standard one is chosen (see choose); a second pass
+lets a word with several readings take the one its compounds use.
 """
 import gzip
 import re
@@ -164,6 +166,11 @@ def convert_ipa(ipa):
     text = re.sub(r"[',]+([',])", r"\1", text).rstrip("',")
     if not text or lexfile.split_symbols(text) is None:
         raise Unusable(ipa)
+    # Machine-made transcriptions put the stress mark before the vowel, not
+    # at the syllable's start (Baltimore as [b'alti:m,o:R@]), and read eu,
+    # äu as [O2] (Cerotinsäure): a letter-to-sound program, not a lexicon.
+    if re.match("[^',aeiouyEIOUY29@<=]+'", text) or "\u0254\u00f8" in ipa:
+        raise Unusable(ipa)
     return text
 
 
@@ -183,20 +190,135 @@ def ending_fits(word, trans):
     return True
 
 
-def choose(word, variants):
-    """The standard German variant: the first usable one whose ending fits
-    the spelling, but -ig as [IC]."""
+# Regional and colloquial variants that Wiktionary often lists first, each
+# found by comparing the spelling with the transcription; a variant scores a
+# point for every place where it reads the spelling against the standard.
+VOICED_S = re.compile("(?<=[aeiouy\xe4\xf6\xfc])s(?=[aeiouy\xe4\xf6\xfc])")
+PLAIN_Z = re.compile("(?<!z)z(?!z)")
+PLAIN_Y = re.compile("(?<![aeo])y(?![aeiou])")
+TENSE_SHORT = {"i", "y", "u", "e", "o", "2"}
+
+
+def nonstandard(word, trans, source):
+    """How often the variant reads the spelling as a regional or colloquial
+    form does: [s] for a single s between vowels (Austrian Musik, Physik),
+    [f] for pf (pflegen, Pfeffer), [I] for y (System), [s] for a single z
+    (Offizier; zz is Italian or English: Jazz, Puzzle), a long consonant or a
+    stressed short tense vowel (Swiss schwimmen as [Svim:@n]). At the start
+    of a word [s] is left alone: there it is as often the English of a loan
+    (Single, Software) as Austrian."""
+    w = word.lower()
+    points = 0
+    points += max(0, len(VOICED_S.findall(w)) - trans.count("z"))
+    points += max(0, w.count("pf") - trans.count("pf"))
+    points += max(0, len(PLAIN_Y.findall(w)) - len(re.findall("y|Y|<i", trans)))
+    points += max(0, len(PLAIN_Z.findall(w)) - trans.count("ts"))
+    if re.search("[^\\W\\d_aeiouy\u0251\u00e6\u025b\u026a\u0254\u028a\u028f\u00f8\u0153"
+                 "\u0259\u0250]\u02d0", source):
+        points += 1
+    symbols = lexfile.split_symbols(trans)
+    for i, s in enumerate(symbols):
+        if s == "'":
+            vowel = next((v for v in symbols[i + 1:] if v[0] in "aeiouyEIOUY29@<="), None)
+            if vowel in TENSE_SHORT:
+                points += 1
+            break
+    return points
+
+
+def deassimilate(word, trans):
+    """[bm] and [kN] of an unstressed -en (Abend as [a:bmt], haben as
+    [ha:bm]) become the standard syllabic n where the spelling has the e."""
+    w = word.lower()
+    if not re.search("[bp]en", w):
+        trans = trans.replace("b=m", "\0").replace("p=m", "\1")
+    if not re.search("(?:g|k)en", w):
+        trans = trans.replace("g=N", "\2").replace("k=N", "\3")
+    trans = re.sub("([bp])=m", r"\1=n", trans)
+    trans = re.sub("([gk])=N", r"\1=n", trans)
+    return trans.replace("\0", "b=m").replace("\1", "p=m").replace("\2", "g=N").replace(
+        "\3", "k=N")
+
+
+LAX = {"i": "I", "y": "Y", "u": "U", "e": "E", "o": "O", "2": "9"}
+VOWEL_START = "aeiouyEIOUY29@<="
+LETTER = {"i": "i", "y": "y\xfc", "u": "u", "e": "e", "o": "o", "2": "\xf6"}
+DOUBLED = re.compile(r"([b-df-hj-np-tv-z])\1")
+
+
+def stressed_vowel_fixed(word, trans):
+    """A stressed vowel is long and tense or short and lax in German; a short
+    tense one before two consonants, or in a spelling with a doubled
+    consonant letter after that vowel letter, is a slip of the source for the
+    lax vowel (Brustverkleinerung as [bRust...], Erinnerung as [E6'?in@RUN]). Before one consonant it is left alone, as
+    the compounds of the word are written with it too (Motor [mo'to:6],
+    Motorbus ['moto:6bUs]), and so before a vowel (Maine [meIn])."""
+    w = word.lower()
+    symbols = lexfile.split_symbols(trans)
+    start = symbols.index("'") + 1 if "'" in symbols else 0
+    for i in range(start, len(symbols)):
+        s = symbols[i]
+        if s in "',":
+            continue
+        if s[0] not in VOWEL_START:
+            continue
+        if s not in LAX:
+            return trans
+        following = 0
+        for t in symbols[i + 1:]:
+            if t in "',?":
+                continue
+            if t[0] in VOWEL_START:
+                if following == 0 and t in ("I", "U", "Y", "<i", "<u", "i", "u", "i:"):
+                    return trans
+                break
+            following += 1
+        doubled = any(m.start() > 0 and w[m.start() - 1] in LETTER[s]
+                      for m in DOUBLED.finditer(w))
+        if following >= 2 or doubled:
+            symbols[i] = LAX[s]
+        return "".join(symbols)
+    return trans
+
+
+def choose(word, variants, lines=(), evidence=None):
+    """The standard German variant: of the usable variants whose ending fits
+    the spelling, the one that most of the word's compounds agree with
+    (evidence: reading -> count), then the one with the fewest regional
+    readings, then the one most headword lines give (Band as [bant], not the
+    English [bEnt] of one gender's line), then the first; -ig as [IC], -en
+    with a syllabic n."""
     converted = []
     for v in variants:
         try:
-            converted.append(convert_ipa(v))
+            c = convert_ipa(v)
         except Unusable:
-            pass
+            continue
+        converted.append((c, v))
     if not converted:
         return None
-    fitting = [c for c in converted if ending_fits(word, c)]
+    fitting = [c for c in converted if ending_fits(word, c[0])]
     if fitting:
         converted = fitting
+    # A reading's votes are the headword lines that give it; readings that
+    # differ only in stress (separable and inseparable verbs: umgehen,
+    # übersetzen) count as one, and the first of them stands.
+    def unstressed(c):
+        return c.replace("'", "").replace(",", "")
+    reading = {v: unstressed(c) for c, v in converted}
+    votes = {}
+    for line in lines:
+        for g in {reading[v] for v in line if v in reading}:
+            votes[g] = votes.get(g, 0) + 1
+    order = {v: i for i, v in enumerate(variants)}
+    first = {}
+    for c, v in converted:
+        first.setdefault(reading[v], order[v])
+    converted = [(deassimilate(word, c), v) for c, v in converted]
+    converted.sort(key=lambda c: (-(evidence(c[0]) if evidence else 0),
+                                  nonstandard(word, c[0], c[1]), -votes.get(reading[c[1]], 0),
+                                  first[reading[c[1]]], order[c[1]]))
+    converted = [stressed_vowel_fixed(word, c) for c, _ in converted]
     if word.endswith("en"):
         plain = [c for c in converted if c.endswith("=n") or c.endswith("@n")]
         if plain:
@@ -207,6 +329,71 @@ def choose(word, variants):
             if c.endswith("IC"):
                 return c
     return converted[0]
+
+
+def comparable(trans):
+    """A transcription as compounds are compared with their parts: no stress,
+    no glottal stop, syllabic consonants as schwa and consonant."""
+    t = re.sub("[',?]", "", trans)
+    return re.sub("=([nlmN])", r"@\1", t)
+
+
+def readings(word, e):
+    out = set()
+    for v in e["ipa"]:
+        try:
+            out.add(comparable(convert_ipa(v)))
+        except Unusable:
+            pass
+    return out
+
+
+LINKS = ("es", "en", "er", "s", "n", "e")
+
+
+def compound_evidence(chosen, entries):
+    """For each word with differing readings, the transcriptions of the
+    lexicon's compounds that begin or end with it: Drecksack, Fettsack,
+    Kartoffelsack with [zak] say that Sack is [zak], not the Austrian [sak]
+    listed first. The other part must be a word too (perhaps with a linking
+    letter), so that Spanien says nothing about Spa."""
+    words = {w.lower() for w in chosen if len(w) >= 3}
+
+    def is_word(part, links_at_end):
+        if part in words:
+            return True
+        for l in LINKS:
+            if links_at_end and part.endswith(l) and part[:-len(l)] in words:
+                return True
+            if not links_at_end and part.startswith(l) and part[len(l):] in words:
+                return True
+        # A verb stem (Schwimmbad) or a head without its e (Schulbuch).
+        return links_at_end and (part + "en" in words or part + "e" in words)
+
+    ambiguous = {}
+    for word, e in entries.items():
+        if word in chosen and len(word) >= 3 and len(readings(word, e)) > 1:
+            ambiguous.setdefault(word.lower(), word)
+    found = {}
+    for word, trans in chosen.items():
+        w = word.lower()
+        t = comparable(trans)
+        for k in range(3, len(w) - 2):
+            if w[k:] in ambiguous and is_word(w[:k], True):
+                found.setdefault(ambiguous[w[k:]], []).append(("end", t))
+            if w[:len(w) - k] in ambiguous and is_word(w[len(w) - k:], False):
+                found.setdefault(ambiguous[w[:len(w) - k]], []).append(("start", t))
+    return found
+
+
+def agreeing(compounds):
+    """reading -> how many compounds use it; fewer than two say nothing."""
+    def count(trans):
+        c = comparable(trans)
+        n = sum(1 for where, t in compounds
+                if (t.endswith(c) if where == "end" else t.startswith(c)))
+        return n if n >= 2 else 0
+    return count
 
 
 def read_dict(path, entries):
@@ -226,10 +413,12 @@ def read_dict(path, entries):
                 continue
             if len(latin) < 2 or any(c not in LETTERS for c in latin):
                 continue
-            e = entries.setdefault(latin, {"tags": [], "ipa": []})
+            e = entries.setdefault(latin, {"tags": [], "ipa": [], "lines": []})
             if tag not in e["tags"]:
                 e["tags"].append(tag)
-            for v in re.findall(r"/([^/]*)/", ipas):
+            line_variants = re.findall(r"/([^/]*)/", ipas)
+            e["lines"].append(line_variants)
+            for v in line_variants:
                 if v not in e["ipa"]:
                     e["ipa"].append(v)
 
@@ -247,7 +436,8 @@ def main(argv):
     entries = {}
     for d in dicts:
         read_dict(d, entries)
-    records, skipped_core, no_ipa, short = [], 0, 0, 0
+    skipped_core, no_ipa, short = 0, 0, 0
+    chosen = {}
     for word, e in entries.items():
         if word in core or (word[0].isupper() and word.lower() in core
                             and word not in KEPT_NOUNS):
@@ -256,10 +446,19 @@ def main(argv):
         if len(word) == 2 and word not in KEPT_SHORT:
             short += 1
             continue
-        trans = choose(word, e["ipa"])
+        trans = choose(word, e["ipa"], e["lines"])
         if trans is None:
             no_ipa += 1
             continue
+        chosen[word] = trans
+    # Second pass: a word with several readings takes the one its compounds
+    # use, where they agree on one more than on the others.
+    for word, compounds in compound_evidence(chosen, entries).items():
+        e = entries[word]
+        chosen[word] = choose(word, e["ipa"], e["lines"], agreeing(compounds))
+    records = []
+    for word, trans in chosen.items():
+        e = entries[word]
         tags = sorted(e["tags"], key=TAG_ORDER.index)
         line = "\t".join((word, ":".join(tags), trans)).encode("latin-1")
         if lexfile.check_line(line):
