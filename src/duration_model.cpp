@@ -182,9 +182,6 @@ float stretched(const D_Sound& s, float k) {
 constexpr int kGridPerUnit = 64;
 constexpr int kGridHalf = 8 * kGridPerUnit;
 
-// Syllables whose stretch value is kept: about 0.5 MB.
-constexpr size_t kStretchMemoLimit = 8192;
-
 // The value k that makes sum(k) come closest to target, by steps that
 // shrink to a quarter wherever neither neighbour is closer.
 template <typename Sum>
@@ -265,29 +262,6 @@ float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float 
     return sum;
 }
 
-float Duration_Model::stretch_of(int count, float target) {
-    auto search = [&] {
-        return stretch_search(count, target, [&](float c) { return stretched_sum(stretchable, c); });
-    };
-    // The key: the target's bits, then each sound's position in stats in
-    // two bytes (a voice has far fewer sounds).
-    if (count == 0 || stats.sounds().size() > 0x10000) return search();
-    char bytes[sizeof target];
-    std::memcpy(bytes, &target, sizeof target);
-    stretch_key.assign(bytes, sizeof bytes);
-    for (const Stretchable& s : stretchable) {
-        const size_t id = static_cast<size_t>(s.sound - stats.sounds().data());
-        stretch_key.push_back(static_cast<char>(id & 0xFF));
-        stretch_key.push_back(static_cast<char>(id >> 8));
-    }
-    auto it = stretch_memo.find(stretch_key);
-    if (it != stretch_memo.end()) return it->second;
-    const float k = search();
-    if (stretch_memo.size() >= kStretchMemoLimit) stretch_memo.clear();
-    stretch_memo.emplace(stretch_key, k);
-    return k;
-}
-
 float* Duration_Model::stretch_table_of(const D_Sound& s) {
     std::vector<float>& table = stretch_tables[static_cast<size_t>(&s - stats.sounds().data())];
     if (table.empty()) table.assign(2 * kGridHalf + 1, std::nanf(""));
@@ -334,7 +308,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
                   1.2f;
         target = t * speech_rate;
     }
-    const float k = stretch_of(count, target);
+    const float k = stretch_search(count, target, [&](float c) { return stretched_sum(stretchable, c); });
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;

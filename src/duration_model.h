@@ -109,8 +109,6 @@ private:
     float* stretch_table_of(const D_Sound& s);
     // sum_of_durations of the sounds.
     float stretched_sum(const std::vector<Stretchable>& list, float k);
-    // elasticity of the stretchable sounds.
-    float stretch_of(int count, float target);
     int network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
                           PhonNet* networks);
     void set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody);
@@ -145,8 +143,4 @@ private:
     };
     std::vector<Member> members;
     std::vector<Stretchable> stretchable;
-    // The stretch values of syllables met before, by target and sounds: most
-    // syllables of a text repeat an earlier one. Emptied when full.
-    std::unordered_map<std::string, float> stretch_memo;
-    std::string stretch_key;  // scratch
 };
