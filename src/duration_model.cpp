@@ -48,13 +48,15 @@ Duration_Model::D_Soundlist::D_Soundlist() {
 }
 
 void Duration_Model::D_Soundlist::append(const D_Sound& s) {
-    index.emplace(s.name, items.size());  // the first of a name wins
+    by_first[static_cast<unsigned char>(s.name.c_str()[0])].push_back(items.size());
     items.push_back(s);
 }
 
 const D_Sound* Duration_Model::D_Soundlist::lookup(const std::string& name) const {
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : &items[it->second];
+    // The first of a name wins.
+    for (size_t i : by_first[static_cast<unsigned char>(name.c_str()[0])])
+        if (items[i].name == name) return &items[i];
+    return nullptr;
 }
 
 const D_Sound& Duration_Model::D_Soundlist::or_missing(const D_Sound* found, const std::string& name) const {

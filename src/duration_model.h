@@ -3,8 +3,8 @@
 // pauses at boundaries.
 #pragma once
 
+#include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Syllablelist;
@@ -43,13 +43,15 @@ public:
         const std::vector<D_Sound>& sounds() const { return items; }
         void clear() {
             items.clear();
-            index.clear();
+            for (auto& group : by_first) group.clear();
         }
         const D_Sound& end() const { return end_element; }
 
     private:
         std::vector<D_Sound> items;
-        std::unordered_map<std::string, size_t> index;
+        // The elements of each first character of a name, in file order: a
+        // voice has few sounds, so a short walk finds a name.
+        std::array<std::vector<size_t>, 256> by_first;
         D_Sound end_element;
     };
 
