@@ -144,25 +144,19 @@ TLexem as_compound_head(const TLexem& head, const std::string& next) {
 
 bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (!budget.Spend()) return false;
+    // The rest is looked up once: the lexicon's answer does not change
+    // with the questions asked of it.
     TLexem whole(node.Rest());
-    if (lexicon.literally(whole, WCL_ANY) && is_function_word_tail(node.Head(), whole)) return false;
-    whole = node.Rest();
-    if ((lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY)) &&
-        is_suffix_taken_for_word(node.Head(), whole))
-        return false;
-    whole = node.Rest();
+    const bool in_lexicon = lexicon.literally(whole, WCL_ANY);
+    if (in_lexicon && is_function_word_tail(node.Head(), whole)) return false;
+    const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
+    if (found && is_suffix_taken_for_word(node.Head(), whole)) return false;
+    if (!found) return false;
     // The last part of a compound is a noun where it can be one: Holzweg has
     // the noun Weg, not the adverb weg.
-    bool found = node.Head().Chars().empty() ? false : lexicon.literally(whole, NOM);
-    if (!found) {
-        whole = node.Rest();
-        found = lexicon.literally(whole, WCL_ANY) || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
-    }
-    if (found) {
-        node.SetRest(whole);
-        return true;
-    }
-    return false;
+    if (in_lexicon && !node.Head().Chars().empty() && whole.HasWordClass(NOM)) whole.SetWordClass(NOM);
+    node.SetRest(whole);
+    return true;
 }
 
 // A head is a lexicon word, a compound-head form of one (Arbeits-) or a

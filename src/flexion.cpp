@@ -392,6 +392,11 @@ int TFlexion::Entries(unsigned char ch) const {
     return g < 0 ? 0 : cnt_rules[g];
 }
 
+const TFlexion::TRule* TFlexion::Group(unsigned char ch) const {
+    const int g = flexion_group(ch);
+    return g < 0 || cnt_rules[g] == 0 ? nullptr : &rules[static_cast<size_t>(first_rule[g])];
+}
+
 const TFlexion::TRule& TFlexion::operator()(unsigned char ch, int i) const {
     const unsigned char asc_sz_lig = kSzLig;
     KELVARA_ASSERT(i >= 0);

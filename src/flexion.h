@@ -72,6 +72,8 @@ public:
 
     int Entries(unsigned char ch) const;
     const TRule& operator()(unsigned char ch, int i) const;
+    // The Entries(ch) rules of the group of ch, one after another.
+    const TRule* Group(unsigned char ch) const;
     int RuleCount() const { return static_cast<int>(rules.size()); }
     // True when the constructor compiled the text form (written to disk or
     // kept in memory).

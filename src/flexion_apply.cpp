@@ -4,6 +4,9 @@
 
 #include "diag.h"
 
+#include <cstring>
+#include <optional>
+
 namespace {
 
 bool ends_with(const std::string& text, const std::string& ending) {
@@ -39,19 +42,35 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
     return true;
 }
 
+// What SetUmlaut(0) changes: an umlaut before the last letter.
+bool has_umlaut_before_last(const std::string& word) {
+    for (size_t i = 0; i + 1 < word.size(); ++i)
+        switch (static_cast<unsigned char>(word[i])) {
+        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return true;
+        default: break;
+        }
+    return false;
+}
+
+// What EmailToUmlaut changes: "ae", "oe", "ue" in either case of the vowel.
+bool has_spelled_umlaut(const std::string& word) {
+    for (size_t i = 0; i + 1 < word.size(); ++i)
+        if (word[i + 1] == 'e' && word[i] != '\0' && std::strchr("oauOAU", word[i])) return true;
+    return false;
+}
+
 bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L, TLexem& W) {
     const std::string& word = L.Chars();
     const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
-    W.Copy(L);
+    // A look-up reads only the letters and sets all else it finds, and a
+    // rule that succeeds sets the rest: of L, W needs only the annotation.
+    if (W.Annotation() != L.Annotation()) W.Copy(L);
     W.SetChars(stem);
     bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
     KELVARA_TRACE << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
     if (found && !refused_as_head(rule, W)) {
         if (finish_rule(W, rule, word, false)) return true;
         // W holds the word again: the retry looks up the word without its umlaut.
-    } else {
-        W.Copy(L);
-        W.SetChars(stem);
     }
     // Umlaut plurals and comparatives: the base form has the plain vowel
     // (H\xE4user from Haus).
@@ -79,8 +98,9 @@ bool try_ending(const TFlexion& flexion, const LexiconAccess& lexicon, const TLe
                 int wcl, TLexem& W) {
     const unsigned char last = static_cast<unsigned char>(ending[0]);
     const int count = flexion.Entries(last);
+    const TFlexion::TRule* group = flexion.Group(last);
     for (int i = 0; i < count; ++i) {
-        const TFlexion::TRule& rule = flexion(last, i);
+        const TFlexion::TRule& rule = group[i];
         if (rule.wcl == wcl && rule.ending == ending && try_rule(rule, lexicon, L, W)) return true;
     }
     return false;
@@ -97,14 +117,16 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
     const int count = flexion.Entries(last);
-    TLexem W;
-    TLexem respelled;
-    bool have_respelled = false;
+    const TFlexion::TRule* group = flexion.Group(last);
+    // Made when a rule fits: most words fit none.
+    std::optional<TLexem> W;
+    std::optional<TLexem> respelled;  // the first base form found with \xDF read as ss
     for (int i = 0; i < count; ++i) {
-        const TFlexion::TRule& rule = flexion(last, i);
+        const TFlexion::TRule& rule = group[i];
         bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
         if (!class_fits || !L.EndsWith(rule.ending)) continue;
-        if (try_rule(rule, lexicon, L, W)) {
+        if (!W) W.emplace();
+        if (try_rule(rule, lexicon, L, *W)) {
             // A past ending in t ("kos|tet" of kosen) yields to the far more
             // frequent present of a verb whose stem ends in t ("kost|et" of
             // kosten, "arbeit|et").
@@ -112,18 +134,17 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
             const std::string& e = rule.ending;  // reversed: "tet" is stored "tet", "test" "tset"
             if (rule.wcl == VRB && e.size() >= 3 && e[e.size() - 1] == 't' && e[e.size() - 2] == 'e' &&
                 try_ending(flexion, lexicon, L, e.substr(0, e.size() - 1), rule.wcl, present))
-                W.Copy(present);
-            if (sz_read_as_ss(word, W)) {
-                if (!have_respelled) respelled.Copy(W);
-                have_respelled = true;
+                W->Copy(present);
+            if (sz_read_as_ss(word, *W)) {
+                if (!respelled) respelled.emplace(*W);
                 continue;
             }
-            L.Copy(W);
+            L.Copy(*W);
             return true;
         }
     }
-    if (!have_respelled) return false;
-    L.Copy(respelled);
+    if (!respelled) return false;
+    L.Copy(*respelled);
     return true;
 }
 
@@ -142,9 +163,11 @@ bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexic
     // "oe", "ue" come last, so that "neuen" is read as "neu" inflected and not
     // as "neun" respelled.
     result = try_rules(flexion, lexicon, L, c);
-    TLexem plain(L);
-    if (!result && plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
-    if (!result && email) {
+    if (!result && has_umlaut_before_last(word)) {
+        TLexem plain(L);
+        if (plain.SetUmlaut(0) && try_variant(plain, lexicon, L)) result = true;
+    }
+    if (!result && email && has_spelled_umlaut(word)) {
         TLexem respelled(L);
         if (respelled.EmailToUmlaut()) {
             TLexem respelled_plain(respelled);

@@ -212,8 +212,9 @@ bool TLexem::EmailToUmlaut() {
     static const char umlaut[] = "\xF6\xE4\xFC\xD6\xC4\xDC";
     bool changed = false;
     for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
+        if (chars[i + 1] != 'e') continue;
         const char* p = in_set(plain, chars[i]) ? std::strchr(plain, chars[i]) : nullptr;
-        if (!p || chars[i + 1] != 'e') continue;
+        if (!p) continue;
         chars[i] = umlaut[p - plain];
         chars.erase(i + 1, 1);
         KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << chars << '\n';
@@ -229,7 +230,8 @@ int TLexem::SetUmlaut(int email) {
     KELVARA_TRACE << "In SET UMLAUT " << email << ' ' << chars << '\n';
     int changed = 0;
     for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
-        if (!in_set(umlaut, chars[i])) continue;
+        // Every umlaut is above 0xC3: plain letters are passed at once.
+        if (static_cast<unsigned char>(chars[i]) < 0xC4 || !in_set(umlaut, chars[i])) continue;
         chars[i] = plain[std::strchr(umlaut, chars[i]) - umlaut];
         changed = 1;
         break;
@@ -275,12 +277,15 @@ void TLexem::SetUmlautPhon() {
 void fread_lexem(FILE* stream, TLexem& lexem) {
     KELVARA_TRACE << "fread_lexem betreten\n";
     std::string token;
+    // One reader per token file: the stream's lock is taken once per token,
+    // not once per character.
+    if (stream) flockfile(stream);
     while (stream) {
         int c;
-        do c = std::getc(stream);
+        do c = getc_unlocked(stream);
         while (c != EOF && is_white(c));
         token.clear();
-        for (; c != EOF && !is_white(c); c = std::getc(stream)) token += static_cast<char>(c);
+        for (; c != EOF && !is_white(c); c = getc_unlocked(stream)) token += static_cast<char>(c);
         if (c != EOF) std::ungetc(c, stream);
         if (token.size() <= kMaxTokenLength) break;
         // No word is this long; an over-long token is dropped whole rather
@@ -288,6 +293,7 @@ void fread_lexem(FILE* stream, TLexem& lexem) {
         log_printf("fread_lexem: token of %zu characters skipped (at most %zu)\n", token.size(), kMaxTokenLength);
         log_flush();
     }
+    if (stream) funlockfile(stream);
     if (token.size() > kMaxTokenLength) token.clear();
     lexem = TLexem(token);
     KELVARA_TRACE << "in fread_lexem\n";

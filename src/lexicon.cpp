@@ -1,5 +1,7 @@
 #include "lexicon.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "compound.h"
@@ -78,8 +80,7 @@ bool TLexicon::transcribe_literally(TLexem& lexem, TWordClass wcl) {
         KELVARA_TRACE << "Invalid Word\n";
         return false;
     }
-    int i = main_lexicon.Lexsearch(lexem.Chars(), true);
-    if (i < 0) i = main_lexicon.Lexsearch(lexem.Chars(), false);
+    const int i = main_lexicon.Find(lexem.Chars());
     if (i < 0) {
         KELVARA_TRACE << "Result in literally 0\n";
         return false;
@@ -119,6 +120,13 @@ bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
         {"De", "de"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
         {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
     };
+    // Most heads asked for are longer than every prefix.
+    static const size_t longest = [] {
+        size_t m = 0;
+        for (const auto& p : prefixes) m = std::max(m, std::strlen(p[0]));
+        return m;
+    }();
+    if (lexem.Chars().size() > longest) return false;
     for (const auto& p : prefixes)
         if (lexem.Chars() == p[0]) {
             lexem.SetTranscription(p[1]);

@@ -65,15 +65,27 @@ inline bool is_separator(char c) { return c == '\0' || c == '\t' || c == '\n' ||
 }  // namespace
 
 void make_search_key(const std::string& source, std::string& destination, bool upper, bool expand) {
+    const int mode = mode_of(upper, expand);
+    if (mode >= 0) {
+        // At most two key characters per letter: room once, then the table.
+        const FoldTable& table = fold_table();
+        destination.resize(2 * source.size());
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(source.data());
+        const unsigned char* const end = in + source.size();
+        unsigned char* const start = reinterpret_cast<unsigned char*>(&destination[0]);
+        unsigned char* out = start;
+        for (; in != end; ++in) {
+            const unsigned char* k = table.chars[mode][*in];
+            *out++ = k[0];
+            if (table.count[mode][*in] == 2) *out++ = k[1];
+        }
+        destination.resize(static_cast<size_t>(out - start));
+        return;
+    }
     destination.clear();
     destination.reserve(source.size() + 4);
-    const int mode = mode_of(upper, expand);
     for (unsigned char c : source) {
-        if (mode >= 0) {
-            unsigned char k[2];
-            int n = fold(c, mode, k);
-            destination.append(reinterpret_cast<const char*>(k), static_cast<size_t>(n));
-        } else if (expand) {
+        if (expand) {
             destination += static_cast<char>(strip_accent(c));
             if (is_umlaut(c)) destination += 'e';
             else if (c == 0xDF) destination += 's';
@@ -278,6 +290,14 @@ uint32_t key_hash(const char* p, size_t n) {
     return h;
 }
 
+// The key filter has at least eight bits per word (about one bit in nine
+// set): 64 KB for a lexicon of 60,000 words.
+unsigned filter_bits_for(size_t words) {
+    unsigned bits = 6;  // one 64-bit word
+    while (bits < 31 && (size_t{1} << bits) < 8 * words) ++bits;
+    return bits;
+}
+
 }  // namespace
 
 void Newtable::build_key_index() {
@@ -299,12 +319,16 @@ void Newtable::build_key_index() {
     index_bits = 1;
     while (index_bits < 32 && (uint64_t{1} << index_bits) <= static_cast<uint64_t>(n)) ++index_bits;
     key_index.assign(slots, 0);
+    filter_bits = filter_bits_for(static_cast<size_t>(n));
+    key_filter.assign((size_t{1} << filter_bits) / 64, 0);
     const size_t mask = slots - 1;
     const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
     for (int i = 0; i < n; ++i) {
         const auto k = key_of(i);
         if (i > 0 && same(key_of(i - 1), k)) continue;
         const uint32_t h = key_hash(k.first, k.second);
+        const uint32_t bit = h >> (32 - filter_bits);
+        key_filter[bit / 64] |= uint64_t{1} << (bit % 64);
         size_t slot = h & mask;
         while (key_index[slot] != 0) slot = (slot + 1) & mask;
         key_index[slot] = (h & tag_mask) | static_cast<uint32_t>(i + 1);
@@ -315,6 +339,10 @@ int Newtable::find_key(const std::string& key) const {
     const size_t mask = key_index.size() - 1;
     const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
     const uint32_t h = key_hash(key.data(), key.size());
+    // Most words asked for are not there (the parts tried in a
+    // decomposition): the small filter refuses them without the index.
+    const uint32_t bit = h >> (32 - filter_bits);
+    if (!(key_filter[bit / 64] >> (bit % 64) & 1)) return -1;
     for (size_t slot = h & mask; key_index[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t entry = key_index[slot];
         if (((entry ^ h) & tag_mask) != 0) continue;
@@ -337,28 +365,47 @@ int Newtable::BinarySearch(const std::string& key, int low, int high) const {
     return -1;
 }
 
+int Newtable::first_with_key(const std::string& key) const {
+    int result = key_index.empty() ? BinarySearch(key, 0, Words() - 1) : find_key(key);
+    while (result > 0 && CompareLine(key, result - 1, by_key) == 0) --result;
+    return result;
+}
+
+// Among the words from a on that share the key: the word as written, else
+// in its upper-case form.
+int Newtable::as_written(const std::string& word, const std::string& key, int a) const {
+    if (CompareLine(word, a, as_stored) == 0) return a;
+    const int n = Words();
+    const std::string up = make_search_key(word, true, false);
+    int end = a + 1;
+    while (end < n && CompareLine(key, end, by_key) == 0) ++end;
+    for (int i = a; i < end; ++i)
+        if (CompareLine(word, i, as_stored) == 0) return i;
+    for (int i = a; i < end; ++i)
+        if (CompareLine(up, i, by_upper) == 0) return i;
+    return -1;
+}
+
 int Newtable::Lexsearch(const std::string& word, bool exact) const {
     if (size < 0) return -1;
-    const std::string key = make_search_key(word, true, true);
-    KELVARA_TRACE << "LOOKING for " << key << " converted from " << word << '\n';
-    const int n = Words();
-    int result = key_index.empty() ? BinarySearch(key, 0, n - 1) : find_key(key);
-    if (result >= 0) {
-        int a = result;
-        while (a > 0 && CompareLine(key, a - 1, by_key) == 0) --a;
-        result = a;
-        if (exact && CompareLine(word, a, as_stored) != 0) {
-            const std::string up = make_search_key(word, true, false);
-            int end = a + 1;
-            while (end < n && CompareLine(key, end, by_key) == 0) ++end;
-            result = -1;
-            for (int i = a; i < end && result < 0; ++i)
-                if (CompareLine(word, i, as_stored) == 0) result = i;
-            for (int i = a; i < end && result < 0; ++i)
-                if (CompareLine(up, i, by_upper) == 0) result = i;
-        }
-    }
+    make_search_key(word, search_key, true, true);
+    KELVARA_TRACE << "LOOKING for " << search_key << " converted from " << word << '\n';
+    int result = first_with_key(search_key);
+    if (result >= 0 && exact) result = as_written(word, search_key, result);
     KELVARA_TRACE << "Result in Lexsearch " << result << '\n';
+    return result;
+}
+
+int Newtable::Find(const std::string& word) const {
+    if (size < 0) return -1;
+    make_search_key(word, search_key, true, true);
+    KELVARA_TRACE << "LOOKING for " << search_key << " converted from " << word << '\n';
+    int result = first_with_key(search_key);
+    if (result >= 0) {
+        const int exact = as_written(word, search_key, result);
+        if (exact >= 0) result = exact;
+    }
+    KELVARA_TRACE << "Result in Find " << result << '\n';
     return result;
 }
 

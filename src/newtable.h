@@ -44,8 +44,12 @@ public:
     Newtable(const Newtable&) = delete;
     Newtable& operator=(const Newtable&) = delete;
 
-    // Index of the record found, or -1.
+    // Index of the record found, or -1: with exact, the word as written or
+    // in upper case among those with its search key; else the first of them.
     int Lexsearch(const std::string& word, bool exact) const;
+    // The exact record where there is one, else the first with the key: one
+    // search for what Lexsearch(word, true), then Lexsearch(word, false) find.
+    int Find(const std::string& word) const;
     // Record i, 0 <= i < Words(); valid until the next fetch on this table.
     const TRecord& operator[](int i);
     int Words() const { return wordcount > 0 ? wordcount - 1 : 0; }
@@ -72,8 +76,14 @@ private:
     // the bits above, so that most other keys are passed without comparing.
     std::vector<uint32_t> key_index;
     unsigned index_bits = 0;
+    // One bit per value of the top bits of the hash, set for every key.
+    std::vector<uint64_t> key_filter;
+    unsigned filter_bits = 0;
     void build_key_index();
     int find_key(const std::string& key) const;
+    int first_with_key(const std::string& key) const;
+    int as_written(const std::string& word, const std::string& key, int first) const;
+    mutable std::string search_key;  // reused, so a look-up allocates nothing
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;

@@ -87,6 +87,13 @@ TEST_F(LexiconFile, SearchFindsEveryRecordByItsKey) {
         {"Hause", false, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(t.Lexsearch(c.word, c.exact), c.index) << c.word << ' ' << c.exact;
+    // Find: the exact record where there is one, else the first with the key.
+    for (const auto& c : cases) {
+        const int exact = t.Lexsearch(c.word, true);
+        EXPECT_EQ(t.Find(c.word), exact >= 0 ? exact : t.Lexsearch(c.word, false)) << c.word;
+    }
+    EXPECT_EQ(t.Find("Mueller"), 2);
+    EXPECT_EQ(t.Find("m\xFCller"), 3);
 
     const Newtable::TRecord& r = t[5];
     EXPECT_EQ(r.word, "Strasse");
