@@ -87,8 +87,6 @@ public:
     Syllableinfo* current_ptr();
     // The entry n for changes in place; null when it does not exist.
     Syllableinfo* at(int n);
-    // What entries() copies, in place: valid while no entry is removed.
-    std::vector<const Syllableinfo*> entries_in_place();
 
     // Steps from the cursor to the next boundary; 0 on a boundary. Without a
     // following boundary: the number of entries up to the end of the list.
@@ -100,6 +98,8 @@ public:
     void print(FILE* out);
     // Copies of the entries in order, up to the end element; moves the cursor.
     std::vector<Syllableinfo> entries();
+    // What entries() copies, in place: valid while no entry is removed.
+    std::vector<const Syllableinfo*> entries_in_place();
 
     // Syllable module steps, in the order the driver runs them.
     // Leaves the prominences as they are while no tree is given.
