@@ -48,16 +48,27 @@ Duration_Model::D_Soundlist::D_Soundlist() {
 }
 
 void Duration_Model::D_Soundlist::append(const D_Sound& s) {
-    index.emplace(s.name, items.size());  // the first of a name wins
+    by_first[static_cast<unsigned char>(s.name.c_str()[0])].push_back(items.size());
     items.push_back(s);
 }
 
-D_Sound Duration_Model::D_Soundlist::find_sound(const char* name) const {
-    auto it = index.find(name ? name : "");
-    if (it != index.end()) return items[it->second];
-    log_printf("%s -- ", name ? name : "");
+const D_Sound* Duration_Model::D_Soundlist::lookup(const std::string& name) const {
+    // The first of a name wins.
+    for (size_t i : by_first[static_cast<unsigned char>(name.c_str()[0])])
+        if (items[i].name == name) return &items[i];
+    return nullptr;
+}
+
+const D_Sound& Duration_Model::D_Soundlist::or_missing(const D_Sound* found, const std::string& name) const {
+    if (found) return *found;
+    log_printf("%s -- ", name.c_str());
     syndata_error("D_Soundlist::find_sound", "Sound not found", kErrorNotFound);
     return end_element;
+}
+
+D_Sound Duration_Model::D_Soundlist::find_sound(const char* name) const {
+    const std::string key = name ? name : "";
+    return or_missing(lookup(key), key);
 }
 
 Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timing) : word_timing(timing) {
@@ -79,6 +90,7 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
         stats = D_Soundlist();
         return;
     }
+    stretch_tables.resize(stats.sounds().size());
     model_loaded = true;
 }
 
@@ -160,53 +172,119 @@ int Duration_Model::word_at_time(int ms) const {
     return found;
 }
 
-float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k) {
-    float sum = 0.0f;
-    for (const D_Sound& s : list)
-        if (s.mu > 0.0001f) sum += static_cast<float>(std::exp(static_cast<double>(s.mu + k * s.sigma)));
-    return sum;
+namespace {
+
+// One sound's duration stretched by k, as the stretch search sums it.
+float stretched(const D_Sound& s, float k) {
+    return static_cast<float>(std::exp(static_cast<double>(s.mu + k * s.sigma)));
 }
 
-float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
+// The stretch search visits k in steps of 1, 1/4, 1/16 and 1/64 from 0, so
+// its points lie on a grid of 1/64: within +-8 their durations are kept.
+constexpr int kGridPerUnit = 64;
+constexpr int kGridHalf = 8 * kGridPerUnit;
+
+// The value k that makes sum(k) come closest to target, by steps that
+// shrink to a quarter wherever neither neighbour is closer.
+template <typename Sum>
+float stretch_search(int count, float target, Sum sum) {
     if (count == 0) return 0.0f;
     float k = 0.0f, step = 1.0f;
-    // The error at k is known from the step before: only the two
-    // neighbours cost a sum of exponentials.
-    float d0 = sum_of_durations(list, k) - target;
+    // Errors already computed are not computed again: the one at k (known
+    // from the step before) and the one at the point the last move left,
+    // which the next step's neighbours meet again. At k it is only a bound
+    // where no candidate came below 1e10.
+    float d0 = sum(k) - target;
     float error_at_k = d0 * d0;
+    bool exact_at_k = true;
+    bool has_left = false;
+    float left_k = 0.0f, left_error = 0.0f;
     while (step > 0.01f) {
         const float candidates[3] = {k, k - step, k + step};
         float best = candidates[0], best_error = 1e10f;
+        bool best_exact = false;
         for (int i = 0; i < 3; ++i) {
             const float c = candidates[i];
             float err;
             if (i == 0) {
                 err = error_at_k;
+            } else if (has_left && c == left_k) {
+                err = left_error;
             } else {
-                float d = sum_of_durations(list, c) - target;
+                float d = sum(c) - target;
                 err = d * d;
             }
             if (err < best_error) {
                 best_error = err;
                 best = c;
+                best_exact = i > 0 || exact_at_k;
             }
         }
-        if (best == k) step *= 0.25f;
+        if (best == k) {
+            step *= 0.25f;
+        } else {
+            has_left = exact_at_k;
+            left_k = k;
+            left_error = error_at_k;
+        }
         k = best;
         error_at_k = best_error;
+        exact_at_k = best_exact;
     }
     return k;
+}
+
+}  // namespace
+
+float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k) {
+    float sum = 0.0f;
+    for (const D_Sound& s : list)
+        if (s.mu > 0.0001f) sum += stretched(s, k);
+    return sum;
+}
+
+float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
+    return stretch_search(count, target, [&](float k) { return sum_of_durations(list, k); });
+}
+
+float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float k) {
+    const float g = k * static_cast<float>(kGridPerUnit);  // exact: a power of two
+    const bool on_grid = g >= -kGridHalf && g <= kGridHalf && static_cast<float>(static_cast<int>(g)) == g;
+    const size_t point = on_grid ? static_cast<size_t>(static_cast<int>(g) + kGridHalf) : 0;
+    float sum = 0.0f;
+    for (const Stretchable& s : list) {
+        if (!on_grid) {
+            sum += stretched(*s.sound, k);
+            continue;
+        }
+        float& v = s.table[point];
+        if (std::isnan(v)) v = stretched(*s.sound, k);
+        sum += v;
+    }
+    return sum;
+}
+
+float* Duration_Model::stretch_table_of(const D_Sound& s) {
+    std::vector<float>& table = stretch_tables[static_cast<size_t>(&s - stats.sounds().data())];
+    if (table.empty()) table.assign(2 * kGridHalf + 1, std::nanf(""));
+    return table.data();
 }
 
 void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening,
                                         int prominence, int plosive_flag, int given) {
     const int first = syl.first_sound_index, n = syl.sound_count;
     if (first < 1 || n < 1) return;
-    std::vector<D_Sound> stretchable;
+    // Each sound is looked up once; a miss is still reported at each use.
+    members.clear();
+    for (int i = 0; i < n; ++i) {
+        Soundinfo* sound = sounds.get(first + i);
+        members.push_back({sound, stats.lookup(sound->name)});
+    }
+    stretchable.clear();
     int left_out = 0;
     for (int i = 0; i < n; ++i) {
-        const std::string name = sounds.get(first + i)->name;
-        D_Sound s = stats.find_sound(name.c_str());
+        const std::string& name = members[static_cast<size_t>(i)].sound->name;
+        const D_Sound& s = stats.or_missing(members[static_cast<size_t>(i)].stats, name);
         if (plosive_flag == 0 && begins_with_one_of(name, "ptkbdg_")) {
             left_out += 2;  // the closure and its plosive
             ++i;
@@ -216,7 +294,8 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
             left_out += 1;
             continue;
         }
-        if (s.mu > 0.0f) stretchable.push_back(s);
+        // The sum leaves out sounds of no length.
+        if (s.mu > 0.0001f) stretchable.push_back({&s, stretch_table_of(s)});
     }
     const int count = std::max(0, n - left_out);
     float target;
@@ -231,20 +310,20 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
                   1.2f;
         target = t * speech_rate;
     }
-    const float k = elasticity(stretchable, count, target);
+    const float k = stretch_search(count, target, [&](float c) { return stretched_sum(stretchable, c); });
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
-        const std::string name = sounds.get(at)->name;
-        D_Sound s = stats.find_sound(name.c_str());
+        const std::string& name = members[static_cast<size_t>(i)].sound->name;
+        const D_Sound& s = stats.or_missing(members[static_cast<size_t>(i)].stats, name);
         int ms;
         if (s.mu < 0.0f) {
             ms = 50;
         } else if (plosive_flag == 0 && begins_with_one_of(name, "ptkb_dg?")) {
             ms = to_ms(std::exp(static_cast<double>(s.mu)));
             if (at > 1 && name.size() > 1) {
-                const std::string before = sounds.get(at - 1)->name;
                 const char second = name[1];
+                const std::string before = sounds.get(at - 1)->name;
                 if (starts_with(before, "n") && (second == 't' || second == 'd')) ms = 5;
                 if (starts_with(before, "m") && (second == 'p' || second == 'b')) ms = 10;
                 if (starts_with(before, "N") && (second == 'k' || second == 'g')) ms = 10;
@@ -252,7 +331,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         } else {
             ms = to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
         }
-        sounds.get(at)->duration = ms;
+        members[static_cast<size_t>(i)].sound->duration = ms;
         clock += static_cast<float>(ms);
     }
 }
@@ -324,39 +403,39 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
     int plosive_flag = 1;
     const float start = clock;
 
-    std::vector<Syllableinfo> entries = syllables.entries();
+    const std::vector<const Syllableinfo*> entries = syllables.entries_in_place();
     if (prosody) prosody->reset();
-    if (method > 0 && !entries.empty() && entries[0].kind == "PGR" &&
+    if (method > 0 && !entries.empty() && entries[0]->is_boundary() &&
         !network_durations(syllables, sounds, features, method, networks))
         method = 0;
 
     if (word_timing)
-        for (const Syllableinfo& e : entries)
-            if (e.word_start == 1) {
+        for (const Syllableinfo* e : entries)
+            if (e->word_start == 1) {
                 ++word_count;
                 word_times.resize(static_cast<size_t>(word_count), 0);
             }
 
     const size_t n = entries.size();
     for (size_t i = 0; i < n; ++i) {
-        const Syllableinfo& c = entries[i];
+        const Syllableinfo& c = *entries[i];
         const bool edge = (i == 0 || i + 1 == n);
-        if (edge && c.kind == "PGR") {
+        if (edge && c.is_boundary()) {
             set_pause(c, sounds, prosody);
             clock += static_cast<float>(c.prominence);
             continue;
         }
         if (word_timing && c.word_start == 1 && word_index < static_cast<int>(word_times.size()))
             word_times[static_cast<size_t>(word_index++)] = static_cast<int>(clock);
-        if (c.kind == "COM") {
+        if (c.is_command()) {
             read_command(c.text, notes, note_index, plosive_flag);
-        } else if (c.kind == "SIL") {
-            const Syllableinfo* next = i + 1 < n ? &entries[i + 1] : nullptr;
-            const Syllableinfo* after = i + 2 < n ? &entries[i + 2] : nullptr;
+        } else if (c.is_syllable()) {
+            const Syllableinfo* next = i + 1 < n ? entries[i + 1] : nullptr;
+            const Syllableinfo* after = i + 2 < n ? entries[i + 2] : nullptr;
             int lengthening = 0;
-            if (next && next->kind == "PGR" && next->prominence > 0)
+            if (next && next->is_boundary() && next->prominence > 0)
                 lengthening = next->prominence > 300 ? 2 : 1;
-            else if (after && after->kind == "PGR" && after->prominence > 0 && next &&
+            else if (after && after->is_boundary() && after->prominence > 0 && next &&
                      next->text.find_first_of("@=") != std::string::npos)
                 lengthening = 1;
             int given = 0;
@@ -371,7 +450,7 @@ int Duration_Model::compute(Syllablelist& syllables, Soundlist& sounds, Proslist
                 int note = notes[static_cast<size_t>(note_index++)];
                 syllable_durations(c, sounds, lengthening, c.prominence, plosive_flag, note);
             }
-        } else if (c.kind == "PGR") {
+        } else if (c.is_boundary()) {
             set_pause(c, sounds, prosody);
         }
         clock += static_cast<float>(c.prominence);

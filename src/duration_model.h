@@ -3,12 +3,13 @@
 // pauses at boundaries.
 #pragma once
 
+#include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Syllablelist;
 class Soundlist;
+struct Soundinfo;
 class Proslist;
 class PhonNet;
 class DBSyllist;
@@ -35,16 +36,22 @@ public:
         void append(const D_Sound& s);
         // Copy of the first element of that name; the end element when none.
         D_Sound find_sound(const char* name) const;
+        // The first element of that name, or null; nothing is reported.
+        const D_Sound* lookup(const std::string& name) const;
+        // *found, or the end element with the miss reported as find_sound does.
+        const D_Sound& or_missing(const D_Sound* found, const std::string& name) const;
         const std::vector<D_Sound>& sounds() const { return items; }
         void clear() {
             items.clear();
-            index.clear();
+            for (auto& group : by_first) group.clear();
         }
         const D_Sound& end() const { return end_element; }
 
     private:
         std::vector<D_Sound> items;
-        std::unordered_map<std::string, size_t> index;
+        // The elements of each first character of a name, in file order: a
+        // voice has few sounds, so a short walk finds a name.
+        std::array<std::vector<size_t>, 256> by_first;
         D_Sound end_element;
     };
 
@@ -94,6 +101,16 @@ private:
     void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
                             int plosive_flag, int given);
     void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int& plosive_flag);
+    // A sound of the stretch search (an element of stats, above 0.0001) with
+    // its durations at the points of the search's grid, each computed once
+    // per run (NaN until then).
+    struct Stretchable {
+        const D_Sound* sound;
+        float* table;
+    };
+    float* stretch_table_of(const D_Sound& s);
+    // sum_of_durations of the sounds.
+    float stretched_sum(const std::vector<Stretchable>& list, float k);
     int network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
                           PhonNet* networks);
     void set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody);
@@ -119,4 +136,13 @@ private:
     std::vector<int> previous_word_times;
     int word_timing = 0;
     D_Soundlist stats;
+    // Per element of stats: its stretch table, empty until first needed.
+    std::vector<std::vector<float>> stretch_tables;
+    // Scratch of syllable_durations, kept to spare the allocations.
+    struct Member {
+        Soundinfo* sound;
+        const D_Sound* stats;  // null without statistics
+    };
+    std::vector<Member> members;
+    std::vector<Stretchable> stretchable;
 };

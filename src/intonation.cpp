@@ -160,9 +160,9 @@ void Intonation_Model::add_peak(int anchor, float delay, float amplitude, float 
 namespace {
 
 // Entries from this one to the next boundary (0 on a boundary).
-int steps_to_boundary(const std::vector<Syllableinfo>& entries, size_t i) {
+int steps_to_boundary(const std::vector<const Syllableinfo*>& entries, size_t i) {
     int steps = 0;
-    while (i < entries.size() && entries[i].kind != "PGR") {
+    while (i < entries.size() && !entries[i]->is_boundary()) {
         ++i;
         ++steps;
     }
@@ -228,11 +228,11 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
     if (prosody) prosody->reset();
     auto next_pros = [&]() { return prosody ? prosody->get_next() : Prosinfo{}; };
 
-    std::vector<Syllableinfo> entries = syllables.entries();
+    const std::vector<const Syllableinfo*> entries = syllables.entries_in_place();
 
     for (size_t i = 0; product != 1 && i < entries.size(); ++i) {
-        const Syllableinfo& e = entries[i];
-        if (e.kind == "PGR") {
+        const Syllableinfo& e = *entries[i];
+        if (e.is_boundary()) {
             if (e.text == "SATZ" || e.text == "PHRASE") peaks_since_boundary = 0;
             if (e.sound_count > 0 && e.first_sound_index > 0) {
                 pause = sounds.get(e.first_sound_index)->duration;
@@ -243,9 +243,9 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
                 add_peak(tau - pause, p.delay, p.amplitude, p.betali, p.betare);
                 ++peaks_since_boundary;
             }
-        } else if (e.kind == "COM") {
+        } else if (e.is_command()) {
             read_command(e.text, notes, note_index, tau);
-        } else if (e.kind == "SIL") {
+        } else if (e.is_syllable()) {
             ++syllable_number;
             const int onset = onset_duration(e, sounds);
             tau += onset;

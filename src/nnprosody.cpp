@@ -17,28 +17,42 @@ DBSyll* DBSyllist::get_ptr(int n) {
 
 DBSyll* DBSyllist::current() { return (cur && cur != head) ? &cur->value : nullptr; }
 
+DBSyll* DBSyllist::next_ptr() {
+    if (!cur) return nullptr;
+    // A never-reset list gives its sentinel first, as get_next does.
+    DBSyll* v = &cur->value;
+    cur = cur->next;
+    return v;
+}
+
+DBSyll& DBSyllist::append_new() {
+    append(DBSyll());
+    return tail->value;
+}
+
 namespace {
 
 bool begins_with_one_of(const std::string& s, const char* set) {
     return !s.empty() && std::strchr(set, s[0]) != nullptr;
 }
 bool is_closure(const std::string& s) { return !s.empty() && s[0] == '_'; }
-bool is_full_syllable(const std::string& name) { return name.find_first_of("@=") == std::string::npos; }
-bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+bool has(const std::string& s, char c) { return std::memchr(s.data(), c, s.size()) != nullptr; }
+bool is_full_syllable(const std::string& name) { return !has(name, '@') && !has(name, '='); }
 
-// Nucleus, onset and coda figures of one syllable entry from its sounds.
-void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r) {
-    std::vector<std::string> names;
-    for (int i = 0; i < e.sound_count; ++i) names.push_back(sounds.get(e.first_sound_index + i)->name);
+// Nucleus, onset and coda figures of one syllable entry from its sounds;
+// names is scratch room for the sound names.
+void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r, std::vector<const std::string*>& names) {
+    names.clear();
+    for (int i = 0; i < e.sound_count; ++i) names.push_back(&sounds.get(e.first_sound_index + i)->name);
     size_t nucleus = names.empty() ? 0 : names.size() - 1;
     for (size_t i = 0; i < names.size(); ++i)
-        if (is_vowel_sound(names[i].c_str())) {
+        if (is_vowel_sound(names[i]->c_str())) {
             nucleus = i;
             break;
         }
-    r.nu = names.empty() ? std::string() : names[nucleus];
+    r.nu = names.empty() ? std::string() : *names[nucleus];
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& n = names[i];
+        const std::string& n = *names[i];
         if (!is_closure(n)) ++r.sonr;
         if (i == nucleus) continue;
         bool onset = i < nucleus;
@@ -70,15 +84,15 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
 
     // Forward pass.
     int counter = 1, distance = 0, foot = 0, prev_acce = 0, max_prom = 0;
-    syllables.reset();
-    for (;;) {
-        Syllableinfo e = syllables.get_next();
-        if (e.prominence == -1) break;
-        DBSyll r;
+    for (const Syllableinfo* entry : syllables.entries_in_place()) {
+        const Syllableinfo& e = *entry;
+        const bool boundary = e.is_boundary();
+        if (!boundary && !e.is_syllable()) continue;
+        DBSyll& r = records.append_new();
         r.Name = e.text;
         r.fiso = e.first_sound_index;
         r.acat = e.prominence;
-        if (e.kind == "PGR") {
+        if (boundary) {
             r.nuctyp = 4;
             r.typ = (!e.label.empty() && e.label[0] == '1') ? 1 : 0;
             r.rifa = r.typ;
@@ -99,9 +113,9 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
             counter = 1;
             foot = 1;
             prev_acce = 1;
-        } else if (e.kind == "SIL") {
+        } else {
             max_prom = std::max(max_prom, e.prominence);
-            sound_features(e, sounds, r);
+            sound_features(e, sounds, r, sound_names);
             r.stress = (!e.label.empty() && (e.label[0] == '.' || e.label[0] == '-')) ? 0 : 1;
             r.smax = has(e.label, 'M');
             r.slate = has(e.label, 'L');
@@ -124,10 +138,7 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
             r.facatbo = facatbo;
             r.ptobo = ptobo;
             r.prifa = prifa;
-        } else {
-            continue;
         }
-        records.append(r);
     }
 
     // Backward pass. Syllables after the last boundary count as if one

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class Syllablelist;
 class Soundlist;
@@ -29,6 +30,11 @@ public:
     DBSyll* get_ptr(int n);
     // Pointer to the record at the cursor; null at the end.
     DBSyll* current();
+    // get_next without the copy: the record at the cursor, the cursor moved
+    // on; null at the end.
+    DBSyll* next_ptr();
+    // A new empty record at the end, to be filled in place.
+    DBSyll& append_new();
 };
 
 // Records for a network front end that nothing fills yet.
@@ -76,4 +82,5 @@ private:
     int facatbo = 0;
     NNSyllist nn_records;
     DBSyllist records;
+    std::vector<const std::string*> sound_names;  // scratch of the feature extraction
 };

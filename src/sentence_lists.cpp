@@ -66,6 +66,14 @@ Syllableinfo* Syllablelist::at_missing(int n) {
     return &cur->value;
 }
 
+std::vector<const Syllableinfo*> Syllablelist::entries_in_place() {
+    std::vector<const Syllableinfo*> out;
+    Node* n = head->next;
+    for (; n && n->value.prominence != -1; n = n->next) out.push_back(&n->value);
+    cur = n ? n->next : nullptr;  // where entries() leaves it
+    return out;
+}
+
 int Syllablelist::count_to_boundary() {
     if (!cur || cur == head) return 0;
     if (cur->value.is_boundary()) return 0;

@@ -108,6 +108,8 @@ public:
     void print(FILE* out);
     // Copies of the entries in order, up to the end element; moves the cursor.
     std::vector<Syllableinfo> entries();
+    // What entries() copies, in place: valid while no entry is removed.
+    std::vector<const Syllableinfo*> entries_in_place();
 
     // Syllable module steps, in the order the driver runs them.
     // Leaves the prominences as they are while no tree is given.

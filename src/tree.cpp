@@ -69,7 +69,13 @@ float Term::value() const {
     return a / b;
 }
 
-float Formula::value() const {
+void Formula::find_single() {
+    // One factor with sign 1 gives its variable's value as it is.
+    const bool one_factor = !second && first && !first->second && first->first;
+    single = one_factor && first->first->var && first->first->sign == 1 ? first->first->var : nullptr;
+}
+
+float Formula::compute() const {
     float a = first ? first->value() : 0.0f;
     if (!second) return a;
     float b = second->value();
@@ -190,9 +196,9 @@ int Tree::evaluate(DBSyllist& features, Proslist& out) {
     if (!vars) return 0;
     features.reset();
     for (;;) {
-        DBSyll rec = features.get_next();
-        if (rec.sonr == -1) break;
-        ProsValues v = evaluate_record(rec);
+        const DBSyll* rec = features.next_ptr();
+        if (!rec || rec->sonr == -1) break;
+        ProsValues v = evaluate_record(*rec);
         out.append(v.syldur, v.delay, v.amplitude, v.betali, v.betare);
     }
     return 1;

@@ -55,7 +55,14 @@ struct Term {
 struct Formula {
     std::unique_ptr<Term> first, second;
     int op = 0;  // 0 add, 1 subtract
-    float value() const;
+    // The variable a formula of one plain operand reads (most conditions
+    // compare with a constant), or null; set once the formula is complete.
+    const Variable* single = nullptr;
+    float value() const { return single ? single->value : compute(); }
+    void find_single();
+
+private:
+    float compute() const;
 };
 
 struct Action {

@@ -203,6 +203,7 @@ private:
             advance();
             f->second = term();
         }
+        f->find_single();
         leave("formula");
         return f;
     }
