@@ -146,9 +146,9 @@ Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist() {
 
 Wordlist::~Wordlist() = default;
 
-void Wordlist::add_command(const std::string& text) {
+void Wordlist::add_command(std::string text) {
     Word w;
-    w.text = text;
+    w.text = std::move(text);
     w.tag = "COM";
     w.command = true;
     w.phrase_type = invalid;
@@ -156,13 +156,13 @@ void Wordlist::add_command(const std::string& text) {
     w.word_class = ANY;
     w.boundary = 0;
     w.prominence = 0;
-    List<Word>::append(w);
+    List<Word>::append(std::move(w));
 }
 
 void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                         bool& question_word) {
     const size_t blank = line.find(' ');
-    const std::string transcription = line.substr(0, blank);
+    std::string transcription = line.substr(0, blank);
     if (is_question_word(transcription)) question_word = true;
 
     if (!line.empty() && line.size() <= 3 && std::strchr(".;!?", line[0])) {
@@ -186,7 +186,7 @@ void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_pr
             MIN_BORDER = command_value(line, "{BoundaryStrength:", 0, kMaxBoundaryStrength);
     } else if (blank != std::string::npos) {
         Word w;
-        w.text = transcription;
+        w.text = std::move(transcription);
         w.tag = line.substr(blank + 1, 3);
         w.marker = line.find("##") != std::string::npos ? 1 : 0;
         w.prominence = pending_prominence;
@@ -198,7 +198,7 @@ void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_pr
         w.sentence_type = garnix;
         w.word_class = word_class_number(w.tag.c_str());
         w.boundary = 0;
-        List<Word>::append(w);
+        List<Word>::append(std::move(w));
     }
 }
 

@@ -78,7 +78,7 @@ private:
     Word* at_missing(int p);
     void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                   bool& question_word);
-    void add_command(const std::string& text);
+    void add_command(std::string text);
 };
 
 int word_class_number(const char* tag);
