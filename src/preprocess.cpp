@@ -111,6 +111,12 @@ bool TokenReader::read_token(std::string& token) {
 }
 
 bool TokenReader::next_window(std::string& window, size_t& current) {
+    if (!advance(current)) return false;
+    window = built;
+    return true;
+}
+
+bool TokenReader::advance(size_t& current) {
     if (finished) return false;
     if (!started) {
         started = true;
@@ -141,7 +147,6 @@ bool TokenReader::next_window(std::string& window, size_t& current) {
         older.pop_front();
     }
     built.erase(0, dropped);
-    window = built;
     current = older_length;
     return true;
 }
@@ -243,10 +248,10 @@ public:
 
     // Writes the preprocessed text to out; with a file, in blocks to it.
     void run(TokenReader& reader, std::string& out, FILE* file) {
-        std::string window;
+        const std::string& window = reader.window();
         size_t offset = 0;
         SaidUnit pending = SaidUnit::None;
-        while (reader.next_window(window, offset)) {
+        while (reader.advance(offset)) {
             std::string token = window.substr(offset, window.find(' ', offset) - offset);
             std::string rest;
             if (pending != SaidUnit::None && drop_said_unit(token, pending, rest)) {

@@ -69,6 +69,9 @@ public:
     // The next window and the offset of its current token in it; false when
     // every token has been handed out.
     bool next_window(std::string& window, size_t& current);
+    // The same in place: the window stays valid until the next step.
+    bool advance(size_t& current);
+    const std::string& window() const { return built; }
     // The older tokens that the rules see: those of an earlier line lead
     // the window of the next one.
     void set_context(const std::deque<std::string>& tokens);
