@@ -39,17 +39,19 @@ Syllablelist::Syllablelist() {
 
 Syllablelist::~Syllablelist() = default;
 
-int Syllablelist::append(std::string text, std::string label, std::string kind, int first_sound_index,
+int Syllablelist::append(std::string text, std::string_view label, std::string_view kind, int first_sound_index,
                          int sound_count, int word_start, int prominence) {
-    Syllableinfo e;
+    // Filled in the node itself: a reused node keeps its strings' buffers.
+    Node* n = new_node();
+    Syllableinfo& e = n->value;
     e.text = std::move(text);
-    e.label = std::move(label);
-    e.kind = std::move(kind);
+    e.label.assign(label.data(), label.size());
+    e.kind.assign(kind.data(), kind.size());
     e.first_sound_index = first_sound_index;
     e.sound_count = sound_count;
     e.word_start = word_start;
     e.prominence = prominence;
-    return List<Syllableinfo>::append(std::move(e));
+    return link(n);
 }
 
 Syllableinfo Syllablelist::remove(int n) { return List<Syllableinfo>::remove(n); }

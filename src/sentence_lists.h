@@ -82,8 +82,8 @@ public:
     ~Syllablelist() override;
 
     using List<Syllableinfo>::append;
-    int append(std::string text, std::string label, std::string kind, int first_sound_index, int sound_count,
-               int word_start, int prominence);
+    int append(std::string text, std::string_view label, std::string_view kind, int first_sound_index,
+               int sound_count, int word_start, int prominence);
     using List<Syllableinfo>::remove;
     // Removes entry n; later entries move down. Gives the entry now at n.
     Syllableinfo remove(int n);
