@@ -54,6 +54,19 @@ int Syllablelist::append(std::string text, std::string_view label, std::string_v
     return link(n);
 }
 
+int Soundlist::append(const char* name, int duration, int level, int prominence) {
+    Node* n = new_node();
+    Soundinfo& s = n->value;
+    s.name.assign(name);
+    s.duration = duration;
+    s.level = level;
+    s.prominence = prominence;
+    s.point_count = 0;
+    s.point_time.fill(0);
+    s.point_f0.fill(0);
+    return link(n);
+}
+
 Syllableinfo Syllablelist::remove(int n) { return List<Syllableinfo>::remove(n); }
 
 Syllableinfo* Syllablelist::current_ptr() {

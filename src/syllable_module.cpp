@@ -389,16 +389,6 @@ void replace_first(std::string& s, const char* from, const char* to) {
     if (at != std::string::npos) s.replace(at, std::strlen(from), to);
 }
 
-Soundinfo plain_sound(const char* name, int duration, int level, int prominence) {
-    Soundinfo s;
-    s.name = name;
-    s.duration = duration;
-    s.level = level;
-    s.prominence = prominence;
-    s.point_count = 0;
-    return s;
-}
-
 }  // namespace
 
 int Syllablelist::make_soundlist(Soundlist& sounds) {
@@ -418,16 +408,16 @@ int Syllablelist::make_soundlist(Soundlist& sounds) {
             const int prom = e->prominence;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
                 if (code < kClosureCount) {
-                    int at = sounds.append(plain_sound(phonemes[code + kClosureCount].symbol, prom, 1, prom));
+                    int at = sounds.append(phonemes[code + kClosureCount].symbol, prom, 1, prom);
                     if (e->sound_count++ == 0) e->first_sound_index = at;
                 }
-                int at = sounds.append(plain_sound(phonemes[code].symbol, prom, prom, prom));
+                int at = sounds.append(phonemes[code].symbol, prom, prom, prom);
                 if (e->sound_count++ == 0) e->first_sound_index = at;
             }
         } else if (is_boundary(*e)) {
             int duration = e->prominence;
             if (duration <= 0 && e->text != "GRUPPE") duration = 20;
-            e->first_sound_index = sounds.append(plain_sound(kPauseSymbol, duration, e->sound_count, 0));
+            e->first_sound_index = sounds.append(kPauseSymbol, duration, e->sound_count, 0);
             e->sound_count = 1;
         }
     }
