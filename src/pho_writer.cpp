@@ -218,18 +218,16 @@ ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
         if (c == std::string::npos || c >= length) break;
         uint64_t first, second;
         if (pack_name(text.data() + a + 1, b - a - 1, first) && pack_name(text.data() + b + 1, c - b - 1, second))
-            pairs.emplace_back(first, second);
+            pairs.emplace(first, second);
         a = b;
         b = c;
     }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
 int ImpossiblePairs::find(const std::string& first, const std::string& second) const {
     uint64_t a, b;
     const bool found = pack_name(first.data(), first.size(), a) && pack_name(second.data(), second.size(), b)
-                           ? std::binary_search(pairs.begin(), pairs.end(), std::make_pair(a, b))
+                           ? pairs.count(std::make_pair(a, b)) != 0
                            : std::strstr(text.c_str(), ("-" + first + "-" + second + "-").c_str()) != nullptr;
     if (!found) return 0;
     log_printf("FOUND\n");

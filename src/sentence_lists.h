@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,14 @@ public:
 private:
     std::string text;  // for names the pairs cannot answer for
     // (a, b) of every three neighbouring '-' around a and b, each name of at
-    // most eight characters packed into a number; sorted.
-    std::vector<std::pair<uint64_t, uint64_t>> pairs;
+    // most eight characters packed into a number. Hashed: asked for every
+    // written sound, and nearly always a miss.
+    struct PairHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
+            return static_cast<size_t>((p.first * 0x9E3779B97F4A7C15ULL) ^ p.second);
+        }
+    };
+    std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> pairs;
 };
 
 class Syllablelist : public List<Syllableinfo> {
