@@ -58,19 +58,23 @@ public:
         used += length;
     }
 
-    // v in decimal, padded with blanks on the left to `width`.
+    // v in decimal, padded with blanks on the left to `width`; the digits go
+    // straight into the buffer (most numbers have two or three).
     void put_decimal(long v, int width) {
-        char digits[24];
-        char* const end = digits + sizeof digits;
-        char* p = end;
         unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        size_t digits = 1;
+        for (unsigned long rest = u; rest >= 10; rest /= 10) ++digits;
+        const size_t length = digits + (v < 0 ? 1 : 0);
+        const size_t padding = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+        if (sizeof buffer - used < padding + length) flush();
+        for (size_t n = 0; n < padding; ++n) buffer[used++] = ' ';
+        if (v < 0) buffer[used++] = '-';
+        used += digits;
+        char* p = buffer + used;
         do {
             *--p = static_cast<char>('0' + u % 10);
             u /= 10;
         } while (u);
-        if (v < 0) *--p = '-';
-        for (long n = end - p; n < width; ++n) put(' ');
-        put(p, static_cast<size_t>(end - p));
     }
 
     // x as "%3.0f" writes it, through integer formatting where the rounded
