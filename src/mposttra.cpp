@@ -541,13 +541,15 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
         while (pos < w.text.size()) {
             size_t eol = w.text.find('\n', pos);
             if (eol == std::string::npos) eol = w.text.size();
-            const std::string line = w.text.substr(pos, eol - pos);
+            const std::string_view line(w.text.data() + pos, eol - pos);
             pos = eol + 1;
             const size_t bracket = line.find('[');
-            if (bracket == std::string::npos) continue;
+            if (bracket == std::string_view::npos) continue;
             std::string text = first ? (w.marker ? "##" : "#") : "";
-            text += line.substr(0, bracket);
-            const int prom = parse_decimal(line.c_str() + bracket + 1);
+            text.append(line.data(), bracket);
+            // The prominence is read from its own short copy: it must end where the line ends.
+            const std::string prominence(line.substr(bracket + 1));
+            const int prom = parse_decimal(prominence.c_str());
             list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
             first = false;
         }
