@@ -379,11 +379,16 @@ void Regelliste::resolve(const Klassenliste& kli) {
 int Regelliste::apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const {
     (void)kli;  // the rules' class references were resolved at load
     std::string d;
+    // Most rules fail on their first letter: fold it once, not per rule.
+    const unsigned char raw0 = static_cast<unsigned char>(at(input, i));
+    const unsigned char up0 = to_upper_char(raw0);
     for (const Node* n = head->next; n; n = n->next) {
         const Regel& r = n->value;
-        const size_t len = r.suchtext.size();
+        const size_t len = r.suchtext.size();  // never empty
+        const unsigned char c0 = r.such_upper ? up0 : raw0;
+        if (!c0 || c0 != static_cast<unsigned char>(r.suchtext[0])) continue;
         bool hit = true;
-        for (size_t k = 0; k < len && hit; ++k) {
+        for (size_t k = 1; k < len && hit; ++k) {
             unsigned char c = static_cast<unsigned char>(at(input, i + k));
             if (r.such_upper) c = to_upper_char(c);
             hit = c && c == static_cast<unsigned char>(r.suchtext[k]);
