@@ -381,11 +381,11 @@ int Newtable::first_with_key(const std::string& key) const {
 int Newtable::as_written(const std::string& word, const std::string& key, int a) const {
     if (CompareLine(word, a, as_stored) == 0) return a;
     const int n = Words();
-    const std::string up = make_search_key(word, true, false);
     int end = a + 1;
     while (end < n && CompareLine(key, end, by_key) == 0) ++end;
     for (int i = a; i < end; ++i)
         if (CompareLine(word, i, as_stored) == 0) return i;
+    const std::string up = make_search_key(word, true, false);
     for (int i = a; i < end; ++i)
         if (CompareLine(up, i, by_upper) == 0) return i;
     return -1;

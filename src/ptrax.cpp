@@ -66,18 +66,18 @@ void skip_alternative(const std::string& P, size_t& off) {
     }
 }
 
-bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos, int upper,
-                    const Klassenliste& kli);
+bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+                    const PatternRefs& refs);
 
 // Alternatives from offset up to the closing ')' or the end of P; on return
 // the offset lies after that ')'. The first alternative that matches wins.
-bool match_alternatives(const std::string& P, size_t& off, const std::string& D, size_t& pos, int upper,
-                        const Klassenliste& kli, bool inner) {
+bool match_alternatives(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+                        const PatternRefs& refs, bool inner) {
     const size_t start = pos;
     bool ok = false;
     for (;;) {
         pos = start;
-        ok = match_sequence(P, off, D, pos, upper, kli);
+        ok = match_sequence(P, off, D, pos, refs);
         if (ok || at(P, off) != ',') break;
         ++off;
     }
@@ -96,8 +96,8 @@ bool fail(const std::string& P, size_t& off) {
     return false;
 }
 
-bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos, int upper,
-                    const Klassenliste& kli) {
+bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+                    const PatternRefs& refs) {
     while (off < P.size()) {
         const char c = P[off];
         if (c == ',' || c == ')') return true;
@@ -109,37 +109,20 @@ bool match_sequence(const std::string& P, size_t& off, const std::string& D, siz
             off += 2;
             if (at(D, pos) == x) return fail(P, off);
             ++pos;
-        } else if (c == '<' && at(P, off + 1) == '<') {
-            size_t close = P.find('>', off + 2);
-            if (close == std::string::npos) close = P.size();
-            const std::string name = P.substr(off + 2, close - off - 2);
-            off = close + 1;
-            if (at(P, off) == '>') ++off;
-            const char d0 = at(D, pos), d1 = at(D, pos + 1);
-            if (d0 != d1 || !kli.contains(static_cast<unsigned char>(d0), name, upper)) return fail(P, off);
-            pos += 2;
         } else if (c == '<') {
-            size_t close = P.find('>', off + 1);
-            if (close == std::string::npos) close = P.size();
-            std::string name = P.substr(off + 1, close - off - 1);
-            std::string excluded;
-            size_t semi = name.find(';');
-            if (semi != std::string::npos) {
-                for (size_t k = semi + 1; k < name.size(); ++k)
-                    if (name[k] != ';') excluded += name[k];
-                name.erase(semi);
-            }
-            off = close + 1;
-            const char d = at(D, pos);
-            if (!kli.contains(static_cast<unsigned char>(d), name, upper)) return fail(P, off);
-            if (d && excluded.find(d) != std::string::npos) return fail(P, off);
-            ++pos;
+            const ClassRef& ref = refs.refs[static_cast<size_t>(refs.at[off])];
+            const bool twice = at(P, off + 1) == '<';
+            off = ref.next;
+            const unsigned char d = static_cast<unsigned char>(at(D, pos));
+            if (twice && static_cast<unsigned char>(at(D, pos + 1)) != d) return fail(P, off);
+            if (!ref.accepts[d]) return fail(P, off);
+            pos += twice ? 2 : 1;
         } else if (c == '(') {
             ++off;
-            if (!match_alternatives(P, off, D, pos, upper, kli, true)) return fail(P, off);
+            if (!match_alternatives(P, off, D, pos, refs, true)) return fail(P, off);
         } else if (c == '-') {
             ++off;
-            const bool negated = match_sequence(P, off, D, pos, upper, kli);
+            const bool negated = match_sequence(P, off, D, pos, refs);
             skip_alternative(P, off);
             return !negated;
         } else {
@@ -244,7 +227,41 @@ int prefix_compare(const char* a, const char* b) {
 
 int match_context(const std::string& P, const std::string& D, size_t& offset, size_t& position, int upper,
                   const Klassenliste& kli) {
-    return match_alternatives(P, offset, D, position, upper, kli, false) ? 1 : 0;
+    const PatternRefs refs(P, upper, kli);
+    return match_alternatives(P, offset, D, position, refs, false) ? 1 : 0;
+}
+
+PatternRefs::PatternRefs(const std::string& P, int upper, const Klassenliste& kli) : at(P.size(), -1) {
+    // Every '<' gets an entry, also one the matcher never reaches (the
+    // second of "<<", one after '@'): those are simply never read.
+    for (size_t k = 0; k < P.size(); ++k) {
+        if (P[k] != '<') continue;
+        const bool twice = k + 1 < P.size() && P[k + 1] == '<';
+        const size_t start = k + (twice ? 2 : 1);
+        size_t close = P.find('>', start);
+        if (close == std::string::npos) close = P.size();
+        std::string name = P.substr(start, close - start);
+        ClassRef ref;
+        ref.next = close + 1;
+        std::string excluded;
+        if (twice) {
+            if (ref.next < P.size() && P[ref.next] == '>') ++ref.next;
+        } else {
+            size_t semi = name.find(';');
+            if (semi != std::string::npos) {
+                for (size_t j = semi + 1; j < name.size(); ++j)
+                    if (name[j] != ';') excluded += name[j];
+                name.erase(semi);
+            }
+        }
+        if (const Klasse* cls = kli.find(name)) {
+            ref.accepts = cls->accepts[upper == 1 ? 1 : 0];
+            for (char x : excluded)
+                if (x) ref.accepts.reset(static_cast<unsigned char>(x));
+        }
+        at[k] = static_cast<int>(refs.size());
+        refs.push_back(ref);
+    }
 }
 
 [[noreturn]] void rule_file_fatal(const std::string& file, int line, const std::string& message) {
@@ -308,20 +325,31 @@ Klassenliste::Klassenliste(const std::vector<std::string>& lines, const std::str
         if (cls.members.size() >= kClassMembersLimit)
             rule_file_fatal(file_name, line_no,
                             "class with more than " + std::to_string(kClassMembersLimit - 1) + " members");
+        std::bitset<256> members;
+        for (char m : cls.members) members.set(static_cast<unsigned char>(m));
+        for (unsigned d = 0; d < 256; ++d) {
+            const unsigned char folded = to_upper_char(static_cast<unsigned char>(d));
+            cls.accepts[0][d] = d == 0 || members[d];
+            cls.accepts[1][d] = folded == 0 || members[folded];
+        }
         append(cls);
     }
 }
 
 Klassenliste::~Klassenliste() = default;
 
+const Klasse* Klassenliste::find(const std::string& name) const {
+    for (const Node* n = head->next; n; n = n->next) {
+        if (n->value.name.empty()) return nullptr;
+        if (prefix_compare(n->value.name.c_str(), name.c_str()) == 0) return &n->value;
+    }
+    return nullptr;
+}
+
 bool Klassenliste::contains(unsigned char c, const std::string& name, int upper) const {
     if (upper == 1) c = to_upper_char(c);
-    for (const Node* n = head->next; n; n = n->next) {
-        if (n->value.name.empty()) return false;
-        if (prefix_compare(n->value.name.c_str(), name.c_str()) == 0)
-            return c == 0 || n->value.members.find(static_cast<char>(c)) != std::string::npos;
-    }
-    return false;
+    const Klasse* cls = find(name);
+    return cls && (c == 0 || cls->members.find(static_cast<char>(c)) != std::string::npos);
 }
 
 Regelliste::Regelliste(char letter, const std::vector<std::string>& lines, const std::string& file_name) {
@@ -340,29 +368,46 @@ Regelliste::Regelliste(char letter, const std::vector<std::string>& lines, const
 
 Regelliste::~Regelliste() = default;
 
+void Regelliste::resolve(const Klassenliste& kli) {
+    for (Node* n = head->next; n; n = n->next) {
+        Regel& r = n->value;
+        if (r.has_post) r.post_refs = PatternRefs(r.postcontext, 1, kli);
+        if (r.has_pre) r.pre_refs = PatternRefs(r.precontext, r.pre_on_input ? 1 : 0, kli);
+    }
+}
+
 int Regelliste::apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const {
+    (void)kli;  // the rules' class references were resolved at load
+    std::string d;
+    // Most rules fail on their first letter: fold it once, not per rule.
+    const unsigned char raw0 = static_cast<unsigned char>(at(input, i));
+    const unsigned char up0 = to_upper_char(raw0);
     for (const Node* n = head->next; n; n = n->next) {
         const Regel& r = n->value;
-        const size_t len = r.suchtext.size();
+        const size_t len = r.suchtext.size();  // never empty
+        const unsigned char c0 = r.such_upper ? up0 : raw0;
+        if (!c0 || c0 != static_cast<unsigned char>(r.suchtext[0])) continue;
         bool hit = true;
-        for (size_t k = 0; k < len && hit; ++k) {
+        for (size_t k = 1; k < len && hit; ++k) {
             unsigned char c = static_cast<unsigned char>(at(input, i + k));
             if (r.such_upper) c = to_upper_char(c);
             hit = c && c == static_cast<unsigned char>(r.suchtext[k]);
         }
         if (!hit) continue;
         if (r.has_post) {
-            std::string d;
+            d.clear();
             for (size_t k = i + len; k < input.size() && d.size() < r.postcontext.size(); ++k)
                 d += static_cast<char>(to_upper_char(static_cast<unsigned char>(input[k])));
             size_t off = 0, pos = 0;
-            if (!match_context(r.postcontext, d, off, pos, 1, kli)) continue;
+            if (!match_alternatives(r.postcontext, off, d, pos, r.post_refs, false)) continue;
         }
         if (r.has_pre) {
-            std::string d = r.pre_on_input ? input.substr(0, i) : out;
-            std::string rev(d.rbegin(), d.rend());
+            // The left context is read backwards from the current position.
+            const std::string& src = r.pre_on_input ? input : out;
+            const size_t end = r.pre_on_input ? i : out.size();
+            d.assign(src.rend() - static_cast<std::ptrdiff_t>(end), src.rend());
             size_t off = 0, pos = 0;
-            if (!match_context(r.precontext, rev, off, pos, r.pre_on_input ? 1 : 0, kli)) continue;
+            if (!match_alternatives(r.precontext, off, d, pos, r.pre_refs, false)) continue;
         }
         out += r.result;
         i += len;
@@ -388,7 +433,10 @@ PTRA::PTRA(const std::vector<std::string>& lines, const std::string& file_name) 
 
 void PTRA::build(const std::vector<std::string>& lines, const std::string& file_name) {
     kli = std::make_unique<Klassenliste>(lines, file_name);
-    for (int k = 0; k < kSectionCount; ++k) rl.push_back(std::make_unique<Regelliste>(letters[k], lines, file_name));
+    for (int k = 0; k < kSectionCount; ++k) {
+        rl.push_back(std::make_unique<Regelliste>(letters[k], lines, file_name));
+        rl.back()->resolve(*kli);
+    }
 }
 
 PTRA::~PTRA() { KELVARA_TRACE << "PTRA::~PTRA ()\n"; }

@@ -3,6 +3,7 @@
 // syllabification and default stress that every transcription passes.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ constexpr size_t kClusterLimit = 256;   // 254 symbols, border and terminator
 struct Klasse {
     std::string members;
     std::string name;
+    // The context characters it matches: [0] as they are, [1] upper-cased
+    // first; NUL (the end of the context) always matches.
+    std::bitset<256> accepts[2];
 };
 
 // The named character classes of the rule file.
@@ -32,6 +36,24 @@ public:
     // True when the first class whose name is a prefix of `name` holds c
     // (upper-cased first when upper is 1).
     bool contains(unsigned char c, const std::string& name, int upper) const;
+    // The first class whose name is a prefix of `name`, or none.
+    const Klasse* find(const std::string& name) const;
+};
+
+// A class reference of a context pattern, resolved once so that matching
+// neither copies nor looks up class names.
+struct ClassRef {
+    size_t next = 0;           // pattern offset after the reference
+    std::bitset<256> accepts;  // context characters it matches
+};
+
+// The class references of one pattern, by the offset of their '<'.
+struct PatternRefs {
+    std::vector<int> at;  // index into refs, or -1
+    std::vector<ClassRef> refs;
+    PatternRefs() = default;
+    // Resolves every class reference of P for the given case folding.
+    PatternRefs(const std::string& P, int upper, const Klassenliste& kli);
 };
 
 struct Regel {
@@ -43,6 +65,8 @@ struct Regel {
     int such_upper = 0;
     int pre_on_input = 0;
     std::string result;
+    PatternRefs pre_refs;
+    PatternRefs post_refs;
 };
 
 // The rules of one section, in file order.
@@ -50,6 +74,8 @@ class Regelliste : public List<Regel> {
 public:
     Regelliste(char letter, const std::vector<std::string>& lines, const std::string& file_name);
     virtual ~Regelliste();
+    // Resolves the class references of every rule's contexts.
+    void resolve(const Klassenliste& kli);
     // Applies the first matching rule at input position i, appending its
     // result to out; advances i. 1, or 0 when no rule matched.
     int apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const;
