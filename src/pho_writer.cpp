@@ -24,14 +24,31 @@ const size_t kCommentLength = sizeof kComment - 1;
 // The sounds an MBROLA voice needs to bridge a pair of MBROLA names it has no
 // diphone for: the bridge after the previous sound, a short pause, the
 // bridge before the next one.
-void write_bridge(std::string& out, const std::string& previous, const std::string& next) {
-    const Phoneme* before = find_mbrola_phoneme(previous);
-    const Phoneme* after = find_mbrola_phoneme(next);
+void write_bridge(std::string& out, std::string_view previous, std::string_view next) {
+    const Phoneme* before = find_mbrola_phoneme(std::string(previous));
+    const Phoneme* after = find_mbrola_phoneme(std::string(next));
     if (before && before->bridge_after) (out += before->bridge_after) += " 10\n";
     if (previous.compare(0, 1, kMbrolaPause) != 0 && next.compare(0, 1, kMbrolaPause) != 0)
         (out += kMbrolaPause) += " 5\n";
     if (after && after->bridge_before) (out += after->bridge_before) += " 10\n";
 }
+
+// The numbers 0 to 999 right-aligned in three characters: nearly every
+// duration, position and pitch written is one of them.
+struct SmallNumbers {
+    char text[1000][3];
+    unsigned char digits[1000];
+    SmallNumbers() {
+        for (int v = 0; v < 1000; ++v) {
+            text[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+            text[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+            text[v][2] = static_cast<char>('0' + v % 10);
+            digits[v] = static_cast<unsigned char>(v >= 100 ? 3 : v >= 10 ? 2 : 1);
+        }
+    }
+};
+
+const SmallNumbers kSmallNumbers;
 
 // One output line put together in a fixed buffer and added to the
 // sentence's text in one piece.
@@ -58,9 +75,24 @@ public:
         used += length;
     }
 
-    // v in decimal, padded with blanks on the left to `width`; the digits go
-    // straight into the buffer (most numbers have two or three).
+    // v (0 to 999) right-aligned in three characters.
+    void put_three(long v) {
+        if (sizeof buffer - used < 3) flush();
+        std::memcpy(buffer + used, kSmallNumbers.text[v], 3);
+        used += 3;
+    }
+
+    // v in decimal, padded with blanks on the left to `width`.
     void put_decimal(long v, int width) {
+        if (v >= 0 && v < 1000) {
+            const size_t digits = kSmallNumbers.digits[v];
+            const size_t padding = width > 0 && static_cast<size_t>(width) > digits ? static_cast<size_t>(width) - digits : 0;
+            if (sizeof buffer - used < padding + digits) flush();
+            for (size_t n = 0; n < padding; ++n) buffer[used++] = ' ';
+            std::memcpy(buffer + used, kSmallNumbers.text[v] + 3 - digits, digits);
+            used += digits;
+            return;
+        }
         unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
         size_t digits = 1;
         for (unsigned long rest = u; rest >= 10; rest /= 10) ++digits;
@@ -82,7 +114,9 @@ public:
     // value rounded to zero keeps its sign).
     void put_rounded(double x) {
         const double r = std::nearbyint(x);
-        if (!(std::fabs(r) < 1e9)) {
+        if (!std::signbit(r) && r < 1000) {
+            put_three(static_cast<long>(r));
+        } else if (!(std::fabs(r) < 1e9)) {
             char text[400];
             const int n = std::snprintf(text, sizeof text, "%3.0f", x);
             if (n > 0) put(text, std::min(static_cast<size_t>(n), sizeof text - 1));
@@ -122,11 +156,11 @@ int longest_sound(const Soundinfo& s, int points) {
 }
 
 // The line of sound s under its MBROLA name, with its duration.
-void write_sound_line(std::string& out, const std::string& name, const Soundinfo& s, int duration) {
+void write_sound_line(std::string& out, std::string_view name, const Soundinfo& s, int duration) {
     int written = duration < 10 ? 10 : duration;
     int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
     LineText line(out);
-    if (std::string_view(name) == kMbrolaPause && written > kLongestSilence) {
+    if (name == kMbrolaPause && written > kLongestSilence) {
         for (; written > kLongestSilence; written -= kLongestSilence) {
             line.put("_ ", 2);
             line.put_decimal(kLongestSilence, 0);
@@ -140,14 +174,15 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
     }
     const int longest = longest_sound(s, points);
     if (written > longest) {
-        log_printf("Sound %s of %d ms shortened to %d ms\n", name.c_str(), written, longest);
+        log_printf("Sound %.*s of %d ms shortened to %d ms\n", static_cast<int>(name.size()), name.data(), written,
+                   longest);
         written = longest;
     }
     // Positions are percentages of the real duration (so a shortened sound
     // keeps its whole contour); a sound that lost its duration takes the
     // written one, so no position is infinite or NaN.
     const double base = duration > 0 ? duration : written;
-    line.put(name.c_str(), std::strlen(name.c_str()));
+    line.put(name.data(), name.size());
     line.put(' ');
     line.put_decimal(written, 0);
     line.put(' ');
@@ -171,21 +206,41 @@ void write_sound_line(std::string& out, const std::string& name, const Soundinfo
 
 namespace {
 
-void assign_mbrola_name(std::string& out, const std::string& name) {
-    if (const Phoneme* p = find_phoneme(name.c_str()))
-        out = p->mbrola;
-    else if (name == kPauseSymbol)
-        out = kMbrolaPause;
-    else
-        out = name;
+// The code the pair table gives the pause ("_"), after the phonemes' codes.
+constexpr int kPauseCode = PHONEME_COUNT;
+
+std::string_view mbrola_name_of_code(int code) {
+    return code == kPauseCode ? std::string_view(kMbrolaPause) : std::string_view(phonemes[code].mbrola);
 }
+
+// The name a sound is written under, with its code in the pair table (-1
+// for a name that is no symbol, which is written as it is).
+struct WrittenName {
+    std::string_view text;
+    int code = -1;
+    std::string own;  // the text of a name that is no symbol
+
+    void assign(const std::string& name) {
+        if (const Phoneme* p = find_phoneme(name.c_str())) {
+            code = static_cast<int>(p - phonemes);
+            text = p->mbrola;
+        } else if (name == kPauseSymbol) {
+            code = kPauseCode;
+            text = kMbrolaPause;
+        } else {
+            code = -1;
+            own = name;
+            text = own;
+        }
+    }
+};
 
 }  // namespace
 
 std::string mbrola_name(std::string name) {
-    std::string out;
-    assign_mbrola_name(out, name);
-    return out;
+    WrittenName written;
+    written.assign(name);
+    return std::string(written.text);
 }
 
 int find_impossible_pair(const char* impossible_pairs, const char* key) {
@@ -226,14 +281,29 @@ ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
         a = b;
         b = c;
     }
+    by_code.assign(static_cast<size_t>(kCodes * kCodes), 0);
+    for (int i = 0; i < kCodes; ++i)
+        for (int j = 0; j < kCodes; ++j)
+            by_code[static_cast<size_t>(i * kCodes + j)] = contains(mbrola_name_of_code(i), mbrola_name_of_code(j));
 }
 
-int ImpossiblePairs::find(const std::string& first, const std::string& second) const {
+bool ImpossiblePairs::contains(std::string_view first, std::string_view second) const {
     uint64_t a, b;
-    const bool found = pack_name(first.data(), first.size(), a) && pack_name(second.data(), second.size(), b)
-                           ? pairs.count(std::make_pair(a, b)) != 0
-                           : std::strstr(text.c_str(), ("-" + first + "-" + second + "-").c_str()) != nullptr;
-    if (!found) return 0;
+    if (pack_name(first.data(), first.size(), a) && pack_name(second.data(), second.size(), b))
+        return pairs.count(std::make_pair(a, b)) != 0;
+    std::string key = "-";
+    ((((key += first) += '-') += second) += '-');
+    return std::strstr(text.c_str(), key.c_str()) != nullptr;
+}
+
+int ImpossiblePairs::find(std::string_view first, std::string_view second) const {
+    if (!contains(first, second)) return 0;
+    log_printf("FOUND\n");
+    return 1;
+}
+
+int ImpossiblePairs::find(int first_code, int second_code) const {
+    if (!by_code[static_cast<size_t>(first_code * kCodes + second_code)]) return 0;
     log_printf("FOUND\n");
     return 1;
 }
@@ -246,11 +316,13 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
 
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs) {
     if (!out) return 0;
-    // The MBROLA names of the sound before and of this one: a turn of `now`
-    // makes this one the one before.
-    std::string names[2];
+    // The names of the sound before and of this one: a turn of `now` makes
+    // this one the one before. The one before the first sound is the first
+    // sound's own name, as the list has it.
+    WrittenName names[2];
     int now = 0;
-    names[1] = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
+    names[1].own = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
+    names[1].text = names[1].own;
     std::string text;
     text.reserve(40 * static_cast<size_t>(sounds.count()) + 64);
     int carry = 0;
@@ -277,18 +349,20 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs*
             }
             const int duration = s.duration + carry;
             carry = 0;
-            std::string& name = names[now];
-            const std::string& previous = names[1 - now];
-            assign_mbrola_name(name, s.name);
+            WrittenName& name = names[now];
+            const WrittenName& previous = names[1 - now];
+            name.assign(s.name);
             // The sentence's first sound is never a repeat of itself.
-            if (written_any && name == previous && std::string_view(name) != kMbrolaPause) {
+            if (written_any && name.text == previous.text && name.text != kMbrolaPause) {
                 now = 1 - now;
                 continue;
             }
-            if (impossible_pairs && previous.size() <= kSoundNameMaxLength && name.size() <= kSoundNameMaxLength &&
-                impossible_pairs->find(previous, name))
-                write_bridge(text, previous, name);
-            write_sound_line(text, name, s, duration);
+            if (impossible_pairs && previous.text.size() <= kSoundNameMaxLength &&
+                name.text.size() <= kSoundNameMaxLength &&
+                (previous.code >= 0 && name.code >= 0 ? impossible_pairs->find(previous.code, name.code)
+                                                      : impossible_pairs->find(previous.text, name.text)))
+                write_bridge(text, previous.text, name.text);
+            write_sound_line(text, name.text, s, duration);
             now = 1 - now;
             written_any = true;
         }

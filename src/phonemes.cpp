@@ -148,7 +148,11 @@ const Phoneme* find_phoneme(const char* symbol) {
     const auto first = static_cast<unsigned char>(symbol[0]);
     for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
         const Phoneme& p = phonemes[codes.code[static_cast<size_t>(k)]];
-        if (std::strcmp(p.symbol, symbol) == 0) return &p;
+        // The first characters are equal; symbols are short, so a loop
+        // rather than a call.
+        size_t n = 1;
+        while (p.symbol[n] != '\0' && p.symbol[n] == symbol[n]) ++n;
+        if (p.symbol[n] == symbol[n]) return &p;
     }
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "list.h"
+#include "phonemes.h"
 
 // Label of a syllable: at most this many characters (a buffer of 8 with its NUL).
 constexpr size_t kLabelMaxLength = 7;
@@ -68,19 +69,26 @@ class ImpossiblePairs {
 public:
     explicit ImpossiblePairs(std::string text);
     // 1 when "-first-second-" occurs (logs "FOUND"); 0 otherwise.
-    int find(const std::string& first, const std::string& second) const;
+    int find(std::string_view first, std::string_view second) const;
+    // The same for the MBROLA names of two phoneme codes (PHONEME_COUNT for
+    // the pause "_").
+    int find(int first_code, int second_code) const;
 
 private:
+    bool contains(std::string_view first, std::string_view second) const;
+
     std::string text;  // for names the pairs cannot answer for
     // (a, b) of every three neighbouring '-' around a and b, each name of at
-    // most eight characters packed into a number. Hashed: asked for every
-    // written sound, and nearly always a miss.
+    // most eight characters packed into a number.
     struct PairHash {
         size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
             return static_cast<size_t>((p.first * 0x9E3779B97F4A7C15ULL) ^ p.second);
         }
     };
     std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> pairs;
+    // Every pair of codes answered once: asked for every written sound.
+    static constexpr int kCodes = PHONEME_COUNT + 1;
+    std::vector<unsigned char> by_code;
 };
 
 class Syllablelist : public List<Syllableinfo> {
