@@ -86,6 +86,8 @@ private:
     bool has_transcription = false, has_rhythm = false;
     std::string transcription, rhythm;
     std::unique_ptr<ImpossiblePairs> impossible_pairs;
+    // One sentence's sounds at a time; kept so that its nodes are reused.
+    Soundlist sentence_sounds;
     int method_code = 0;
     float preemphasis = 0.4f;
     int sound_duration_method = 0;

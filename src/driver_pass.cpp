@@ -205,7 +205,8 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
             m.tree = std::make_unique<Tree>(m.tree_name.c_str(), m.inv_path.c_str(), 0, nullptr);
         }
     }
-    auto sounds = std::make_unique<Soundlist>();
+    Soundlist* sounds = &sentence_sounds;
+    sounds->restart();
     if (const char* cart = syllables.get_option("UseCARTProminence")) m.prom_comp = parse_decimal(cart);
     if (m.prom_comp == 1) syllables.cart_prominence(Wagonprom);
     if (!m.keep_sentences && syllables.check_sentence() == 0) return Flow::next_pass;

@@ -1,11 +1,13 @@
 #include "intensity.h"
 
 #include "diag.h"
+#include "phonemes.h"
 #include "sentence_lists.h"
 #include "text_lines.h"
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".amp";
@@ -37,7 +39,7 @@ int Intensity_Control::compute(Soundlist& sounds) {
     int k = 0;
     for (int i = 1; i < n; ++i) {
         Soundinfo* s = sounds.get(i);
-        if (s->name == "pau") continue;
+        if (std::string_view(s->name) == std::string_view(kPauseSymbol)) continue;
         if (count == 0) {
             s->level = 1;
         } else {

@@ -225,6 +225,27 @@ protected:
         return n->index;
     }
 
+    // Takes node n (not the sentinel) out of the chain without renumbering
+    // the rest; renumber() must follow before indices are used again.
+    void unlink(Node* n) {
+        n->prev->next = n->next;
+        if (n->next)
+            n->next->prev = n->prev;
+        else
+            tail = n->prev;
+        free_node(n);
+    }
+
+    // Indices 1, 2, ... in chain order again, after unlink().
+    void renumber() {
+        int index = 0;
+        by_index.resize(1);
+        for (Node* f = head->next; f; f = f->next) {
+            f->index = ++index;
+            by_index.push_back(f);
+        }
+    }
+
     // by_index anew for the nodes after `last_kept`, whose indices changed.
     void reindex_after(Node* last_kept) {
         const size_t from = static_cast<size_t>(last_kept->index) + 1;

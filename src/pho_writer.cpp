@@ -111,12 +111,18 @@ public:
 
     // x as "%3.0f" writes it, through integer formatting where the rounded
     // value fits (nearbyint rounds ties to even as printf does; a negative
-    // value rounded to zero keeps its sign).
+    // value rounded to zero keeps its sign). Inline for the usual 0 to 999.
     void put_rounded(double x) {
         const double r = std::nearbyint(x);
-        if (!std::signbit(r) && r < 1000) {
+        if (!std::signbit(r) && r < 1000)
             put_three(static_cast<long>(r));
-        } else if (!(std::fabs(r) < 1e9)) {
+        else
+            put_rounded_other(x, r);
+    }
+
+private:
+    void put_rounded_other(double x, double r) {
+        if (!(std::fabs(r) < 1e9)) {
             char text[400];
             const int n = std::snprintf(text, sizeof text, "%3.0f", x);
             if (n > 0) put(text, std::min(static_cast<size_t>(n), sizeof text - 1));
@@ -127,7 +133,6 @@ public:
         }
     }
 
-private:
     void flush() {
         out.append(buffer, used);
         used = 0;

@@ -61,9 +61,9 @@ int Soundlist::append(const char* name, int duration, int level, int prominence)
     s.duration = duration;
     s.level = level;
     s.prominence = prominence;
+    // Points are read only below point_count: a reused node's old points
+    // need no clearing.
     s.point_count = 0;
-    s.point_time.fill(0);
-    s.point_f0.fill(0);
     return link(n);
 }
 
@@ -107,7 +107,8 @@ const char* Syllablelist::get_voice() {
     for (Node* n = head->next; n; n = n->next) {
         cur = n->next;
         const Syllableinfo& e = n->value;
-        if (e.is_command() && e.text.compare(0, plen, prefix) == 0) return e.text.c_str() + plen;
+        if (e.is_command() && e.text.size() > 1 && e.text[1] == prefix[1] && e.text.compare(0, plen, prefix) == 0)
+            return e.text.c_str() + plen;
     }
     return nullptr;
 }
@@ -120,6 +121,8 @@ const char* Syllablelist::get_option(const char* name) {
         cur = n->next;
         const Syllableinfo& e = n->value;
         if (!e.is_command() || e.text.size() < 1 + len) continue;
+        // Most commands differ at once (the first letter of their name).
+        if (len > 0 && e.text[1] != name[0]) continue;
         if (e.text.compare(1, len, name) == 0) {
             // Past the name and its colon; a command cut short ends at its text's end.
             size_t at = 1 + len + 1;
@@ -160,6 +163,12 @@ Soundlist::Soundlist() {
 }
 
 Soundlist::~Soundlist() = default;
+
+void Soundlist::restart() {
+    clear();
+    cur = head;
+    running_time = 0;
+}
 
 Soundinfo* Soundlist::get_missing(int n) {
     if (n >= 1 && n <= count()) {

@@ -180,6 +180,9 @@ public:
     // The sound before the cursor; the end element when there is none.
     Soundinfo previous();
 
+    // Empty again and as a new list is, its nodes kept for the next sentence.
+    void restart();
+
     void print(FILE* out);
     // Appends one sound per listing line; returns the number of sounds read.
     int read(FILE* in);

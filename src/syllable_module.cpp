@@ -14,7 +14,12 @@ namespace {
 bool is_command(const Syllableinfo& e) { return e.is_command(); }
 bool is_boundary(const Syllableinfo& e) { return e.is_boundary(); }
 bool is_syllable(const Syllableinfo& e) { return e.is_syllable(); }
-bool is_accent(const Syllableinfo& e) { return e.is_syllable() && e.label.find('H') != std::string::npos; }
+bool has_char(const std::string& s, char c) {
+    for (char x : s)
+        if (x == c) return true;
+    return false;
+}
+bool is_accent(const Syllableinfo& e) { return e.is_syllable() && has_char(e.label, 'H'); }
 
 
 // Pointers to every entry in order (index 0 is entry 1); the list does not
@@ -142,26 +147,33 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
 // ---------------------------------------------------------------- sentence check
 
 int Syllablelist::check_sentence() {
-    int i = 2;
-    while (i <= count()) {
-        Syllableinfo* e = at(i);
-        if (!e) break;
-        if (starts_with(e->text, "##")) {
-            // Only a boundary before a spoken punctuation name goes: the last
-            // syllable of the word before stays when no boundary was placed,
-            // and the sentence's opening boundary is kept.
-            int j = i;
-            Syllableinfo* before = at(i - 1);
-            if (i - 1 > 1 && before && is_boundary(*before)) {
-                remove(i - 1);
-                j = i - 1;
-            }
-            for (Syllableinfo* s = at(j); s && is_syllable(*s); s = at(j)) remove(j);
-            i = j + 1;
+    // One walk over the nodes: removals by index would renumber all later
+    // entries each time, so the indices are renumbered once at the end.
+    Node* const first = head->next;
+    bool removed = false;
+    for (Node* n = first ? first->next : nullptr; n;) {
+        const std::string& text = n->value.text;
+        if (text.size() < 2 || text[0] != '#' || text[1] != '#') {
+            n = n->next;
             continue;
         }
-        ++i;
+        // Only a boundary before a spoken punctuation name goes: the last
+        // syllable of the word before stays when no boundary was placed,
+        // and the sentence's opening boundary is kept.
+        if (n->prev != first && is_boundary(n->prev->value)) {
+            unlink(n->prev);
+            removed = true;
+        }
+        while (n && is_syllable(n->value)) {
+            Node* next = n->next;
+            unlink(n);
+            removed = true;
+            n = next;
+        }
+        // The entry after the removed ones is not looked at again.
+        if (n) n = n->next;
     }
+    if (removed) renumber();
     if (count() < 2) return 0;
     for (int k = 1; k < count(); ++k) {
         Syllableinfo* a = at(k);
@@ -384,9 +396,20 @@ int Syllablelist::intonation_features() {
 
 namespace {
 
-void replace_first(std::string& s, const char* from, const char* to) {
-    const size_t at = s.find(from);
-    if (at != std::string::npos) s.replace(at, std::strlen(from), to);
+// A glottal stop before a schwa is followed by a full e: the first "?@" and
+// the first "?=" of a syllable become "?E".
+void full_vowel_after_glottal_stop(std::string& s) {
+    bool schwa_done = false, syllabic_done = false;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] != '?') continue;
+        if (s[i + 1] == '@' && !schwa_done) {
+            s[i + 1] = 'E';
+            schwa_done = true;
+        } else if (s[i + 1] == '=' && !syllabic_done) {
+            s[i + 1] = 'E';
+            syllabic_done = true;
+        }
+    }
 }
 
 }  // namespace
@@ -394,8 +417,7 @@ void replace_first(std::string& s, const char* from, const char* to) {
 int Syllablelist::make_soundlist(Soundlist& sounds) {
     for (Syllableinfo* e : entries_of(*this)) {
         if (is_syllable(*e)) {
-            replace_first(e->text, "?@", "?E");
-            replace_first(e->text, "?=", "?E");
+            full_vowel_after_glottal_stop(e->text);
             e->first_sound_index = -1;
             e->sound_count = 0;
             e->word_start = 0;

@@ -18,8 +18,11 @@ bool read_text_line(FILE* stream, std::string& line, size_t limit, bool& too_lon
 // read like the others.
 void strip_line_end(std::string& line);
 
+// Asked of every entry in the sentence walks: with a literal prefix the
+// compiler compares in place, without a library call.
 inline bool starts_with(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+    const size_t length = std::strlen(prefix);
+    return text.size() >= length && std::memcmp(text.data(), prefix, length) == 0;
 }
 
 // The blank set of the input text and of the data files: space, tab, the

@@ -75,6 +75,10 @@ TEST(PhoWriterTest, BridgingForImpossiblePairs) {
     EXPECT_EQ(pho({sound("d", 40), sound("N", 50)}, pairs), "d 40 \na 10\n_ 5\na 10\nN 50 \n");
     EXPECT_EQ(pho({sound("pau", 40), sound("=6", 50)}, pairs), "_ 40 \nt 10\n6 50 \n");
     EXPECT_EQ(pho({sound("x", 40), sound("9~", 50)}, pairs), "x 40 \n_ 5\nt 10\nE^ 50 \n");
+    // Names that are no symbols are looked up in the text itself.
+    EXPECT_EQ(pho({sound("Q", 40), sound("N", 50)}, "-Q-N-"), "Q 40 \n_ 5\na 10\nN 50 \n");
+    EXPECT_EQ(pho({sound("d", 40), sound("Qx", 50)}, "-d-Qx-"), "d 40 \na 10\n_ 5\nQx 50 \n");
+    EXPECT_EQ(pho({sound("d", 40), sound("Qx", 50)}, "-d-Q-"), "d 40 \nQx 50 \n");
     // Without the pairs text nothing is bridged.
     EXPECT_EQ(pho({sound("d", 40), sound("N", 50)}), "d 40 \nN 50 \n");
     EXPECT_EQ(find_impossible_pair(pairs, "-d-N-"), 1);
@@ -174,4 +178,15 @@ TEST(PhoWriterTest, LongSoundsStayWithinWhatMbrolaTakes) {
     for (int i = 0; i < 30; ++i) spread.push_back({static_cast<float>(i * 100), static_cast<float>(100 + i)});
     EXPECT_EQ(pho({sound("a", 2900, spread)}),
               "a 2900   0 100  10 103  21 106  31 109  41 112  55 116  66 119  76 122  86 125 100 129 \n");
+}
+
+// Positions and pitch values are written as "%3.0f" writes them: ties to
+// even, a negative value rounded to zero keeps its sign, wide values whole.
+TEST(PhoWriterTest, NumbersAsPrintfWritesThem) {
+    for (float f0 : {0.0f, 0.49f, 0.5f, 1.5f, 2.5f, 7.0f, 99.5f, 998.5f, 999.49f, 999.5f, 1000.5f, 12345.6f, -0.2f,
+                     -0.5f, -1.5f, -999.6f}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "a 10  50 %3.0f \n", static_cast<double>(f0));
+        EXPECT_EQ(pho({sound("a", 10, {{5, f0}})}), expected) << f0;
+    }
 }

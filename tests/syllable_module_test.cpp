@@ -60,6 +60,41 @@ TEST(SentenceCheckTest, RemovesSpokenPunctuation) {
     EXPECT_EQ(tiny.check_sentence(), 0);
 }
 
+// Several markers in one walk: the entries behind each removal are found
+// under their new indices, and the list grows on from its new end.
+TEST(SentenceCheckTest, SeveralMarkersKeepTheIndicesWhole) {
+    struct Case {
+        std::vector<E> entries;
+        V kept;
+    };
+    const std::vector<Case> cases = {
+        {{{"SATZ", "PGR", 1, "02"}, {"#a", "SIL", 2, "H"}, {"GRUPPE", "PGR", 3, "10"}, {"##kOma", "SIL", 4, "H"},
+          {"ma", "SIL", 1, "-"}, {"{WordClass:NOM", "COM", 0, ""}, {"#b", "SIL", 2, "H"}, {"GRUPPE", "PGR", 3, "10"},
+          {"##pUNkt", "SIL", 4, "H"}, {"SATZ", "PGR", 8, "02"}},
+         {"SATZ", "#a", "{WordClass:NOM", "#b", "SATZ"}},
+        // The syllables after a marker go up to the next entry that is none.
+        {{{"SATZ", "PGR", 1, "02"}, {"#a", "SIL", 2, "H"}, {"GRUPPE", "PGR", 3, "10"}, {"##kOma", "SIL", 4, "H"},
+          {"#b", "SIL", 2, "H"}, {"SATZ", "PGR", 8, "02"}},
+         {"SATZ", "#a", "SATZ"}},
+        // A marker at once after the opening boundary keeps the boundary; one
+        // at the end leaves nothing behind it.
+        {{{"SATZ", "PGR", 1, "02"}, {"##pUNkt", "SIL", 4, "H"}, {"{WordClass:NOM", "COM", 0, ""}, {"#a", "SIL", 2, "H"},
+          {"GRUPPE", "PGR", 3, "10"}, {"##kOma", "SIL", 4, "H"}},
+         {"SATZ", "{WordClass:NOM", "#a"}},
+    };
+    for (const Case& c : cases) {
+        Syllablelist l;
+        fill(l, c.entries);
+        l.check_sentence();
+        EXPECT_EQ(texts(l), c.kept);
+        ASSERT_EQ(l.count(), static_cast<int>(c.kept.size()));
+        const int added = l.append("SATZ", "02", "PGR", 0, 2, 0, 1);
+        EXPECT_EQ(added, static_cast<int>(c.kept.size()) + 1);
+        EXPECT_EQ(l.count(), added);
+        EXPECT_EQ(l.at(l.count())->text, "SATZ");
+    }
+}
+
 TEST(PauseCommandsTest, PausesAndBorderProminence) {
     struct Case {
         const char* command;
