@@ -266,14 +266,19 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
 }
 
 void Driver::read_run_settings(Syllablelist& syllables) {
-    if (const char* v = syllables.get_option("SynthesisMethod")) {
+    enum { kMethod, kCorrection, kPreemphasis, kNet, kRelpOffset, kSettings };
+    static const char* const names[kSettings] = {"SynthesisMethod", "DurationCorrection", "Preemphasis", "UseNet",
+                                                 "RelpOffset"};
+    const char* values[kSettings];
+    syllables.get_options(names, values, kSettings);
+    if (const char* v = values[kMethod]) {
         method_code = parse_decimal(v);
         if (method_code < -1 || method_code > 2) {
             syndata_error("main", "Falsche Synthese-Methode", kErrorNotFound);
             method_code = 0;
         }
     }
-    if (const char* v = syllables.get_option("DurationCorrection")) {
+    if (const char* v = values[kCorrection]) {
         // Computed wide: a huge value must not overflow the method code.
         const long long code = method_code % 10 + 10LL * (static_cast<long long>(parse_decimal(v)) + 1);
         if (code < INT_MIN || code > INT_MAX)
@@ -281,12 +286,12 @@ void Driver::read_run_settings(Syllablelist& syllables) {
         else
             method_code = static_cast<int>(code);
     }
-    if (const char* v = syllables.get_option("Preemphasis")) {
+    if (const char* v = values[kPreemphasis]) {
         preemphasis = static_cast<float>(std::atof(v));
         if (preemphasis < 0.0f || preemphasis > 1.0f) preemphasis = 0.0f;
     }
-    if (const char* v = syllables.get_option("UseNet")) sound_duration_method = parse_decimal(v);
-    if (const char* v = syllables.get_option("RelpOffset")) {
+    if (const char* v = values[kNet]) sound_duration_method = parse_decimal(v);
+    if (const char* v = values[kRelpOffset]) {
         relp_offset = parse_decimal(v);
         if (relp_offset < 0 || relp_offset > 50) relp_offset = 0;
     }

@@ -199,12 +199,33 @@ protected:
             spare = n->next;
             return n;
         }
-        if (block_used == block_size) {
-            block_size = std::min<size_t>(block_size ? 2 * block_size : 8, 256);
-            blocks.emplace_back(new Node[block_size]);
-            block_used = 0;
+        if (block_used == block_size) next_block();
+        return &block_nodes[block_used++];
+    }
+
+    // The block after the one used up: one kept from before a
+    // clear_keeping_nodes(), or a new one.
+    void next_block() {
+        if (++block_in_use == blocks.size()) {
+            const size_t size = std::min<size_t>(block_size ? 2 * block_size : 8, 256);
+            blocks.emplace_back(new Node[size], size);
         }
-        return &blocks.back()[block_used++];
+        block_nodes = blocks[block_in_use].first.get();
+        block_size = blocks[block_in_use].second;
+        block_used = 0;
+    }
+
+    // clear() without a walk over the nodes: every node of every block is
+    // handed out again from the first block on, in memory order.
+    void clear_keeping_nodes() {
+        head->next = nullptr;
+        tail = head;
+        by_index.resize(1);
+        cur = nullptr;
+        spare = nullptr;
+        block_in_use = static_cast<size_t>(-1);
+        block_used = block_size = 0;
+        block_nodes = nullptr;
     }
 
     void free_node(Node* n) {
@@ -254,8 +275,11 @@ protected:
         for (Node* f = last_kept->next; f; f = f->next) by_index[static_cast<size_t>(f->index)] = f;
     }
 
-    std::vector<std::unique_ptr<Node[]>> blocks;
-    size_t block_size = 0, block_used = 0;
+    // Blocks with their sizes; nodes are carved from blocks[block_in_use]
+    // (block_used of its block_size taken).
+    std::vector<std::pair<std::unique_ptr<Node[]>, size_t>> blocks;
+    size_t block_in_use = static_cast<size_t>(-1), block_size = 0, block_used = 0;
+    Node* block_nodes = nullptr;  // blocks[block_in_use]
     Node* spare = nullptr;  // removed nodes, linked through next
 
     Node* head;

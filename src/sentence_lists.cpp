@@ -113,24 +113,53 @@ const char* Syllablelist::get_voice() {
     return nullptr;
 }
 
+namespace {
+
+// Most commands differ from a name at once, in its first letter: tested
+// inline before option_value.
+bool may_be_option(const Syllableinfo& e, const char* name) {
+    if (name[0] == '\0') return e.is_command();
+    return e.text.size() >= 2 && e.text[1] == name[0] && e.is_command();
+}
+
+// The value of command e when its name begins with `name`, else null.
+const char* option_value(const Syllableinfo& e, const char* name) {
+    const size_t length = std::strlen(name);
+    if (e.text.size() < 1 + length || e.text.compare(1, length, name) != 0) return nullptr;
+    // Past the name and its colon; a command cut short ends at its text's end.
+    size_t at = 1 + length + 1;
+    if (at > e.text.size()) at = e.text.size();
+    return e.text.c_str() + at;
+}
+
+}  // namespace
+
 const char* Syllablelist::get_option(const char* name) {
     if (!name) return nullptr;
-    const size_t len = std::strlen(name);
     cur = head->next;
     for (Node* n = head->next; n; n = n->next) {
         cur = n->next;
-        const Syllableinfo& e = n->value;
-        if (!e.is_command() || e.text.size() < 1 + len) continue;
-        // Most commands differ at once (the first letter of their name).
-        if (len > 0 && e.text[1] != name[0]) continue;
-        if (e.text.compare(1, len, name) == 0) {
-            // Past the name and its colon; a command cut short ends at its text's end.
-            size_t at = 1 + len + 1;
-            if (at > e.text.size()) at = e.text.size();
-            return e.text.c_str() + at;
-        }
+        if (may_be_option(n->value, name))
+            if (const char* value = option_value(n->value, name)) return value;
     }
     return nullptr;
+}
+
+void Syllablelist::get_options(const char* const names[], const char* values[], size_t count) {
+    if (count == 0) return;
+    for (size_t i = 0; i < count; ++i) values[i] = nullptr;
+    size_t missing = count;
+    Node* after_last = nullptr;
+    for (Node* n = head->next; n && missing > 0; n = n->next) {
+        for (size_t i = 0; i < count; ++i) {
+            if (values[i] || !may_be_option(n->value, names[i])) continue;
+            values[i] = option_value(n->value, names[i]);
+            if (!values[i]) continue;
+            --missing;
+            if (i == count - 1) after_last = n->next;
+        }
+    }
+    cur = values[count - 1] ? after_last : nullptr;
 }
 
 std::vector<Syllableinfo> Syllablelist::entries() {
@@ -165,7 +194,7 @@ Soundlist::Soundlist() {
 Soundlist::~Soundlist() = default;
 
 void Soundlist::restart() {
-    clear();
+    clear_keeping_nodes();
     cur = head;
     running_time = 0;
 }

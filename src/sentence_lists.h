@@ -120,6 +120,9 @@ public:
     const char* get_voice();
     // The value of the first command whose name begins with `name`, or null.
     const char* get_option(const char* name);
+    // get_option of each of `count` names in one walk; the cursor ends where
+    // get_option of the last name leaves it.
+    void get_options(const char* const names[], const char* values[], size_t count);
     void print(FILE* out);
     // Copies of the entries in order, up to the end element; moves the cursor.
     std::vector<Syllableinfo> entries();

@@ -10,6 +10,7 @@ namespace {
 class IntList : public List<int> {
 public:
     IntList() { dflt = -1; }
+    using List<int>::clear_keeping_nodes;
 };
 
 void fill(IntList& l, std::initializer_list<int> values) {
@@ -161,6 +162,31 @@ TEST(List, IndicesStayRightThroughRemovalsInsertionsAndReuse) {
             if (index == n) want = value;
         EXPECT_EQ(l.get(n), want) << n;
     }
+}
+
+// The nodes of several blocks (and removed ones) handed out again after a
+// clear without a walk: each exactly once, and more blocks when they run out.
+TEST(List, ClearKeepingNodesHandsEveryNodeOutOnce) {
+    IntList l;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int n = 100 + 60 * round;
+        for (int v = 1; v <= n; ++v) EXPECT_EQ(l.append(v), v);
+        l.get(7);
+        l.remove();  // a removed node in the spares
+        l.remove(50);
+        EXPECT_EQ(l.count(), n - 1);
+        l.clear_keeping_nodes();
+        EXPECT_EQ(l.count(), 0);
+        EXPECT_EQ(l.get(1), -1);
+        for (int v = 1; v <= n + 40; ++v) EXPECT_EQ(l.append(1000 + v), v);
+        for (int v = 1; v <= n + 40; ++v) ASSERT_EQ(l.get(v), 1000 + v) << v;
+        l.clear_keeping_nodes();
+    }
+    IntList empty;
+    empty.clear_keeping_nodes();
+    EXPECT_EQ(empty.append(5), 1);
+    EXPECT_EQ(empty.get(1), 5);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,28 @@ TEST(SyllablelistTest, OptionsAndVoice) {
     // A command cut short never yields a pointer past its text.
     add(l, "{Optimize", "COM", 0, "");
     EXPECT_STREQ(l.get_option("Optimize"), "");
+}
+
+// Several names in one walk give what each get_option gives, and leave the
+// cursor where the last one's get_option leaves it.
+TEST(SyllablelistTest, OptionsInOneWalkAnswerAsEachAlone) {
+    Syllablelist l;
+    add(l, "SATZ", "PGR", 1, "02");
+    add(l, "{Tree:first", "COM", 0, "");
+    add(l, "#man", "SIL");
+    add(l, "{Tree:second", "COM", 0, "");
+    add(l, "{UseNet:2", "COM", 0, "");
+    add(l, "{Optimize", "COM", 0, "");
+    add(l, "#a", "SIL");
+    const std::vector<std::vector<const char*>> name_sets = {
+        {"Tree", "Use", "UseNet", "Optimize"}, {"UseNet", "Missing"}, {"Missing", "Tree"}, {"Tree"}, {"UseNet", "Use"}};
+    for (const auto& names : name_sets) {
+        std::vector<const char*> values(names.size());
+        l.get_options(names.data(), values.data(), names.size());
+        const int cursor = l.index();
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(values[i], l.get_option(names[i])) << names[i];
+        EXPECT_EQ(cursor, l.index()) << names.back();
+    }
 }
 
 TEST(SyllablelistTest, CountToBoundaryEndsWithoutBoundary) {
