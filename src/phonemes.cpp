@@ -120,6 +120,46 @@ const CodesByFirst& codes_by_first() {
     return codes;
 }
 
+// What the scanner tries for a first character: the symbols of two or more
+// characters, longest first (lowest code first among equals), then the
+// one-character symbol.
+struct ScanOrder {
+    std::array<int, 257> start{};  // longer symbols of character c: [start[c], start[c + 1])
+    std::array<int, PHONEME_COUNT> code{};
+    std::array<size_t, PHONEME_COUNT> length{};  // of the symbol of code[k]
+    std::array<int, 256> single{};               // the one-character symbol's code, or -1
+    ScanOrder() {
+        single.fill(-1);
+        std::array<int, PHONEME_COUNT> order{};
+        for (int i = 0; i < PHONEME_COUNT; ++i) order[static_cast<size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+            const auto fa = static_cast<unsigned char>(phonemes[a].symbol[0]);
+            const auto fb = static_cast<unsigned char>(phonemes[b].symbol[0]);
+            if (fa != fb) return fa < fb;
+            return std::strlen(phonemes[a].symbol) > std::strlen(phonemes[b].symbol);
+        });
+        int n = 0;
+        for (int i : order) {
+            const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
+            const size_t len = std::strlen(phonemes[i].symbol);
+            if (len == 1) {
+                if (single[first] < 0) single[first] = i;
+                continue;
+            }
+            ++start[first + 1u];
+            code[static_cast<size_t>(n)] = i;
+            length[static_cast<size_t>(n)] = len;
+            ++n;
+        }
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    }
+};
+
+const ScanOrder& scan_order() {
+    static const ScanOrder order;
+    return order;
+}
+
 // The first characters of the vowel and of the plosive symbols.
 struct SymbolStarts {
     bool vowel[256] = {}, plosive[256] = {};
@@ -165,20 +205,20 @@ const Phoneme* find_mbrola_phoneme(const std::string& name) {
 
 int scan_phoneme(const char*& pos) {
     if (!pos) return -1;
-    const CodesByFirst& codes = codes_by_first();
+    const ScanOrder& order = scan_order();
     const auto first = static_cast<unsigned char>(pos[0]);
-    int best_len = -1, code = -1;
     // The longest symbol the text starts with; of equal lengths the first.
-    for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
-        const int i = codes.code[static_cast<size_t>(k)];
-        const char* symbol = phonemes[i].symbol;
-        int len = 0;
-        while (symbol[len] != '\0' && pos[len] == symbol[len]) ++len;
-        if (symbol[len] == '\0' && len > best_len) {
-            best_len = len;
-            code = i;
+    for (int k = order.start[first]; k < order.start[first + 1u]; ++k) {
+        const char* symbol = phonemes[order.code[static_cast<size_t>(k)]].symbol;
+        const size_t len = order.length[static_cast<size_t>(k)];
+        size_t n = 1;
+        while (n < len && pos[n] == symbol[n]) ++n;
+        if (n == len) {
+            pos += len;
+            return order.code[static_cast<size_t>(k)];
         }
     }
-    if (code >= 0) pos += best_len;
+    const int code = order.single[first];
+    if (code >= 0) ++pos;
     return code;
 }

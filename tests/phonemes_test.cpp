@@ -30,6 +30,29 @@ TEST(PhonemeScanner, TakesTheLongestSymbol) {
     EXPECT_EQ(*p, '\0');
 }
 
+// Every symbol followed by every symbol's first characters: the scanner
+// takes the longest symbol the text starts with, the lowest code among
+// equally long ones.
+TEST(PhonemeScanner, AgreesWithTheLongestPrefixOfTheWholeTable) {
+    for (int a = 0; a < PHONEME_COUNT; ++a) {
+        for (int b = 0; b < PHONEME_COUNT; ++b) {
+            const std::string text = std::string(phonemes[a].symbol) + phonemes[b].symbol;
+            int want = -1;
+            size_t want_length = 0;
+            for (int i = 0; i < PHONEME_COUNT; ++i) {
+                const size_t n = std::strlen(phonemes[i].symbol);
+                if (n > want_length && text.compare(0, n, phonemes[i].symbol) == 0) {
+                    want = i;
+                    want_length = n;
+                }
+            }
+            const char* p = text.c_str();
+            ASSERT_EQ(scan_phoneme(p), want) << text;
+            ASSERT_EQ(static_cast<size_t>(p - text.c_str()), want_length) << text;
+        }
+    }
+}
+
 TEST(PhonemeTable, EverySymbolOnceAndFoundExactly) {
     std::set<std::string> seen;
     for (int i = 0; i < PHONEME_COUNT; ++i) {
