@@ -86,7 +86,9 @@ private:
     bool has_transcription = false, has_rhythm = false;
     std::string transcription, rhythm;
     std::unique_ptr<ImpossiblePairs> impossible_pairs;
-    // One sentence's sounds at a time; kept so that its nodes are reused.
+    // One sentence's syllables and sounds at a time; kept so that their
+    // nodes are reused.
+    Syllablelist sentence_syllables;
     Soundlist sentence_sounds;
     int method_code = 0;
     float preemphasis = 0.4f;

@@ -54,10 +54,11 @@ Driver::Flow Driver::pass() {
         close_token_file(false);
     }
 
-    std::unique_ptr<Syllablelist> syllables;
+    Syllablelist* syllables = nullptr;
     if (n >= 2) {
         if (debug_level > 0) log_printf("Building syllablelist\n");
-        syllables = std::make_unique<Syllablelist>();
+        syllables = &sentence_syllables;
+        syllables->restart();
         word_module(lines, *syllables, product == kWordModuleText ? out : nullptr);
     }
     lines.clear();

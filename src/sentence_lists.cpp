@@ -39,6 +39,11 @@ Syllablelist::Syllablelist() {
 
 Syllablelist::~Syllablelist() = default;
 
+void Syllablelist::restart() {
+    clear_keeping_nodes();
+    cur = head;
+}
+
 int Syllablelist::append(std::string text, std::string_view label, std::string_view kind, int first_sound_index,
                          int sound_count, int word_start, int prominence) {
     // Filled in the node itself: a reused node keeps its strings' buffers.

@@ -115,6 +115,9 @@ public:
 
     // Steps from the cursor to the next boundary; 0 on a boundary. Without a
     // following boundary: the number of entries up to the end of the list.
+    // Empty again and as a new list is, its nodes kept for the next sentence.
+    void restart();
+
     int count_to_boundary();
     // The value of the sentence's first "{Voice:" command, or null.
     const char* get_voice();

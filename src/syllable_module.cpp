@@ -175,10 +175,11 @@ int Syllablelist::check_sentence() {
     }
     if (removed) renumber();
     if (count() < 2) return 0;
-    for (int k = 1; k < count(); ++k) {
-        Syllableinfo* a = at(k);
-        Syllableinfo* b = at(k + 1);
-        if (a && b && a->text == "SATZ" && b->text == "SATZ") return 0;
+    // Two sentence boundaries in a row: nothing to say. The cursor ends on
+    // the second entry of the last pair looked at.
+    for (Node* a = head->next; a->next; a = a->next) {
+        cur = a->next;
+        if (a->value.text == "SATZ" && a->next->value.text == "SATZ") return 0;
     }
     return 1;
 }
