@@ -66,6 +66,17 @@ int Soundlist::append(const char* name, int duration, int level, int prominence)
     s.duration = duration;
     s.level = level;
     s.prominence = prominence;
+    s.point_count = 0;
+    return link(n);
+}
+
+int Soundlist::append(const std::string& name, int duration, int level, int prominence) {
+    Node* n = new_node();
+    Soundinfo& s = n->value;
+    s.name = name;
+    s.duration = duration;
+    s.level = level;
+    s.prominence = prominence;
     // Points are read only below point_count: a reused node's old points
     // need no clearing.
     s.point_count = 0;

@@ -173,6 +173,7 @@ public:
     int append(Soundinfo&& sound) { return List<Soundinfo>::append(std::move(sound)); }
     // A sound without pitch points, filled in its node.
     int append(const char* name, int duration, int level, int prominence);
+    int append(const std::string& name, int duration, int level, int prominence);
     // Sound n (1-based) in place, the cursor on it. An index outside the list
     // gives a scratch record (reset to the end element), never a stray pointer.
     Soundinfo* get(int n) {

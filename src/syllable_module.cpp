@@ -1,5 +1,7 @@
 // The syllable module's steps on one sentence's Syllablelist, and the sound list.
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "diag.h"
@@ -179,7 +181,7 @@ int Syllablelist::check_sentence() {
     // the second entry of the last pair looked at.
     for (Node* a = head->next; a->next; a = a->next) {
         cur = a->next;
-        if (a->value.text == "SATZ" && a->next->value.text == "SATZ") return 0;
+        if (std::string_view(a->value.text) == "SATZ" && std::string_view(a->next->value.text) == "SATZ") return 0;
     }
     return 1;
 }
@@ -413,6 +415,15 @@ void full_vowel_after_glottal_stop(std::string& s) {
     }
 }
 
+// The symbols as strings, the pause after the phonemes: a sound's name is
+// copied from a string of known length.
+const std::vector<std::string> kSoundNames = [] {
+    std::vector<std::string> names;
+    for (const Phoneme& p : phonemes) names.emplace_back(p.symbol);
+    names.emplace_back(kPauseSymbol);
+    return names;
+}();
+
 }  // namespace
 
 int Syllablelist::make_soundlist(Soundlist& sounds) {
@@ -431,16 +442,16 @@ int Syllablelist::make_soundlist(Soundlist& sounds) {
             const int prom = e->prominence;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
                 if (code < kClosureCount) {
-                    int at = sounds.append(phonemes[code + kClosureCount].symbol, prom, 1, prom);
+                    int at = sounds.append(kSoundNames[static_cast<size_t>(code + kClosureCount)], prom, 1, prom);
                     if (e->sound_count++ == 0) e->first_sound_index = at;
                 }
-                int at = sounds.append(phonemes[code].symbol, prom, prom, prom);
+                int at = sounds.append(kSoundNames[static_cast<size_t>(code)], prom, prom, prom);
                 if (e->sound_count++ == 0) e->first_sound_index = at;
             }
         } else if (is_boundary(*e)) {
             int duration = e->prominence;
             if (duration <= 0 && e->text != "GRUPPE") duration = 20;
-            e->first_sound_index = sounds.append(kPauseSymbol, duration, e->sound_count, 0);
+            e->first_sound_index = sounds.append(kSoundNames[PHONEME_COUNT], duration, e->sound_count, 0);
             e->sound_count = 1;
         }
     }
