@@ -50,8 +50,10 @@ int Syllablelist::append(std::string text, std::string_view label, std::string_v
     Node* n = new_node();
     Syllableinfo& e = n->value;
     e.text = std::move(text);
-    e.label.assign(label.data(), label.size());
-    e.kind.assign(kind.data(), kind.size());
+    // A reused node often holds this label or kind already: a compare
+    // costs less than an assignment.
+    if (std::string_view(e.label) != label) e.label.assign(label.data(), label.size());
+    if (std::string_view(e.kind) != kind) e.kind.assign(kind.data(), kind.size());
     e.first_sound_index = first_sound_index;
     e.sound_count = sound_count;
     e.word_start = word_start;
