@@ -1,6 +1,7 @@
 // Writing a finished sentence: MBROLA phoneme lines, comment times, and the
 // sound listing with its reader.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -33,10 +34,12 @@ void write_bridge(std::string& out, std::string_view previous, std::string_view 
     if (after && after->bridge_before) (out += after->bridge_before) += " 10\n";
 }
 
-// The numbers 0 to 999 right-aligned in three characters: nearly every
-// duration, position and pitch written is one of them.
+// The numbers 0 to 999 in three characters, right-aligned (blanks before)
+// and left-aligned (blanks after): nearly every duration, position and
+// pitch written is one of them.
 struct SmallNumbers {
     char text[1000][3];
+    char left[1000][3];
     unsigned char digits[1000];
     SmallNumbers() {
         for (int v = 0; v < 1000; ++v) {
@@ -44,6 +47,8 @@ struct SmallNumbers {
             text[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
             text[v][2] = static_cast<char>('0' + v % 10);
             digits[v] = static_cast<unsigned char>(v >= 100 ? 3 : v >= 10 ? 2 : 1);
+            std::memset(left[v], ' ', 3);
+            std::memcpy(left[v], text[v] + 3 - digits[v], digits[v]);
         }
     }
 };
@@ -82,17 +87,21 @@ public:
         used += 3;
     }
 
-    // v in decimal, padded with blanks on the left to `width`.
-    void put_decimal(long v, int width) {
+    // v in decimal without padding; inline for the usual 0 to 999.
+    void put_decimal(long v) {
         if (v >= 0 && v < 1000) {
             const size_t digits = kSmallNumbers.digits[v];
-            const size_t padding = width > 0 && static_cast<size_t>(width) > digits ? static_cast<size_t>(width) - digits : 0;
-            if (sizeof buffer - used < padding + digits) flush();
-            for (size_t n = 0; n < padding; ++n) buffer[used++] = ' ';
-            std::memcpy(buffer + used, kSmallNumbers.text[v] + 3 - digits, digits);
+            if (sizeof buffer - used < 3) flush();
+            // All three characters, of which the digits count.
+            std::memcpy(buffer + used, kSmallNumbers.left[v], 3);
             used += digits;
-            return;
+        } else {
+            put_decimal(v, 0);
         }
+    }
+
+    // v in decimal, padded with blanks on the left to `width`.
+    void put_decimal(long v, int width) {
         unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
         size_t digits = 1;
         for (unsigned long rest = u; rest >= 10; rest /= 10) ++digits;
@@ -168,12 +177,12 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
     if (name == kMbrolaPause && written > kLongestSilence) {
         for (; written > kLongestSilence; written -= kLongestSilence) {
             line.put("_ ", 2);
-            line.put_decimal(kLongestSilence, 0);
+            line.put_decimal(kLongestSilence);
             line.put('\n');
         }
         if (written < 10) written = 10;
         line.put("_ ", 2);
-        line.put_decimal(written, 0);
+        line.put_decimal(written);
         line.put('\n');
         return;
     }
@@ -189,7 +198,7 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
     const double base = duration > 0 ? duration : written;
     line.put(name.data(), name.size());
     line.put(' ');
-    line.put_decimal(written, 0);
+    line.put_decimal(written);
     line.put(' ');
     // More points than a line takes: a choice spread over all of them, the
     // first and the last included.
@@ -214,9 +223,15 @@ namespace {
 // The code the pair table gives the pause ("_"), after the phonemes' codes.
 constexpr int kPauseCode = PHONEME_COUNT;
 
-std::string_view mbrola_name_of_code(int code) {
-    return code == kPauseCode ? std::string_view(kMbrolaPause) : std::string_view(phonemes[code].mbrola);
-}
+// The MBROLA name of each code, measured once.
+const std::array<std::string_view, kPauseCode + 1> kMbrolaNames = [] {
+    std::array<std::string_view, kPauseCode + 1> names;
+    for (int i = 0; i < PHONEME_COUNT; ++i) names[static_cast<size_t>(i)] = phonemes[i].mbrola;
+    names[kPauseCode] = kMbrolaPause;
+    return names;
+}();
+
+std::string_view mbrola_name_of_code(int code) { return kMbrolaNames[static_cast<size_t>(code)]; }
 
 // The name a sound is written under, with its code in the pair table (-1
 // for a name that is no symbol, which is written as it is).
@@ -228,10 +243,10 @@ struct WrittenName {
     void assign(const std::string& name) {
         if (const Phoneme* p = find_phoneme(name.c_str())) {
             code = static_cast<int>(p - phonemes);
-            text = p->mbrola;
+            text = mbrola_name_of_code(code);
         } else if (name == kPauseSymbol) {
             code = kPauseCode;
-            text = kMbrolaPause;
+            text = mbrola_name_of_code(code);
         } else {
             code = -1;
             own = name;
