@@ -99,30 +99,9 @@ const Phoneme phonemes[PHONEME_COUNT] = {
 
 namespace {
 
-// Codes grouped by the first character of their symbols, in code order
-// within a group: the scanner and the exact lookup try only the symbols
-// that can match.
-struct CodesByFirst {
-    std::array<int, 257> start{};  // the group of character c: [start[c], start[c + 1])
-    std::array<int, PHONEME_COUNT> code{};
-    CodesByFirst() {
-        for (const Phoneme& p : phonemes) ++start[static_cast<unsigned char>(p.symbol[0]) + 1u];
-        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-        std::array<int, 256> next{};
-        std::copy(start.begin(), start.end() - 1, next.begin());
-        for (int i = 0; i < PHONEME_COUNT; ++i)
-            code[static_cast<size_t>(next[static_cast<unsigned char>(phonemes[i].symbol[0])]++)] = i;
-    }
-};
-
-const CodesByFirst& codes_by_first() {
-    static const CodesByFirst codes;
-    return codes;
-}
-
-// What the scanner tries for a first character: the symbols of two or more
-// characters, longest first (lowest code first among equals), then the
-// one-character symbol.
+// What the scanner and the exact lookup try for a first character: the
+// symbols of two or more characters, longest first (lowest code first
+// among equals), then the one-character symbol.
 struct ScanOrder {
     std::array<int, 257> start{};  // longer symbols of character c: [start[c], start[c + 1])
     std::array<int, PHONEME_COUNT> code{};
@@ -183,16 +162,19 @@ bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned 
 bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
 
 const Phoneme* find_phoneme(const char* symbol) {
-    if (!symbol) return nullptr;
-    const CodesByFirst& codes = codes_by_first();
+    if (!symbol || symbol[0] == '\0') return nullptr;
+    const ScanOrder& order = scan_order();
     const auto first = static_cast<unsigned char>(symbol[0]);
-    for (int k = codes.start[first]; k < codes.start[first + 1u]; ++k) {
-        const Phoneme& p = phonemes[codes.code[static_cast<size_t>(k)]];
-        // The first characters are equal; symbols are short, so a loop
-        // rather than a call.
+    // Most names are one character long.
+    if (symbol[1] == '\0') {
+        const int code = order.single[first];
+        return code >= 0 ? &phonemes[code] : nullptr;
+    }
+    for (int k = order.start[first]; k < order.start[first + 1u]; ++k) {
+        const char* candidate = phonemes[order.code[static_cast<size_t>(k)]].symbol;
         size_t n = 1;
-        while (p.symbol[n] != '\0' && p.symbol[n] == symbol[n]) ++n;
-        if (p.symbol[n] == symbol[n]) return &p;
+        while (candidate[n] != '\0' && candidate[n] == symbol[n]) ++n;
+        if (candidate[n] == symbol[n]) return &phonemes[order.code[static_cast<size_t>(k)]];
     }
     return nullptr;
 }

@@ -64,6 +64,8 @@ TEST(PhonemeTable, EverySymbolOnceAndFoundExactly) {
     EXPECT_EQ(find_phoneme("pau"), nullptr);
     EXPECT_EQ(find_phoneme(""), nullptr);
     EXPECT_EQ(find_phoneme("a:x"), nullptr);
+    // One character that no symbol is, alone or first of longer ones.
+    for (const char* name : {"A", "_", "=", "<", "aa", "_x"}) EXPECT_EQ(find_phoneme(name), nullptr) << name;
     EXPECT_EQ(find_phoneme(nullptr), nullptr);
 }
 
