@@ -336,15 +336,58 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
     }
 }
 
+namespace {
+
+constexpr int kCosineSlotBits = 12;  // 4096 slots: 64 KB
+
+unsigned bits_of(float f) {
+    unsigned u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+}  // namespace
+
+// Empty slots hold a NaN pattern as their angle and its cosine, so even a
+// lookup of that NaN is right.
+CosineCache::CosineCache() {
+    const unsigned empty = 0xFFFFFFFFu;
+    float nan;
+    std::memcpy(&nan, &empty, sizeof nan);
+    slots.assign(size_t{1} << kCosineSlotBits, Slot{std::cos(static_cast<double>(nan)), empty});
+}
+
+double CosineCache::cosine(float angle) {
+    const unsigned bits = bits_of(angle);
+    Slot& s = slots[(bits * 2654435761u) >> (32 - kCosineSlotBits)];
+    if (s.angle_bits != bits) {
+        s.value = std::cos(static_cast<double>(angle));
+        s.angle_bits = bits;
+    }
+    return s.value;
+}
+
 double Intonation_Model::f0_at(int t, int length) { return f0_walk(t, length, nullptr); }
 
+namespace {
+
+// The value at time u of a line from start to end over length T.
+double line_at(double T, double u, float start, float end) {
+    double x = T > 0 ? (T - u) / T : 1.0;
+    return end + (start - end) * x;
+}
+
+}  // namespace
+
+Intonation_Model::PeakShape Intonation_Model::peak_shape(const I_Command& c, int length) const {
+    PeakShape p;
+    p.centre = static_cast<double>(c.time) + c.offset;
+    p.span = line_at(length, p.centre, top_start, top_end) - line_at(length, p.centre, base_start, base_end);
+    return p;
+}
+
 double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
-    const double T = length;
-    auto line_at = [&](double u, float start, float end) {
-        double x = T > 0 ? (T - u) / T : 1.0;
-        return end + (start - end) * x;
-    };
-    double b = line_at(t, base_start, base_end);
+    double b = line_at(length, t, base_start, base_end);
 
     // Shift and note commands steer the contour; only peaks give it shape.
     // With a cursor the walk resumes after the elements that an earlier,
@@ -401,13 +444,12 @@ double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     if (fixed_pitch >= 1) return fixed_pitch;
 
     auto height = [&](const I_Command& e, double slope, bool* in_range) {
-        double centre = static_cast<double>(e.time) + e.offset;
-        float angle = static_cast<float>(slope * (t - centre));
+        const PeakShape p = cursor ? shapes[static_cast<size_t>(&e - commands.data())] : peak_shape(e, length);
+        float angle = static_cast<float>(slope * (t - p.centre));
         if (in_range) *in_range = angle > -1.57f && angle < 1.57f;
         if (angle > -1.57f && angle < 1.57f) {
-            double c = std::cos(static_cast<double>(angle));
-            return b + 0.5 * c * c * (line_at(centre, top_start, top_end) - line_at(centre, base_start, base_end)) *
-                           e.amplitude;
+            double c = cosines.cosine(angle);
+            return b + 0.5 * c * c * p.span * e.amplitude;
         }
         return b;
     };
@@ -438,6 +480,8 @@ double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
 
 void Intonation_Model::sample(Soundlist& sounds, int length) {
     WalkCursor cursor;  // the points are sampled at growing times
+    shapes.clear();
+    for (const I_Command& c : commands) shapes.push_back(peak_shape(c, length));
     int start = 0, g = 0;
     const int n = sounds.count();
     for (int i = 1; i <= n; ++i) {
