@@ -336,34 +336,22 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
     }
 }
 
-namespace {
-
-constexpr int kCosineSlotBits = 12;  // 4096 slots: 64 KB
-
-unsigned bits_of(float f) {
-    unsigned u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-}  // namespace
-
-// Empty slots hold a NaN pattern as their angle and its cosine, so even a
-// lookup of that NaN is right.
-CosineCache::CosineCache() {
-    const unsigned empty = 0xFFFFFFFFu;
-    float nan;
-    std::memcpy(&nan, &empty, sizeof nan);
-    slots.assign(size_t{1} << kCosineSlotBits, Slot{std::cos(static_cast<double>(nan)), empty});
-}
-
-double CosineCache::cosine(float angle) {
-    const unsigned bits = bits_of(angle);
-    Slot& s = slots[(bits * 2654435761u) >> (32 - kCosineSlotBits)];
-    if (s.angle_bits != bits) {
-        s.value = std::cos(static_cast<double>(angle));
-        s.angle_bits = bits;
+double CosineCache::compute(float angle) {
+    // The slots are made only once pitch points are sampled: made with the
+    // model, they would sit below the lexicon's loading buffers and raise the
+    // peak memory by far more than their own size. Empty slots hold a NaN
+    // pattern as their angle and its cosine, so even that NaN is right.
+    if (slots.empty()) {
+        const unsigned empty = 0xFFFFFFFFu;
+        float nan;
+        std::memcpy(&nan, &empty, sizeof nan);
+        slots.assign(size_t{1} << kSlotBits, Slot{std::cos(static_cast<double>(nan)), empty});
     }
+    unsigned bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    Slot& s = slots[slot_of(bits)];
+    s.value = std::cos(static_cast<double>(angle));
+    s.angle_bits = bits;
     return s.value;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,21 @@ double duration_to_pause(const Syllableinfo& syl, Soundlist& sounds, double fact
 // at nearly every pitch point. Each slot holds one angle and its cosine.
 class CosineCache {
 public:
-    CosineCache();
-    double cosine(float angle);
+    double cosine(float angle) {
+        if (!slots.empty()) {
+            unsigned bits;
+            std::memcpy(&bits, &angle, sizeof bits);
+            const Slot& s = slots[slot_of(bits)];
+            if (s.angle_bits == bits) return s.value;
+        }
+        return compute(angle);
+    }
 
 private:
+    static constexpr int kSlotBits = 12;  // 4096 slots: 64 KB
+    static size_t slot_of(unsigned bits) { return (bits * 2654435761u) >> (32 - kSlotBits); }
+    double compute(float angle);
+
     struct Slot {
         double value;
         unsigned angle_bits;
