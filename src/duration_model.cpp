@@ -185,38 +185,49 @@ constexpr int kGridPerUnit = 64;
 constexpr int kGridHalf = 8 * kGridPerUnit;
 
 // The value k that makes sum(k) come closest to target, by steps that
-// shrink to a quarter wherever neither neighbour is closer.
+// shrink to a quarter wherever neither neighbour is closer. A rising sum
+// (no sound of negative spread) lets a step skip the neighbour on the far
+// side from the target: its sum lies no nearer, so it could never be the
+// strictly better candidate, and k moves exactly as if it had been tried.
 template <typename Sum>
-float stretch_search(int count, float target, Sum sum) {
+float stretch_search(int count, float target, bool rising, Sum sum) {
     if (count == 0) return 0.0f;
     float k = 0.0f, step = 1.0f;
     // Errors already computed are not computed again: the one at k (known
     // from the step before) and the one at the point the last move left,
     // which the next step's neighbours meet again. At k it is only a bound
-    // where no candidate came below 1e10.
-    float d0 = sum(k) - target;
-    float error_at_k = d0 * d0;
+    // where no candidate came below 1e10; where it is exact, d_at_k is its
+    // signed difference.
+    float d_at_k = sum(k) - target;
+    float error_at_k = d_at_k * d_at_k;
     bool exact_at_k = true;
     bool has_left = false;
-    float left_k = 0.0f, left_error = 0.0f;
+    float left_k = 0.0f, left_error = 0.0f, left_d = 0.0f;
     while (step > 0.01f) {
         const float candidates[3] = {k, k - step, k + step};
-        float best = candidates[0], best_error = 1e10f;
+        // Below the target nothing to the left comes nearer, above it nothing to the right.
+        const bool skip[3] = {false, rising && exact_at_k && d_at_k <= 0.0f,
+                              rising && exact_at_k && d_at_k >= 0.0f};
+        float best = candidates[0], best_error = 1e10f, best_d = d_at_k;
         bool best_exact = false;
         for (int i = 0; i < 3; ++i) {
+            if (skip[i]) continue;
             const float c = candidates[i];
-            float err;
+            float err, d;
             if (i == 0) {
                 err = error_at_k;
+                d = d_at_k;
             } else if (has_left && c == left_k) {
                 err = left_error;
+                d = left_d;
             } else {
-                float d = sum(c) - target;
+                d = sum(c) - target;
                 err = d * d;
             }
             if (err < best_error) {
                 best_error = err;
                 best = c;
+                best_d = d;
                 best_exact = i > 0 || exact_at_k;
             }
         }
@@ -226,9 +237,11 @@ float stretch_search(int count, float target, Sum sum) {
             has_left = exact_at_k;
             left_k = k;
             left_error = error_at_k;
+            left_d = d_at_k;
         }
         k = best;
         error_at_k = best_error;
+        d_at_k = best_d;
         exact_at_k = best_exact;
     }
     return k;
@@ -244,7 +257,8 @@ float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k
 }
 
 float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
-    return stretch_search(count, target, [&](float k) { return sum_of_durations(list, k); });
+    const bool rising = std::all_of(list.begin(), list.end(), [](const D_Sound& s) { return s.sigma >= 0.0f; });
+    return stretch_search(count, target, rising, [&](float k) { return sum_of_durations(list, k); });
 }
 
 float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float k) {
@@ -310,7 +324,8 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
                   1.2f;
         target = t * speech_rate;
     }
-    const float k = stretch_search(count, target, [&](float c) { return stretched_sum(stretchable, c); });
+    // The file's spreads are never negative (read_file refuses them).
+    const float k = stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); });
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
