@@ -80,6 +80,7 @@ int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
         }
     } else {
         n.var = c->var;
+        n.tested = c->var ? &c->var->value : &zero;
         n.operand = add_formula(c->formula.get(), vars);
         // The yes branch follows its condition, as the file has it.
         n.yes = add_condition(c->yes.get(), vars);
@@ -234,8 +235,9 @@ void TreeProgram::run() {
                 if (trace) log_printf("%s : %f\n\n", n.target->name.c_str(), v);
                 break;
             }
-            const float v = n.var ? n.var->value : 0.0f;
-            const float f = value(n.operand);
+            const float v = *n.tested;
+            // Most conditions compare with a number.
+            const float f = n.operand.kind == Operand::Constant ? n.operand.constant : value(n.operand);
             bool holds;
             switch (n.comparison) {
                 case 0: holds = v == f; break;

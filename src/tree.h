@@ -108,6 +108,7 @@ private:
     struct Node {
         int comparison = -1;               // as Condition::comparison; -1 a leaf
         const Variable* var = nullptr;     // tested variable (null: reads 0)
+        const float* tested = nullptr;     // its value, or a 0
         Variable* target = nullptr;        // a leaf's assigned variable (null: nothing runs)
         Operand operand;
         int yes = -1, no = -1;             // node indices; -1 ends the walk
