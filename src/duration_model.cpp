@@ -204,20 +204,17 @@ float stretch_search(int count, float target, bool rising, Sum sum) {
     bool has_left = false;
     float left_k = 0.0f, left_error = 0.0f, left_d = 0.0f;
     while (step > 0.01f) {
-        const float candidates[3] = {k, k - step, k + step};
-        // Below the target nothing to the left comes nearer, above it nothing to the right.
-        const bool skip[3] = {false, rising && exact_at_k && d_at_k <= 0.0f,
-                              rising && exact_at_k && d_at_k >= 0.0f};
-        float best = candidates[0], best_error = 1e10f, best_d = d_at_k;
+        // The candidates in their order: k, k - step, k + step; a later one
+        // wins only by a strictly smaller error.
+        float best = k, best_error = 1e10f, best_d = d_at_k;
         bool best_exact = false;
-        for (int i = 0; i < 3; ++i) {
-            if (skip[i]) continue;
-            const float c = candidates[i];
+        if (error_at_k < best_error) {
+            best_error = error_at_k;
+            best_exact = exact_at_k;
+        }
+        auto consider = [&](float c) {
             float err, d;
-            if (i == 0) {
-                err = error_at_k;
-                d = d_at_k;
-            } else if (has_left && c == left_k) {
+            if (has_left && c == left_k) {
                 err = left_error;
                 d = left_d;
             } else {
@@ -228,9 +225,13 @@ float stretch_search(int count, float target, bool rising, Sum sum) {
                 best_error = err;
                 best = c;
                 best_d = d;
-                best_exact = i > 0 || exact_at_k;
+                best_exact = true;
             }
-        }
+        };
+        // Below the target nothing to the left comes nearer, above it nothing to the right.
+        const bool known = rising && exact_at_k;
+        if (!known || d_at_k > 0.0f) consider(k - step);
+        if (!known || d_at_k < 0.0f) consider(k + step);
         if (best == k) {
             step *= 0.25f;
         } else {
