@@ -366,6 +366,9 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
 
 void Duration_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
                                   int& plosive_flag) {
+    // The commands below all begin "{D", "{P" or "{S"; most a sentence holds do not.
+    const char second = text.size() > 1 ? text[1] : '\0';
+    if (second != 'D' && second != 'P' && second != 'S') return;
     if (starts_with(text, "{Duration:")) {
         // The rate stays within the range SPEECHRATE allows.
         float delta = leading_number(text.c_str() + 10);

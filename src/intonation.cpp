@@ -304,6 +304,9 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
 
 void Intonation_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
                                     int tau) {
+    // The commands below all begin "{P" or "{S"; most a sentence holds do not.
+    const char second = text.size() > 1 ? text[1] : '\0';
+    if (second != 'P' && second != 'S') return;
     if (starts_with(text, "{Pitch:")) {
         I_Command c;
         c.time = kShift;
