@@ -52,26 +52,29 @@ double note_frequency(const char* name) {
     return hz;
 }
 
-int onset_duration(const Syllableinfo& syl, Soundlist& sounds) {
-    int sum = 0;
-    for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
-        const Soundinfo* s = sounds.get(syl.first_sound_index + i);
-        if (is_vowel_sound(s->name)) break;
-        sum += s->duration;
-    }
-    return sum;
-}
+namespace {
 
-int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds) {
-    int sum = 0;
+// Both parts of a syllable in one walk of its sounds: the onset up to the
+// first vowel, the rhyme from there (everything is onset without a vowel).
+struct SyllableParts {
+    int onset = 0, rhyme = 0;
+};
+SyllableParts syllable_parts(const Syllableinfo& syl, Soundlist& sounds) {
+    SyllableParts p;
     bool in_rhyme = false;
     for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
         const Soundinfo* s = sounds.get(syl.first_sound_index + i);
-        if (is_vowel_sound(s->name)) in_rhyme = true;
-        if (in_rhyme) sum += s->duration;
+        if (!in_rhyme && is_vowel_sound(s->name)) in_rhyme = true;
+        (in_rhyme ? p.rhyme : p.onset) += s->duration;
     }
-    return sum;
+    return p;
 }
+
+}  // namespace
+
+int onset_duration(const Syllableinfo& syl, Soundlist& sounds) { return syllable_parts(syl, sounds).onset; }
+
+int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds) { return syllable_parts(syl, sounds).rhyme; }
 
 int vowel_duration(const Syllableinfo& syl, Soundlist& sounds, int fallback) {
     for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
@@ -247,7 +250,8 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
             read_command(e.text, notes, note_index, tau);
         } else if (e.is_syllable()) {
             ++syllable_number;
-            const int onset = onset_duration(e, sounds);
+            const SyllableParts parts = syllable_parts(e, sounds);
+            const int onset = parts.onset;
             tau += onset;
             if (notes[static_cast<size_t>(note_index)] != 0) {
                 next_pros();
@@ -280,7 +284,7 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
                            peaks_since_boundary);
                 if (peak_count > before) ++peaks_since_boundary;
             }
-            tau += rhyme_duration(e, sounds);
+            tau += parts.rhyme;
         }
     }
 
