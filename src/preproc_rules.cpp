@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "diag.h"
 #include "text_lines.h"
@@ -375,12 +376,46 @@ PreprocRuleSet::PreprocRuleSet(FILE* stream) {
         for (size_t c = 0; c < 256; ++c)
             if (first.test(c)) candidates[c].push_back(static_cast<uint32_t>(r));
     }
+    make_groups();
+}
+
+void PreprocRuleSet::make_groups() {
+    std::vector<const std::bitset<256>*> sets;
+    for (const PreprocRule& rule : rules)
+        for (const std::bitset<256>& s : rule.needed_sets()) sets.push_back(&s);
+    // A character's group is the pattern of the sets it belongs to.
+    std::map<std::vector<bool>, size_t> groups;
+    std::array<size_t, 256> group_of{};
+    for (size_t c = 0; c < 256; ++c) {
+        std::vector<bool> in(sets.size());
+        for (size_t i = 0; i < sets.size(); ++i) in[i] = sets[i]->test(c);
+        group_of[c] = groups.emplace(std::move(in), groups.size()).first->second;
+    }
+    if (groups.size() > 64) return;
+    for (size_t c = 0; c < 256; ++c) group_bit[c] = uint64_t{1} << group_of[c];
+    for (PreprocRule& rule : rules) {
+        std::vector<uint64_t> needed_groups;
+        for (const std::bitset<256>& s : rule.needed_sets()) {
+            uint64_t g = 0;
+            for (size_t c = 0; c < 256; ++c)
+                if (s.test(c)) g |= group_bit[c];
+            needed_groups.push_back(g);
+        }
+        rule.set_needed_groups(std::move(needed_groups));
+    }
+    grouped = true;
 }
 
 std::string PreprocRuleSet::apply(const std::string& window, size_t offset) const {
     std::string result;
     if (offset > window.size()) return result;
-    if (offset < window.size()) {
+    if (offset < window.size() && grouped) {
+        uint64_t groups = 0;
+        const size_t end = token_end(window, offset);
+        for (size_t i = offset; i < end; ++i) groups |= group_bit[static_cast<unsigned char>(window[i])];
+        for (uint32_t r : candidates[static_cast<unsigned char>(window[offset])])
+            if (rules[r].may_match(groups) && rules[r].apply(window, offset, class_list, result)) return result;
+    } else if (offset < window.size()) {
         std::bitset<256> characters;
         const size_t end = token_end(window, offset);
         for (size_t i = offset; i < end; ++i) characters.set(static_cast<unsigned char>(window[i]));

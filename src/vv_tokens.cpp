@@ -118,11 +118,14 @@ constexpr size_t kLinePiece = 4095;
 bool read_line_piece(FILE* in, std::string& line) {
     line.clear();
     int c;
-    while ((c = std::fgetc(in)) != EOF) {
+    // The stream's lock is taken once per piece, not once per character.
+    flockfile(in);
+    while ((c = getc_unlocked(in)) != EOF) {
         line += static_cast<char>(c);
         if (c == '\n') break;
         if (line.size() >= kLinePiece && (c == ' ' || c == '\t' || line.size() >= 2 * kLinePiece)) break;
     }
+    funlockfile(in);
     return !line.empty();
 }
 
