@@ -54,10 +54,11 @@ struct CharSets {
     }
 };
 
-const CharSets& sets() {
-    static const CharSets s;
-    return s;
-}
+// Made at start-up rather than on first use: the sets are asked for every
+// character, and a guarded local would be checked on every call.
+const CharSets kCharSets;
+
+const CharSets& sets() { return kCharSets; }
 
 inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
 bool is_pass_letter(char c) { return sets().letter[uc(c)]; }
