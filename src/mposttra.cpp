@@ -494,15 +494,28 @@ int default_phrase_type(int cls, int prev1, int prev2, int prev3, int next1) {
 }  // namespace
 
 void Wordlist::default_prominence() {
+    // The neighbours' classes as class_at gives them: the elements that are
+    // not commands of the clause (phrase type invalid), which this pass
+    // neither makes nor unmakes, in order.
+    std::vector<int> classes;
+    for (Node* n = head->next; n; n = n->next)
+        if (n->value.phrase_type != invalid) classes.push_back(n->value.word_class);
+    const auto class_of = [&classes](size_t r, int k) {
+        const long q = static_cast<long>(r) + k;
+        return q >= 0 && q < static_cast<long>(classes.size()) ? classes[static_cast<size_t>(q)] : ANY;
+    };
     int counter = 0;
+    size_t rank = 0;  // of the element p among those in `classes`
     for (int p = 1; p <= count(); ++p) {
         Word* w = at(p);
-        if (!w || w->command) continue;
+        if (!w) continue;
+        const size_t r = rank;
+        if (w->phrase_type != invalid) ++rank;
+        if (w->command) continue;
         ++counter;
         const int P = w->phrase_type != Unknowne ? 4 : (counter <= 3 ? counter : 0);
-        const int prev1 = class_at(p, -1), prev2 = class_at(p, -2), prev3 = class_at(p, -3);
-        const int next1 = class_at(p, 1);
-        w = at(p);
+        const int prev1 = class_of(r, -1), prev2 = class_of(r, -2), prev3 = class_of(r, -3);
+        const int next1 = class_of(r, 1);
         const int D = rule_prominence(w->word_class, P, prev1, prev2, prev3, next1);
         if (w->phrase_type == Unknowne) w->phrase_type = default_phrase_type(w->word_class, prev1, prev2, prev3, next1);
         int prom = (w->prominence >= 0 ? w->prominence : D) + w->prominence_change;
