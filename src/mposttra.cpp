@@ -643,7 +643,9 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
             continue;
         }
         const char* start = w.marker ? "##" : "#";
-        if (w.text.find_first_of("[\n") == std::string::npos) {
+        // Two searches for one character each: find_first_of tests every
+        // character against the set, many times slower.
+        if (w.text.find('[') == std::string::npos && w.text.find('\n') == std::string::npos) {
             // Each syllable straight from the transcription: the text before
             // each '|', its stress marks taken out.
             const std::string& t = w.text;

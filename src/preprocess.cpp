@@ -1,5 +1,6 @@
 #include "preprocess.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -173,13 +174,17 @@ AbbreviationList::AbbreviationList(FILE* file) {
         if (tab == std::string::npos || tab == 0) continue;
         // The first line of a key counts.
         entries.emplace(line.substr(0, tab), line.substr(tab + 1));
+        longest_key = std::max(longest_key, tab);
     }
 }
 
 std::string AbbreviationList::expand(const std::string& token) const {
-    std::string key = token;
-    if (token.compare(0, 7, "street(") == 0 && token.size() > 7) key = token.substr(7, token.size() - 8);
-    auto found = entries.find(key);
+    if (token.compare(0, 7, "street(") == 0 && token.size() > 7) {
+        auto found = entries.find(token.substr(7, token.size() - 8));
+        return found == entries.end() ? token : found->second;
+    }
+    if (token.size() > longest_key) return token;
+    auto found = entries.find(token);
     return found == entries.end() ? token : found->second;
 }
 

@@ -113,6 +113,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::string> entries;
+    size_t longest_key = 0;  // a longer token is no key: not hashed
 };
 
 // Blank, TAB and LF (and CR, so CR LF files read like the others).

@@ -146,7 +146,7 @@ std::optional<std::string> VV::find_key(const ListText& list, const std::string&
                                         bool skip_dotted) {
     if (word.empty()) return std::nullopt;
     const std::string& text = list.text;
-    if (word.find_first_of(" \n") != std::string::npos) {
+    if (word.find(' ') != std::string::npos || word.find('\n') != std::string::npos) {
         // A word with a blank or a line end is searched for in the text.
         const std::string key = word + ' ';
         for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + 1)) {
