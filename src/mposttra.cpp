@@ -30,7 +30,7 @@ int command_value(const std::string& line, const char* prefix, int low, int high
 // The syllabifier rewrites '=' and '6' ("=6" to "@r", "=n" to "@n", '6' to
 // 'r'); question words are compared in that normal form so that the forms
 // the lexicon hands over are recognised.
-std::string syllabified_form(const std::string& t) {
+std::string syllabified_form(std::string_view t) {
     std::string r;
     r.reserve(t.size() + 2);
     for (size_t i = 0; i < t.size(); ++i) {
@@ -101,7 +101,7 @@ int count_syllables(const std::string& text) {
     return n;
 }
 
-int is_question_word(const std::string& transcription) {
+int is_question_word(std::string_view transcription) {
     // The question words in the form they are compared in, made once.
     static const std::unordered_set<std::string> forms = [] {
         std::unordered_set<std::string> f;
@@ -109,7 +109,7 @@ int is_question_word(const std::string& transcription) {
         return f;
     }();
     // Every question word has a 'v', which the normal form keeps.
-    if (transcription.find('v') == std::string::npos) return 0;
+    if (transcription.find('v') == std::string_view::npos) return 0;
     return forms.count(syllabified_form(transcription)) ? 1 : 0;
 }
 
@@ -202,7 +202,12 @@ Wordlist::Wordlist() {
 
 Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist(lines.data(), lines.size()) {}
 
-Wordlist::Wordlist(const std::string* lines, size_t count) : Wordlist() {
+Wordlist::Wordlist(const std::string* lines, size_t count) : Wordlist() { refill(lines, count); }
+
+void Wordlist::refill(const std::string* lines, size_t count) {
+    clear();
+    cur = head;  // as in a new list
+    MIN_BORDER = 2;
     bool emphasis = false, question_word = false;
     int pending_prominence = -1, pending_change = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -249,8 +254,7 @@ Word& Wordlist::add_command(std::string_view text) {
 void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                         bool& question_word) {
     const size_t blank = line.find(' ');
-    std::string transcription = line.substr(0, blank);
-    if (is_question_word(transcription)) question_word = true;
+    if (is_question_word(std::string_view(line).substr(0, blank))) question_word = true;
 
     if (!line.empty() && line.size() <= 3 && std::strchr(".;!?", line[0])) {
         if (line[0] == ';') {
@@ -281,7 +285,7 @@ void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_pr
             text += '}';
         }
         Word& w = new_word();
-        w.text = std::move(transcription);
+        w.text.assign(line, 0, blank);
         w.tag.assign(tag.data(), tag.size());
         w.marker = spoken_mark ? 1 : 0;
         w.prominence = pending_prominence;
@@ -718,7 +722,10 @@ void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE
 }
 
 void word_module(const std::string* lines, size_t count, Syllablelist& list, FILE* text_out) {
-    Wordlist words(lines, count);
+    // One list per thread, refilled for every sentence: its elements and
+    // their strings' buffers are reused.
+    static thread_local Wordlist words;
+    words.refill(lines, count);
     words.default_prominence();
     words.phrases_after_verb();
     words.clause_ends();

@@ -44,6 +44,8 @@ public:
     Wordlist();
     explicit Wordlist(const std::vector<std::string>& lines);
     Wordlist(const std::string* lines, size_t count);
+    // Empties the list and reads the lines anew, as a new list would.
+    void refill(const std::string* lines, size_t count);
     ~Wordlist() override;
 
     int MIN_BORDER = 2;
@@ -86,7 +88,7 @@ private:
 
 int word_class_number(const char* tag);
 int count_syllables(const std::string& text);
-int is_question_word(const std::string& transcription);
+int is_question_word(std::string_view transcription);
 // Appends "[n]" to `syllable`, n its prominence; returns the new length.
 int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress);
 
