@@ -1,8 +1,8 @@
 #include "preproc_rules.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
-#include <map>
 
 #include "diag.h"
 #include "text_lines.h"
@@ -380,27 +380,44 @@ PreprocRuleSet::PreprocRuleSet(FILE* stream) {
 }
 
 void PreprocRuleSet::make_groups() {
-    std::vector<const std::bitset<256>*> sets;
+    // Made at start-up, so cheaply. Rules share most of their needed sets:
+    // each distinct set splits the groups found so far into the characters
+    // in it and those outside.
+    std::vector<std::bitset<256>> distinct;
+    const auto index_of = [&distinct](const std::bitset<256>& s) {
+        size_t i = 0;
+        while (i < distinct.size() && distinct[i] != s) ++i;
+        return i;
+    };
     for (const PreprocRule& rule : rules)
-        for (const std::bitset<256>& s : rule.needed_sets()) sets.push_back(&s);
-    // A character's group is the pattern of the sets it belongs to.
-    std::map<std::vector<bool>, size_t> groups;
-    std::array<size_t, 256> group_of{};
-    for (size_t c = 0; c < 256; ++c) {
-        std::vector<bool> in(sets.size());
-        for (size_t i = 0; i < sets.size(); ++i) in[i] = sets[i]->test(c);
-        group_of[c] = groups.emplace(std::move(in), groups.size()).first->second;
+        for (const std::bitset<256>& s : rule.needed_sets())
+            if (index_of(s) == distinct.size()) distinct.push_back(s);
+    std::array<uint32_t, 256> group_of{};  // all characters in group 0 at first
+    size_t groups = 1;
+    std::vector<uint32_t> split;
+    for (const std::bitset<256>& s : distinct) {
+        // New group of (old group, in the set), numbered on first sight.
+        split.assign(2 * groups, UINT32_MAX);
+        size_t next = 0;
+        for (size_t c = 0; c < 256; ++c) {
+            uint32_t& id = split[2 * group_of[c] + (s[c] ? 1 : 0)];
+            if (id == UINT32_MAX) id = static_cast<uint32_t>(next++);
+            group_of[c] = id;
+        }
+        groups = next;
+        if (groups > 64) return;
     }
-    if (groups.size() > 64) return;
     for (size_t c = 0; c < 256; ++c) group_bit[c] = uint64_t{1} << group_of[c];
+    std::vector<uint64_t> masks;
+    for (const std::bitset<256>& s : distinct) {
+        uint64_t g = 0;
+        for (size_t c = 0; c < 256; ++c)
+            if (s[c]) g |= group_bit[c];
+        masks.push_back(g);
+    }
     for (PreprocRule& rule : rules) {
         std::vector<uint64_t> needed_groups;
-        for (const std::bitset<256>& s : rule.needed_sets()) {
-            uint64_t g = 0;
-            for (size_t c = 0; c < 256; ++c)
-                if (s.test(c)) g |= group_bit[c];
-            needed_groups.push_back(g);
-        }
+        for (const std::bitset<256>& s : rule.needed_sets()) needed_groups.push_back(masks[index_of(s)]);
         rule.set_needed_groups(std::move(needed_groups));
     }
     grouped = true;
