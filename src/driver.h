@@ -81,6 +81,9 @@ private:
     bool first_chunk = true;
     std::unique_ptr<LinePreprocessor> line_preprocessor;
     TLexem lexeme;
+    // The word-module lines of the sentence being read; kept from pass to
+    // pass so that their buffers are reused.
+    std::vector<std::string> sentence_lines;
     bool has_accent = false;
     std::string accent;
     bool has_transcription = false, has_rhythm = false;

@@ -44,7 +44,8 @@ constexpr int kSentenceHardLimit = 240;
 Driver::Flow Driver::pass() {
     // Text that cannot be written is not worked on: the finish reports it.
     if (out && std::ferror(out)) return Flow::finish;
-    std::vector<std::string> lines;
+    // Entries 0 to n-1 are this sentence's; later ones are left from longer sentences.
+    std::vector<std::string>& lines = sentence_lines;
     int n = 0, w = 0;
     if (debug_level > 0) log_printf("\n\nOutput Transcription Module:\n\n");
     read_sentence(lines, n, w);
@@ -59,9 +60,8 @@ Driver::Flow Driver::pass() {
         if (debug_level > 0) log_printf("Building syllablelist\n");
         syllables = &sentence_syllables;
         syllables->restart();
-        word_module(lines, *syllables, product == kWordModuleText ? out : nullptr);
+        word_module(lines.data(), static_cast<size_t>(n), *syllables, product == kWordModuleText ? out : nullptr);
     }
-    lines.clear();
 
     if (debug_level > 0) log_printf("Linguistic part finished %ld %ld\n", static_cast<long>(n), static_cast<long>(w));
     if (callback) callback();

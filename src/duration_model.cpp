@@ -52,10 +52,22 @@ void Duration_Model::D_Soundlist::append(const D_Sound& s) {
     items.push_back(s);
 }
 
+namespace {
+
+// Sound names are a few characters long: compared in place, not by a call.
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 const D_Sound* Duration_Model::D_Soundlist::lookup(const std::string& name) const {
     // The first of a name wins.
     for (size_t i : by_first[static_cast<unsigned char>(name.c_str()[0])])
-        if (items[i].name == name) return &items[i];
+        if (same_name(items[i].name, name)) return &items[i];
     return nullptr;
 }
 
@@ -185,50 +197,64 @@ constexpr int kGridPerUnit = 64;
 constexpr int kGridHalf = 8 * kGridPerUnit;
 
 // The value k that makes sum(k) come closest to target, by steps that
-// shrink to a quarter wherever neither neighbour is closer.
+// shrink to a quarter wherever neither neighbour is closer. A rising sum
+// (no sound of negative spread) lets a step skip the neighbour on the far
+// side from the target: its sum lies no nearer, so it could never be the
+// strictly better candidate, and k moves exactly as if it had been tried.
 template <typename Sum>
-float stretch_search(int count, float target, Sum sum) {
+float stretch_search(int count, float target, bool rising, Sum sum) {
     if (count == 0) return 0.0f;
     float k = 0.0f, step = 1.0f;
     // Errors already computed are not computed again: the one at k (known
     // from the step before) and the one at the point the last move left,
     // which the next step's neighbours meet again. At k it is only a bound
-    // where no candidate came below 1e10.
-    float d0 = sum(k) - target;
-    float error_at_k = d0 * d0;
+    // where no candidate came below 1e10; where it is exact, d_at_k is its
+    // signed difference.
+    float d_at_k = sum(k) - target;
+    float error_at_k = d_at_k * d_at_k;
     bool exact_at_k = true;
     bool has_left = false;
-    float left_k = 0.0f, left_error = 0.0f;
+    float left_k = 0.0f, left_error = 0.0f, left_d = 0.0f;
     while (step > 0.01f) {
-        const float candidates[3] = {k, k - step, k + step};
-        float best = candidates[0], best_error = 1e10f;
+        // The candidates in their order: k, k - step, k + step; a later one
+        // wins only by a strictly smaller error.
+        float best = k, best_error = 1e10f, best_d = d_at_k;
         bool best_exact = false;
-        for (int i = 0; i < 3; ++i) {
-            const float c = candidates[i];
-            float err;
-            if (i == 0) {
-                err = error_at_k;
-            } else if (has_left && c == left_k) {
+        if (error_at_k < best_error) {
+            best_error = error_at_k;
+            best_exact = exact_at_k;
+        }
+        auto consider = [&](float c) {
+            float err, d;
+            if (has_left && c == left_k) {
                 err = left_error;
+                d = left_d;
             } else {
-                float d = sum(c) - target;
+                d = sum(c) - target;
                 err = d * d;
             }
             if (err < best_error) {
                 best_error = err;
                 best = c;
-                best_exact = i > 0 || exact_at_k;
+                best_d = d;
+                best_exact = true;
             }
-        }
+        };
+        // Below the target nothing to the left comes nearer, above it nothing to the right.
+        const bool known = rising && exact_at_k;
+        if (!known || d_at_k > 0.0f) consider(k - step);
+        if (!known || d_at_k < 0.0f) consider(k + step);
         if (best == k) {
             step *= 0.25f;
         } else {
             has_left = exact_at_k;
             left_k = k;
             left_error = error_at_k;
+            left_d = d_at_k;
         }
         k = best;
         error_at_k = best_error;
+        d_at_k = best_d;
         exact_at_k = best_exact;
     }
     return k;
@@ -244,7 +270,8 @@ float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k
 }
 
 float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
-    return stretch_search(count, target, [&](float k) { return sum_of_durations(list, k); });
+    const bool rising = std::all_of(list.begin(), list.end(), [](const D_Sound& s) { return s.sigma >= 0.0f; });
+    return stretch_search(count, target, rising, [&](float k) { return sum_of_durations(list, k); });
 }
 
 float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float k) {
@@ -310,7 +337,8 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
                   1.2f;
         target = t * speech_rate;
     }
-    const float k = stretch_search(count, target, [&](float c) { return stretched_sum(stretchable, c); });
+    // The file's spreads are never negative (read_file refuses them).
+    const float k = stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); });
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
@@ -338,6 +366,9 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
 
 void Duration_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
                                   int& plosive_flag) {
+    // The commands below all begin "{D", "{P" or "{S"; most a sentence holds do not.
+    const char second = text.size() > 1 ? text[1] : '\0';
+    if (second != 'D' && second != 'P' && second != 'S') return;
     if (starts_with(text, "{Duration:")) {
         // The rate stays within the range SPEECHRATE allows.
         float delta = leading_number(text.c_str() + 10);

@@ -52,26 +52,29 @@ double note_frequency(const char* name) {
     return hz;
 }
 
-int onset_duration(const Syllableinfo& syl, Soundlist& sounds) {
-    int sum = 0;
-    for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
-        const Soundinfo* s = sounds.get(syl.first_sound_index + i);
-        if (is_vowel_sound(s->name)) break;
-        sum += s->duration;
-    }
-    return sum;
-}
+namespace {
 
-int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds) {
-    int sum = 0;
+// Both parts of a syllable in one walk of its sounds: the onset up to the
+// first vowel, the rhyme from there (everything is onset without a vowel).
+struct SyllableParts {
+    int onset = 0, rhyme = 0;
+};
+SyllableParts syllable_parts(const Syllableinfo& syl, Soundlist& sounds) {
+    SyllableParts p;
     bool in_rhyme = false;
     for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
         const Soundinfo* s = sounds.get(syl.first_sound_index + i);
-        if (is_vowel_sound(s->name)) in_rhyme = true;
-        if (in_rhyme) sum += s->duration;
+        if (!in_rhyme && is_vowel_sound(s->name)) in_rhyme = true;
+        (in_rhyme ? p.rhyme : p.onset) += s->duration;
     }
-    return sum;
+    return p;
 }
+
+}  // namespace
+
+int onset_duration(const Syllableinfo& syl, Soundlist& sounds) { return syllable_parts(syl, sounds).onset; }
+
+int rhyme_duration(const Syllableinfo& syl, Soundlist& sounds) { return syllable_parts(syl, sounds).rhyme; }
 
 int vowel_duration(const Syllableinfo& syl, Soundlist& sounds, int fallback) {
     for (int i = 0; i < syl.sound_count && syl.first_sound_index > 0; ++i) {
@@ -247,7 +250,8 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
             read_command(e.text, notes, note_index, tau);
         } else if (e.is_syllable()) {
             ++syllable_number;
-            const int onset = onset_duration(e, sounds);
+            const SyllableParts parts = syllable_parts(e, sounds);
+            const int onset = parts.onset;
             tau += onset;
             if (notes[static_cast<size_t>(note_index)] != 0) {
                 next_pros();
@@ -280,7 +284,7 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
                            peaks_since_boundary);
                 if (peak_count > before) ++peaks_since_boundary;
             }
-            tau += rhyme_duration(e, sounds);
+            tau += parts.rhyme;
         }
     }
 
@@ -304,6 +308,9 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
 
 void Intonation_Model::read_command(const std::string& text, std::vector<int>& notes, int& note_index,
                                     int tau) {
+    // The commands below all begin "{P" or "{S"; most a sentence holds do not.
+    const char second = text.size() > 1 ? text[1] : '\0';
+    if (second != 'P' && second != 'S') return;
     if (starts_with(text, "{Pitch:")) {
         I_Command c;
         c.time = kShift;
@@ -336,15 +343,46 @@ void Intonation_Model::read_command(const std::string& text, std::vector<int>& n
     }
 }
 
+double CosineCache::compute(float angle) {
+    // The slots are made only once pitch points are sampled: made with the
+    // model, they would sit below the lexicon's loading buffers and raise the
+    // peak memory by far more than their own size. Empty slots hold a NaN
+    // pattern as their angle and its cosine, so even that NaN is right.
+    if (slots.empty()) {
+        const unsigned empty = 0xFFFFFFFFu;
+        float nan;
+        std::memcpy(&nan, &empty, sizeof nan);
+        slots.assign(size_t{1} << kSlotBits, Slot{std::cos(static_cast<double>(nan)), empty});
+    }
+    unsigned bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    Slot& s = slots[slot_of(bits)];
+    s.value = std::cos(static_cast<double>(angle));
+    s.angle_bits = bits;
+    return s.value;
+}
+
 double Intonation_Model::f0_at(int t, int length) { return f0_walk(t, length, nullptr); }
 
+namespace {
+
+// The value at time u of a line from start to end over length T.
+double line_at(double T, double u, float start, float end) {
+    double x = T > 0 ? (T - u) / T : 1.0;
+    return end + (start - end) * x;
+}
+
+}  // namespace
+
+Intonation_Model::PeakShape Intonation_Model::peak_shape(const I_Command& c, int length) const {
+    PeakShape p;
+    p.centre = static_cast<double>(c.time) + c.offset;
+    p.span = line_at(length, p.centre, top_start, top_end) - line_at(length, p.centre, base_start, base_end);
+    return p;
+}
+
 double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
-    const double T = length;
-    auto line_at = [&](double u, float start, float end) {
-        double x = T > 0 ? (T - u) / T : 1.0;
-        return end + (start - end) * x;
-    };
-    double b = line_at(t, base_start, base_end);
+    double b = line_at(length, t, base_start, base_end);
 
     // Shift and note commands steer the contour; only peaks give it shape.
     // With a cursor the walk resumes after the elements that an earlier,
@@ -401,13 +439,12 @@ double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     if (fixed_pitch >= 1) return fixed_pitch;
 
     auto height = [&](const I_Command& e, double slope, bool* in_range) {
-        double centre = static_cast<double>(e.time) + e.offset;
-        float angle = static_cast<float>(slope * (t - centre));
+        const PeakShape p = cursor ? shapes[static_cast<size_t>(&e - commands.data())] : peak_shape(e, length);
+        float angle = static_cast<float>(slope * (t - p.centre));
         if (in_range) *in_range = angle > -1.57f && angle < 1.57f;
         if (angle > -1.57f && angle < 1.57f) {
-            double c = std::cos(static_cast<double>(angle));
-            return b + 0.5 * c * c * (line_at(centre, top_start, top_end) - line_at(centre, base_start, base_end)) *
-                           e.amplitude;
+            double c = cosines.cosine(angle);
+            return b + 0.5 * c * c * p.span * e.amplitude;
         }
         return b;
     };
@@ -438,6 +475,8 @@ double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
 
 void Intonation_Model::sample(Soundlist& sounds, int length) {
     WalkCursor cursor;  // the points are sampled at growing times
+    shapes.clear();
+    for (const I_Command& c : commands) shapes.push_back(peak_shape(c, length));
     int start = 0, g = 0;
     const int n = sounds.count();
     for (int i = 1; i <= n; ++i) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,33 @@ int vowel_duration(const Syllableinfo& syl, Soundlist& sounds, int fallback);
 // factor times the durations from the sound after the syllable's first
 // vowel up to the next pause.
 double duration_to_pause(const Syllableinfo& syl, Soundlist& sounds, double factor);
+
+// std::cos of float angles, remembered: the flanks of a sentence's peaks come
+// from a few slopes at whole ms, so the same few thousand angles come back
+// at nearly every pitch point. Each slot holds one angle and its cosine.
+class CosineCache {
+public:
+    double cosine(float angle) {
+        if (!slots.empty()) {
+            unsigned bits;
+            std::memcpy(&bits, &angle, sizeof bits);
+            const Slot& s = slots[slot_of(bits)];
+            if (s.angle_bits == bits) return s.value;
+        }
+        return compute(angle);
+    }
+
+private:
+    static constexpr int kSlotBits = 12;  // 4096 slots: 64 KB
+    static size_t slot_of(unsigned bits) { return (bits * 2654435761u) >> (32 - kSlotBits); }
+    double compute(float angle);
+
+    struct Slot {
+        double value;
+        unsigned angle_bits;
+    };
+    std::vector<Slot> slots;
+};
 
 struct I_Command {
     int time = -1;         // anchor ms; -999 pitch shift, -1000 sung note
@@ -77,6 +105,13 @@ private:
         size_t before = 0;
     };
     double f0_walk(int t, int length, WalkCursor* cursor);
+    // What a peak's height needs of the lines at its centre: one sentence's
+    // sampling reads them at every point, so sample() works them out once.
+    struct PeakShape {
+        double centre = 0;  // ms
+        double span = 0;    // top line minus base line there
+    };
+    PeakShape peak_shape(const I_Command& c, int length) const;
 
     bool model_loaded = false;
     // Defined lines even without a model file (a middle voice).
@@ -84,5 +119,7 @@ private:
     int pitch_shift = 0;
     int fixed_pitch = 0;
     std::vector<I_Command> commands;
+    std::vector<PeakShape> shapes;  // of commands, while sample() runs
+    CosineCache cosines;
     int peak_count = 0;
 };

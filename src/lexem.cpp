@@ -276,7 +276,8 @@ void TLexem::SetUmlautPhon() {
 
 void fread_lexem(FILE* stream, TLexem& lexem) {
     KELVARA_TRACE << "fread_lexem betreten\n";
-    std::string token;
+    // One buffer for every token this thread reads.
+    static thread_local std::string token;
     // One reader per token file: the stream's lock is taken once per token,
     // not once per character.
     if (stream) flockfile(stream);
@@ -295,7 +296,16 @@ void fread_lexem(FILE* stream, TLexem& lexem) {
     }
     if (stream) funlockfile(stream);
     if (token.size() > kMaxTokenLength) token.clear();
-    lexem = TLexem(token);
+    if (lexem.Annotation().empty()) {
+        // What TLexem(token) holds, set in place: the lexeme's buffers are
+        // reused from token to token. (Only a copy gives an annotation.)
+        lexem.SetTranscription(std::string());
+        lexem.SetLemma(std::string());
+        lexem.SetWordClass(WCL_ANY);
+        lexem.SetChars(token);
+    } else {
+        lexem = TLexem(token);
+    }
     KELVARA_TRACE << "in fread_lexem\n";
     KELVARA_TRACE << "fread_lexem: " << lexem.Chars() << '\n';
 }
@@ -315,21 +325,54 @@ void fwrite_lexem(FILE* stream, const TLexem& lexem) {
     KELVARA_TRACE << "fwrite_lexem: " << lexem.Chars() << '\n';
 }
 
-std::string word_module_line(const TLexem& lexem) {
-    if (lexem.Type() != wordform && lexem.Type() != marker) return lexem.Chars();
-    std::string line = lexem.Transcription();
+namespace {
+
+// The word-module line of the lexeme into `line`, whose buffer is reused.
+void set_word_module_line(std::string& line, const TLexem& lexem) {
+    if (lexem.Type() != wordform && lexem.Type() != marker) {
+        line = lexem.Chars();
+        return;
+    }
+    // The tags of the real classes, made once: a line is written for every token.
+    static const std::vector<std::string> tags = [] {
+        std::vector<std::string> t;
+        for (int c = 0; c < WCL_COUNT; ++c) t.push_back(wcl2str(static_cast<TWordClass>(c)));
+        return t;
+    }();
+    line = lexem.Transcription();
     line += ' ';
-    line += wcl2str(lexem.WordClassCount(), lexem.WordClasses());
+    const int16_t count = lexem.WordClassCount();
+    const TWordClass* classes = lexem.WordClasses();
+    if (count == 0) {
+        line += wcl2str(count, classes);  // reports the missing class as wcl2str does
+    } else {
+        // wcl2str(count, classes) without its temporary strings.
+        for (int16_t i = 0; i < count; ++i) {
+            if (i) line += ':';
+            const TWordClass c = classes[i];
+            if (c >= 0 && c < WCL_COUNT)
+                line += tags[static_cast<size_t>(c)];
+            else
+                line += wcl2str(c);
+        }
+    }
     line += " LEX";
     line += lexem.Chars();
     if (lexem.Chars().find("##") != std::string::npos) line += " ##";
+}
+
+}  // namespace
+
+std::string word_module_line(const TLexem& lexem) {
+    std::string line;
+    set_word_module_line(line, lexem);
     return line;
 }
 
 void put_lexem(std::vector<std::string>& lines, int n, const TLexem& lexem) {
     KELVARA_ASSERT(n >= 1);
     if (lines.size() < static_cast<size_t>(n)) lines.resize(static_cast<size_t>(n));
-    lines[static_cast<size_t>(n) - 1] = word_module_line(lexem);
+    set_word_module_line(lines[static_cast<size_t>(n) - 1], lexem);
     log_flush();
     KELVARA_TRACE << "put_lexem: " << lexem.Chars() << '\n';
 }

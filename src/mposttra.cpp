@@ -1,5 +1,6 @@
 #include "mposttra.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -29,7 +30,7 @@ int command_value(const std::string& line, const char* prefix, int low, int high
 // The syllabifier rewrites '=' and '6' ("=6" to "@r", "=n" to "@n", '6' to
 // 'r'); question words are compared in that normal form so that the forms
 // the lexicon hands over are recognised.
-std::string syllabified_form(const std::string& t) {
+std::string syllabified_form(std::string_view t) {
     std::string r;
     r.reserve(t.size() + 2);
     for (size_t i = 0; i < t.size(); ++i) {
@@ -76,8 +77,21 @@ const char* sentence_type_name(int type) {
 
 int word_class_number(const char* tag) {
     if (!tag) return ANY;
-    const TWordClass c = str2wcl(std::string(tag, strnlen(tag, 3)));
-    return c == RFW || c == KMP || c == WCL_ERROR ? ANY : c;
+    // Asked for every word: the tags are compared as three bytes, not as strings.
+    static const std::array<std::array<char, 3>, WCL_COUNT> tags = [] {
+        std::array<std::array<char, 3>, WCL_COUNT> t{};
+        for (int i = 0; i < WCL_COUNT; ++i) {
+            const std::string name = wcl2str(static_cast<TWordClass>(i));
+            if (name.size() == 3) std::memcpy(t[static_cast<size_t>(i)].data(), name.data(), 3);
+        }
+        return t;
+    }();
+    if (strnlen(tag, 3) != 3) return ANY;
+    for (int i = 0; i < WCL_COUNT; ++i) {
+        if (std::memcmp(tags[static_cast<size_t>(i)].data(), tag, 3) != 0) continue;
+        return i == RFW || i == KMP ? ANY : i;
+    }
+    return ANY;
 }
 
 int count_syllables(const std::string& text) {
@@ -87,7 +101,7 @@ int count_syllables(const std::string& text) {
     return n;
 }
 
-int is_question_word(const std::string& transcription) {
+int is_question_word(std::string_view transcription) {
     // The question words in the form they are compared in, made once.
     static const std::unordered_set<std::string> forms = [] {
         std::unordered_set<std::string> f;
@@ -95,31 +109,85 @@ int is_question_word(const std::string& transcription) {
         return f;
     }();
     // Every question word has a 'v', which the normal form keeps.
-    if (transcription.find('v') == std::string::npos) return 0;
+    if (transcription.find('v') == std::string_view::npos) return 0;
     return forms.count(syllabified_form(transcription)) ? 1 : 0;
 }
 
-int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress) {
-    const std::string_view syl = std::string_view(syllable).substr(0, static_cast<size_t>(length));
-    int w = 2;
-    if (syl.find("aU") != std::string_view::npos || syl.find("EI") != std::string_view::npos ||
-        syl.find("aI") != std::string_view::npos || syl.find("OY") != std::string_view::npos)
-        w = 1;
-    else if (syl.find('@') != std::string_view::npos)
-        w = 4;
+namespace {
+
+// The prominence of one syllable (without its stress marks) in a word of
+// the given prominence.
+int syllable_prominence_value(std::string_view syl, int length, int word_prominence, char stress) {
+    // One walk over the syllable for its diphthong, schwa and length mark.
+    bool diphthong = false, schwa = false, long_mark = false;
+    for (size_t i = 0; i < syl.size(); ++i) {
+        const char c = syl[i];
+        if (c == '@') schwa = true;
+        else if (c == ':') long_mark = true;
+        if (i + 1 < syl.size()) {
+            const char d = syl[i + 1];
+            if ((c == 'a' && (d == 'U' || d == 'I')) || (c == 'E' && d == 'I') || (c == 'O' && d == 'Y'))
+                diphthong = true;
+        }
+    }
+    const int w = diphthong ? 1 : schwa ? 4 : 2;
     int L = length;
-    if (w == 1 || syl.find(':') != std::string_view::npos) L -= 1;
+    if (w == 1 || long_mark) L -= 1;
     int g = static_cast<int>((0.03 * L + 0.4 - 0.08 * w) * word_prominence);
     int n = g;
     if (stress == '\'')
         n = word_prominence;
     else if (stress == ',')
         n = g + 2;
-    syllable.resize(static_cast<size_t>(length));
+    return n;
+}
+
+void append_decimal(std::string& s, int n) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    s.append(digits, end);
+}
+
+// Calls f(syllable, stress) for each syllable of a word's transcription:
+// the text before each '|', stress marks taken out.
+template <typename F>
+void for_each_syllable(const std::string& text, std::string& syllable, F f) {
+    syllable.clear();
+    char stress = 0;
+    for (char c : text) {
+        if (c == '\'' || c == ',') {
+            stress = c;
+        } else if (c == '|') {
+            f(syllable, stress);
+            syllable.clear();
+            stress = 0;
+        } else {
+            syllable += c;
+        }
+    }
+}
+
+// The word's syllables as the word module's text shows them: "syllable[n]|"
+// per line, n the syllable's prominence.
+std::string annotated_text(const Word& w) {
+    std::string rebuilt, syllable;
+    for_each_syllable(w.text, syllable, [&](const std::string& syl, char stress) {
+        rebuilt += syl;
+        rebuilt += '[';
+        append_decimal(rebuilt, syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress));
+        rebuilt += "]|\n";
+    });
+    return rebuilt;
+}
+
+}  // namespace
+
+int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress) {
+    const int n = syllable_prominence_value(std::string_view(syllable).substr(0, static_cast<size_t>(length)), length,
+                                            word_prominence, stress);
+    syllable.resize(static_cast<size_t>(length));
     syllable += '[';
-    syllable.append(digits, end);
+    append_decimal(syllable, n);
     syllable += ']';
     return static_cast<int>(syllable.size());
 }
@@ -132,10 +200,18 @@ Wordlist::Wordlist() {
     dflt.tag = "";
 }
 
-Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist() {
+Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist(lines.data(), lines.size()) {}
+
+Wordlist::Wordlist(const std::string* lines, size_t count) : Wordlist() { refill(lines, count); }
+
+void Wordlist::refill(const std::string* lines, size_t count) {
+    clear();
+    cur = head;  // as in a new list
+    MIN_BORDER = 2;
     bool emphasis = false, question_word = false;
     int pending_prominence = -1, pending_change = 0;
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& line = lines[i];
         if (line.size() > kWordLineMaxLength) {
             syndata_error("word_module", "line too long, skipped", kErrorSkipped);
             continue;
@@ -146,24 +222,39 @@ Wordlist::Wordlist(const std::vector<std::string>& lines) : Wordlist() {
 
 Wordlist::~Wordlist() = default;
 
-void Wordlist::add_command(std::string text) {
-    Word w;
-    w.text = std::move(text);
-    w.tag = "COM";
-    w.command = true;
-    w.phrase_type = invalid;
+// A new element at the end, filled in place; a reused node is reset first.
+Word& Wordlist::new_word() {
+    Node* n = new_node();
+    Word& w = n->value;
+    w.text.clear();
+    w.tag.clear();
+    w.marker = 0;
+    w.phrase_type = Unknowne;
     w.sentence_type = garnix;
     w.word_class = ANY;
     w.boundary = 0;
+    w.prominence = -1;
+    w.accent = '-';
+    w.prominence_change = 0;
+    w.command = false;
+    link(n);
+    return w;
+}
+
+Word& Wordlist::add_command(std::string_view text) {
+    Word& w = new_word();
+    w.text.assign(text.data(), text.size());
+    w.tag = "COM";
+    w.command = true;
+    w.phrase_type = invalid;
     w.prominence = 0;
-    List<Word>::append(std::move(w));
+    return w;
 }
 
 void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                         bool& question_word) {
     const size_t blank = line.find(' ');
-    std::string transcription = line.substr(0, blank);
-    if (is_question_word(transcription)) question_word = true;
+    if (is_question_word(std::string_view(line).substr(0, blank))) question_word = true;
 
     if (!line.empty() && line.size() <= 3 && std::strchr(".;!?", line[0])) {
         if (line[0] == ';') {
@@ -185,20 +276,23 @@ void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_pr
         else if (starts_with(line, "{BoundaryStrength:"))
             MIN_BORDER = command_value(line, "{BoundaryStrength:", 0, kMaxBoundaryStrength);
     } else if (blank != std::string::npos) {
-        Word w;
-        w.text = std::move(transcription);
-        w.tag = line.substr(blank + 1, 3);
-        w.marker = line.find("##") != std::string::npos ? 1 : 0;
+        const std::string_view tag = std::string_view(line).substr(blank + 1, 3);
+        const bool spoken_mark = line.find("##") != std::string::npos;
+        if (!spoken_mark) {
+            // "{WordClass:" + tag + "}", put together in the element itself.
+            std::string& text = add_command("{WordClass:").text;
+            text.append(tag.data(), tag.size());
+            text += '}';
+        }
+        Word& w = new_word();
+        w.text.assign(line, 0, blank);
+        w.tag.assign(tag.data(), tag.size());
+        w.marker = spoken_mark ? 1 : 0;
         w.prominence = pending_prominence;
         if (pending_prominence >= 0) pending_prominence = -1;
         w.prominence_change = emphasis ? 20 : pending_change;
         pending_change = 0;
-        if (!w.marker) add_command("{WordClass:" + w.tag + "}");
-        w.phrase_type = Unknowne;
-        w.sentence_type = garnix;
         w.word_class = word_class_number(w.tag.c_str());
-        w.boundary = 0;
-        List<Word>::append(std::move(w));
     }
 }
 
@@ -404,15 +498,28 @@ int default_phrase_type(int cls, int prev1, int prev2, int prev3, int next1) {
 }  // namespace
 
 void Wordlist::default_prominence() {
+    // The neighbours' classes as class_at gives them: the elements that are
+    // not commands of the clause (phrase type invalid), which this pass
+    // neither makes nor unmakes, in order.
+    std::vector<int> classes;
+    for (Node* n = head->next; n; n = n->next)
+        if (n->value.phrase_type != invalid) classes.push_back(n->value.word_class);
+    const auto class_of = [&classes](size_t r, int k) {
+        const long q = static_cast<long>(r) + k;
+        return q >= 0 && q < static_cast<long>(classes.size()) ? classes[static_cast<size_t>(q)] : ANY;
+    };
     int counter = 0;
+    size_t rank = 0;  // of the element p among those in `classes`
     for (int p = 1; p <= count(); ++p) {
         Word* w = at(p);
-        if (!w || w->command) continue;
+        if (!w) continue;
+        const size_t r = rank;
+        if (w->phrase_type != invalid) ++rank;
+        if (w->command) continue;
         ++counter;
         const int P = w->phrase_type != Unknowne ? 4 : (counter <= 3 ? counter : 0);
-        const int prev1 = class_at(p, -1), prev2 = class_at(p, -2), prev3 = class_at(p, -3);
-        const int next1 = class_at(p, 1);
-        w = at(p);
+        const int prev1 = class_of(r, -1), prev2 = class_of(r, -2), prev3 = class_of(r, -3);
+        const int next1 = class_of(r, 1);
         const int D = rule_prominence(w->word_class, P, prev1, prev2, prev3, next1);
         if (w->phrase_type == Unknowne) w->phrase_type = default_phrase_type(w->word_class, prev1, prev2, prev3, next1);
         int prom = (w->prominence >= 0 ? w->prominence : D) + w->prominence_change;
@@ -491,40 +598,43 @@ void Wordlist::normalize_r() {
     for (Node* n = head->next; n; n = n->next) {
         Word& w = n->value;
         if (w.command) continue;
-        std::string t;
-        t.reserve(w.text.size());
-        for (char c : w.text) {
+        // In place: the text only shrinks.
+        std::string& t = w.text;
+        size_t kept = 0;
+        for (char c : t) {
             if (c == ' ') continue;
-            t += (c == '6' || c == 'r') ? 'R' : c;
+            t[kept++] = (c == '6' || c == 'r') ? 'R' : c;
         }
-        w.text = t;
-    }
-}
-
-void Wordlist::annotate_syllables() {
-    for (Node* n = head->next; n; n = n->next) {
-        Word& w = n->value;
-        if (w.command) continue;
-        std::string rebuilt, syllable;
-        char stress = 0;
-        for (char c : w.text) {
-            if (c == '\'' || c == ',') {
-                stress = c;
-            } else if (c == '|') {
-                syllable_prominence(syllable, static_cast<int>(syllable.size()), w.prominence, stress);
-                rebuilt += syllable;
-                rebuilt += "|\n";
-                syllable.clear();
-                stress = 0;
-            } else {
-                syllable += c;
-            }
-        }
-        w.text = rebuilt;
+        t.resize(kept);
     }
 }
 
 // ---------------------------------------------------------------- hand-off
+
+namespace {
+
+// The syllable entries of one word read back from its annotated text.
+void append_annotated(Syllablelist& list, const std::string& annotated, const char* start) {
+    bool first = true;
+    size_t pos = 0;
+    while (pos < annotated.size()) {
+        size_t eol = annotated.find('\n', pos);
+        if (eol == std::string::npos) eol = annotated.size();
+        const std::string_view line(annotated.data() + pos, eol - pos);
+        pos = eol + 1;
+        const size_t bracket = line.find('[');
+        if (bracket == std::string_view::npos) continue;
+        std::string text = first ? start : "";
+        text.append(line.data(), bracket);
+        // The prominence is read from its own short copy: it must end where the line ends.
+        const std::string prominence(line.substr(bracket + 1));
+        const int prom = parse_decimal(prominence.c_str());
+        list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
+        first = false;
+    }
+}
+
+}  // namespace
 
 void Wordlist::to_syllablelist(Syllablelist& list) {
     list.append("SATZ", "02", "PGR", 0, 0, 0, 1);
@@ -536,22 +646,35 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
             list.append(std::move(text), "", "COM", 0, 0, 0, 0);
             continue;
         }
-        bool first = true;
-        size_t pos = 0;
-        while (pos < w.text.size()) {
-            size_t eol = w.text.find('\n', pos);
-            if (eol == std::string::npos) eol = w.text.size();
-            const std::string_view line(w.text.data() + pos, eol - pos);
-            pos = eol + 1;
-            const size_t bracket = line.find('[');
-            if (bracket == std::string_view::npos) continue;
-            std::string text = first ? (w.marker ? "##" : "#") : "";
-            text.append(line.data(), bracket);
-            // The prominence is read from its own short copy: it must end where the line ends.
-            const std::string prominence(line.substr(bracket + 1));
-            const int prom = parse_decimal(prominence.c_str());
-            list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
-            first = false;
+        const char* start = w.marker ? "##" : "#";
+        // Two searches for one character each: find_first_of tests every
+        // character against the set, many times slower.
+        if (w.text.find('[') == std::string::npos && w.text.find('\n') == std::string::npos) {
+            // Each syllable straight from the transcription: the text before
+            // each '|', its stress marks taken out.
+            const std::string& t = w.text;
+            size_t pos = 0, bar;
+            while ((bar = t.find('|', pos)) != std::string::npos) {
+                std::string text = pos == 0 ? start : "";
+                const size_t prefix = text.size();
+                char stress = 0;
+                size_t run = pos;
+                for (size_t i = pos; i < bar; ++i) {
+                    if (t[i] != '\'' && t[i] != ',') continue;
+                    text.append(t, run, i - run);
+                    stress = t[i];
+                    run = i + 1;
+                }
+                text.append(t, run, bar - run);
+                const std::string_view syl = std::string_view(text).substr(prefix);
+                const int prom = syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress);
+                list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
+                pos = bar + 1;
+            }
+        } else {
+            // A bracket or line end inside the transcription: its syllables are
+            // read back from the annotated text, where these characters cut them.
+            append_annotated(list, annotated_text(w), start);
         }
         if (debug_level > 1) log_printf("MIN_BORDER %d\n", MIN_BORDER);
         if (w.boundary >= MIN_BORDER) {
@@ -571,7 +694,7 @@ void Wordlist::print_boundaries(FILE* out) {
         if (w.command)
             std::fprintf(out, "%s\n", w.text.c_str());
         else
-            std::fprintf(out, "%s%s", w.marker ? "##" : "#", w.text.c_str());
+            std::fprintf(out, "%s%s", w.marker ? "##" : "#", annotated_text(w).c_str());
         if (w.boundary < MIN_BORDER)
             std::fputs("\n", out);
         else if (w.phrase_type != satzende)
@@ -595,14 +718,20 @@ void Wordlist::print(FILE* out) {
 }
 
 void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE* text_out) {
-    Wordlist words(lines);
+    word_module(lines.data(), lines.size(), list, text_out);
+}
+
+void word_module(const std::string* lines, size_t count, Syllablelist& list, FILE* text_out) {
+    // One list per thread, refilled for every sentence: its elements and
+    // their strings' buffers are reused.
+    static thread_local Wordlist words;
+    words.refill(lines, count);
     words.default_prominence();
     words.phrases_after_verb();
     words.clause_ends();
     words.phrase_boundaries();
     words.sentence_boundaries();
     words.normalize_r();
-    words.annotate_syllables();
     words.to_syllablelist(list);
     if (text_out) words.print_boundaries(text_out);
     if (debug_level > 0 && log_file) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "list.h"
@@ -42,6 +43,9 @@ class Wordlist : public List<Word> {
 public:
     Wordlist();
     explicit Wordlist(const std::vector<std::string>& lines);
+    Wordlist(const std::string* lines, size_t count);
+    // Empties the list and reads the lines anew, as a new list would.
+    void refill(const std::string* lines, size_t count);
     ~Wordlist() override;
 
     int MIN_BORDER = 2;
@@ -69,7 +73,7 @@ public:
     void phrase_boundaries();      // pass 4
     void sentence_boundaries();    // pass 5
     void normalize_r();
-    void annotate_syllables();
+    // The syllables with their prominences, from the words' transcriptions.
     void to_syllablelist(Syllablelist& list);
     void print_boundaries(FILE* out);
     void print(FILE* out);
@@ -78,16 +82,18 @@ private:
     Word* at_missing(int p);
     void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                   bool& question_word);
-    void add_command(std::string text);
+    Word& new_word();
+    Word& add_command(std::string_view text);
 };
 
 int word_class_number(const char* tag);
 int count_syllables(const std::string& text);
-int is_question_word(const std::string& transcription);
+int is_question_word(std::string_view transcription);
 // Appends "[n]" to `syllable`, n its prominence; returns the new length.
 int syllable_prominence(std::string& syllable, int length, int word_prominence, char stress);
 
 // The driver's entry: lines as put_lexem writes them; `text_out` receives the
 // word module's text product when given.
 void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE* text_out);
+void word_module(const std::string* lines, size_t count, Syllablelist& list, FILE* text_out);
 void word_module(char* const* lines, Syllablelist& list, int line_count, FILE* text_out);

@@ -32,12 +32,26 @@ DBSyll& DBSyllist::append_new() {
 
 namespace {
 
-bool begins_with_one_of(const std::string& s, const char* set) {
-    return !s.empty() && std::strchr(set, s[0]) != nullptr;
-}
+// A set of sound-name characters, tested as strchr(set, c) would: the
+// terminating zero counts as a member.
+struct CharSet {
+    bool member[256] = {};
+    constexpr explicit CharSet(const char* set) {
+        member[0] = true;
+        for (; *set; ++set) member[static_cast<unsigned char>(*set)] = true;
+    }
+    bool has(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+constexpr CharSet kFricatives("fvszSZCjxh"), kPlosives("ptkbdg?"), kOnsetSonorants("mnNRl"),
+    kCodaSonorants("6mnNRl"), kSchwas("@="), kSecondOfDiphthong("UIY"), kHighVowels("iIuUyY");
+
+bool begins_with_one_of(const std::string& s, const CharSet& set) { return !s.empty() && set.has(s[0]); }
 bool is_closure(const std::string& s) { return !s.empty() && s[0] == '_'; }
-bool has(const std::string& s, char c) { return std::memchr(s.data(), c, s.size()) != nullptr; }
-bool is_full_syllable(const std::string& name) { return !has(name, '@') && !has(name, '='); }
+bool is_full_syllable(const std::string& name) {
+    for (char c : name)
+        if (c == '@' || c == '=') return false;
+    return true;
+}
 
 // Nucleus, onset and coda figures of one syllable entry from its sounds;
 // names is scratch room for the sound names.
@@ -57,16 +71,16 @@ void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r, std::ve
         if (i == nucleus) continue;
         bool onset = i < nucleus;
         (onset ? r.onsec : r.cosec) += is_closure(n) ? 0 : 1;
-        (onset ? r.onfr : r.cofr) += begins_with_one_of(n, "fvszSZCjxh") ? 1 : 0;
-        (onset ? r.onpl : r.copl) += begins_with_one_of(n, "ptkbdg?") ? 1 : 0;
-        (onset ? r.onso : r.coso) += begins_with_one_of(n, onset ? "mnNRl" : "6mnNRl") ? 1 : 0;
+        (onset ? r.onfr : r.cofr) += begins_with_one_of(n, kFricatives) ? 1 : 0;
+        (onset ? r.onpl : r.copl) += begins_with_one_of(n, kPlosives) ? 1 : 0;
+        (onset ? r.onso : r.coso) += begins_with_one_of(n, onset ? kOnsetSonorants : kCodaSonorants) ? 1 : 0;
     }
     // Later rules win.
     r.nuctyp = 1;
-    if (begins_with_one_of(r.nu, "@=")) r.nuctyp = 0;
+    if (begins_with_one_of(r.nu, kSchwas)) r.nuctyp = 0;
     if (r.nu.size() >= 2 && r.nu[1] == ':') r.nuctyp = 2;
-    if (r.nu.size() >= 2 && std::strchr("UIY", r.nu[1])) r.nuctyp = 3;
-    r.hilo = begins_with_one_of(r.nu, "iIuUyY") ? 1 : 0;
+    if (r.nu.size() >= 2 && kSecondOfDiphthong.has(r.nu[1])) r.nuctyp = 3;
+    r.hilo = begins_with_one_of(r.nu, kHighVowels) ? 1 : 0;
 }
 
 // The boundary type: a "SetBorderType" setting, else the number after the
@@ -117,10 +131,12 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
             max_prom = std::max(max_prom, e.prominence);
             sound_features(e, sounds, r, sound_names);
             r.stress = (!e.label.empty() && (e.label[0] == '.' || e.label[0] == '-')) ? 0 : 1;
-            r.smax = has(e.label, 'M');
-            r.slate = has(e.label, 'L');
-            r.searly = has(e.label, 'E');
-            r.sslope = has(e.label, 'S');
+            for (char c : e.label) {
+                r.smax |= c == 'M';
+                r.slate |= c == 'L';
+                r.searly |= c == 'E';
+                r.sslope |= c == 'S';
+            }
             r.acce = is_full_syllable(r.Name) ? 1 : 0;
             r.pacce = prev_acce;
             prev_acce = r.acce;

@@ -1,6 +1,7 @@
 #include "preproc_rules.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "diag.h"
@@ -375,12 +376,63 @@ PreprocRuleSet::PreprocRuleSet(FILE* stream) {
         for (size_t c = 0; c < 256; ++c)
             if (first.test(c)) candidates[c].push_back(static_cast<uint32_t>(r));
     }
+    make_groups();
+}
+
+void PreprocRuleSet::make_groups() {
+    // Made at start-up, so cheaply. Rules share most of their needed sets:
+    // each distinct set splits the groups found so far into the characters
+    // in it and those outside.
+    std::vector<std::bitset<256>> distinct;
+    const auto index_of = [&distinct](const std::bitset<256>& s) {
+        size_t i = 0;
+        while (i < distinct.size() && distinct[i] != s) ++i;
+        return i;
+    };
+    for (const PreprocRule& rule : rules)
+        for (const std::bitset<256>& s : rule.needed_sets())
+            if (index_of(s) == distinct.size()) distinct.push_back(s);
+    std::array<uint32_t, 256> group_of{};  // all characters in group 0 at first
+    size_t groups = 1;
+    std::vector<uint32_t> split;
+    for (const std::bitset<256>& s : distinct) {
+        // New group of (old group, in the set), numbered on first sight.
+        split.assign(2 * groups, UINT32_MAX);
+        size_t next = 0;
+        for (size_t c = 0; c < 256; ++c) {
+            uint32_t& id = split[2 * group_of[c] + (s[c] ? 1 : 0)];
+            if (id == UINT32_MAX) id = static_cast<uint32_t>(next++);
+            group_of[c] = id;
+        }
+        groups = next;
+        if (groups > 64) return;
+    }
+    for (size_t c = 0; c < 256; ++c) group_bit[c] = uint64_t{1} << group_of[c];
+    std::vector<uint64_t> masks;
+    for (const std::bitset<256>& s : distinct) {
+        uint64_t g = 0;
+        for (size_t c = 0; c < 256; ++c)
+            if (s[c]) g |= group_bit[c];
+        masks.push_back(g);
+    }
+    for (PreprocRule& rule : rules) {
+        std::vector<uint64_t> needed_groups;
+        for (const std::bitset<256>& s : rule.needed_sets()) needed_groups.push_back(masks[index_of(s)]);
+        rule.set_needed_groups(std::move(needed_groups));
+    }
+    grouped = true;
 }
 
 std::string PreprocRuleSet::apply(const std::string& window, size_t offset) const {
     std::string result;
     if (offset > window.size()) return result;
-    if (offset < window.size()) {
+    if (offset < window.size() && grouped) {
+        uint64_t groups = 0;
+        const size_t end = token_end(window, offset);
+        for (size_t i = offset; i < end; ++i) groups |= group_bit[static_cast<unsigned char>(window[i])];
+        for (uint32_t r : candidates[static_cast<unsigned char>(window[offset])])
+            if (rules[r].may_match(groups) && rules[r].apply(window, offset, class_list, result)) return result;
+    } else if (offset < window.size()) {
         std::bitset<256> characters;
         const size_t end = token_end(window, offset);
         for (size_t i = offset; i < end; ++i) characters.set(static_cast<unsigned char>(window[i]));

@@ -2,6 +2,7 @@
 // decide which category a token of the input belongs to ("morvent.ppr").
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
@@ -107,11 +108,20 @@ public:
             if ((c & token_characters).none()) return false;
         return true;
     }
+    // The same test on character groups (see PreprocRuleSet): one bit per group.
+    bool may_match(uint64_t token_groups) const {
+        for (uint64_t g : needed_groups)
+            if ((g & token_groups) == 0) return false;
+        return true;
+    }
+    const std::vector<std::bitset<256>>& needed_sets() const { return needed; }
+    void set_needed_groups(std::vector<uint64_t> groups) { needed_groups = std::move(groups); }
 
 private:
     std::unique_ptr<RulePattern> pattern;  // none: the rule never matches
     std::string category_name;
     std::vector<std::bitset<256>> needed;
+    std::vector<uint64_t> needed_groups;
 };
 
 class PreprocRuleSet {
@@ -131,6 +141,12 @@ private:
     CharClassList class_list;
     // For every first character of a token, the rules that can match it, in order.
     std::vector<uint32_t> candidates[256];
+    // Characters that every rule's needed sets treat alike form one group;
+    // with at most 64 groups a token's characters fit in one word, and the
+    // rules' filter tests a word instead of a 256-bit set.
+    std::array<uint64_t, 256> group_bit{};
+    bool grouped = false;
+    void make_groups();
 };
 
 // The blank that ends the first word of text (leading blanks skipped), or npos.

@@ -1,5 +1,6 @@
 #include "preprocess.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -55,28 +56,28 @@ TokenReader::TokenReader(FromText, const std::string& input, std::string separat
     set_separators(separator_chars);
 }
 
-void TokenReader::set_context(const std::deque<std::string>& tokens) {
+void TokenReader::set_context(const std::string& tokens) {
     older.clear();
-    older_length = 0;
-    built.clear();
-    for (const std::string& t : tokens) {
-        older.push_back(t.size());
-        older_length += t.size() + 1;
-        built.append(t).push_back(' ');
+    size_t from = 0, blank;
+    while ((blank = tokens.find(' ', from)) != std::string::npos) {
+        older.push_back(blank - from);
+        from = blank + 1;
     }
+    older_length = from;
+    built.assign(tokens, 0, from);
 }
 
-std::deque<std::string> TokenReader::context(size_t count) const {
-    // Tokens hold no blanks: the window's older part splits at them.
-    std::deque<std::string> tokens;
+std::string TokenReader::context(size_t count) const {
+    // The window's older part is its tokens in order, each with its blank.
+    const size_t tokens = older.size() + (current_token.empty() ? 0 : 1);
+    size_t skipped = tokens > count ? tokens - count : 0;
     size_t from = 0;
-    for (size_t length : older) {
-        tokens.push_back(built.substr(from, length));
-        from += length + 1;
-    }
-    if (!current_token.empty()) tokens.push_back(current_token);
-    while (tokens.size() > count) tokens.pop_front();
-    return tokens;
+    auto length = older.begin();
+    for (; skipped > 0 && length != older.end(); --skipped, ++length) from += *length + 1;
+    std::string kept;
+    if (skipped == 0) kept.assign(built, from, older_length - from);
+    if (!current_token.empty() && skipped == 0) kept.append(current_token).push_back(' ');
+    return kept;
 }
 
 bool TokenReader::read_token(std::string& token) {
@@ -173,13 +174,17 @@ AbbreviationList::AbbreviationList(FILE* file) {
         if (tab == std::string::npos || tab == 0) continue;
         // The first line of a key counts.
         entries.emplace(line.substr(0, tab), line.substr(tab + 1));
+        longest_key = std::max(longest_key, tab);
     }
 }
 
 std::string AbbreviationList::expand(const std::string& token) const {
-    std::string key = token;
-    if (token.compare(0, 7, "street(") == 0 && token.size() > 7) key = token.substr(7, token.size() - 8);
-    auto found = entries.find(key);
+    if (token.compare(0, 7, "street(") == 0 && token.size() > 7) {
+        auto found = entries.find(token.substr(7, token.size() - 8));
+        return found == entries.end() ? token : found->second;
+    }
+    if (token.size() > longest_key) return token;
+    auto found = entries.find(token);
     return found == entries.end() ? token : found->second;
 }
 

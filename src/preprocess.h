@@ -44,7 +44,7 @@ public:
 
 private:
     std::unique_ptr<Preprocessor> impl;
-    std::deque<std::string> context;
+    std::string context;  // the last tokens of the line before, each with its blank
 };
 
 // The window of text the rules look at: older tokens, the current token and
@@ -73,9 +73,10 @@ public:
     bool advance(size_t& current);
     const std::string& window() const { return built; }
     // The older tokens that the rules see: those of an earlier line lead
-    // the window of the next one.
-    void set_context(const std::deque<std::string>& tokens);
-    std::deque<std::string> context(size_t count) const;
+    // the window of the next one. They are passed as one text, each token
+    // followed by a single blank (tokens hold no blanks).
+    void set_context(const std::string& tokens);
+    std::string context(size_t count) const;
 
 private:
     bool read_token(std::string& token);
@@ -112,6 +113,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::string> entries;
+    size_t longest_key = 0;  // a longer token is no key: not hashed
 };
 
 // Blank, TAB and LF (and CR, so CR LF files read like the others).

@@ -35,6 +35,12 @@ Variable* Varlist::find_or_add_constant(float value) {
     return &vars.back();
 }
 
+bool Varlist::is_constant(const Variable* v) const {
+    for (const Variable* c : constants)
+        if (c == v) return true;
+    return false;
+}
+
 int Varlist::set_value(const std::string& name, float value) {
     Variable* v = find(name);
     if (!v) return 0;
@@ -47,66 +53,203 @@ float Varlist::get_value(const std::string& name) {
     return v ? v->value : 0.0f;
 }
 
-float Factor::value() const {
-    float v = 0.0f;
-    if (var)
-        v = var->value;
-    else if (sub)
-        v = sub->value();
-    return v * static_cast<float>(sign);
-}
-
-float Term::value() const {
-    float a = first ? first->value() : 0.0f;
-    if (!second) return a;
-    float b = second->value();
-    if (op == 0) return a * b;
-    // A zero divisor must not put infinity or NaN into a duration.
-    if (b == 0.0f) {
-        log_printf("Tree: division by zero, value set to 0\n");
-        return 0.0f;
-    }
-    return a / b;
-}
-
 void Formula::find_single() {
     // One factor with sign 1 gives its variable's value as it is.
     const bool one_factor = !second && first && !first->second && first->first;
     single = one_factor && first->first->var && first->first->sign == 1 ? first->first->var : nullptr;
 }
 
-float Formula::compute() const {
-    float a = first ? first->value() : 0.0f;
-    if (!second) return a;
-    float b = second->value();
-    return op == 0 ? a + b : a - b;
+void TreeProgram::compile(const std::vector<std::unique_ptr<Condition>>& trees, const Varlist& vars) {
+    nodes.clear();
+    roots.clear();
+    ops.clear();
+    stack.assign(1, 0.0f);
+    for (const auto& t : trees) roots.push_back(t ? add_condition(t.get(), vars) : -1);
 }
 
-float Condition::evaluate() const {
-    const Condition* node = this;
-    while (node) {
-        if (node->comparison < 0) {
-            if (!node->action || !node->action->target) return 0.0f;
-            float v = node->action->formula ? node->action->formula->value() : 0.0f;
-            node->action->target->value = v;
-            if (debug_level > 1) log_printf("%s : %f\n\n", node->action->target->name.c_str(), v);
-            return v;
+int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
+    if (!c) return -1;
+    const int at = static_cast<int>(nodes.size());
+    nodes.emplace_back();
+    Node n;
+    n.comparison = c->comparison;
+    if (c->comparison < 0) {
+        if (c->action) {
+            n.target = c->action->target;
+            n.operand = add_formula(c->action->formula.get(), vars);
         }
-        float v = node->var ? node->var->value : 0.0f;
-        float f = node->formula ? node->formula->value() : 0.0f;
-        bool holds = false;
-        switch (node->comparison) {
-            case 0: holds = v == f; break;
-            case 1: holds = v != f; break;
-            case 2: holds = v < f; break;
-            default: holds = v > f; break;
-        }
-        if (debug_level > 1)
-            log_printf("%s (%f) %c %f ?\n", node->var ? node->var->name.c_str() : "", v,
-                       "=|<>"[node->comparison], f);
-        node = holds ? node->yes.get() : node->no.get();
+    } else {
+        n.var = c->var;
+        n.tested = c->var ? &c->var->value : &zero;
+        n.operand = add_formula(c->formula.get(), vars);
+        // The yes branch follows its condition, as the file has it.
+        n.yes = add_condition(c->yes.get(), vars);
+        n.no = add_condition(c->no.get(), vars);
     }
-    return 0.0f;
+    nodes[static_cast<size_t>(at)] = n;
+    return at;
+}
+
+namespace {
+
+// The variable a part reads as it is, or null.
+const Variable* plain_factor(const Factor* f) { return f && f->var && f->sign == 1 ? f->var : nullptr; }
+const Variable* plain_term(const Term* t) { return t && !t->second ? plain_factor(t->first.get()) : nullptr; }
+
+}  // namespace
+
+TreeProgram::Operand TreeProgram::add_formula(const Formula* f, const Varlist& vars) {
+    Operand o;
+    const Variable* one = f ? f->single : nullptr;
+    const Variable* x = nullptr;
+    const Variable* y = nullptr;
+    if (f && !f->single) {
+        const Term* t = f->first.get();
+        if (!f->second && t && t->second) {
+            x = plain_factor(t->first.get());
+            y = plain_factor(t->second.get());
+            o.arith = t->op == 0 ? Multiply : Divide;
+        } else if (f->second) {
+            x = plain_term(t);
+            y = plain_term(f->second.get());
+            o.arith = f->op == 0 ? Add : Subtract;
+        }
+    }
+    if (!f) {
+        o.kind = Operand::Constant;
+    } else if (one && vars.is_constant(one)) {
+        o.kind = Operand::Constant;
+        o.constant = one->value;
+    } else if (one) {
+        o.kind = Operand::Read;
+        o.a = &one->value;
+    } else if (x && y) {
+        o.kind = Operand::Binary;
+        o.a = &x->value;
+        o.b = &y->value;
+    } else {
+        o.kind = Operand::Program;
+        o.begin = static_cast<unsigned>(ops.size());
+        emit_formula(f, 0);
+        o.end = static_cast<unsigned>(ops.size());
+    }
+    return o;
+}
+
+// Each part leaves its value on the stack above depth; an absent part reads 0.
+void TreeProgram::emit_formula(const Formula* f, size_t depth) {
+    if (f->single) {
+        push(&f->single->value, depth);
+        return;
+    }
+    if (f->first)
+        emit_term(f->first.get(), depth);
+    else
+        push(&zero, depth);
+    if (!f->second) return;
+    emit_term(f->second.get(), depth + 1);
+    ops.push_back({Op::Apply, f->op == 0 ? Add : Subtract, nullptr, 0.0f});
+}
+
+void TreeProgram::emit_term(const Term* t, size_t depth) {
+    if (t->first)
+        emit_factor(t->first.get(), depth);
+    else
+        push(&zero, depth);
+    if (!t->second) return;
+    emit_factor(t->second.get(), depth + 1);
+    ops.push_back({Op::Apply, t->op == 0 ? Multiply : Divide, nullptr, 0.0f});
+}
+
+void TreeProgram::emit_factor(const Factor* f, size_t depth) {
+    if (f->var)
+        push(&f->var->value, depth);
+    else if (f->sub)
+        emit_formula(f->sub.get(), depth);
+    else
+        push(&zero, depth);
+    // Times 1 changes no value a tree can compute, so only a minus is applied.
+    if (f->sign != 1) ops.push_back({Op::Scale, Add, nullptr, static_cast<float>(f->sign)});
+}
+
+void TreeProgram::push(const float* value, size_t depth) {
+    ops.push_back({Op::Push, Add, value, 0.0f});
+    if (stack.size() < depth + 1) stack.resize(depth + 1);
+}
+
+namespace {
+
+float apply(unsigned char arith, float a, float b) {
+    switch (arith) {
+        case 0: return a + b;
+        case 1: return a - b;
+        case 2: return a * b;
+        default:
+            // A zero divisor must not put infinity or NaN into a duration.
+            if (b == 0.0f) {
+                log_printf("Tree: division by zero, value set to 0\n");
+                return 0.0f;
+            }
+            return a / b;
+    }
+}
+
+}  // namespace
+
+inline float TreeProgram::value(const Operand& o) {
+    switch (o.kind) {
+        case Operand::Constant: return o.constant;
+        case Operand::Read: return *o.a;
+        case Operand::Binary: return apply(o.arith, *o.a, *o.b);
+        default: return run_program(o);
+    }
+}
+
+float TreeProgram::run_program(const Operand& o) {
+    float* const slot = stack.data();
+    size_t top = 0;  // slots in use
+    for (unsigned i = o.begin; i < o.end; ++i) {
+        const Op& op = ops[i];
+        switch (op.kind) {
+            case Op::Push: slot[top++] = *op.value; break;
+            case Op::Scale: slot[top - 1] = slot[top - 1] * op.factor; break;
+            case Op::Apply:
+                --top;
+                slot[top - 1] = apply(op.arith, slot[top - 1], slot[top]);
+                break;
+        }
+    }
+    return slot[0];
+}
+
+void TreeProgram::run() {
+    const bool trace = debug_level > 1;
+    for (int root : roots) {
+        int at = root;
+        while (at >= 0) {
+            const Node& n = nodes[static_cast<size_t>(at)];
+            if (n.comparison < 0) {
+                if (!n.target) break;
+                const float v = value(n.operand);
+                n.target->value = v;
+                if (trace) log_printf("%s : %f\n\n", n.target->name.c_str(), v);
+                break;
+            }
+            const float v = *n.tested;
+            // Most conditions compare with a number.
+            const float f = n.operand.kind == Operand::Constant ? n.operand.constant : value(n.operand);
+            bool holds;
+            switch (n.comparison) {
+                case 0: holds = v == f; break;
+                case 1: holds = v != f; break;
+                case 2: holds = v < f; break;
+                default: holds = v > f; break;
+            }
+            if (trace)
+                log_printf("%s (%f) %c %f ?\n", n.var ? n.var->name.c_str() : "", v, "=|<>"[n.comparison], f);
+            at = holds ? n.yes : n.no;
+        }
+    }
 }
 
 namespace {
@@ -161,7 +304,9 @@ Tree::~Tree() = default;
 
 void Tree::bind_io() {
     inputs.clear();
-    for (const InputField& in : kInputs) inputs.push_back(vars->find(in.name));
+    for (const InputField& in : kInputs)
+        if (Variable* v = vars->find(in.name)) inputs.push_back({in.field, v});
+    program.compile(roots, *vars);
     out_syldur = vars->find("syldur");
     out_delay = vars->find("delay");
     out_amplitude = vars->find("amplitude");
@@ -172,8 +317,7 @@ void Tree::bind_io() {
 ProsValues Tree::evaluate_record(const DBSyll& record) {
     ProsValues out;
     if (!vars) return out;
-    for (size_t i = 0; i < inputs.size(); ++i)
-        if (inputs[i]) inputs[i]->value = static_cast<float>(record.*(kInputs[i].field));
+    for (const Input& in : inputs) in.var->value = static_cast<float>(record.*(in.field));
     evaluate_all();
     auto value = [](const Variable* v) { return v ? v->value : 0.0f; };
     out.syldur = value(out_syldur);
@@ -187,8 +331,7 @@ ProsValues Tree::evaluate_record(const DBSyll& record) {
 }
 
 int Tree::evaluate_all() {
-    for (const auto& root : roots)
-        if (root) root->evaluate();
+    if (vars) program.run();
     return static_cast<int>(roots.size());
 }
 

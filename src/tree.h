@@ -30,6 +30,8 @@ public:
     int set_value(const std::string& name, float value);
     float get_value(const std::string& name);
     size_t size() const { return vars.size(); }
+    // A numeric literal: no tree assigns it.
+    bool is_constant(const Variable* v) const;
 
 private:
     std::deque<Variable> vars;
@@ -39,17 +41,17 @@ private:
 
 struct Formula;
 
+// The parse tree of the formula language. Tree runs it compiled (see
+// TreeProgram), so these only hold what the file said.
 struct Factor {
     Variable* var = nullptr;  // not owned
     std::unique_ptr<Formula> sub;
     int sign = 1;
-    float value() const;
 };
 
 struct Term {
     std::unique_ptr<Factor> first, second;
     int op = 0;  // 0 multiply, 1 divide
-    float value() const;
 };
 
 struct Formula {
@@ -58,11 +60,7 @@ struct Formula {
     // The variable a formula of one plain operand reads (most conditions
     // compare with a constant), or null; set once the formula is complete.
     const Variable* single = nullptr;
-    float value() const { return single ? single->value : compute(); }
     void find_single();
-
-private:
-    float compute() const;
 };
 
 struct Action {
@@ -76,8 +74,60 @@ struct Condition {
     int comparison = -1;  // 0 '=', 1 '|' (not equal), 2 '<', 3 '>', -1 leaf
     std::unique_ptr<Condition> yes, no;
     std::unique_ptr<Action> action;
-    // Walks the tree from this node and runs the action of the leaf reached.
-    float evaluate() const;
+};
+
+// The trees of a set laid out flat for evaluation: every condition and leaf
+// one node in an array, every formula of more than one operand a short
+// postfix program. It computes the same float operations in the same order
+// as the formulas are written, only without walking pointers and virtual
+// structure per record.
+class TreeProgram {
+public:
+    void compile(const std::vector<std::unique_ptr<Condition>>& roots, const Varlist& vars);
+    // Runs every tree in file order.
+    void run();
+
+private:
+    enum Arith : unsigned char { Add, Subtract, Multiply, Divide };
+    struct Op {
+        enum Kind : unsigned char { Push, Scale, Apply } kind;
+        Arith arith;         // Apply: on the two values on top
+        const float* value;  // Push
+        float factor;        // Scale: a factor's sign
+    };
+    // A formula: a constant, one variable, two operands of one operator,
+    // or anything else as ops[begin, end).
+    struct Operand {
+        enum Kind : unsigned char { Constant, Read, Binary, Program } kind = Constant;
+        Arith arith = Add;
+        float constant = 0.0f;
+        const float* a = nullptr;
+        const float* b = nullptr;
+        unsigned begin = 0, end = 0;
+    };
+    struct Node {
+        int comparison = -1;               // as Condition::comparison; -1 a leaf
+        const Variable* var = nullptr;     // tested variable (null: reads 0)
+        const float* tested = nullptr;     // its value, or a 0
+        Variable* target = nullptr;        // a leaf's assigned variable (null: nothing runs)
+        Operand operand;
+        int yes = -1, no = -1;             // node indices; -1 ends the walk
+    };
+
+    int add_condition(const Condition* c, const Varlist& vars);
+    Operand add_formula(const Formula* f, const Varlist& vars);
+    void emit_formula(const Formula* f, size_t depth);
+    void emit_term(const Term* t, size_t depth);
+    void emit_factor(const Factor* f, size_t depth);
+    void push(const float* value, size_t depth);
+    float value(const Operand& o);
+    float run_program(const Operand& o);
+
+    std::vector<Node> nodes;
+    std::vector<int> roots;  // -1 for a tree the parser left empty
+    std::vector<Op> ops;
+    std::vector<float> stack;  // as deep as the deepest formula needs
+    float zero = 0.0f;         // what absent parts read
 };
 
 // The five outputs a tree set computes for one record.
@@ -115,9 +165,14 @@ private:
 
     std::unique_ptr<Varlist> vars;
     std::vector<std::unique_ptr<Condition>> roots;
+    TreeProgram program;
     int errors = 0;
-    // Cached inputs (null where the set has no such variable) and outputs.
-    std::vector<Variable*> inputs;
+    // The record fields the set reads, with their variables, and the outputs.
+    struct Input {
+        int DBSyll::*field;
+        Variable* var;
+    };
+    std::vector<Input> inputs;
     Variable* out_syldur = nullptr;
     Variable* out_delay = nullptr;
     Variable* out_amplitude = nullptr;

@@ -1,5 +1,6 @@
 #include "vv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -145,7 +146,7 @@ std::optional<std::string> VV::find_key(const ListText& list, const std::string&
                                         bool skip_dotted) {
     if (word.empty()) return std::nullopt;
     const std::string& text = list.text;
-    if (word.find_first_of(" \n") != std::string::npos) {
+    if (word.find(' ') != std::string::npos || word.find('\n') != std::string::npos) {
         // A word with a blank or a line end is searched for in the text.
         const std::string key = word + ' ';
         for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + 1)) {
@@ -158,13 +159,17 @@ std::optional<std::string> VV::find_key(const ListText& list, const std::string&
         for (size_t line = 0; line < text.size();) {
             size_t end = line;
             while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
-            if (end < text.size() && text[end] == ' ') list.lines_by_key[text.substr(line, end - line)].push_back(line);
+            if (end < text.size() && text[end] == ' ') {
+                list.lines_by_key[text.substr(line, end - line)].push_back(line);
+                list.longest_key = std::max(list.longest_key, end - line);
+            }
             const size_t next = text.find('\n', end);
             if (next == std::string::npos) break;
             line = next + 1;
         }
         list.indexed = true;
     }
+    if (word.size() > list.longest_key) return std::nullopt;
     const auto found = list.lines_by_key.find(word);
     if (found == list.lines_by_key.end()) return std::nullopt;
     for (size_t line : found->second)

@@ -77,9 +77,12 @@ private:
         // every change of the text.
         mutable std::unordered_map<std::string, std::vector<size_t>> lines_by_key;
         mutable bool indexed = false;
+        // The longest of those keys: a longer word is no key, unhashed.
+        mutable size_t longest_key = 0;
         void changed() {
             lines_by_key.clear();
             indexed = false;
+            longest_key = 0;
         }
     };
     static int load_list(const std::string& path, ListText& list, const char* name);

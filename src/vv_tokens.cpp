@@ -54,10 +54,11 @@ struct CharSets {
     }
 };
 
-const CharSets& sets() {
-    static const CharSets s;
-    return s;
-}
+// Made at start-up rather than on first use: the sets are asked for every
+// character, and a guarded local would be checked on every call.
+const CharSets kCharSets;
+
+const CharSets& sets() { return kCharSets; }
 
 inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
 bool is_pass_letter(char c) { return sets().letter[uc(c)]; }
@@ -118,11 +119,14 @@ constexpr size_t kLinePiece = 4095;
 bool read_line_piece(FILE* in, std::string& line) {
     line.clear();
     int c;
-    while ((c = std::fgetc(in)) != EOF) {
+    // The stream's lock is taken once per piece, not once per character.
+    flockfile(in);
+    while ((c = getc_unlocked(in)) != EOF) {
         line += static_cast<char>(c);
         if (c == '\n') break;
         if (line.size() >= kLinePiece && (c == ' ' || c == '\t' || line.size() >= 2 * kLinePiece)) break;
     }
+    funlockfile(in);
     return !line.empty();
 }
 

@@ -60,6 +60,42 @@ TEST(DurationModel, StretchFactorSearch) {
     EXPECT_EQ(Duration_Model::elasticity({}, 3, 300.0f), 0.0f);
 }
 
+// The search as first written: all three candidates of every step tried.
+float plain_stretch_search(const std::vector<D_Sound>& list, float target) {
+    float k = 0.0f, step = 1.0f;
+    while (step > 0.01f) {
+        const float candidates[3] = {k, k - step, k + step};
+        float best = k, best_error = 1e10f;
+        for (float c : candidates) {
+            float d = Duration_Model::sum_of_durations(list, c) - target;
+            if (d * d < best_error) {
+                best_error = d * d;
+                best = c;
+            }
+        }
+        if (best == k) step *= 0.25f;
+        k = best;
+    }
+    return k;
+}
+
+// Skipping the neighbour on the far side of the target, and reusing errors
+// met before, must not move k anywhere the full search would not.
+TEST(DurationModel, StretchSearchMatchesTheFullSearch) {
+    const std::vector<std::vector<D_Sound>> lists = {
+        {{"a", std::log(100.0f), 0.4f}, {"n", std::log(50.0f), 0.3f}},
+        {{"a:", std::log(140.0f), 0.25f}},
+        {{"t", std::log(60.0f), 0.0f}, {"s", std::log(80.0f), 0.9f}, {"@", std::log(40.0f), 0.5f}},
+        {{"n", std::log(50.0f), 0.0f}},                                   // nothing stretches
+        {{"a", std::log(100.0f), 0.4f}, {"x", std::log(70.0f), -0.6f}},   // a falling part
+    };
+    for (size_t l = 0; l < lists.size(); ++l)
+        for (float target = 1.0f; target < 3000.0f; target *= 1.07f) {
+            const float want = plain_stretch_search(lists[l], target);
+            EXPECT_EQ(Duration_Model::elasticity(lists[l], 1, target), want) << "list " << l << " target " << target;
+        }
+}
+
 TEST(DurationModel, ReadsTheFileAndLongNames) {
     Voice v(kSounds);
     ASSERT_TRUE(v.model->loaded());

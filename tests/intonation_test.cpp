@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -241,6 +242,23 @@ TEST(Intonation, SungNotesAndOctaves) {
     EXPECT_FLOAT_EQ(high[1], 554.0f);
     sing("{SetOctave:c");
     EXPECT_FLOAT_EQ(octave_factor, 0.5f);
+}
+
+// More angles than the cache has slots, so slots are shared and taken over;
+// asked again in another order, each must still give its own cosine.
+TEST(Intonation, CosineCacheGivesEachAngleItsOwnCosine) {
+    CosineCache cache;
+    std::vector<float> angles;
+    for (int i = -6000; i <= 6000; ++i) angles.push_back(static_cast<float>(i) * 0.00025f);
+    angles.push_back(std::nextafter(0.5f, 1.0f));
+    angles.push_back(0.5f);
+    angles.push_back(-0.0f);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < angles.size(); ++k) {
+            const float a = pass == 0 ? angles[k] : angles[angles.size() - 1 - k];
+            const double want = std::cos(static_cast<double>(a)), got = cache.cosine(a);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << a;
+        }
 }
 
 TEST(Intensity, LevelsFallOverTheSentence) {

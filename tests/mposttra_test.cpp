@@ -154,3 +154,15 @@ TEST(WordModuleTest, WordClassNumbers) {
     EXPECT_EQ(word_class_number("NO"), 27);
     EXPECT_EQ(word_class_number(nullptr), 27);
 }
+
+TEST(WordModuleTest, ASentenceStartsFromNothingOfTheOneBefore) {
+    // The word list is reused from sentence to sentence: a longer sentence
+    // with a boundary threshold and a marker first must leave no trace.
+    const V statement = {"'de:6| ART LEXDer", "'man| NOM LEXMann", "'kOmt| VRB LEXkommt", "."};
+    const Result alone = run(statement);
+    run({"{BoundaryStrength:9}", "{WordProminence:3}", "'a:|b@nt|Es|s=n| NOM LEXAbendessen", "'kOmt| VRB LEXkommt",
+         ";", "'pUNkt| NAM LEXPunkt## ##", "'de:6| ART LEXder", "'man| NOM LEXMann", "?"});
+    const Result after = run(statement);
+    EXPECT_EQ(after.entries, alone.entries);
+    EXPECT_EQ(after.text, alone.text);
+}

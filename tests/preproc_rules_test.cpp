@@ -224,3 +224,32 @@ TEST(PreprocRules, ShippedRulesReadGermanTokens) {
 }
 
 }  // namespace
+
+TEST(PreprocRules, RuleFilterHoldsForFewAndManyCharacterGroups) {
+    // Character k of 0x80..0xFF is in class i when bit i of k+1 is set: every
+    // character differs from every other, 2^bits groups. Up to 64 groups the
+    // filter works on group words, beyond on character sets; both must let
+    // through exactly the rules that can match.
+    for (int bits : {5, 7}) {
+        const std::string keys = "ABCDEFGH";
+        std::string classes;
+        for (int i = 0; i < bits; ++i) {
+            classes += keys[static_cast<size_t>(i)];
+            classes += " : ";
+            for (int k = 0; k + 1 < (1 << bits); ++k)
+                if ((k + 1) >> i & 1) classes += static_cast<char>(0x80 + k);
+            classes += '\n';
+        }
+        std::string rules;
+        for (int i = 0; i < bits; ++i) rules += std::string(1, keys[static_cast<size_t>(i)]) + " AS c" + keys[static_cast<size_t>(i)] + "\n";
+        auto set = rule_set(rules, classes.c_str());
+        for (int k = 0; k + 1 < (1 << bits); ++k) {
+            int first = 0;
+            while (!((k + 1) >> first & 1)) ++first;
+            const std::string token(1, static_cast<char>(0x80 + k));
+            EXPECT_EQ(apply(*set, "", token + " "), "c" + std::string(1, keys[static_cast<size_t>(first)]) + "(" + token + ")")
+                << bits << " bits, character " << k;
+        }
+        EXPECT_EQ(apply(*set, "", "z "), "z") << bits << " bits";
+    }
+}

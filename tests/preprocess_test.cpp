@@ -64,6 +64,35 @@ TEST(TokenReader, WindowsHoldOlderCurrentAndLookAheadTokens) {
     EXPECT_TRUE(windows_of(" \n\t ").empty());
 }
 
+TEST(TokenReader, ALinesLastTokensLeadTheNextLinesWindow) {
+    struct Case {
+        const char* line;
+        size_t count;
+        const char* context;  // what the next line's window begins with
+        const char* after;    // the last three tokens once that line "f g" is read
+    } cases[] = {
+        {"a b c d e", 3, "c d e ", "e f g "}, {"a b c d e", 8, "a b c d e ", "e f g "},
+        {"a b", 2, "a b ", "b f g "},         {"a", 8, "a ", "a f g "},
+        {"a b c", 0, "", "f g "},             {"", 8, "", "f g "},
+    };
+    for (const Case& c : cases) {
+        TokenReader line(TokenReader::FromText{}, c.line);
+        size_t offset = 0;
+        while (line.advance(offset)) {
+        }
+        EXPECT_EQ(line.context(c.count), c.context) << c.line << " / " << c.count;
+
+        TokenReader next(TokenReader::FromText{}, "f g");
+        next.set_context(line.context(c.count));
+        ASSERT_TRUE(next.advance(offset));
+        EXPECT_EQ(next.window(), std::string(c.context) + "f g ") << c.line;
+        EXPECT_EQ(offset, std::string(c.context).size()) << c.line;
+        while (next.advance(offset)) {
+        }
+        EXPECT_EQ(next.context(3), c.after) << c.line;
+    }
+}
+
 TEST(TokenReader, ReadsAllBytesAsText) {
     // \xFF is the letter y with diaeresis, not the end of the input; CR and
     // NUL separate tokens.

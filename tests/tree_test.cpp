@@ -46,6 +46,10 @@ TEST(TreeLanguage, GrammarAndValues) {
         {"syldur : 10 - 4 ;", 6.0f},
         {"syldur : - 3 * 2 ;", -6.0f},
         {"syldur : 9 / 3 ;", 3.0f},
+        {"syldur : ( 1 + ( 2 * ( 3 - - 1 ) ) ) - 4 ;", 5.0f},             // nesting deeper than two
+        {"syldur : ( 6 / ( sonr - 3 ) ) + 2 ;", 2.0f},                    // a zero divisor inside a formula
+        {"sonr = ( 1 + 2 ) ? syldur : 1 ; syldur : 2 ;", 1.0f},           // compared with a formula
+        {"x : 3 ; sonr = x ? syldur : 1 ; syldur : 2 ;", 1.0f},           // compared with a variable
         {"syldur : sonr * 10 ;", 30.0f},                                   // input variable
         {"syldur : nothing + 7 ;", 7.0f},                                  // never assigned: 0
         {"x : 4 ; syldur : x * x ;", 16.0f},                               // trees run in file order

@@ -66,9 +66,12 @@ TEST_F(ListFixture, LongExpansionsAreCut) {
 TEST_F(ListFixture, ListsCanBeReplacedAtRunTime) {
     VV vv(dir.path().c_str());
     EXPECT_EQ(vv.expand_unit("km").value_or("<none>"), "Kilometer");  // looked up before the change
-    dir.write("other.ehe", "mi Meilen\n");
+    // A key longer than any of the old list's is found too.
+    dir.write("other.ehe", "mi Meilen\nLj Lichtjahre\nparsec Parsec\n");
     EXPECT_EQ(vv.set_unit_list(dir.file("other.ehe").c_str()), 1);
     EXPECT_EQ(vv.expand_unit("mi").value_or("<none>"), "Meilen");
+    EXPECT_EQ(vv.expand_unit("parsec").value_or("<none>"), "Parsec");
+    EXPECT_FALSE(vv.expand_unit("parsecs").has_value());
     EXPECT_FALSE(vv.expand_unit("km").has_value());
 
     EXPECT_EQ(vv.set_unit_list(dir.file("missing.ehe").c_str()), -1);
