@@ -59,9 +59,23 @@ bool has_spelled_umlaut(const std::string& word) {
     return false;
 }
 
-bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L, TLexem& W) {
+// Most rules tried (on the parts of a decomposition above all) name a base
+// form the lexicon lacks; without an umlaut that the retry could take away,
+// such a rule fails before any lexeme is made.
+bool base_form_missing(const std::string& stem, const LexiconAccess& lexicon) {
+    return !lexicon.MayKnow(stem) && !has_umlaut_before_last(stem) &&
+           !(has_spelled_umlaut(stem) && lexicon.Email());
+}
+
+// W is made when the first rule gets as far as a look-up.
+bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L,
+              std::optional<TLexem>& made) {
     const std::string& word = L.Chars();
     const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
+    // The trace shows every look-up.
+    if (!trace_open && base_form_missing(stem, lexicon)) return false;
+    if (!made) made.emplace();
+    TLexem& W = *made;
     // A look-up reads only the letters and sets all else it finds, and a
     // rule that succeeds sets the rest: of L, W needs only the annotation.
     if (W.Annotation() != L.Annotation()) W.Copy(L);
@@ -95,7 +109,7 @@ bool try_variant(TLexem& variant, const LexiconAccess& lexicon, TLexem& L) {
 // The first rule with exactly this ending (reversed, as rules hold it) and
 // class that finds a base form.
 bool try_ending(const TFlexion& flexion, const LexiconAccess& lexicon, const TLexem& L, const std::string& ending,
-                int wcl, TLexem& W) {
+                int wcl, std::optional<TLexem>& W) {
     const unsigned char last = static_cast<unsigned char>(ending[0]);
     const int count = flexion.Entries(last);
     const TFlexion::TRule* group = flexion.Group(last);
@@ -118,23 +132,22 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
     const unsigned char last = static_cast<unsigned char>(word.back());
     const int count = flexion.Entries(last);
     const TFlexion::TRule* group = flexion.Group(last);
-    // Made when a rule fits: most words fit none.
+    // Made when a rule gets as far as a look-up: most words get none.
     std::optional<TLexem> W;
     std::optional<TLexem> respelled;  // the first base form found with \xDF read as ss
     for (int i = 0; i < count; ++i) {
         const TFlexion::TRule& rule = group[i];
         bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
         if (!class_fits || !L.EndsWith(rule.ending)) continue;
-        if (!W) W.emplace();
-        if (try_rule(rule, lexicon, L, *W)) {
+        if (try_rule(rule, lexicon, L, W)) {
             // A past ending in t ("kos|tet" of kosen) yields to the far more
             // frequent present of a verb whose stem ends in t ("kost|et" of
             // kosten, "arbeit|et").
-            TLexem present;
+            std::optional<TLexem> present;
             const std::string& e = rule.ending;  // reversed: "tet" is stored "tet", "test" "tset"
             if (rule.wcl == VRB && e.size() >= 3 && e[e.size() - 1] == 't' && e[e.size() - 2] == 'e' &&
                 try_ending(flexion, lexicon, L, e.substr(0, e.size() - 1), rule.wcl, present))
-                W->Copy(present);
+                W->Copy(*present);
             if (sz_read_as_ss(word, *W)) {
                 if (!respelled) respelled.emplace(*W);
                 continue;

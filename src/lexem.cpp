@@ -47,9 +47,16 @@ const char* const kOnsetSeconds[26] = {
 
 struct OnsetTable {
     bool allowed[26][26] = {};
+    // The upper-case letter of every byte as 0 to 25, -1 for the rest, so
+    // the check of every part tried in a decomposition folds by table.
+    signed char letter[256];
     OnsetTable() {
         for (int f = 0; f < 26; ++f)
             for (const char* s = kOnsetSeconds[f]; *s; ++s) allowed[f][*s - 'A'] = true;
+        for (int c = 0; c < 256; ++c) {
+            const unsigned char u = to_upper_char(static_cast<unsigned char>(c));
+            letter[c] = static_cast<signed char>(u >= 'A' && u <= 'Z' ? u - 'A' : -1);
+        }
     }
 };
 
@@ -194,10 +201,11 @@ bool TLexem::ConsistsOf(const std::string& set) const {
 bool TLexem::HasPronounceableOnset() const {
     if (chars.size() <= 1) return false;
     if (static_cast<unsigned char>(chars[0]) == 0xDF) return false;
-    unsigned char a = to_upper_char(static_cast<unsigned char>(chars[0]));
-    unsigned char b = to_upper_char(static_cast<unsigned char>(chars[1]));
-    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return true;
-    return onset_table().allowed[a - 'A'][b - 'A'];
+    const OnsetTable& table = onset_table();
+    const int a = table.letter[static_cast<unsigned char>(chars[0])];
+    const int b = table.letter[static_cast<unsigned char>(chars[1])];
+    if (a < 0 || b < 0) return true;
+    return table.allowed[a][b];
 }
 
 bool TLexem::EndsWith(const std::string& ending) const {

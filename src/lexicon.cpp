@@ -64,6 +64,7 @@ TLexicon::TLexicon(const char* data_path)
     access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
     access.email = [this] { return email; };
     access.lookup_flag = [this] { return lookup_flag; };
+    access.may_know = [this](const std::string& w) { return main_lexicon.HasKey(w); };
     KELVARA_TRACE << "Lexicon initialized\n";
 }
 

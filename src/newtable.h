@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Limits of the lexicon format.
@@ -50,6 +51,8 @@ public:
     // The exact record where there is one, else the first with the key: one
     // search for what Lexsearch(word, true), then Lexsearch(word, false) find.
     int Find(const std::string& word) const;
+    // True when some record has the word's search key (Find finds a record).
+    bool HasKey(const std::string& word) const { return size >= 0 && first_with_key(word) >= 0; }
     // Record i, 0 <= i < Words(); valid until the next fetch on this table.
     const TRecord& operator[](int i);
     int Words() const { return wordcount > 0 ? wordcount - 1 : 0; }
@@ -80,9 +83,13 @@ private:
     std::vector<uint64_t> key_filter;
     unsigned filter_bits = 0;
     void build_key_index();
-    int find_key(const std::string& key) const;
-    int first_with_key(const std::string& key) const;
-    int as_written(const std::string& word, const std::string& key, int first) const;
+    bool may_hold(uint32_t hash) const;
+    int find_key(std::string_view key, uint32_t hash) const;
+    // The search key of the word, in search_key, with its hash.
+    std::string_view fold_key(const std::string& word, uint32_t& hash) const;
+    std::string_view stored_key(int i) const;
+    int first_with_key(const std::string& word) const;
+    int as_written(const std::string& word, int first) const;
     mutable std::string search_key;  // reused, so a look-up allocates nothing
     int32_t size = -1;
     int32_t wordcount = -1;

@@ -69,11 +69,14 @@ public:
         a.literally = [this](TLexem& l, TWordClass c) { return Literally(l, c); };
         a.as_prefix = [](TLexem& l) { return Prefix(l); };
         a.email = [this] { return email; };
+        if (answers_may_know) a.may_know = [this](const std::string& w) { return Find(w) != nullptr; };
         return a;
     }
 
     int email = 1;
     long lookups = 0;
+    // Also tell the rules which words have no entry, as the front end does.
+    bool answers_may_know = false;
 
 private:
     const Entry* Find(const std::string& w) const {
