@@ -333,6 +333,10 @@ bool TFlexion::LoadImage(const std::string& image) {
     for (int g = 0; g < kFlexionGroups; ++g) {
         first_rule[g] = first;
         cnt_rules[g] = counts[g];
+        head_rules[g].clear();
+        word_rules[g].clear();
+        for (int i = first; i < first + counts[g]; ++i)
+            (rules[static_cast<size_t>(i)].wcl == KMP ? head_rules : word_rules)[g].push_back(i);
         first += counts[g];
     }
     return true;
@@ -395,6 +399,13 @@ int TFlexion::Entries(unsigned char ch) const {
 const TFlexion::TRule* TFlexion::Group(unsigned char ch) const {
     const int g = flexion_group(ch);
     return g < 0 || cnt_rules[g] == 0 ? nullptr : &rules[static_cast<size_t>(first_rule[g])];
+}
+
+const std::vector<int>& TFlexion::Candidates(unsigned char ch, bool compound_head) const {
+    static const std::vector<int> none;
+    const int g = flexion_group(ch);
+    if (g < 0) return none;
+    return compound_head ? head_rules[g] : word_rules[g];
 }
 
 const TFlexion::TRule& TFlexion::operator()(unsigned char ch, int i) const {

@@ -79,6 +79,11 @@ public:
     const TRule& operator()(unsigned char ch, int i) const;
     // The Entries(ch) rules of the group of ch, one after another.
     const TRule* Group(unsigned char ch) const;
+    // The rules of the group of ch that an inflected form tries, in their
+    // order, as indices for Rule(): the compound-head rules, or those of
+    // every other class.
+    const std::vector<int>& Candidates(unsigned char ch, bool compound_head) const;
+    const TRule& Rule(int index) const { return rules[static_cast<size_t>(index)]; }
     int RuleCount() const { return static_cast<int>(rules.size()); }
     // True when the constructor compiled the text form (written to disk or
     // kept in memory).
@@ -103,6 +108,7 @@ private:
     bool ReadRule(const std::vector<std::string>& fields, int block_wcl, const std::string& path, TRule& rule);
 
     std::vector<TRule> rules;  // sorted; each group contiguous
+    std::vector<int> head_rules[kFlexionGroups], word_rules[kFlexionGroups];
     int first_rule[kFlexionGroups] = {};
     int cnt_rules[kFlexionGroups] = {};  // stored as int16 in the compiled form
     int line_count = 0;  // line of the text form being read, for messages

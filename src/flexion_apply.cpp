@@ -130,15 +130,18 @@ bool sz_read_as_ss(const std::string& word, const TLexem& found) {
 bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
-    const int count = flexion.Entries(last);
+    // The two classes the callers ask for have their rules listed; any other
+    // class is picked from the whole group.
+    const bool listed = c == WCL_ANY || c == KMP;
+    const std::vector<int>& candidates = flexion.Candidates(last, c == KMP);
+    const int count = listed ? static_cast<int>(candidates.size()) : flexion.Entries(last);
     const TFlexion::TRule* group = flexion.Group(last);
     // Made when a rule gets as far as a look-up: most words get none.
     std::optional<TLexem> W;
     std::optional<TLexem> respelled;  // the first base form found with \xDF read as ss
     for (int i = 0; i < count; ++i) {
-        const TFlexion::TRule& rule = group[i];
-        bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
-        if (!class_fits || !L.EndsWith(rule.ending)) continue;
+        const TFlexion::TRule& rule = listed ? flexion.Rule(candidates[static_cast<size_t>(i)]) : group[i];
+        if ((!listed && rule.wcl != c) || !L.EndsWith(rule.ending)) continue;
         if (try_rule(rule, lexicon, L, W)) {
             // A past ending in t ("kos|tet" of kosen) yields to the far more
             // frequent present of a verb whose stem ends in t ("kost|et" of

@@ -208,13 +208,6 @@ bool TLexem::HasPronounceableOnset() const {
     return table.allowed[a][b];
 }
 
-bool TLexem::EndsWith(const std::string& ending) const {
-    if (ending.size() >= chars.size()) return false;
-    for (size_t i = 0; i < ending.size(); ++i)
-        if (chars[chars.size() - 1 - i] != ending[i]) return false;
-    return true;
-}
-
 bool TLexem::EmailToUmlaut() {
     static const char plain[] = "oauOAU";
     static const char umlaut[] = "\xF6\xE4\xFC\xD6\xC4\xDC";

@@ -4,6 +4,7 @@
 
 #include "wrdclass.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <istream>
@@ -79,7 +80,13 @@ public:
     bool ConsistsOf(const std::string& set) const;
     bool HasPronounceableOnset() const;
     // The ending is given backwards, as the inflection rules keep it.
-    bool EndsWith(const std::string& reversed_ending) const;
+    bool EndsWith(const std::string& reversed_ending) const {
+        if (reversed_ending.size() >= chars.size()) return false;
+        const char* last = chars.data() + chars.size() - 1;
+        for (size_t i = 0; i < reversed_ending.size(); ++i)
+            if (last[-static_cast<std::ptrdiff_t>(i)] != reversed_ending[i]) return false;
+        return true;
+    }
     bool EmailToUmlaut();
     int SetUmlaut(int email);
     void SetUmlautPhon();
