@@ -69,6 +69,14 @@ void skip_alternative(const std::string& P, size_t& off) {
 bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
                     const PatternRefs& refs);
 
+// skip_alternative by the table made when the pattern was loaded.
+void skip_by_table(const std::string& P, const PatternRefs& refs, size_t& off) {
+    if (off < refs.skip.size())
+        off = refs.skip[off];
+    else
+        skip_alternative(P, off);  // at the end, or a pattern too long for the table
+}
+
 // Alternatives from offset up to the closing ')' or the end of P; on return
 // the offset lies after that ')'. The first alternative that matches wins.
 bool match_alternatives(const std::string& P, size_t& off, const std::string& D, size_t& pos,
@@ -84,15 +92,15 @@ bool match_alternatives(const std::string& P, size_t& off, const std::string& D,
     if (ok) {
         while (at(P, off) == ',') {
             ++off;
-            skip_alternative(P, off);
+            skip_by_table(P, refs, off);
         }
     }
     if (inner && at(P, off) == ')') ++off;
     return ok;
 }
 
-bool fail(const std::string& P, size_t& off) {
-    skip_alternative(P, off);
+bool fail(const std::string& P, const PatternRefs& refs, size_t& off) {
+    skip_by_table(P, refs, off);
     return false;
 }
 
@@ -107,27 +115,27 @@ bool match_sequence(const std::string& P, size_t& off, const std::string& D, siz
         } else if (c == '@') {
             const char x = at(P, off + 1);
             off += 2;
-            if (at(D, pos) == x) return fail(P, off);
+            if (at(D, pos) == x) return fail(P, refs, off);
             ++pos;
         } else if (c == '<') {
             const ClassRef& ref = refs.refs[static_cast<size_t>(refs.at[off])];
             const bool twice = at(P, off + 1) == '<';
             off = ref.next;
             const unsigned char d = static_cast<unsigned char>(at(D, pos));
-            if (twice && static_cast<unsigned char>(at(D, pos + 1)) != d) return fail(P, off);
-            if (!ref.accepts[d]) return fail(P, off);
+            if (twice && static_cast<unsigned char>(at(D, pos + 1)) != d) return fail(P, refs, off);
+            if (!ref.accepts[d]) return fail(P, refs, off);
             pos += twice ? 2 : 1;
         } else if (c == '(') {
             ++off;
-            if (!match_alternatives(P, off, D, pos, refs, true)) return fail(P, off);
+            if (!match_alternatives(P, off, D, pos, refs, true)) return fail(P, refs, off);
         } else if (c == '-') {
             ++off;
             const bool negated = match_sequence(P, off, D, pos, refs);
-            skip_alternative(P, off);
+            skip_by_table(P, refs, off);
             return !negated;
         } else {
             ++off;
-            if (at(D, pos) != c) return fail(P, off);
+            if (at(D, pos) != c) return fail(P, refs, off);
             ++pos;
         }
     }
@@ -232,6 +240,15 @@ int match_context(const std::string& P, const std::string& D, size_t& offset, si
 }
 
 PatternRefs::PatternRefs(const std::string& P, int upper, const Klassenliste& kli) : at(P.size(), -1) {
+    // A failed alternative is left by a jump, not by scanning the pattern.
+    if (P.size() <= UINT16_MAX) {
+        skip.resize(P.size());
+        for (size_t k = 0; k < P.size(); ++k) {
+            size_t end = k;
+            skip_alternative(P, end);
+            skip[k] = static_cast<uint16_t>(end);
+        }
+    }
     // Every '<' gets an entry, also one the matcher never reaches (the
     // second of "<<", one after '@'): those are simply never read.
     for (size_t k = 0; k < P.size(); ++k) {

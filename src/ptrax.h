@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ struct ClassRef {
 // The class references of one pattern, by the offset of their '<'.
 struct PatternRefs {
     std::vector<int> at;  // index into refs, or -1
+    std::vector<uint16_t> skip;  // from each offset, the end of its alternative
     std::vector<ClassRef> refs;
     PatternRefs() = default;
     // Resolves every class reference of P for the given case folding.
