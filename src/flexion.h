@@ -19,20 +19,24 @@
 //   access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
 //   access.email = [this] { return email; };
 //   access.lookup_flag = [this] { return lookup_flag; };
-//   access.may_know = [this](const std::string& w) { return main_lexicon.HasKey(w); };
+//   access.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
+//       return main_lexicon.MayHold(w, keep, ending); };
 // Unset email and lookup_flag read as 1, unset may_know as true.
 struct LexiconAccess {
     std::function<bool(TLexem&, TWordClass)> literally;
     std::function<bool(TLexem&)> as_prefix;
     std::function<int()> email;
     std::function<int()> lookup_flag;
-    // False only where literally surely fails for every class, so that a
-    // rule can give up before it builds a lexeme.
-    std::function<bool(const std::string&)> may_know;
+    // Of the first keep letters of word followed by ending: false only where
+    // literally surely fails for every class, so that a rule can give up
+    // before it builds the base form and a lexeme.
+    std::function<bool(const std::string& word, size_t keep, const std::string& ending)> may_know;
 
     int Email() const { return email ? email() : 1; }
     int LookupFlag() const { return lookup_flag ? lookup_flag() : 1; }
-    bool MayKnow(const std::string& word) const { return !may_know || may_know(word); }
+    bool MayKnow(const std::string& word, size_t keep, const std::string& ending) const {
+        return !may_know || may_know(word, keep, ending);
+    }
 };
 
 // The 27 rule groups: 0 for endings whose last letter is '\xDF', 1 to 26 for 'a' to 'z'.

@@ -61,19 +61,34 @@ bool has_spelled_umlaut(const std::string& word) {
 
 // Most rules tried (on the parts of a decomposition above all) name a base
 // form the lexicon lacks; without an umlaut that the retry could take away,
-// such a rule fails before any lexeme is made.
-bool base_form_missing(const std::string& stem, const LexiconAccess& lexicon) {
-    return !lexicon.MayKnow(stem) && !has_umlaut_before_last(stem) &&
-           !(has_spelled_umlaut(stem) && lexicon.Email());
+// such a rule fails before the base form or any lexeme is made. The base form
+// is the first keep letters of the word followed by the rule's base ending.
+bool base_form_missing(const std::string& word, size_t keep, const std::string& ending,
+                       const LexiconAccess& lexicon) {
+    if (lexicon.MayKnow(word, keep, ending)) return false;
+    const size_t n = keep + ending.size();
+    auto at = [&](size_t i) { return static_cast<unsigned char>(i < keep ? word[i] : ending[i - keep]); };
+    // What SetUmlaut looks for: an umlaut before the last letter, or one
+    // spelled out ("ae", "oe", "ue") where respellings are on.
+    bool spelled = false;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        switch (at(i)) {
+        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return false;
+        case 'o': case 'a': case 'u': case 'O': case 'A': case 'U': spelled = spelled || at(i + 1) == 'e'; break;
+        default: break;
+        }
+    }
+    return !(spelled && lexicon.Email());
 }
 
 // W is made when the first rule gets as far as a look-up.
 bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L,
               std::optional<TLexem>& made) {
     const std::string& word = L.Chars();
-    const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
+    const size_t keep = word.size() - rule.ending.size();
     // The trace shows every look-up.
-    if (!trace_open && base_form_missing(stem, lexicon)) return false;
+    if (!trace_open && base_form_missing(word, keep, rule.base_ending, lexicon)) return false;
+    const std::string stem = word.substr(0, keep) + rule.base_ending;
     if (!made) made.emplace();
     TLexem& W = *made;
     // A look-up reads only the letters and sets all else it finds, and a

@@ -64,7 +64,9 @@ TLexicon::TLexicon(const char* data_path)
     access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
     access.email = [this] { return email; };
     access.lookup_flag = [this] { return lookup_flag; };
-    access.may_know = [this](const std::string& w) { return main_lexicon.HasKey(w); };
+    access.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
+        return main_lexicon.MayHold(w, keep, ending);
+    };
     KELVARA_TRACE << "Lexicon initialized\n";
 }
 

@@ -360,6 +360,25 @@ int Newtable::find_key(std::string_view key, uint32_t h) const {
     return -1;
 }
 
+bool Newtable::MayHold(const std::string& word, size_t keep, const std::string& ending) const {
+    if (key_filter.empty()) return false;  // no table: nothing is found
+    const FoldTable& table = fold_table();
+    auto step = [&table](uint32_t h, unsigned char c) {
+        h = hash_step(h, table.chars[by_key][c][0]);
+        return table.count[by_key][c] == 2 ? hash_step(h, table.chars[by_key][c][1]) : h;
+    };
+    if (word != probed_word || probed_hash.empty()) {
+        probed_word = word;
+        probed_hash.resize(word.size() + 1);
+        uint32_t h = kHashStart;
+        probed_hash[0] = h;
+        for (size_t k = 0; k < word.size(); ++k) probed_hash[k + 1] = h = step(h, static_cast<unsigned char>(word[k]));
+    }
+    uint32_t h = probed_hash[std::min(keep, word.size())];
+    for (unsigned char c : ending) h = step(h, c);
+    return may_hold(h);
+}
+
 std::string_view Newtable::fold_key(const std::string& word, uint32_t& hash) const {
     const FoldTable& table = fold_table();
     // At most two key characters per letter; the buffer only grows.

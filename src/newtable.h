@@ -51,8 +51,10 @@ public:
     // The exact record where there is one, else the first with the key: one
     // search for what Lexsearch(word, true), then Lexsearch(word, false) find.
     int Find(const std::string& word) const;
-    // True when some record has the word's search key (Find finds a record).
-    bool HasKey(const std::string& word) const { return size >= 0 && first_with_key(word) >= 0; }
+    // Of the first keep letters of word followed by ending: false when no
+    // record has its search key; true when one may have it. The key of
+    // every beginning of the word is kept for the next call.
+    bool MayHold(const std::string& word, size_t keep, const std::string& ending) const;
     // Record i, 0 <= i < Words(); valid until the next fetch on this table.
     const TRecord& operator[](int i);
     int Words() const { return wordcount > 0 ? wordcount - 1 : 0; }
@@ -91,6 +93,10 @@ private:
     int first_with_key(const std::string& word) const;
     int as_written(const std::string& word, int first) const;
     mutable std::string search_key;  // reused, so a look-up allocates nothing
+    // The word MayHold was last asked about, and the hash of the key of its
+    // first k letters at k.
+    mutable std::string probed_word;
+    mutable std::vector<uint32_t> probed_hash;
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;

@@ -69,7 +69,10 @@ public:
         a.literally = [this](TLexem& l, TWordClass c) { return Literally(l, c); };
         a.as_prefix = [](TLexem& l) { return Prefix(l); };
         a.email = [this] { return email; };
-        if (answers_may_know) a.may_know = [this](const std::string& w) { return Find(w) != nullptr; };
+        if (answers_may_know)
+            a.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
+                return Find(w.substr(0, keep) + ending) != nullptr;
+            };
         return a;
     }
 
