@@ -116,23 +116,24 @@ void Newtable::TRecord::FromLine(const char* line, size_t length) {
     auto skip = [&] {
         while (p < length && is_separator(line[p])) ++p;
     };
+    // The fields are assigned in place: the record is reused for every fetch.
     auto field = [&] {
         size_t start = p;
         while (p < length && !is_separator(line[p])) ++p;
-        return std::string(line + start, p - start);
+        return std::string_view(line + start, p - start);
     };
     skip();
-    word = field();
+    word.assign(field());
     skip();
-    std::string classes = field();
+    const std::string_view classes = field();
     skip();
-    transcription = field();
-    key = MakeKey(true, true);
+    transcription.assign(field());
+    make_search_key(word, key, true, true);
     word_classes.clear();
     for (size_t start = 0;;) {
-        size_t colon = classes.find(':', start);
+        const size_t colon = classes.find(':', start);
         word_classes.push_back(str2wcl(classes.substr(start, colon - start)));
-        if (colon == std::string::npos) break;
+        if (colon == std::string_view::npos) break;
         start = colon + 1;
     }
 }
@@ -244,7 +245,7 @@ std::string Newtable::check() const {
         const std::string_view classes = line.substr(tab1 + 1, tab2 - tab1 - 1);
         for (size_t from = 0;;) {
             const size_t colon = classes.find(':', from);
-            if (str2wcl(std::string(classes.substr(from, colon - from))) == WCL_ERROR)
+            if (str2wcl(classes.substr(from, colon - from)) == WCL_ERROR)
                 return fault("unknown word class");
             if (colon == std::string_view::npos) break;
             from = colon + 1;
