@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -182,7 +183,7 @@ void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, siz
         return;
     TLexem head(R.substr(0, i + 1) + R[i]);
     if (!lexicon.literally(head, WCL_ANY) || !budget.AddNode()) return;
-    node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
+    node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
 }
 
 bool Decomposer::Build(TLexemNode& node) {
@@ -198,7 +199,7 @@ bool Decomposer::Build(TLexemNode& node) {
         TLexem head(R.substr(0, i + 1));
         if (FindHead(head) && !is_refused_head(node, head)) {
             if (!budget.AddNode()) return false;
-            node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
+            node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {
             TryDoubledConsonant(node, R, i);
         }
@@ -251,7 +252,11 @@ bool transcribe_as_compound(TLexemNode& node, const TFlexion& flexion, const Lex
 
 TLexemNode::TLexemNode() : penalty(2) { KELVARA_TRACE << "TLexemNode::TLexemNode ()\n"; }
 
-TLexemNode::TLexemNode(const TLexem& head_, const TLexem& rest_) : head(head_), rest(rest_) {
+TLexemNode::TLexemNode(const TLexem& head_, const TLexem& rest_) : head(head_), rest(rest_) { Init(); }
+
+TLexemNode::TLexemNode(TLexem&& head_, TLexem&& rest_) : head(std::move(head_)), rest(std::move(rest_)) { Init(); }
+
+void TLexemNode::Init() {
     if (head.Lemma() == "Praefix") penalty = 1;
     else if (head.Chars().size() != head.Lemma().size()) penalty = 3;
     else penalty = 2;

@@ -5,6 +5,7 @@
 #include "letters.h"
 
 #include <cstring>
+#include <utility>
 
 const char* const vowel_phonemes = "aeiouEIOU29yY@:~<";
 
@@ -93,6 +94,26 @@ void TLexem::Copy(const TLexem& other) {
 
 TLexem& TLexem::operator=(const TLexem& other) {
     Copy(other);
+    return *this;
+}
+
+TLexem::TLexem(TLexem&& other) noexcept
+    : chars(std::move(other.chars)),
+      transcription(std::move(other.transcription)),
+      lemma(std::move(other.lemma)),
+      word_classes(std::move(other.word_classes)),
+      annotation(std::move(other.annotation)) {
+    Classify();
+}
+
+TLexem& TLexem::operator=(TLexem&& other) noexcept {
+    if (&other == this) return *this;
+    annotation = std::move(other.annotation);
+    chars = std::move(other.chars);
+    transcription = std::move(other.transcription);
+    lemma = std::move(other.lemma);
+    word_classes = std::move(other.word_classes);
+    Classify();
     return *this;
 }
 

@@ -38,10 +38,14 @@ public:
     TLexem();
     explicit TLexem(const std::string& text);
     TLexem(const TLexem& other);
+    // A moved lexeme is classified afresh, as a copied one is; the one moved
+    // from is only to be assigned or destroyed.
+    TLexem(TLexem&& other) noexcept;
     virtual ~TLexem();
 
     void Copy(const TLexem& other);
     TLexem& operator=(const TLexem& other);
+    TLexem& operator=(TLexem&& other) noexcept;
     // Joins a compound's right part (a word form) onto this lexeme.
     TLexem& operator+=(const TLexem& right);
 
