@@ -59,54 +59,69 @@ bool has_spelled_umlaut(const std::string& word) {
     return false;
 }
 
-// Most rules tried (on the parts of a decomposition above all) name a base
-// form the lexicon lacks; without an umlaut that the retry could take away,
-// such a rule fails before the base form or any lexeme is made. The base form
-// is the first keep letters of the word followed by the rule's base ending.
-bool base_form_missing(const std::string& word, size_t keep, const std::string& ending,
-                       const LexiconAccess& lexicon) {
-    if (lexicon.MayKnow(word, keep, ending)) return false;
+// Whether SetUmlaut could change the first keep letters of word followed by
+// ending: an umlaut before the last letter, or one spelled out ("ae", "oe",
+// "ue") where respellings are on.
+bool umlaut_may_go(const std::string& word, size_t keep, const std::string& ending, const LexiconAccess& lexicon) {
     const size_t n = keep + ending.size();
     auto at = [&](size_t i) { return static_cast<unsigned char>(i < keep ? word[i] : ending[i - keep]); };
-    // What SetUmlaut looks for: an umlaut before the last letter, or one
-    // spelled out ("ae", "oe", "ue") where respellings are on.
     bool spelled = false;
     for (size_t i = 0; i + 1 < n; ++i) {
         switch (at(i)) {
-        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return false;
+        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return true;
         case 'o': case 'a': case 'u': case 'O': case 'A': case 'U': spelled = spelled || at(i + 1) == 'e'; break;
         default: break;
         }
     }
-    return !(spelled && lexicon.Email());
+    return spelled && lexicon.Email();
 }
 
-// W is made when the first rule gets as far as a look-up.
+// The lexeme the rules work in, made when the first rule gets as far as a
+// look-up. A look-up reads only the letters and sets all else it finds, and a
+// rule that succeeds sets the rest: of L, W needs only the annotation.
+TLexem& working_lexeme(const TLexem& L, std::optional<TLexem>& made, const std::string& letters) {
+    if (!made) made.emplace();
+    TLexem& W = *made;
+    if (W.Annotation() != L.Annotation()) W.Copy(L);
+    W.SetChars(letters);
+    return W;
+}
+
+// The base form without its umlaut (H\xE4user from Haus), W holding it.
+bool try_without_umlaut(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const std::string& word,
+                        TLexem& W) {
+    if (!lexicon.literally(W, static_cast<TWordClass>(rule.wcl))) return false;
+    if (refused_as_head(rule, W)) return false;
+    return finish_rule(W, rule, word, true);
+}
+
+// The base form is the first keep letters of the word followed by the rule's
+// base ending. Most rules tried (on the parts of a decomposition above all)
+// name a base form that the lexicon's filter refuses: then only the form
+// without an umlaut can be found, and the filter is asked about it before
+// any lexeme is made.
 bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L,
               std::optional<TLexem>& made) {
     const std::string& word = L.Chars();
     const size_t keep = word.size() - rule.ending.size();
     // The trace shows every look-up.
-    if (!trace_open && base_form_missing(word, keep, rule.base_ending, lexicon)) return false;
-    const std::string stem = word.substr(0, keep) + rule.base_ending;
-    if (!made) made.emplace();
-    TLexem& W = *made;
-    // A look-up reads only the letters and sets all else it finds, and a
-    // rule that succeeds sets the rest: of L, W needs only the annotation.
-    if (W.Annotation() != L.Annotation()) W.Copy(L);
-    W.SetChars(stem);
+    if (!trace_open && !lexicon.MayKnow(word, keep, rule.base_ending)) {
+        if (!umlaut_may_go(word, keep, rule.base_ending, lexicon)) return false;
+        std::string plain = word.substr(0, keep) + rule.base_ending;
+        if (lexicon.Email()) respell_umlauts(plain);
+        if (!drop_last_umlaut(plain) || !lexicon.MayKnow(plain, plain.size(), "")) return false;
+        return try_without_umlaut(rule, lexicon, word, working_lexeme(L, made, plain));
+    }
+    TLexem& W = working_lexeme(L, made, word.substr(0, keep) + rule.base_ending);
     bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
     KELVARA_TRACE << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
     if (found && !refused_as_head(rule, W)) {
         if (finish_rule(W, rule, word, false)) return true;
         // W holds the word again: the retry looks up the word without its umlaut.
     }
-    // Umlaut plurals and comparatives: the base form has the plain vowel
-    // (H\xE4user from Haus).
+    // Umlaut plurals and comparatives: the base form has the plain vowel.
     if (!W.SetUmlaut(lexicon.Email())) return false;
-    if (!lexicon.literally(W, static_cast<TWordClass>(rule.wcl))) return false;
-    if (refused_as_head(rule, W)) return false;
-    return finish_rule(W, rule, word, true);
+    return try_without_umlaut(rule, lexicon, word, W);
 }
 
 // A variant spelling of the whole word, looked up as it stands; when found,

@@ -229,35 +229,40 @@ bool TLexem::HasPronounceableOnset() const {
     return table.allowed[a][b];
 }
 
-bool TLexem::EmailToUmlaut() {
+bool respell_umlauts(std::string& letters) {
     static const char plain[] = "oauOAU";
     static const char umlaut[] = "\xF6\xE4\xFC\xD6\xC4\xDC";
     bool changed = false;
-    for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
-        if (chars[i + 1] != 'e') continue;
-        const char* p = in_set(plain, chars[i]) ? std::strchr(plain, chars[i]) : nullptr;
+    for (size_t i = letters.size() >= 2 ? letters.size() - 1 : 0; i-- > 0;) {
+        if (letters[i + 1] != 'e') continue;
+        const char* p = in_set(plain, letters[i]) ? std::strchr(plain, letters[i]) : nullptr;
         if (!p) continue;
-        chars[i] = umlaut[p - plain];
-        chars.erase(i + 1, 1);
-        KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << chars << '\n';
+        letters[i] = umlaut[p - plain];
+        letters.erase(i + 1, 1);
+        KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << letters << '\n';
         changed = true;
     }
     return changed;
 }
 
-int TLexem::SetUmlaut(int email) {
+int drop_last_umlaut(std::string& letters) {
     static const char umlaut[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
     static const char plain[] = "aouAOU";
+    for (size_t i = letters.size() >= 2 ? letters.size() - 1 : 0; i-- > 0;) {
+        // Every umlaut is above 0xC3: plain letters are passed at once.
+        if (static_cast<unsigned char>(letters[i]) < 0xC4 || !in_set(umlaut, letters[i])) continue;
+        letters[i] = plain[std::strchr(umlaut, letters[i]) - umlaut];
+        return 1;
+    }
+    return 0;
+}
+
+bool TLexem::EmailToUmlaut() { return respell_umlauts(chars); }
+
+int TLexem::SetUmlaut(int email) {
     if (email) EmailToUmlaut();
     KELVARA_TRACE << "In SET UMLAUT " << email << ' ' << chars << '\n';
-    int changed = 0;
-    for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
-        // Every umlaut is above 0xC3: plain letters are passed at once.
-        if (static_cast<unsigned char>(chars[i]) < 0xC4 || !in_set(umlaut, chars[i])) continue;
-        chars[i] = plain[std::strchr(umlaut, chars[i]) - umlaut];
-        changed = 1;
-        break;
-    }
+    const int changed = drop_last_umlaut(chars);
     KELVARA_TRACE << "nach SET UMLAUT " << chars << '\n';
     return changed;
 }

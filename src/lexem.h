@@ -104,6 +104,12 @@ private:
     std::string annotation;
 };
 
+// The letter changes of TLexem::EmailToUmlaut ("ae", "oe", "ue" to umlauts;
+// true when one changed) and of the second step of TLexem::SetUmlaut (the
+// last umlaut before the final letter loses its dots; 1 when there was one).
+bool respell_umlauts(std::string& letters);
+int drop_last_umlaut(std::string& letters);
+
 TLexem operator+(const TLexem& left, const TLexem& right);
 bool operator==(const TLexem& a, const TLexem& b);
 

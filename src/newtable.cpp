@@ -368,6 +368,12 @@ bool Newtable::MayHold(const std::string& word, size_t keep, const std::string& 
         h = hash_step(h, table.chars[by_key][c][0]);
         return table.count[by_key][c] == 2 ? hash_step(h, table.chars[by_key][c][1]) : h;
     };
+    if (keep >= word.size() && ending.empty() && word != probed_word) {
+        // A whole other word: hashed without disturbing the kept beginnings.
+        uint32_t h = kHashStart;
+        for (unsigned char c : word) h = step(h, c);
+        return may_hold(h);
+    }
     if (word != probed_word || probed_hash.empty()) {
         probed_word = word;
         probed_hash.resize(word.size() + 1);

@@ -107,6 +107,8 @@ TEST_F(LexiconFile, SearchFindsEveryRecordByItsKey) {
         }
     EXPECT_TRUE(t.MayHold("Stra\xDF" "en", 4, "sse"));
     EXPECT_TRUE(t.MayHold("Mue", 1, "\xFCller"));
+    EXPECT_TRUE(t.MayHold("Abend", 5, ""));  // a whole other word leaves the kept beginnings alone
+    EXPECT_TRUE(t.MayHold("Mue", 1, "ueller"));
 
     const Newtable::TRecord& r = t[5];
     EXPECT_EQ(r.word, "Strasse");
