@@ -1,8 +1,10 @@
 #include "ptrax.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "byte_table.h"
 #include "diag.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr int kSectionCount = 30;
 
 inline char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+inline char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // The line with its comment cut off.
 std::string cut_comment(const std::string& line) {
@@ -66,7 +69,7 @@ void skip_alternative(const std::string& P, size_t& off) {
     }
 }
 
-bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+bool match_sequence(const std::string& P, size_t& off, std::string_view D, size_t& pos,
                     const PatternRefs& refs);
 
 // skip_alternative by the table made when the pattern was loaded.
@@ -79,7 +82,7 @@ void skip_by_table(const std::string& P, const PatternRefs& refs, size_t& off) {
 
 // Alternatives from offset up to the closing ')' or the end of P; on return
 // the offset lies after that ')'. The first alternative that matches wins.
-bool match_alternatives(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+bool match_alternatives(const std::string& P, size_t& off, std::string_view D, size_t& pos,
                         const PatternRefs& refs, bool inner) {
     const size_t start = pos;
     bool ok = false;
@@ -104,7 +107,7 @@ bool fail(const std::string& P, const PatternRefs& refs, size_t& off) {
     return false;
 }
 
-bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+bool match_sequence(const std::string& P, size_t& off, std::string_view D, size_t& pos,
                     const PatternRefs& refs) {
     while (off < P.size()) {
         const char c = P[off];
@@ -393,38 +396,42 @@ void Regelliste::resolve(const Klassenliste& kli) {
     }
 }
 
-int Regelliste::apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const {
-    (void)kli;  // the rules' class references were resolved at load
-    std::string d;
-    // Most rules fail on their first letter: fold it once, not per rule.
+int Regelliste::apply(const std::string& input, const std::string& upper_input, size_t& i, std::string& out) const {
+    // The left contexts read the input before i or the output backwards:
+    // turned round once, when a rule first needs it.
+    std::string input_back, out_back;
+    bool have_input_back = false, have_out_back = false;
     const unsigned char raw0 = static_cast<unsigned char>(at(input, i));
-    const unsigned char up0 = to_upper_char(raw0);
+    const unsigned char up0 = static_cast<unsigned char>(at(upper_input, i));
     for (const Node* n = head->next; n; n = n->next) {
         const Regel& r = n->value;
         const size_t len = r.suchtext.size();  // never empty
         const unsigned char c0 = r.such_upper ? up0 : raw0;
         if (!c0 || c0 != static_cast<unsigned char>(r.suchtext[0])) continue;
+        const std::string& letters = r.such_upper ? upper_input : input;
         bool hit = true;
         for (size_t k = 1; k < len && hit; ++k) {
-            unsigned char c = static_cast<unsigned char>(at(input, i + k));
-            if (r.such_upper) c = to_upper_char(c);
+            const unsigned char c = static_cast<unsigned char>(at(letters, i + k));
             hit = c && c == static_cast<unsigned char>(r.suchtext[k]);
         }
         if (!hit) continue;
         if (r.has_post) {
-            d.clear();
-            for (size_t k = i + len; k < input.size() && d.size() < r.postcontext.size(); ++k)
-                d += static_cast<char>(to_upper_char(static_cast<unsigned char>(input[k])));
+            const size_t from = std::min(i + len, upper_input.size());
+            const std::string_view d = std::string_view(upper_input).substr(from, r.postcontext.size());
             size_t off = 0, pos = 0;
             if (!match_alternatives(r.postcontext, off, d, pos, r.post_refs, false)) continue;
         }
         if (r.has_pre) {
-            // The left context is read backwards from the current position.
-            const std::string& src = r.pre_on_input ? input : out;
-            const size_t end = r.pre_on_input ? i : out.size();
-            d.assign(src.rend() - static_cast<std::ptrdiff_t>(end), src.rend());
+            std::string& back = r.pre_on_input ? input_back : out_back;
+            bool& have = r.pre_on_input ? have_input_back : have_out_back;
+            if (!have) {
+                const std::string& src = r.pre_on_input ? input : out;
+                const size_t end = r.pre_on_input ? i : out.size();
+                back.assign(src.rend() - static_cast<std::ptrdiff_t>(end), src.rend());
+                have = true;
+            }
             size_t off = 0, pos = 0;
-            if (!match_alternatives(r.precontext, off, d, pos, r.pre_refs, false)) continue;
+            if (!match_alternatives(r.precontext, off, back, pos, r.pre_refs, false)) continue;
         }
         out += r.result;
         i += len;
@@ -491,16 +498,18 @@ std::optional<std::string> PTRA::transcribe(const std::string& word) const {
     KELVARA_TRACE << "IN PTRA " << word << "\n";
     const std::string in = frame_word(word);
     if (in == "##") return std::nullopt;
+    std::string upper_in(in.size(), '\0');
+    for (size_t k = 0; k < in.size(); ++k)
+        upper_in[k] = static_cast<char>(to_upper_char(static_cast<unsigned char>(in[k])));
     KELVARA_TRACE << "IN PTRA FIRST PREPROC " << in << "\n";
     // No sane rule set writes more than this for one word.
     const size_t limit = 8 * word.size() + 2;
     std::string out = "#";
     size_t i = 1;
     while (i < in.size() && in[i] != '#') {
-        const unsigned char up = to_upper_char(static_cast<unsigned char>(in[i]));
-        const char* sec = std::strchr(letters, static_cast<char>(up));
+        const char* sec = std::strchr(letters, upper_in[i]);
         const size_t before = i;
-        if (!sec || !rl[sec - letters]->apply(in, i, out, *kli)) {
+        if (!sec || !rl[sec - letters]->apply(in, upper_in, i, out)) {
             // A letter without a rule is skipped, so the rest of the word is still spoken.
             KELVARA_TRACE << "PTRA: no rule for '" << in[before] << "' in " << in << "\n";
             i = before + 1;

@@ -79,8 +79,9 @@ public:
     // Resolves the class references of every rule's contexts.
     void resolve(const Klassenliste& kli);
     // Applies the first matching rule at input position i, appending its
-    // result to out; advances i. 1, or 0 when no rule matched.
-    int apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const;
+    // result to out; advances i. 1, or 0 when no rule matched. upper_input
+    // is the input upper-cased letter by letter (to_upper_char).
+    int apply(const std::string& input, const std::string& upper_input, size_t& i, std::string& out) const;
 };
 
 class PTRA {
