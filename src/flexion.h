@@ -83,10 +83,10 @@ public:
     const TRule& operator()(unsigned char ch, int i) const;
     // The Entries(ch) rules of the group of ch, one after another.
     const TRule* Group(unsigned char ch) const;
-    // The rules of the group of ch that an inflected form tries, in their
+    // The rules that a word ending in before_last, last may fit, in their
     // order, as indices for Rule(): the compound-head rules, or those of
-    // every other class.
-    const std::vector<int>& Candidates(unsigned char ch, bool compound_head) const;
+    // every other class. (Endings of one letter fit whatever comes before.)
+    const std::vector<int>& Candidates(unsigned char last, unsigned char before_last, bool compound_head) const;
     const TRule& Rule(int index) const { return rules[static_cast<size_t>(index)]; }
     int RuleCount() const { return static_cast<int>(rules.size()); }
     // True when the constructor compiled the text form (written to disk or
@@ -108,11 +108,15 @@ public:
     int ReadLine(std::FILE* file, const std::string& path, std::vector<std::string>& fields);
 
 private:
+    static int second_letter_bucket(unsigned char ch);
     bool CompileBlocks(std::FILE* file, const std::string& path, std::vector<TRule>& out);
     bool ReadRule(const std::vector<std::string>& fields, int block_wcl, const std::string& path, TRule& rule);
 
     std::vector<TRule> rules;  // sorted; each group contiguous
-    std::vector<int> head_rules[kFlexionGroups], word_rules[kFlexionGroups];
+    // By group and by the group of the ending's second letter (one more for
+    // any other second letter).
+    static constexpr int kSecondLetters = kFlexionGroups + 1;
+    std::vector<int> head_rules[kFlexionGroups][kSecondLetters], word_rules[kFlexionGroups][kSecondLetters];
     int first_rule[kFlexionGroups] = {};
     int cnt_rules[kFlexionGroups] = {};  // stored as int16 in the compiled form
     int line_count = 0;  // line of the text form being read, for messages

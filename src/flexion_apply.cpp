@@ -163,7 +163,8 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
     // The two classes the callers ask for have their rules listed; any other
     // class is picked from the whole group.
     const bool listed = c == WCL_ANY || c == KMP;
-    const std::vector<int>& candidates = flexion.Candidates(last, c == KMP);
+    const std::vector<int>& candidates =
+        flexion.Candidates(last, static_cast<unsigned char>(word[word.size() - 2]), c == KMP);
     const int count = listed ? static_cast<int>(candidates.size()) : flexion.Entries(last);
     const TFlexion::TRule* group = flexion.Group(last);
     // Made when a rule gets as far as a look-up: most words get none.
