@@ -197,15 +197,21 @@ bool Decomposer::Build(TLexemNode& node) {
     if (n == 1 || !node.Rest().HasPronounceableOnset()) return false;
     if (!node.Head().Chars().empty() && RestIsOnePart(node)) return true;
 
+    // A head that is not found is left as it was (every strategy changes the
+    // lexeme only on success), so one lexeme takes the letters of split after
+    // split; a found one is moved into its node or refused, and made anew.
+    TLexem head;
     for (size_t i = 1; i + 2 <= n; ++i) {
         if (!budget.Spend()) return false;
-        TLexem head(R.substr(0, i + 1));
-        if (FindHead(head) && !is_refused_head(node, head)) {
+        head.SetChars(R.substr(0, i + 1));
+        const bool found = FindHead(head);
+        if (found && !is_refused_head(node, head)) {
             if (!budget.AddNode()) return false;
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {
             TryDoubledConsonant(node, R, i);
         }
+        if (found || !lexicon.LookupFlag()) head = TLexem();
         if (budget.exhausted) return false;
     }
 
