@@ -11,14 +11,24 @@
 
 namespace {
 
-const char* const kNucleus = "aEOIUIYa:eiouyYI@E=OU92~";
-const char* const kHiatusStart = "aEUOaeiouyYI@=92";
-const char* const kHiatusEnd = "IUIYa:eiouyYI@EOU92~";
-const char* const kOnsetStart = "?bdZghzj,'";
-const char* const kSonorant = "6rlmnN";
-const char* const kConsonants = "ptkbdgfsSCxvzZjhrlmnN";
+// A set of symbols as a table made when compiled: the border rules test
+// every symbol of every new transcription.
+struct SymbolSet {
+    bool member[256] = {};
+    constexpr explicit SymbolSet(const char* symbols) {
+        for (; *symbols; ++symbols) member[static_cast<unsigned char>(*symbols)] = true;
+    }
+};
+
+constexpr SymbolSet kNucleus("aEOIUIYa:eiouyYI@E=OU92~");
+constexpr SymbolSet kHiatusStart("aEUOaeiouyYI@=92");
+constexpr SymbolSet kHiatusEnd("IUIYa:eiouyYI@EOU92~");
+constexpr SymbolSet kOnsetStart("?bdZghzj,'");
+constexpr SymbolSet kSonorant("6rlmnN");
+constexpr SymbolSet kConsonants("ptkbdgfsSCxvzZjhrlmnN");
 
 inline bool in_set(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+inline bool in_set(const SymbolSet& set, char c) { return set.member[static_cast<unsigned char>(c)]; }
 inline bool nucleus(char c) { return in_set(kNucleus, c); }
 inline bool full_vowel(char c) { return c != '@' && nucleus(c); }
 inline char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
