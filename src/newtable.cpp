@@ -138,7 +138,8 @@ void Newtable::TRecord::FromLine(const char* line, size_t length) {
     }
 }
 
-Newtable::Newtable(const std::string& directory, const std::string& name) {
+Newtable::Newtable(const std::string& directory, const std::string& name)
+    : key_chars(fold_table().chars[by_key]), key_count(fold_table().count[by_key]) {
     const std::string path = directory + name + ".sce";
     auto missing = [&] {
         if (name != "morvalen") log_printf("ERROR: Cannot open lexikon %s\n", path.c_str());
@@ -363,10 +364,9 @@ int Newtable::find_key(std::string_view key, uint32_t h) const {
 
 bool Newtable::MayHold(const std::string& word, size_t keep, const std::string& ending) const {
     if (key_filter.empty()) return false;  // no table: nothing is found
-    const FoldTable& table = fold_table();
-    auto step = [&table](uint32_t h, unsigned char c) {
-        h = hash_step(h, table.chars[by_key][c][0]);
-        return table.count[by_key][c] == 2 ? hash_step(h, table.chars[by_key][c][1]) : h;
+    auto step = [this](uint32_t h, unsigned char c) {
+        h = hash_step(h, key_chars[c][0]);
+        return key_count[c] == 2 ? hash_step(h, key_chars[c][1]) : h;
     };
     if (keep >= word.size() && ending.empty() && word != probed_word) {
         // A whole other word: hashed without disturbing the kept beginnings.
@@ -387,7 +387,6 @@ bool Newtable::MayHold(const std::string& word, size_t keep, const std::string& 
 }
 
 std::string_view Newtable::fold_key(const std::string& word, uint32_t& hash) const {
-    const FoldTable& table = fold_table();
     // At most two key characters per letter; the buffer only grows.
     if (search_key.size() < 2 * word.size()) search_key.resize(2 * word.size());
     const unsigned char* in = reinterpret_cast<const unsigned char*>(word.data());
@@ -396,10 +395,10 @@ std::string_view Newtable::fold_key(const std::string& word, uint32_t& hash) con
     unsigned char* out = start;
     uint32_t h = kHashStart;
     for (; in != end; ++in) {
-        const unsigned char* k = table.chars[by_key][*in];
+        const unsigned char* k = key_chars[*in];
         *out++ = k[0];
         h = hash_step(h, k[0]);
-        if (table.count[by_key][*in] == 2) {
+        if (key_count[*in] == 2) {
             *out++ = k[1];
             h = hash_step(h, k[1]);
         }

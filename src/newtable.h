@@ -93,6 +93,10 @@ private:
     int first_with_key(const std::string& word) const;
     int as_written(const std::string& word, int first) const;
     mutable std::string search_key;  // reused, so a look-up allocates nothing
+    // The search-key rows of the fold table (the one or two key characters
+    // of every byte, and how many), found once for the look-ups.
+    const unsigned char (*key_chars)[2] = nullptr;
+    const unsigned char* key_count = nullptr;
     // The word MayHold was last asked about, and the hash of the key of its
     // first k letters at k.
     mutable std::string probed_word;
