@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
+
+using namespace std::string_view_literals;  // a compared word is measured first, not its literal
 
 namespace {
 
-bool is_unwanted_lemma(const std::string& lemma) { return lemma == "er" || lemma == "es" || lemma == "ich"; }
+bool is_unwanted_lemma(const std::string& lemma) { return lemma == "er"sv || lemma == "es"sv || lemma == "ich"sv; }
 
 long square(size_t n) { return static_cast<long>(n) * static_cast<long>(n); }
 
@@ -75,16 +79,16 @@ bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
 bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
     const std::string& lemma = rest.Lemma();
     // Loan endings and short words that are endings far more often than words.
-    static const char* const kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus", "Met",
-                                           "Erich", "zig", "Ale", "erweisen", "Zen", nullptr};
-    for (const char* const* e = kEndings; *e; ++e)
-        if (lemma == *e) return true;
+    static const std::string_view kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus",
+                                                "Met", "Erich", "zig", "Ale", "erweisen", "Zen"};
+    for (std::string_view e : kEndings)
+        if (lemma == e) return true;
     // An adjective in -isch that begins with a vowel is the ending of the whole
     // word: dynamisch is no Dyn + amisch, katarisch no Kate + arisch.
     if (lemma.size() > 4 && lemma.compare(lemma.size() - 4, 4, "isch") == 0 && std::strchr("aeiou", lemma[0]))
         return true;
-    if (lemma != "Ende" && lemma != "enden") return false;
-    if (head.Lemma() == "Praefix") return false;  // beenden, verenden
+    if (lemma != "Ende"sv && lemma != "enden"sv) return false;
+    if (head.Lemma() == "Praefix"sv) return false;  // beenden, verenden
     switch (head.WordClasses()[0]) {
     case NOM: case NAM: return false;
     case KMP: {
@@ -102,17 +106,17 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
 // prefix er- stands only at the start of a word (Sonderurlaub is no
 // Sonde + er + Urlaub).
 bool is_refused_head(const TLexemNode& node, const TLexem& head) {
-    static const char* const kArticles[] = {"der", "die", "das", "dem", "den", "des", nullptr};
+    static const std::string_view kArticles[] = {"der", "die", "das", "dem", "den", "des"};
     std::string h = head.Chars();
     if (!h.empty() && h[0] >= 'A' && h[0] <= 'Z') h[0] = static_cast<char>(h[0] - 'A' + 'a');
-    if (head.Lemma() == "Praefix") return h == "er" && !node.Head().Chars().empty();
-    for (const char* const* a = kArticles; *a; ++a)
-        if (h == *a) return true;
+    if (head.Lemma() == "Praefix"sv) return h == "er"sv && !node.Head().Chars().empty();
+    for (std::string_view a : kArticles)
+        if (h == a) return true;
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection, nie, or im, am (Warnlampe is no war + Lampe, Immigration
     // no im + Migration); hab-, w\xFCrde- can be stems (Habgier, w\xFCrdevoll).
     if (!node.Head().Chars().empty()) return false;
-    if (h == "im" || h == "am") return true;
+    if (h == "im"sv || h == "am"sv) return true;
     switch (head.WordClasses()[0]) {
     case PPR: case VES: case VEM: case INJ: case NEG: return true;
     default: return false;
@@ -125,12 +129,12 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head) {
 TLexem as_compound_head(const TLexem& head, const std::string& next) {
     TLexem h = head;
     const std::string& l = head.Lemma();
-    if (l == "pro" || l == "so") {
+    if (l == "pro"sv || l == "so"sv) {
         std::string t = head.Transcription();
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ':' || c == '\'' || c == ','; }),
                 t.end());
         h.SetTranscription(t);
-    } else if (l == "her") {
+    } else if (l == "her"sv) {
         static const char* const kParticles[] = {"an", "auf", "aus", "ab", "ein", "um", "\xFC" "ber", "unter",
                                                  "vor", "zu", "bei", "nieder", "oben", nullptr};
         for (const char* const* p = kParticles; *p; ++p)
@@ -164,7 +168,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
 bool Decomposer::FindHead(TLexem& head) {
     const std::string& h = head.Chars();
     bool found = false;
-    if (h != "er" && h != "Er") found = lexicon.literally(head, WCL_ANY);
+    if (h != "er"sv && h != "Er"sv) found = lexicon.literally(head, WCL_ANY);
     if (!lexicon.LookupFlag()) {
         KELVARA_TRACE << "No valid prefix " << h << '\n';
         return false;
@@ -182,7 +186,7 @@ void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, siz
         return;
     TLexem head(R.substr(0, i + 1) + R[i]);
     if (!lexicon.literally(head, WCL_ANY) || !budget.AddNode()) return;
-    node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
+    node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
 }
 
 bool Decomposer::Build(TLexemNode& node) {
@@ -193,15 +197,21 @@ bool Decomposer::Build(TLexemNode& node) {
     if (n == 1 || !node.Rest().HasPronounceableOnset()) return false;
     if (!node.Head().Chars().empty() && RestIsOnePart(node)) return true;
 
+    // A head that is not found is left as it was (every strategy changes the
+    // lexeme only on success), so one lexeme takes the letters of split after
+    // split; a found one is moved into its node or refused, and made anew.
+    TLexem head;
     for (size_t i = 1; i + 2 <= n; ++i) {
         if (!budget.Spend()) return false;
-        TLexem head(R.substr(0, i + 1));
-        if (FindHead(head) && !is_refused_head(node, head)) {
+        head.SetChars(R.substr(0, i + 1));
+        const bool found = FindHead(head);
+        if (found && !is_refused_head(node, head)) {
             if (!budget.AddNode()) return false;
-            node.AddChild(std::make_unique<TLexemNode>(head, TLexem(R.substr(i + 1))));
+            node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {
             TryDoubledConsonant(node, R, i);
         }
+        if (found || !lexicon.LookupFlag()) head = TLexem();
         if (budget.exhausted) return false;
     }
 
@@ -251,8 +261,12 @@ bool transcribe_as_compound(TLexemNode& node, const TFlexion& flexion, const Lex
 
 TLexemNode::TLexemNode() : penalty(2) { KELVARA_TRACE << "TLexemNode::TLexemNode ()\n"; }
 
-TLexemNode::TLexemNode(const TLexem& head_, const TLexem& rest_) : head(head_), rest(rest_) {
-    if (head.Lemma() == "Praefix") penalty = 1;
+TLexemNode::TLexemNode(const TLexem& head_, const TLexem& rest_) : head(head_), rest(rest_) { Init(); }
+
+TLexemNode::TLexemNode(TLexem&& head_, TLexem&& rest_) : head(std::move(head_)), rest(std::move(rest_)) { Init(); }
+
+void TLexemNode::Init() {
+    if (head.Lemma() == "Praefix"sv) penalty = 1;
     else if (head.Chars().size() != head.Lemma().size()) penalty = 3;
     else penalty = 2;
     KELVARA_TRACE << "TLexemNode (const TLexem &head = " << head.Chars() << " - const TLexem &lemma = "
@@ -291,11 +305,11 @@ bool TLexemNode::Unwanted() {
         KELVARA_TRACE << "UNWANTED HEAD\n";
         return true;
     }
-    if (head.Chars() == "be" && !IsLeaf()) {
+    if (head.Chars() == "be"sv && !IsLeaf()) {
         // "be" before a further prefix is no German word start.
         children.erase(std::remove_if(children.begin(), children.end(),
                                       [](const std::unique_ptr<TLexemNode>& c) {
-                                          if (c->head.Lemma() != "Praefix") return false;
+                                          if (c->head.Lemma() != "Praefix"sv) return false;
                                           KELVARA_TRACE << "UNWANTED DECOMPOSITION 1 be+Praefix\n";
                                           return true;
                                       }),

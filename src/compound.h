@@ -24,6 +24,7 @@ public:
 
     TLexemNode();
     TLexemNode(const TLexem& head, const TLexem& rest);
+    TLexemNode(TLexem&& head, TLexem&& rest);
     virtual ~TLexemNode();
     TLexemNode(const TLexemNode&) = delete;
     TLexemNode& operator=(const TLexemNode&) = delete;
@@ -53,6 +54,8 @@ public:
     TLexem BestDecomposition(int& score, int& penalty);
 
 private:
+    void Init();  // the penalty of the head
+
     TLexem head;
     TLexem rest;
     ChildList children;

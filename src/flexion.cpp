@@ -333,6 +333,16 @@ bool TFlexion::LoadImage(const std::string& image) {
     for (int g = 0; g < kFlexionGroups; ++g) {
         first_rule[g] = first;
         cnt_rules[g] = counts[g];
+        for (int b = 0; b < kSecondLetters; ++b) {
+            head_rules[g][b].clear();
+            word_rules[g][b].clear();
+            for (int i = first; i < first + counts[g]; ++i) {
+                const TRule& rule = rules[static_cast<size_t>(i)];
+                if (rule.ending.size() > 1 && second_letter_bucket(static_cast<unsigned char>(rule.ending[1])) != b)
+                    continue;
+                (rule.wcl == KMP ? head_rules : word_rules)[g][b].push_back(i);
+            }
+        }
         first += counts[g];
     }
     return true;
@@ -395,6 +405,19 @@ int TFlexion::Entries(unsigned char ch) const {
 const TFlexion::TRule* TFlexion::Group(unsigned char ch) const {
     const int g = flexion_group(ch);
     return g < 0 || cnt_rules[g] == 0 ? nullptr : &rules[static_cast<size_t>(first_rule[g])];
+}
+
+int TFlexion::second_letter_bucket(unsigned char ch) {
+    const int g = flexion_group(ch);
+    return g < 0 ? kFlexionGroups : g;
+}
+
+const std::vector<int>& TFlexion::Candidates(unsigned char last, unsigned char before_last, bool compound_head) const {
+    static const std::vector<int> none;
+    const int g = flexion_group(last);
+    if (g < 0) return none;
+    const int b = second_letter_bucket(before_last);
+    return compound_head ? head_rules[g][b] : word_rules[g][b];
 }
 
 const TFlexion::TRule& TFlexion::operator()(unsigned char ch, int i) const {

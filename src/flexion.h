@@ -19,15 +19,24 @@
 //   access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
 //   access.email = [this] { return email; };
 //   access.lookup_flag = [this] { return lookup_flag; };
-// Unset email and lookup_flag read as 1.
+//   access.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
+//       return main_lexicon.MayHold(w, keep, ending); };
+// Unset email and lookup_flag read as 1, unset may_know as true.
 struct LexiconAccess {
     std::function<bool(TLexem&, TWordClass)> literally;
     std::function<bool(TLexem&)> as_prefix;
     std::function<int()> email;
     std::function<int()> lookup_flag;
+    // Of the first keep letters of word followed by ending: false only where
+    // literally surely fails for every class, so that a rule can give up
+    // before it builds the base form and a lexeme.
+    std::function<bool(const std::string& word, size_t keep, const std::string& ending)> may_know;
 
     int Email() const { return email ? email() : 1; }
     int LookupFlag() const { return lookup_flag ? lookup_flag() : 1; }
+    bool MayKnow(const std::string& word, size_t keep, const std::string& ending) const {
+        return !may_know || may_know(word, keep, ending);
+    }
 };
 
 // The 27 rule groups: 0 for endings whose last letter is '\xDF', 1 to 26 for 'a' to 'z'.
@@ -74,6 +83,11 @@ public:
     const TRule& operator()(unsigned char ch, int i) const;
     // The Entries(ch) rules of the group of ch, one after another.
     const TRule* Group(unsigned char ch) const;
+    // The rules that a word ending in before_last, last may fit, in their
+    // order, as indices for Rule(): the compound-head rules, or those of
+    // every other class. (Endings of one letter fit whatever comes before.)
+    const std::vector<int>& Candidates(unsigned char last, unsigned char before_last, bool compound_head) const;
+    const TRule& Rule(int index) const { return rules[static_cast<size_t>(index)]; }
     int RuleCount() const { return static_cast<int>(rules.size()); }
     // True when the constructor compiled the text form (written to disk or
     // kept in memory).
@@ -94,10 +108,15 @@ public:
     int ReadLine(std::FILE* file, const std::string& path, std::vector<std::string>& fields);
 
 private:
+    static int second_letter_bucket(unsigned char ch);
     bool CompileBlocks(std::FILE* file, const std::string& path, std::vector<TRule>& out);
     bool ReadRule(const std::vector<std::string>& fields, int block_wcl, const std::string& path, TRule& rule);
 
     std::vector<TRule> rules;  // sorted; each group contiguous
+    // By group and by the group of the ending's second letter (one more for
+    // any other second letter).
+    static constexpr int kSecondLetters = kFlexionGroups + 1;
+    std::vector<int> head_rules[kFlexionGroups][kSecondLetters], word_rules[kFlexionGroups][kSecondLetters];
     int first_rule[kFlexionGroups] = {};
     int cnt_rules[kFlexionGroups] = {};  // stored as int16 in the compiled form
     int line_count = 0;  // line of the text form being read, for messages

@@ -59,25 +59,69 @@ bool has_spelled_umlaut(const std::string& word) {
     return false;
 }
 
-bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L, TLexem& W) {
-    const std::string& word = L.Chars();
-    const std::string stem = word.substr(0, word.size() - rule.ending.size()) + rule.base_ending;
-    // A look-up reads only the letters and sets all else it finds, and a
-    // rule that succeeds sets the rest: of L, W needs only the annotation.
+// Whether SetUmlaut could change the first keep letters of word followed by
+// ending: an umlaut before the last letter, or one spelled out ("ae", "oe",
+// "ue") where respellings are on.
+bool umlaut_may_go(const std::string& word, size_t keep, const std::string& ending, const LexiconAccess& lexicon) {
+    const size_t n = keep + ending.size();
+    auto at = [&](size_t i) { return static_cast<unsigned char>(i < keep ? word[i] : ending[i - keep]); };
+    bool spelled = false;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        switch (at(i)) {
+        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return true;
+        case 'o': case 'a': case 'u': case 'O': case 'A': case 'U': spelled = spelled || at(i + 1) == 'e'; break;
+        default: break;
+        }
+    }
+    return spelled && lexicon.Email();
+}
+
+// The lexeme the rules work in, made when the first rule gets as far as a
+// look-up. A look-up reads only the letters and sets all else it finds, and a
+// rule that succeeds sets the rest: of L, W needs only the annotation.
+TLexem& working_lexeme(const TLexem& L, std::optional<TLexem>& made, const std::string& letters) {
+    if (!made) made.emplace();
+    TLexem& W = *made;
     if (W.Annotation() != L.Annotation()) W.Copy(L);
-    W.SetChars(stem);
+    W.SetChars(letters);
+    return W;
+}
+
+// The base form without its umlaut (H\xE4user from Haus), W holding it.
+bool try_without_umlaut(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const std::string& word,
+                        TLexem& W) {
+    if (!lexicon.literally(W, static_cast<TWordClass>(rule.wcl))) return false;
+    if (refused_as_head(rule, W)) return false;
+    return finish_rule(W, rule, word, true);
+}
+
+// The base form is the first keep letters of the word followed by the rule's
+// base ending. Most rules tried (on the parts of a decomposition above all)
+// name a base form that the lexicon's filter refuses: then only the form
+// without an umlaut can be found, and the filter is asked about it before
+// any lexeme is made.
+bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const TLexem& L,
+              std::optional<TLexem>& made) {
+    const std::string& word = L.Chars();
+    const size_t keep = word.size() - rule.ending.size();
+    // The trace shows every look-up.
+    if (!trace_open && !lexicon.MayKnow(word, keep, rule.base_ending)) {
+        if (!umlaut_may_go(word, keep, rule.base_ending, lexicon)) return false;
+        std::string plain = word.substr(0, keep) + rule.base_ending;
+        if (lexicon.Email()) respell_umlauts(plain);
+        if (!drop_last_umlaut(plain) || !lexicon.MayKnow(plain, plain.size(), "")) return false;
+        return try_without_umlaut(rule, lexicon, word, working_lexeme(L, made, plain));
+    }
+    TLexem& W = working_lexeme(L, made, word.substr(0, keep) + rule.base_ending);
     bool found = lexicon.literally(W, static_cast<TWordClass>(rule.wcl));
     KELVARA_TRACE << "WCL " << W.WordClasses()[0] << " RULE " << rule.wcl << '\n';
     if (found && !refused_as_head(rule, W)) {
         if (finish_rule(W, rule, word, false)) return true;
         // W holds the word again: the retry looks up the word without its umlaut.
     }
-    // Umlaut plurals and comparatives: the base form has the plain vowel
-    // (H\xE4user from Haus).
+    // Umlaut plurals and comparatives: the base form has the plain vowel.
     if (!W.SetUmlaut(lexicon.Email())) return false;
-    if (!lexicon.literally(W, static_cast<TWordClass>(rule.wcl))) return false;
-    if (refused_as_head(rule, W)) return false;
-    return finish_rule(W, rule, word, true);
+    return try_without_umlaut(rule, lexicon, word, W);
 }
 
 // A variant spelling of the whole word, looked up as it stands; when found,
@@ -95,7 +139,7 @@ bool try_variant(TLexem& variant, const LexiconAccess& lexicon, TLexem& L) {
 // The first rule with exactly this ending (reversed, as rules hold it) and
 // class that finds a base form.
 bool try_ending(const TFlexion& flexion, const LexiconAccess& lexicon, const TLexem& L, const std::string& ending,
-                int wcl, TLexem& W) {
+                int wcl, std::optional<TLexem>& W) {
     const unsigned char last = static_cast<unsigned char>(ending[0]);
     const int count = flexion.Entries(last);
     const TFlexion::TRule* group = flexion.Group(last);
@@ -116,25 +160,28 @@ bool sz_read_as_ss(const std::string& word, const TLexem& found) {
 bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
     const std::string& word = L.Chars();
     const unsigned char last = static_cast<unsigned char>(word.back());
-    const int count = flexion.Entries(last);
+    // The two classes the callers ask for have their rules listed; any other
+    // class is picked from the whole group.
+    const bool listed = c == WCL_ANY || c == KMP;
+    const std::vector<int>& candidates =
+        flexion.Candidates(last, static_cast<unsigned char>(word[word.size() - 2]), c == KMP);
+    const int count = listed ? static_cast<int>(candidates.size()) : flexion.Entries(last);
     const TFlexion::TRule* group = flexion.Group(last);
-    // Made when a rule fits: most words fit none.
+    // Made when a rule gets as far as a look-up: most words get none.
     std::optional<TLexem> W;
     std::optional<TLexem> respelled;  // the first base form found with \xDF read as ss
     for (int i = 0; i < count; ++i) {
-        const TFlexion::TRule& rule = group[i];
-        bool class_fits = rule.wcl == c || (c == WCL_ANY && rule.wcl != KMP);
-        if (!class_fits || !L.EndsWith(rule.ending)) continue;
-        if (!W) W.emplace();
-        if (try_rule(rule, lexicon, L, *W)) {
+        const TFlexion::TRule& rule = listed ? flexion.Rule(candidates[static_cast<size_t>(i)]) : group[i];
+        if ((!listed && rule.wcl != c) || !L.EndsWith(rule.ending)) continue;
+        if (try_rule(rule, lexicon, L, W)) {
             // A past ending in t ("kos|tet" of kosen) yields to the far more
             // frequent present of a verb whose stem ends in t ("kost|et" of
             // kosten, "arbeit|et").
-            TLexem present;
+            std::optional<TLexem> present;
             const std::string& e = rule.ending;  // reversed: "tet" is stored "tet", "test" "tset"
             if (rule.wcl == VRB && e.size() >= 3 && e[e.size() - 1] == 't' && e[e.size() - 2] == 'e' &&
                 try_ending(flexion, lexicon, L, e.substr(0, e.size() - 1), rule.wcl, present))
-                W->Copy(present);
+                W->Copy(*present);
             if (sz_read_as_ss(word, *W)) {
                 if (!respelled) respelled.emplace(*W);
                 continue;

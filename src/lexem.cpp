@@ -5,6 +5,7 @@
 #include "letters.h"
 
 #include <cstring>
+#include <utility>
 
 const char* const vowel_phonemes = "aeiouEIOU29yY@:~<";
 
@@ -47,9 +48,16 @@ const char* const kOnsetSeconds[26] = {
 
 struct OnsetTable {
     bool allowed[26][26] = {};
+    // The upper-case letter of every byte as 0 to 25, -1 for the rest, so
+    // the check of every part tried in a decomposition folds by table.
+    signed char letter[256];
     OnsetTable() {
         for (int f = 0; f < 26; ++f)
             for (const char* s = kOnsetSeconds[f]; *s; ++s) allowed[f][*s - 'A'] = true;
+        for (int c = 0; c < 256; ++c) {
+            const unsigned char u = to_upper_char(static_cast<unsigned char>(c));
+            letter[c] = static_cast<signed char>(u >= 'A' && u <= 'Z' ? u - 'A' : -1);
+        }
     }
 };
 
@@ -86,6 +94,26 @@ void TLexem::Copy(const TLexem& other) {
 
 TLexem& TLexem::operator=(const TLexem& other) {
     Copy(other);
+    return *this;
+}
+
+TLexem::TLexem(TLexem&& other) noexcept
+    : chars(std::move(other.chars)),
+      transcription(std::move(other.transcription)),
+      lemma(std::move(other.lemma)),
+      word_classes(std::move(other.word_classes)),
+      annotation(std::move(other.annotation)) {
+    Classify();
+}
+
+TLexem& TLexem::operator=(TLexem&& other) noexcept {
+    if (&other == this) return *this;
+    annotation = std::move(other.annotation);
+    chars = std::move(other.chars);
+    transcription = std::move(other.transcription);
+    lemma = std::move(other.lemma);
+    word_classes = std::move(other.word_classes);
+    Classify();
     return *this;
 }
 
@@ -194,48 +222,47 @@ bool TLexem::ConsistsOf(const std::string& set) const {
 bool TLexem::HasPronounceableOnset() const {
     if (chars.size() <= 1) return false;
     if (static_cast<unsigned char>(chars[0]) == 0xDF) return false;
-    unsigned char a = to_upper_char(static_cast<unsigned char>(chars[0]));
-    unsigned char b = to_upper_char(static_cast<unsigned char>(chars[1]));
-    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return true;
-    return onset_table().allowed[a - 'A'][b - 'A'];
+    const OnsetTable& table = onset_table();
+    const int a = table.letter[static_cast<unsigned char>(chars[0])];
+    const int b = table.letter[static_cast<unsigned char>(chars[1])];
+    if (a < 0 || b < 0) return true;
+    return table.allowed[a][b];
 }
 
-bool TLexem::EndsWith(const std::string& ending) const {
-    if (ending.size() >= chars.size()) return false;
-    for (size_t i = 0; i < ending.size(); ++i)
-        if (chars[chars.size() - 1 - i] != ending[i]) return false;
-    return true;
-}
-
-bool TLexem::EmailToUmlaut() {
+bool respell_umlauts(std::string& letters) {
     static const char plain[] = "oauOAU";
     static const char umlaut[] = "\xF6\xE4\xFC\xD6\xC4\xDC";
     bool changed = false;
-    for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
-        if (chars[i + 1] != 'e') continue;
-        const char* p = in_set(plain, chars[i]) ? std::strchr(plain, chars[i]) : nullptr;
+    for (size_t i = letters.size() >= 2 ? letters.size() - 1 : 0; i-- > 0;) {
+        if (letters[i + 1] != 'e') continue;
+        const char* p = in_set(plain, letters[i]) ? std::strchr(plain, letters[i]) : nullptr;
         if (!p) continue;
-        chars[i] = umlaut[p - plain];
-        chars.erase(i + 1, 1);
-        KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << chars << '\n';
+        letters[i] = umlaut[p - plain];
+        letters.erase(i + 1, 1);
+        KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << letters << '\n';
         changed = true;
     }
     return changed;
 }
 
-int TLexem::SetUmlaut(int email) {
+int drop_last_umlaut(std::string& letters) {
     static const char umlaut[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
     static const char plain[] = "aouAOU";
+    for (size_t i = letters.size() >= 2 ? letters.size() - 1 : 0; i-- > 0;) {
+        // Every umlaut is above 0xC3: plain letters are passed at once.
+        if (static_cast<unsigned char>(letters[i]) < 0xC4 || !in_set(umlaut, letters[i])) continue;
+        letters[i] = plain[std::strchr(umlaut, letters[i]) - umlaut];
+        return 1;
+    }
+    return 0;
+}
+
+bool TLexem::EmailToUmlaut() { return respell_umlauts(chars); }
+
+int TLexem::SetUmlaut(int email) {
     if (email) EmailToUmlaut();
     KELVARA_TRACE << "In SET UMLAUT " << email << ' ' << chars << '\n';
-    int changed = 0;
-    for (size_t i = chars.size() >= 2 ? chars.size() - 1 : 0; i-- > 0;) {
-        // Every umlaut is above 0xC3: plain letters are passed at once.
-        if (static_cast<unsigned char>(chars[i]) < 0xC4 || !in_set(umlaut, chars[i])) continue;
-        chars[i] = plain[std::strchr(umlaut, chars[i]) - umlaut];
-        changed = 1;
-        break;
-    }
+    const int changed = drop_last_umlaut(chars);
     KELVARA_TRACE << "nach SET UMLAUT " << chars << '\n';
     return changed;
 }

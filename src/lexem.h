@@ -4,6 +4,7 @@
 
 #include "wrdclass.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <istream>
@@ -37,10 +38,14 @@ public:
     TLexem();
     explicit TLexem(const std::string& text);
     TLexem(const TLexem& other);
+    // A moved lexeme is classified afresh, as a copied one is; the one moved
+    // from is only to be assigned or destroyed.
+    TLexem(TLexem&& other) noexcept;
     virtual ~TLexem();
 
     void Copy(const TLexem& other);
     TLexem& operator=(const TLexem& other);
+    TLexem& operator=(TLexem&& other) noexcept;
     // Joins a compound's right part (a word form) onto this lexeme.
     TLexem& operator+=(const TLexem& right);
 
@@ -79,7 +84,13 @@ public:
     bool ConsistsOf(const std::string& set) const;
     bool HasPronounceableOnset() const;
     // The ending is given backwards, as the inflection rules keep it.
-    bool EndsWith(const std::string& reversed_ending) const;
+    bool EndsWith(const std::string& reversed_ending) const {
+        if (reversed_ending.size() >= chars.size()) return false;
+        const char* last = chars.data() + chars.size() - 1;
+        for (size_t i = 0; i < reversed_ending.size(); ++i)
+            if (last[-static_cast<std::ptrdiff_t>(i)] != reversed_ending[i]) return false;
+        return true;
+    }
     bool EmailToUmlaut();
     int SetUmlaut(int email);
     void SetUmlautPhon();
@@ -92,6 +103,12 @@ private:
     TLexemType type = empty;
     std::string annotation;
 };
+
+// The letter changes of TLexem::EmailToUmlaut ("ae", "oe", "ue" to umlauts;
+// true when one changed) and of the second step of TLexem::SetUmlaut (the
+// last umlaut before the final letter loses its dots; 1 when there was one).
+bool respell_umlauts(std::string& letters);
+int drop_last_umlaut(std::string& letters);
 
 TLexem operator+(const TLexem& left, const TLexem& right);
 bool operator==(const TLexem& a, const TLexem& b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "compound.h"
 #include "diag.h"
@@ -64,6 +65,9 @@ TLexicon::TLexicon(const char* data_path)
     access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
     access.email = [this] { return email; };
     access.lookup_flag = [this] { return lookup_flag; };
+    access.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
+        return main_lexicon.MayHold(w, keep, ending);
+    };
     KELVARA_TRACE << "Lexicon initialized\n";
 }
 
@@ -115,7 +119,9 @@ bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
 }
 
 bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
-    static const char* const prefixes[][2] = {
+    // Every short part tried in a decomposition comes here: the spellings
+    // are measured when compiled, so most fail on their length.
+    static const std::string_view prefixes[][2] = {
         {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "de"},
         {"De", "de"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
         {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
@@ -123,13 +129,13 @@ bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
     // Most heads asked for are longer than every prefix.
     static const size_t longest = [] {
         size_t m = 0;
-        for (const auto& p : prefixes) m = std::max(m, std::strlen(p[0]));
+        for (const auto& p : prefixes) m = std::max(m, p[0].size());
         return m;
     }();
     if (lexem.Chars().size() > longest) return false;
     for (const auto& p : prefixes)
         if (lexem.Chars() == p[0]) {
-            lexem.SetTranscription(p[1]);
+            lexem.SetTranscription(std::string(p[1]));
             lexem.SetLemma("Praefix");
             lexem.SetWordClass(ART);
             return true;

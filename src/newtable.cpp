@@ -116,28 +116,30 @@ void Newtable::TRecord::FromLine(const char* line, size_t length) {
     auto skip = [&] {
         while (p < length && is_separator(line[p])) ++p;
     };
+    // The fields are assigned in place: the record is reused for every fetch.
     auto field = [&] {
         size_t start = p;
         while (p < length && !is_separator(line[p])) ++p;
-        return std::string(line + start, p - start);
+        return std::string_view(line + start, p - start);
     };
     skip();
-    word = field();
+    word.assign(field());
     skip();
-    std::string classes = field();
+    const std::string_view classes = field();
     skip();
-    transcription = field();
-    key = MakeKey(true, true);
+    transcription.assign(field());
+    make_search_key(word, key, true, true);
     word_classes.clear();
     for (size_t start = 0;;) {
-        size_t colon = classes.find(':', start);
+        const size_t colon = classes.find(':', start);
         word_classes.push_back(str2wcl(classes.substr(start, colon - start)));
-        if (colon == std::string::npos) break;
+        if (colon == std::string_view::npos) break;
         start = colon + 1;
     }
 }
 
-Newtable::Newtable(const std::string& directory, const std::string& name) {
+Newtable::Newtable(const std::string& directory, const std::string& name)
+    : key_chars(fold_table().chars[by_key]), key_count(fold_table().count[by_key]) {
     const std::string path = directory + name + ".sce";
     auto missing = [&] {
         if (name != "morvalen") log_printf("ERROR: Cannot open lexikon %s\n", path.c_str());
@@ -244,7 +246,7 @@ std::string Newtable::check() const {
         const std::string_view classes = line.substr(tab1 + 1, tab2 - tab1 - 1);
         for (size_t from = 0;;) {
             const size_t colon = classes.find(':', from);
-            if (str2wcl(std::string(classes.substr(from, colon - from))) == WCL_ERROR)
+            if (str2wcl(classes.substr(from, colon - from)) == WCL_ERROR)
                 return fault("unknown word class");
             if (colon == std::string_view::npos) break;
             from = colon + 1;
@@ -289,9 +291,12 @@ int Newtable::CompareLine(const std::string& key, int i, int mode) const {
 
 namespace {
 
+constexpr uint32_t kHashStart = 2166136261u;
+inline uint32_t hash_step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+
 uint32_t key_hash(const char* p, size_t n) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    uint32_t h = kHashStart;
+    for (size_t i = 0; i < n; ++i) h = hash_step(h, static_cast<unsigned char>(p[i]));
     return h;
 }
 
@@ -340,21 +345,66 @@ void Newtable::build_key_index() {
     }
 }
 
-int Newtable::find_key(const std::string& key) const {
+bool Newtable::may_hold(uint32_t h) const {
+    const uint32_t bit = h >> (32 - filter_bits);
+    return key_filter[bit / 64] >> (bit % 64) & 1;
+}
+
+int Newtable::find_key(std::string_view key, uint32_t h) const {
     const size_t mask = key_index.size() - 1;
     const uint32_t tag_mask = index_bits >= 32 ? 0 : ~uint32_t{0} << index_bits;
-    const uint32_t h = key_hash(key.data(), key.size());
-    // Most words asked for are not there (the parts tried in a
-    // decomposition): the small filter refuses them without the index.
-    const uint32_t bit = h >> (32 - filter_bits);
-    if (!(key_filter[bit / 64] >> (bit % 64) & 1)) return -1;
     for (size_t slot = h & mask; key_index[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t entry = key_index[slot];
         if (((entry ^ h) & tag_mask) != 0) continue;
         const int i = static_cast<int>(entry & ~tag_mask) - 1;
-        if (CompareLine(key, i, by_key) == 0) return i;
+        if (stored_key(i) == key) return i;
     }
     return -1;
+}
+
+bool Newtable::MayHold(const std::string& word, size_t keep, const std::string& ending) const {
+    if (key_filter.empty()) return false;  // no table: nothing is found
+    auto step = [this](uint32_t h, unsigned char c) {
+        h = hash_step(h, key_chars[c][0]);
+        return key_count[c] == 2 ? hash_step(h, key_chars[c][1]) : h;
+    };
+    if (keep >= word.size() && ending.empty() && word != probed_word) {
+        // A whole other word: hashed without disturbing the kept beginnings.
+        uint32_t h = kHashStart;
+        for (unsigned char c : word) h = step(h, c);
+        return may_hold(h);
+    }
+    if (word != probed_word || probed_hash.empty()) {
+        probed_word = word;
+        probed_hash.resize(word.size() + 1);
+        uint32_t h = kHashStart;
+        probed_hash[0] = h;
+        for (size_t k = 0; k < word.size(); ++k) probed_hash[k + 1] = h = step(h, static_cast<unsigned char>(word[k]));
+    }
+    uint32_t h = probed_hash[std::min(keep, word.size())];
+    for (unsigned char c : ending) h = step(h, c);
+    return may_hold(h);
+}
+
+std::string_view Newtable::fold_key(const std::string& word, uint32_t& hash) const {
+    // At most two key characters per letter; the buffer only grows.
+    if (search_key.size() < 2 * word.size()) search_key.resize(2 * word.size());
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(word.data());
+    const unsigned char* const end = in + word.size();
+    unsigned char* const start = reinterpret_cast<unsigned char*>(&search_key[0]);
+    unsigned char* out = start;
+    uint32_t h = kHashStart;
+    for (; in != end; ++in) {
+        const unsigned char* k = key_chars[*in];
+        *out++ = k[0];
+        h = hash_step(h, k[0]);
+        if (key_count[*in] == 2) {
+            *out++ = k[1];
+            h = hash_step(h, k[1]);
+        }
+    }
+    hash = h;
+    return std::string_view(search_key.data(), static_cast<size_t>(out - start));
 }
 
 int Newtable::BinarySearch(const std::string& key, int low, int high) const {
@@ -370,19 +420,32 @@ int Newtable::BinarySearch(const std::string& key, int low, int high) const {
     return -1;
 }
 
-int Newtable::first_with_key(const std::string& key) const {
-    int result = key_index.empty() ? BinarySearch(key, 0, Words() - 1) : find_key(key);
-    while (result > 0 && CompareLine(key, result - 1, by_key) == 0) --result;
-    return result;
+std::string_view Newtable::stored_key(int i) const {
+    const size_t start = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
+    return std::string_view(keys).substr(start, static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]) - start);
+}
+
+int Newtable::first_with_key(const std::string& word) const {
+    uint32_t h = 0;
+    const std::string_view key = fold_key(word, h);
+    // Most words asked for are not there (the parts tried in a
+    // decomposition): the small filter refuses them before anything else.
+    if (key_index.empty()) {
+        int result = BinarySearch(std::string(key), 0, Words() - 1);
+        while (result > 0 && stored_key(result - 1) == key) --result;
+        return result;
+    }
+    return may_hold(h) ? find_key(key, h) : -1;
 }
 
 // Among the words from a on that share the key: the word as written, else
 // in its upper-case form.
-int Newtable::as_written(const std::string& word, const std::string& key, int a) const {
+int Newtable::as_written(const std::string& word, int a) const {
     if (CompareLine(word, a, as_stored) == 0) return a;
     const int n = Words();
+    const std::string_view key = stored_key(a);
     int end = a + 1;
-    while (end < n && CompareLine(key, end, by_key) == 0) ++end;
+    while (end < n && stored_key(end) == key) ++end;
     for (int i = a; i < end; ++i)
         if (CompareLine(word, i, as_stored) == 0) return i;
     const std::string up = make_search_key(word, true, false);
@@ -393,21 +456,19 @@ int Newtable::as_written(const std::string& word, const std::string& key, int a)
 
 int Newtable::Lexsearch(const std::string& word, bool exact) const {
     if (size < 0) return -1;
-    make_search_key(word, search_key, true, true);
-    KELVARA_TRACE << "LOOKING for " << search_key << " converted from " << word << '\n';
-    int result = first_with_key(search_key);
-    if (result >= 0 && exact) result = as_written(word, search_key, result);
+    int result = first_with_key(word);
+    KELVARA_TRACE << "LOOKING for " << make_search_key(word, true, true) << " converted from " << word << '\n';
+    if (result >= 0 && exact) result = as_written(word, result);
     KELVARA_TRACE << "Result in Lexsearch " << result << '\n';
     return result;
 }
 
 int Newtable::Find(const std::string& word) const {
     if (size < 0) return -1;
-    make_search_key(word, search_key, true, true);
-    KELVARA_TRACE << "LOOKING for " << search_key << " converted from " << word << '\n';
-    int result = first_with_key(search_key);
+    int result = first_with_key(word);
+    KELVARA_TRACE << "LOOKING for " << make_search_key(word, true, true) << " converted from " << word << '\n';
     if (result >= 0) {
-        const int exact = as_written(word, search_key, result);
+        const int exact = as_written(word, result);
         if (exact >= 0) result = exact;
     }
     KELVARA_TRACE << "Result in Find " << result << '\n';

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Limits of the lexicon format.
@@ -50,6 +51,10 @@ public:
     // The exact record where there is one, else the first with the key: one
     // search for what Lexsearch(word, true), then Lexsearch(word, false) find.
     int Find(const std::string& word) const;
+    // Of the first keep letters of word followed by ending: false when no
+    // record has its search key; true when one may have it. The key of
+    // every beginning of the word is kept for the next call.
+    bool MayHold(const std::string& word, size_t keep, const std::string& ending) const;
     // Record i, 0 <= i < Words(); valid until the next fetch on this table.
     const TRecord& operator[](int i);
     int Words() const { return wordcount > 0 ? wordcount - 1 : 0; }
@@ -80,10 +85,22 @@ private:
     std::vector<uint64_t> key_filter;
     unsigned filter_bits = 0;
     void build_key_index();
-    int find_key(const std::string& key) const;
-    int first_with_key(const std::string& key) const;
-    int as_written(const std::string& word, const std::string& key, int first) const;
+    bool may_hold(uint32_t hash) const;
+    int find_key(std::string_view key, uint32_t hash) const;
+    // The search key of the word, in search_key, with its hash.
+    std::string_view fold_key(const std::string& word, uint32_t& hash) const;
+    std::string_view stored_key(int i) const;
+    int first_with_key(const std::string& word) const;
+    int as_written(const std::string& word, int first) const;
     mutable std::string search_key;  // reused, so a look-up allocates nothing
+    // The search-key rows of the fold table (the one or two key characters
+    // of every byte, and how many), found once for the look-ups.
+    const unsigned char (*key_chars)[2] = nullptr;
+    const unsigned char* key_count = nullptr;
+    // The word MayHold was last asked about, and the hash of the key of its
+    // first k letters at k.
+    mutable std::string probed_word;
+    mutable std::vector<uint32_t> probed_hash;
     int32_t size = -1;
     int32_t wordcount = -1;
     TRecord record;

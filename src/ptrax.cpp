@@ -1,8 +1,10 @@
 #include "ptrax.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "byte_table.h"
 #include "diag.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr int kSectionCount = 30;
 
 inline char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+inline char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // The line with its comment cut off.
 std::string cut_comment(const std::string& line) {
@@ -66,12 +69,20 @@ void skip_alternative(const std::string& P, size_t& off) {
     }
 }
 
-bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+bool match_sequence(const std::string& P, size_t& off, std::string_view D, size_t& pos,
                     const PatternRefs& refs);
+
+// skip_alternative by the table made when the pattern was loaded.
+void skip_by_table(const std::string& P, const PatternRefs& refs, size_t& off) {
+    if (off < refs.skip.size())
+        off = refs.skip[off];
+    else
+        skip_alternative(P, off);  // at the end, or a pattern too long for the table
+}
 
 // Alternatives from offset up to the closing ')' or the end of P; on return
 // the offset lies after that ')'. The first alternative that matches wins.
-bool match_alternatives(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+bool match_alternatives(const std::string& P, size_t& off, std::string_view D, size_t& pos,
                         const PatternRefs& refs, bool inner) {
     const size_t start = pos;
     bool ok = false;
@@ -84,19 +95,19 @@ bool match_alternatives(const std::string& P, size_t& off, const std::string& D,
     if (ok) {
         while (at(P, off) == ',') {
             ++off;
-            skip_alternative(P, off);
+            skip_by_table(P, refs, off);
         }
     }
     if (inner && at(P, off) == ')') ++off;
     return ok;
 }
 
-bool fail(const std::string& P, size_t& off) {
-    skip_alternative(P, off);
+bool fail(const std::string& P, const PatternRefs& refs, size_t& off) {
+    skip_by_table(P, refs, off);
     return false;
 }
 
-bool match_sequence(const std::string& P, size_t& off, const std::string& D, size_t& pos,
+bool match_sequence(const std::string& P, size_t& off, std::string_view D, size_t& pos,
                     const PatternRefs& refs) {
     while (off < P.size()) {
         const char c = P[off];
@@ -107,27 +118,27 @@ bool match_sequence(const std::string& P, size_t& off, const std::string& D, siz
         } else if (c == '@') {
             const char x = at(P, off + 1);
             off += 2;
-            if (at(D, pos) == x) return fail(P, off);
+            if (at(D, pos) == x) return fail(P, refs, off);
             ++pos;
         } else if (c == '<') {
             const ClassRef& ref = refs.refs[static_cast<size_t>(refs.at[off])];
             const bool twice = at(P, off + 1) == '<';
             off = ref.next;
             const unsigned char d = static_cast<unsigned char>(at(D, pos));
-            if (twice && static_cast<unsigned char>(at(D, pos + 1)) != d) return fail(P, off);
-            if (!ref.accepts[d]) return fail(P, off);
+            if (twice && static_cast<unsigned char>(at(D, pos + 1)) != d) return fail(P, refs, off);
+            if (!ref.accepts[d]) return fail(P, refs, off);
             pos += twice ? 2 : 1;
         } else if (c == '(') {
             ++off;
-            if (!match_alternatives(P, off, D, pos, refs, true)) return fail(P, off);
+            if (!match_alternatives(P, off, D, pos, refs, true)) return fail(P, refs, off);
         } else if (c == '-') {
             ++off;
             const bool negated = match_sequence(P, off, D, pos, refs);
-            skip_alternative(P, off);
+            skip_by_table(P, refs, off);
             return !negated;
         } else {
             ++off;
-            if (at(D, pos) != c) return fail(P, off);
+            if (at(D, pos) != c) return fail(P, refs, off);
             ++pos;
         }
     }
@@ -232,6 +243,15 @@ int match_context(const std::string& P, const std::string& D, size_t& offset, si
 }
 
 PatternRefs::PatternRefs(const std::string& P, int upper, const Klassenliste& kli) : at(P.size(), -1) {
+    // A failed alternative is left by a jump, not by scanning the pattern.
+    if (P.size() <= UINT16_MAX) {
+        skip.resize(P.size());
+        for (size_t k = 0; k < P.size(); ++k) {
+            size_t end = k;
+            skip_alternative(P, end);
+            skip[k] = static_cast<uint16_t>(end);
+        }
+    }
     // Every '<' gets an entry, also one the matcher never reaches (the
     // second of "<<", one after '@'): those are simply never read.
     for (size_t k = 0; k < P.size(); ++k) {
@@ -376,38 +396,42 @@ void Regelliste::resolve(const Klassenliste& kli) {
     }
 }
 
-int Regelliste::apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const {
-    (void)kli;  // the rules' class references were resolved at load
-    std::string d;
-    // Most rules fail on their first letter: fold it once, not per rule.
+int Regelliste::apply(const std::string& input, const std::string& upper_input, size_t& i, std::string& out) const {
+    // The left contexts read the input before i or the output backwards:
+    // turned round once, when a rule first needs it.
+    std::string input_back, out_back;
+    bool have_input_back = false, have_out_back = false;
     const unsigned char raw0 = static_cast<unsigned char>(at(input, i));
-    const unsigned char up0 = to_upper_char(raw0);
+    const unsigned char up0 = static_cast<unsigned char>(at(upper_input, i));
     for (const Node* n = head->next; n; n = n->next) {
         const Regel& r = n->value;
         const size_t len = r.suchtext.size();  // never empty
         const unsigned char c0 = r.such_upper ? up0 : raw0;
         if (!c0 || c0 != static_cast<unsigned char>(r.suchtext[0])) continue;
+        const std::string& letters = r.such_upper ? upper_input : input;
         bool hit = true;
         for (size_t k = 1; k < len && hit; ++k) {
-            unsigned char c = static_cast<unsigned char>(at(input, i + k));
-            if (r.such_upper) c = to_upper_char(c);
+            const unsigned char c = static_cast<unsigned char>(at(letters, i + k));
             hit = c && c == static_cast<unsigned char>(r.suchtext[k]);
         }
         if (!hit) continue;
         if (r.has_post) {
-            d.clear();
-            for (size_t k = i + len; k < input.size() && d.size() < r.postcontext.size(); ++k)
-                d += static_cast<char>(to_upper_char(static_cast<unsigned char>(input[k])));
+            const size_t from = std::min(i + len, upper_input.size());
+            const std::string_view d = std::string_view(upper_input).substr(from, r.postcontext.size());
             size_t off = 0, pos = 0;
             if (!match_alternatives(r.postcontext, off, d, pos, r.post_refs, false)) continue;
         }
         if (r.has_pre) {
-            // The left context is read backwards from the current position.
-            const std::string& src = r.pre_on_input ? input : out;
-            const size_t end = r.pre_on_input ? i : out.size();
-            d.assign(src.rend() - static_cast<std::ptrdiff_t>(end), src.rend());
+            std::string& back = r.pre_on_input ? input_back : out_back;
+            bool& have = r.pre_on_input ? have_input_back : have_out_back;
+            if (!have) {
+                const std::string& src = r.pre_on_input ? input : out;
+                const size_t end = r.pre_on_input ? i : out.size();
+                back.assign(src.rend() - static_cast<std::ptrdiff_t>(end), src.rend());
+                have = true;
+            }
             size_t off = 0, pos = 0;
-            if (!match_alternatives(r.precontext, off, d, pos, r.pre_refs, false)) continue;
+            if (!match_alternatives(r.precontext, off, back, pos, r.pre_refs, false)) continue;
         }
         out += r.result;
         i += len;
@@ -474,16 +498,18 @@ std::optional<std::string> PTRA::transcribe(const std::string& word) const {
     KELVARA_TRACE << "IN PTRA " << word << "\n";
     const std::string in = frame_word(word);
     if (in == "##") return std::nullopt;
+    std::string upper_in(in.size(), '\0');
+    for (size_t k = 0; k < in.size(); ++k)
+        upper_in[k] = static_cast<char>(to_upper_char(static_cast<unsigned char>(in[k])));
     KELVARA_TRACE << "IN PTRA FIRST PREPROC " << in << "\n";
     // No sane rule set writes more than this for one word.
     const size_t limit = 8 * word.size() + 2;
     std::string out = "#";
     size_t i = 1;
     while (i < in.size() && in[i] != '#') {
-        const unsigned char up = to_upper_char(static_cast<unsigned char>(in[i]));
-        const char* sec = std::strchr(letters, static_cast<char>(up));
+        const char* sec = std::strchr(letters, upper_in[i]);
         const size_t before = i;
-        if (!sec || !rl[sec - letters]->apply(in, i, out, *kli)) {
+        if (!sec || !rl[sec - letters]->apply(in, upper_in, i, out)) {
             // A letter without a rule is skipped, so the rest of the word is still spoken.
             KELVARA_TRACE << "PTRA: no rule for '" << in[before] << "' in " << in << "\n";
             i = before + 1;

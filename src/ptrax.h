@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ struct ClassRef {
 // The class references of one pattern, by the offset of their '<'.
 struct PatternRefs {
     std::vector<int> at;  // index into refs, or -1
+    std::vector<uint16_t> skip;  // from each offset, the end of its alternative
     std::vector<ClassRef> refs;
     PatternRefs() = default;
     // Resolves every class reference of P for the given case folding.
@@ -77,8 +79,9 @@ public:
     // Resolves the class references of every rule's contexts.
     void resolve(const Klassenliste& kli);
     // Applies the first matching rule at input position i, appending its
-    // result to out; advances i. 1, or 0 when no rule matched.
-    int apply(const std::string& input, size_t& i, std::string& out, const Klassenliste& kli) const;
+    // result to out; advances i. 1, or 0 when no rule matched. upper_input
+    // is the input upper-cased letter by letter (to_upper_char).
+    int apply(const std::string& input, const std::string& upper_input, size_t& i, std::string& out) const;
 };
 
 class PTRA {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include <string>
+#include <string_view>
 
 #include "diag.h"
 #include "letters.h"
@@ -10,14 +11,24 @@
 
 namespace {
 
-const char* const kNucleus = "aEOIUIYa:eiouyYI@E=OU92~";
-const char* const kHiatusStart = "aEUOaeiouyYI@=92";
-const char* const kHiatusEnd = "IUIYa:eiouyYI@EOU92~";
-const char* const kOnsetStart = "?bdZghzj,'";
-const char* const kSonorant = "6rlmnN";
-const char* const kConsonants = "ptkbdgfsSCxvzZjhrlmnN";
+// A set of symbols as a table made when compiled: the border rules test
+// every symbol of every new transcription.
+struct SymbolSet {
+    bool member[256] = {};
+    constexpr explicit SymbolSet(const char* symbols) {
+        for (; *symbols; ++symbols) member[static_cast<unsigned char>(*symbols)] = true;
+    }
+};
+
+constexpr SymbolSet kNucleus("aEOIUIYa:eiouyYI@E=OU92~");
+constexpr SymbolSet kHiatusStart("aEUOaeiouyYI@=92");
+constexpr SymbolSet kHiatusEnd("IUIYa:eiouyYI@EOU92~");
+constexpr SymbolSet kOnsetStart("?bdZghzj,'");
+constexpr SymbolSet kSonorant("6rlmnN");
+constexpr SymbolSet kConsonants("ptkbdgfsSCxvzZjhrlmnN");
 
 inline bool in_set(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+inline bool in_set(const SymbolSet& set, char c) { return set.member[static_cast<unsigned char>(c)]; }
 inline bool nucleus(char c) { return in_set(kNucleus, c); }
 inline bool full_vowel(char c) { return c != '@' && nucleus(c); }
 inline char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
@@ -223,7 +234,7 @@ namespace {
 // counted from the end (0 the last). German places it there whatever the
 // stem: Nati'on, Universi'tät, stu'dieren, Ener'gie, Na'tur, ner'vös.
 struct LoanEnding {
-    const char* spelling;
+    std::string_view spelling;  // measured when compiled: the table is searched for every word
     int from_end;
 };
 const LoanEnding kLoanEndings[] = {
@@ -244,16 +255,19 @@ const LoanEnding kLoanEndings[] = {
     {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
 };
 // Native words with one of those endings.
-const char* const kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum", "darum",
-                                      "det", "tet", "herum", "heimat", "monat", "heirat", "nrat", "srat", "vorrat",
-                                      "unrat", "gebiet", nullptr};
+const std::string_view kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum",
+                                           "darum", "det", "tet", "herum", "heimat", "monat", "heirat", "nrat",
+                                           "srat", "vorrat", "unrat", "gebiet"};
 // Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
-const char* const kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id", nullptr};
+const std::string_view kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id"};
 
-bool ends_with_text(const std::string& s, const char* e) {
-    const size_t n = std::strlen(e);
-    return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
+bool ends_with_text(const std::string& s, std::string_view e) {
+    // Most endings differ in their last letter.
+    return s.size() >= e.size() && (e.empty() || s.back() == e.back()) &&
+           s.compare(s.size() - e.size(), e.size(), e.data(), e.size()) == 0;
 }
+
+bool ends_with_text(const std::string& s, const char* e) { return ends_with_text(s, std::string_view(e)); }
 
 const char* const kVowels = "aeiouyEIOUY29@";
 
@@ -353,8 +367,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     int from_end = -1;
     size_t longest = 0;
     for (const LoanEnding& e : kLoanEndings)
-        if (std::strlen(e.spelling) > longest && ends_with_text(w, e.spelling)) {
-            longest = std::strlen(e.spelling);
+        if (e.spelling.size() > longest && ends_with_text(w, e.spelling)) {
+            longest = e.spelling.size();
             from_end = e.from_end;
         }
     // -ik is stressed where the rules made the i long (Mu'sik, Poli'tik),
@@ -377,8 +391,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         from_end = 1;
         longest = 3;
     }
-    for (const char* const* n = kNativeEndings; *n; ++n)
-        if (ends_with_text(w, *n)) from_end = -1;
+    for (std::string_view native : kNativeEndings)
+        if (ends_with_text(w, native)) from_end = -1;
     if (from_end < 0) return first_syllable_length(prefix_accent(t, w), w);
 
     std::vector<std::string> syllables;
@@ -426,7 +440,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     // (Baustil, Feierabendzeit), not a loan.
     if (from_end == 0) {
         bool i_ending = false;
-        for (const char* const* e = kLongIEndings; *e; ++e) i_ending = i_ending || ends_with_text(w, *e);
+        for (std::string_view e : kLongIEndings) i_ending = i_ending || ends_with_text(w, e);
         const std::string& before = syllables[stressed - 1];
         const size_t v = nucleus_of(before);
         if (i_ending && v != std::string::npos && is_diphthong(before, v)) return t;
@@ -518,8 +532,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
             }
         } else if (!open && !is_long && s[v] == 'I' && k == n - 1) {
-            for (const char* const* e = kLongIEndings; *e; ++e)
-                if (ends_with_text(w, *e)) {
+            for (std::string_view e : kLongIEndings)
+                if (ends_with_text(w, e)) {
                     s[v] = 'i';
                     s.insert(v + 1, 1, ':');
                     break;

@@ -41,10 +41,11 @@ std::string wcl2str(int16_t cnt_wcls, const TWordClass* classes) {
     return out;
 }
 
-TWordClass str2wcl(const std::string& tag) {
+TWordClass str2wcl(std::string_view tag) {
     if (tag.size() == 3) {
         for (int i = 0; i < WCL_COUNT; ++i)
-            if (std::string_view(tag) == kTags[i]) return static_cast<TWordClass>(i);
+            if (tag[0] == kTags[i][0] && tag[1] == kTags[i][1] && tag[2] == kTags[i][2])
+                return static_cast<TWordClass>(i);
     }
     // "<Unbekannt>" is how class 27 is written, so it reads back as 27.
     if (tag == "<NULL>" || tag == "<Unbekannt>") return WCL_ANY;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum TWordClass : int32_t {
     NOM = 0, NAM, QPV, QAN, QPN, QAV, VRB, VEM, VEH, VES,
@@ -20,7 +21,7 @@ std::string wcl2str(TWordClass wcl);
 std::string wcl2str(int16_t count, const TWordClass* classes);
 // The class of a tag: the 26 tags, "<NULL>" and "<Unbekannt>" give 27,
 // every other text 28.
-TWordClass str2wcl(const std::string& tag);
+TWordClass str2wcl(std::string_view tag);
 
 // The numbering of the word classes the prosody models (duration networks,
 // prominence tree) were trained with; the reflexive counts as a verb.

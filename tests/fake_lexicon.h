@@ -69,11 +69,17 @@ public:
         a.literally = [this](TLexem& l, TWordClass c) { return Literally(l, c); };
         a.as_prefix = [](TLexem& l) { return Prefix(l); };
         a.email = [this] { return email; };
+        if (answers_may_know)
+            a.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
+                return Find(w.substr(0, keep) + ending) != nullptr;
+            };
         return a;
     }
 
     int email = 1;
     long lookups = 0;
+    // Also tell the rules which words have no entry, as the front end does.
+    bool answers_may_know = false;
 
 private:
     const Entry* Find(const std::string& w) const {

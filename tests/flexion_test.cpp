@@ -374,17 +374,30 @@ TEST_F(Inflection, GermanFormsComeThroughTheirBaseForms) {
         {"Freundin", "'fROYndIn NOM Freund"},    // feminine -in after a voiced consonant
         {"Freundinnen", "'fROYndIn@n NOM Freund"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word;
+    // A lexicon that says which base forms it lacks saves look-ups, but the
+    // umlaut retries (H\xE4user: no "H\xE4us", but "Haus") must still run.
+    long lookups[2] = {};
+    for (bool early : {false, true}) {
+        lexicon.answers_may_know = early;
+        lexicon.lookups = 0;
+        for (const Case& c : cases) EXPECT_EQ(Inflect(c.word), c.expected) << c.word << ' ' << early;
+        lookups[early] = lexicon.lookups;
+    }
+    EXPECT_LT(lookups[1], lookups[0]);
 }
 
 TEST_F(Inflection, WordAsWrittenWinsOverARespelling) {
-    // "neuen" respelled is "ne\xFCn", without its umlaut "neun".
-    EXPECT_EQ(Inflect("neuen"), "'nOY@n QAN neu");
-    EXPECT_EQ(Inflect("Treue"), "'tROY@ QAN treu");
-    // A respelling is still tried when nothing else fits.
-    EXPECT_EQ(Inflect("Muetter"), "'mYt=6 NOM Mutter");
-    lexicon.email = 0;
-    EXPECT_EQ(Inflect("Muetter"), "-");
+    for (bool early : {false, true}) {
+        lexicon.answers_may_know = early;
+        lexicon.email = 1;
+        // "neuen" respelled is "ne\xFCn", without its umlaut "neun".
+        EXPECT_EQ(Inflect("neuen"), "'nOY@n QAN neu");
+        EXPECT_EQ(Inflect("Treue"), "'tROY@ QAN treu");
+        // A respelling is still tried when nothing else fits.
+        EXPECT_EQ(Inflect("Muetter"), "'mYt=6 NOM Mutter");
+        lexicon.email = 0;
+        EXPECT_EQ(Inflect("Muetter"), "-");
+    }
 }
 
 // Two lemmas behind one form: the key reads \xDF as ss and the umlaut-less

@@ -94,6 +94,21 @@ TEST_F(LexiconFile, SearchFindsEveryRecordByItsKey) {
     }
     EXPECT_EQ(t.Find("Mueller"), 2);
     EXPECT_EQ(t.Find("m\xFCller"), 3);
+    // The quick test never refuses a key the table holds, however the text is
+    // split into kept letters and ending, and whichever word was asked before.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            const std::string w = c.word;
+            if (t.Lexsearch(w, false) < 0) continue;
+            for (size_t keep = 0; keep <= w.size(); ++keep) {
+                EXPECT_TRUE(t.MayHold(w, keep, w.substr(keep))) << w << ' ' << keep;
+                EXPECT_TRUE(t.MayHold(w + "xyz", keep, w.substr(keep))) << w << ' ' << keep;
+            }
+        }
+    EXPECT_TRUE(t.MayHold("Stra\xDF" "en", 4, "sse"));
+    EXPECT_TRUE(t.MayHold("Mue", 1, "\xFCller"));
+    EXPECT_TRUE(t.MayHold("Abend", 5, ""));  // a whole other word leaves the kept beginnings alone
+    EXPECT_TRUE(t.MayHold("Mue", 1, "ueller"));
 
     const Newtable::TRecord& r = t[5];
     EXPECT_EQ(r.word, "Strasse");
@@ -145,6 +160,8 @@ TEST_F(LexiconFile, EmptyAndMissingFiles) {
     EXPECT_EQ(missing.Words(), 0);
     EXPECT_EQ(missing.Lexsearch("Haus", true), -1);
     EXPECT_EQ(second.Lexsearch("Haus", false), -1);
+    EXPECT_FALSE(missing.MayHold("Haus", 4, ""));
+    EXPECT_FALSE(none.MayHold("Haus", 4, ""));
     std::string log = capture_log();
     EXPECT_NE(log.find("ERROR: Cannot open lexikon " + dir.path() + "morvent.sce\n"), std::string::npos);
     EXPECT_EQ(log.find("morvalen"), std::string::npos);
