@@ -360,29 +360,9 @@ void set_word_module_line(std::string& line, const TLexem& lexem) {
         line = lexem.Chars();
         return;
     }
-    // The tags of the real classes, made once: a line is written for every token.
-    static const std::vector<std::string> tags = [] {
-        std::vector<std::string> t;
-        for (int c = 0; c < WCL_COUNT; ++c) t.push_back(wcl2str(static_cast<TWordClass>(c)));
-        return t;
-    }();
     line = lexem.Transcription();
     line += ' ';
-    const int16_t count = lexem.WordClassCount();
-    const TWordClass* classes = lexem.WordClasses();
-    if (count == 0) {
-        line += wcl2str(count, classes);  // reports the missing class as wcl2str does
-    } else {
-        // wcl2str(count, classes) without its temporary strings.
-        for (int16_t i = 0; i < count; ++i) {
-            if (i) line += ':';
-            const TWordClass c = classes[i];
-            if (c >= 0 && c < WCL_COUNT)
-                line += tags[static_cast<size_t>(c)];
-            else
-                line += wcl2str(c);
-        }
-    }
+    append_wcl2str(line, lexem.WordClassCount(), lexem.WordClasses());
     line += " LEX";
     line += lexem.Chars();
     if (lexem.Chars().find("##") != std::string::npos) line += " ##";

@@ -31,13 +31,21 @@ std::string wcl2str(TWordClass wcl) {
     }
 }
 
-std::string wcl2str(int16_t cnt_wcls, const TWordClass* classes) {
+void append_wcl2str(std::string& out, int16_t cnt_wcls, const TWordClass* classes) {
     KELVARA_ASSERT(cnt_wcls != 0);
-    std::string out;
     for (int16_t i = 0; i < cnt_wcls; ++i) {
         if (i) out += ':';
-        out += wcl2str(classes[i]);
+        const TWordClass c = classes[i];
+        if (c >= 0 && c < WCL_COUNT)
+            out += kTags[c];
+        else
+            out += wcl2str(c);
     }
+}
+
+std::string wcl2str(int16_t cnt_wcls, const TWordClass* classes) {
+    std::string out;
+    append_wcl2str(out, cnt_wcls, classes);
     return out;
 }
 

@@ -19,6 +19,8 @@ enum TWordClass : int32_t {
 std::string wcl2str(TWordClass wcl);
 // The tags of count classes joined by ':'; count must not be 0.
 std::string wcl2str(int16_t count, const TWordClass* classes);
+// The same, added to the end of out (a line is made for every token).
+void append_wcl2str(std::string& out, int16_t count, const TWordClass* classes);
 // The class of a tag: the 26 tags, "<NULL>" and "<Unbekannt>" give 27,
 // every other text 28.
 TWordClass str2wcl(std::string_view tag);
