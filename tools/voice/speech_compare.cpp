@@ -2,14 +2,22 @@
 // against a second rendering of the same file.
 //
 //   kelvara-speech-compare PHO WAV [OTHER_WAV]
+//   kelvara-speech-compare --summary LIST
 //
 // One line each: length of the phoneme file and of the rendering (ms), the
 // median F0 error on voiced frames (%), the sample steps that stand out
 // (clicks); with OTHER_WAV the same for it and the mel-cepstral distance
 // between the two (dB).
+//
+// --summary reads lines "PHO WAV REFERENCE_WAV" (a sentence each, the
+// reference being mbrola's rendering of PHO) and prints the figures over all
+// of them: length and F0 error, mel-cepstral distance overall and per sound
+// class, periodicity of vowels (of both), joins whose periodicity breaks,
+// level against the reference and sounds that stay silent.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "speech_measure.h"
@@ -17,12 +25,31 @@
 
 namespace {
 
-bool measure(const char* path, const std::vector<PhoSound>& pho, std::vector<int16_t>& samples, int& rate) {
+bool read_rendering(const std::string& path, std::vector<int16_t>& samples, int& rate) {
     std::string error;
     if (!wav::read(path, samples, rate, error) || rate <= 0) {
-        std::fprintf(stderr, "kelvara-speech-compare: %s: %s\n", path, error.empty() ? "no rate" : error.c_str());
+        std::fprintf(stderr, "kelvara-speech-compare: %s: %s\n", path.c_str(), error.empty() ? "no rate" : error.c_str());
         return false;
     }
+    return true;
+}
+
+bool read_pho_file(const std::string& path, std::vector<PhoSound>& pho) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "kelvara-speech-compare: cannot read %s\n", path.c_str());
+        return false;
+    }
+    pho = read_pho(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (pho.empty() || pho_ms(pho) <= 0) {
+        std::fprintf(stderr, "kelvara-speech-compare: %s holds no sounds\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool measure(const char* path, const std::vector<PhoSound>& pho, std::vector<int16_t>& samples, int& rate) {
+    if (!read_rendering(path, samples, rate)) return false;
     const double ms = 1000.0 * static_cast<double>(samples.size()) / rate;
     const double f0 = median_pitch_error(frame_pitch(samples, rate), pho);
     std::printf("%s: %.1f ms (phoneme file %.1f ms, %+.2f %%), F0 error %.2f %%, clicks %zu\n", path, ms, pho_ms(pho),
@@ -30,23 +57,51 @@ bool measure(const char* path, const std::vector<PhoSound>& pho, std::vector<int
     return true;
 }
 
+int summary(const char* list_path) {
+    std::ifstream list(list_path);
+    if (!list) {
+        std::fprintf(stderr, "kelvara-speech-compare: cannot read %s\n", list_path);
+        return 1;
+    }
+    VoiceComparison sum;
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        std::string pho_path, ours_path, theirs_path;
+        if (!(fields >> pho_path >> ours_path >> theirs_path) || pho_path[0] == '#') continue;
+        std::vector<PhoSound> pho;
+        std::vector<int16_t> ours, theirs;
+        int rate = 0, theirs_rate = 0;
+        if (!read_pho_file(pho_path, pho) || !read_rendering(ours_path, ours, rate) ||
+            !read_rendering(theirs_path, theirs, theirs_rate))
+            return 1;
+        if (rate != theirs_rate) {
+            std::fprintf(stderr, "kelvara-speech-compare: %s and %s differ in rate\n", ours_path.c_str(),
+                         theirs_path.c_str());
+            return 1;
+        }
+        const size_t slash = pho_path.find_last_of('/');
+        sum.add(pho_path.substr(slash == std::string::npos ? 0 : slash + 1), pho, ours, theirs, rate);
+    }
+    if (!sum.sentences) {
+        std::fprintf(stderr, "kelvara-speech-compare: %s names no sentence\n", list_path);
+        return 1;
+    }
+    std::fputs(sum.report().c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--summary") return summary(argv[2]);
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: kelvara-speech-compare PHO WAV [OTHER_WAV]\n");
+        std::fprintf(stderr, "usage: kelvara-speech-compare PHO WAV [OTHER_WAV]\n"
+                             "       kelvara-speech-compare --summary LIST\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "kelvara-speech-compare: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    const std::vector<PhoSound> pho = read_pho(std::string(std::istreambuf_iterator<char>(in), {}));
-    if (pho.empty() || pho_ms(pho) <= 0) {
-        std::fprintf(stderr, "kelvara-speech-compare: %s holds no sounds\n", argv[1]);
-        return 1;
-    }
+    std::vector<PhoSound> pho;
+    if (!read_pho_file(argv[1], pho)) return 1;
     std::vector<int16_t> a, b;
     int rate_a = 0, rate_b = 0;
     if (!measure(argv[2], pho, a, rate_a)) return 1;
