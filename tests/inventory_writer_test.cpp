@@ -2,6 +2,7 @@
 #include "test_support.h"
 #include "../tools/inventory/wav.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -212,3 +213,101 @@ TEST(InventoryDecoder, NamesUnitsWhoseRecordsLieBeyondTheFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 200 Hz pulse train (a damped resonance from each pulse at 40 + 80 k)
+// for 200 ms, then 100 ms of noise; 16 kHz.
+std::vector<int16_t> pulses_then_noise() {
+    std::vector<int16_t> x(4800, 0);
+    for (size_t k = 40; k < 3200; k += 80)
+        for (size_t i = 0; i < 80; ++i)
+            x[k + i] = static_cast<int16_t>(9000 * std::exp(-static_cast<double>(i) / 12) *
+                                            std::cos(2 * M_PI * 600 * static_cast<double>(i) / 16000));
+    uint32_t seed = 7;
+    for (size_t i = 3200; i < x.size(); ++i)
+        x[i] = static_cast<int16_t>(static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 4001 - 2000);
+    return x;
+}
+
+std::string raw_bytes(const std::vector<int16_t>& x) {
+    std::string raw;
+    for (int16_t v : x) raw += std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    return raw;
+}
+
+}  // namespace
+
+TEST(InventoryWriter, FlatPitchPutsVoicedMarksOnThePeriodGrid) {
+    TempDir dir;
+    dir.write("u.raw", raw_bytes(pulses_then_noise()));
+    dir.write("list", "ab a u.raw a:0 b:3200 -:4800\n");
+    ASSERT_EQ(run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 -f 200 -l " + dir.file("lst") + " " +
+                          dir.file("list") + " " + dir.path() + " g").status, 0);
+    Inventory inv("g", dir.path().c_str(), 0);
+    Unitdata u = inv.get_unit_info("ab", 'a');
+    ASSERT_TRUE(u.found());
+    std::vector<std::pair<int, int>> marks;  // position, type
+    std::istringstream in(read_file(dir.file("lst")));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string tag;
+        int position = 0, type = 0;
+        if (w >> tag >> position >> type && tag == "pm") marks.push_back({position, type});
+    }
+    int voiced = 0;
+    for (size_t i = 0; i + 1 < marks.size(); ++i) {
+        if (marks[i].second != 2) {
+            if (marks[i].first > 0) {
+                EXPECT_GE(marks[i].first, 3100) << "unvoiced mark inside the pulses";
+            }
+            continue;
+        }
+        ++voiced;
+        // On the pulses (the excitation's peak, within half a millisecond)
+        // and exactly one period apart.
+        const int off = marks[i].first % 80 - 40;
+        EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " off the pulses";
+        if (marks[i + 1].second == 2) {
+            EXPECT_EQ(marks[i + 1].first - marks[i].first, 80) << marks[i].first;
+        }
+        EXPECT_LT(marks[i].first, 3400) << "voiced mark in the noise";
+    }
+    EXPECT_GE(voiced, 36);
+}
+
+TEST(InventoryWriter, DeemphasisAndGainWithoutClipping) {
+    TempDir dir;
+    std::vector<int16_t> x = pulses_then_noise();
+    dir.write("u.raw", raw_bytes(x));
+    dir.write("list", "ab a u.raw a:0 -:4800\n");
+    struct Case {
+        const char* options;
+        double gain;  // of the stored signal after preemphasis, where nothing is turned down
+    };
+    for (const Case& c : {Case{"-e 0.4", 1.0}, Case{"-e 0.4 -g 6", 1.9953}, Case{"-g 20", 10.0}}) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 " + std::string(c.options) +
+                                            " " + dir.file("list") + " " + dir.path() + " d 2>&1");
+        ASSERT_EQ(r.status, 0) << r.out;
+        Inventory inv("d", dir.path().c_str(), 0);
+        Unitdata u = inv.get_unit("ab", 'a');
+        ASSERT_TRUE(u.found());
+        const std::vector<int16_t> y = u.time_signal->get_signal(0, 4799);
+        const double c_emph = std::string(c.options).find("-e") != std::string::npos ? 0.4 : 0.0;
+        int turned_down = 0;
+        for (size_t i = 1; i < x.size(); ++i) {
+            ASSERT_LE(std::abs(y[i]), 32767);
+            EXPECT_LE(std::abs(y[i]), 32000) << i;
+            // The output's preemphasis gives back the recording, scaled.
+            const double back = y[i] - c_emph * y[i - 1];
+            if (std::fabs(back - c.gain * x[i]) > 2 + 0.002 * c.gain * std::abs(x[i])) ++turned_down;
+        }
+        if (c.gain < 5) {
+            EXPECT_EQ(turned_down, 0);
+        } else {  // the loud pulses are turned down, the quiet noise is not
+            EXPECT_NE(r.out.find("1 units turned down where they would clip"), std::string::npos) << r.out;
+        }
+        EXPECT_LT(turned_down, 3300);
+    }
+}

@@ -20,6 +20,10 @@ find_program(KELVARA_MBROLA mbrola)
 set(KELVARA_UNIT_LIST ${CMAKE_SOURCE_DIR}/data/units/german.units)
 set(KELVARA_RECORDED_VOICES "")
 set(skipped "")
+# The units are stored through the inverse of the output's default
+# preemphasis (0.4), so that the synthesis gives back mbrola's spectrum, and
+# raised to mbrola's level; voiced periods lie on the recording pitch's grid.
+set(KELVARA_VOICE_SHAPING -e 0.4 -g 2.3)
 # voice : mbrola voice : flat recording pitch in Hz
 foreach(entry female:de1:200 male:de2:110)
   string(REPLACE ":" ";" parts "${entry}")
@@ -38,7 +42,7 @@ foreach(entry female:de1:200 male:de2:110)
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
       COMMAND kelvara-record-voice ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
-      COMMAND inventory_writer -r 16000 ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
+      COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
       DEPENDS kelvara-record-voice inventory_writer ${KELVARA_UNIT_LIST} ${CMAKE_BINARY_DIR}/data/.staged
       COMMENT "Recording the voice ${voice} from mbrola's ${source}")

@@ -4,7 +4,10 @@
 // The signal is a 16-bit mono WAV file or, with the suffix ".raw", bare
 // 16-bit little-endian samples at the rate given by -r. Files are named
 // relative to the list's directory; '#' starts a comment line.
-//   inventory_writer [-m] [-r rate] [-l listing] unit-list voice-directory/ voice
+//   inventory_writer [-m] [-r rate] [-l listing] [-f hz] [-e c] [-g db] unit-list voice-directory/ voice
+// -f: the units were recorded at this flat pitch, so voiced periods lie on
+// its exact period grid; -e: store the signals through the inverse of an
+// output preemphasis of c; -g: scale them by db (lowered where it would clip).
 #include "inventory.h"
 #include "listing.h"
 #include "wav.h"
@@ -145,13 +148,95 @@ std::vector<size_t> epochs_of(const std::vector<int16_t>& x, const Stretch& s) {
     return out;
 }
 
-std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate) {
-    const size_t step = static_cast<size_t>(rate / 200);  // 5 ms through unvoiced and silent stretches
-    const int32_t n = static_cast<int32_t>(x.size());
-    std::vector<Stretch> stretches = stretches_of(x, rate);
-    // Epochs first; a voiced region runs from its first epoch to one period after its last.
-    std::vector<int32_t> epochs;
-    std::vector<std::pair<size_t, size_t>> regions;
+// Voiced regions of a unit recorded at a flat pitch of `period` samples
+// (fractional): epochs on the exact period grid, phased once per voiced
+// stretch. A stretch is voiced where the signal matches itself one period
+// later; its phase is the positive peak of its samples folded onto one
+// period, where each period's excitation lies.
+void grid_epochs(const std::vector<int16_t>& x, int rate, double period, std::vector<int32_t>& epochs,
+                 std::vector<std::pair<size_t, size_t>>& regions) {
+    const size_t hop = static_cast<size_t>(rate / 200);
+    const size_t lag = static_cast<size_t>(std::lround(period));
+    const size_t frame = std::max(static_cast<size_t>(rate / 50), 2 * lag);  // 20 ms, at least two periods
+    if (x.size() < frame + lag + 2) return;
+    // Voicing per hop, by the normalised autocorrelation at the period.
+    std::vector<bool> voiced;
+    for (size_t centre = 0; centre < x.size(); centre += hop) {
+        const size_t half = (frame + lag) / 2;
+        size_t start = centre > half ? centre - half : 0;
+        start = std::min(start, x.size() - frame - lag - 2);
+        double best = 0, energy = 0;
+        for (size_t i = start; i < start + frame; ++i) energy += double(x[i]) * x[i];
+        if (energy / static_cast<double>(frame) >= 100.0 * 100.0)
+            for (size_t l = lag - 1; l <= lag + 1; ++l) {
+                double xy = 0, yy = 0;
+                for (size_t i = start; i < start + frame; ++i) {
+                    xy += double(x[i]) * x[i + l];
+                    yy += double(x[i + l]) * x[i + l];
+                }
+                best = std::max(best, xy / std::sqrt(energy * yy + 1.0));
+            }
+        voiced.push_back(best >= 0.5);
+    }
+    // A dip shorter than two periods does not end a voiced stretch, whose
+    // periods go on on the same grid.
+    const size_t dip = static_cast<size_t>(std::ceil(2 * period / static_cast<double>(hop)));
+    for (size_t k = 0; k < voiced.size();) {
+        size_t j = k;
+        while (j < voiced.size() && !voiced[j]) ++j;
+        if (k > 0 && j < voiced.size() && j - k <= dip) std::fill(voiced.begin() + k, voiced.begin() + j, true);
+        k = j + 1;
+    }
+    for (size_t k = 0; k < voiced.size();) {
+        if (!voiced[k]) {
+            ++k;
+            continue;
+        }
+        size_t j = k;
+        while (j < voiced.size() && voiced[j]) ++j;
+        const size_t from = k * hop, to = std::min(x.size(), j * hop);
+        k = j;
+        if (static_cast<double>(to - from) < 2 * period) continue;
+        // The stretch folded onto one period of the grid that starts at sample 0.
+        std::vector<double> folded(lag + 2, 0.0);
+        std::vector<int> counts(lag + 2, 0);
+        for (size_t i = from; i < to; ++i) {
+            const size_t bin = static_cast<size_t>(std::fmod(static_cast<double>(i), period));
+            folded[bin] += x[i];
+            ++counts[bin];
+        }
+        // Its positive peak after a 1 ms moving average: the excitation's
+        // slow pulse rather than the formants' ringing, which tips the raw
+        // peak from one cycle to the next between units of the same vowel.
+        const size_t bins = static_cast<size_t>(std::ceil(period));
+        for (size_t b = 0; b < bins; ++b)
+            if (counts[b]) folded[b] /= counts[b];
+        const size_t w = static_cast<size_t>(rate / 2000);
+        size_t peak = 0;
+        double best = -1e300;
+        for (size_t b = 0; b < bins; ++b) {
+            double sum = 0;
+            for (size_t d = 0; d <= 2 * w; ++d) sum += folded[(b + bins * (w / bins + 1) + d - w) % bins];
+            if (sum > best) {
+                best = sum;
+                peak = b;
+            }
+        }
+        const double phase = static_cast<double>(peak);
+        const double first = phase + std::ceil((static_cast<double>(from) - phase) / period) * period;
+        size_t last = 0;
+        for (double at = first; at < static_cast<double>(to); at += period) {
+            const int32_t p = static_cast<int32_t>(std::lround(at));
+            if (epochs.empty() || p - epochs.back() >= kMinSpacing) epochs.push_back(p);
+            last = static_cast<size_t>(p);
+        }
+        if (first < static_cast<double>(to)) regions.push_back({static_cast<size_t>(std::lround(first)), last + lag});
+    }
+}
+
+// Voiced regions found in the signal alone, for units of no known pitch.
+void found_epochs(const std::vector<Stretch>& stretches, const std::vector<int16_t>& x, std::vector<int32_t>& epochs,
+                  std::vector<std::pair<size_t, size_t>>& regions) {
     for (const Stretch& s : stretches) {
         if (!s.voiced || s.period <= 0) continue;
         std::vector<size_t> e = epochs_of(x, s);
@@ -160,6 +245,24 @@ std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate) {
         for (size_t p : e)
             if (epochs.empty() || static_cast<int32_t>(p) - epochs.back() >= kMinSpacing)
                 epochs.push_back(static_cast<int32_t>(p));
+    }
+}
+
+// Pitch marks of a unit: its epochs in voiced regions, fixed steps elsewhere.
+// `period` is the recording's flat pitch period in samples, 0 when unknown.
+std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate, double period) {
+    const size_t step = static_cast<size_t>(rate / 200);  // 5 ms through unvoiced and silent stretches
+    const int32_t n = static_cast<int32_t>(x.size());
+    // Epochs first; a voiced region runs from its first epoch to one period after its last.
+    std::vector<int32_t> epochs;
+    std::vector<std::pair<size_t, size_t>> regions;
+    std::vector<Stretch> stretches;
+    if (period > 0) {
+        grid_epochs(x, rate, period, epochs, regions);
+        stretches.push_back({0, x.size(), false, 0});
+    } else {
+        stretches = stretches_of(x, rate);
+        found_epochs(stretches, x, epochs, regions);
     }
     auto voiced_at = [&](size_t p) {
         for (const auto& r : regions)
@@ -170,7 +273,8 @@ std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate) {
     std::vector<PitchMark> others;
     for (const Stretch& s : stretches) {
         for (size_t p = s.start; p < s.end; p += s.voiced ? s.end - s.start : step)
-            if (p == 0 || !voiced_at(p)) others.push_back({static_cast<int32_t>(p), s.voiced ? int16_t(kPeriodVoiced) : int16_t(kPeriodUnvoiced), 0});
+            if (p == 0 || !voiced_at(p))
+                others.push_back({static_cast<int32_t>(p), s.voiced || voiced_at(p) ? int16_t(kPeriodVoiced) : int16_t(kPeriodUnvoiced), 0});
     }
     std::vector<PitchMark> marks;
     for (int32_t e : epochs) marks.push_back({e, kPeriodVoiced, 0});
@@ -194,15 +298,81 @@ std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate) {
         kept.push_back(m);
     }
     if (kept.empty() || kept.back().position != n) kept.push_back({n, kPeriodUnvoiced, 0});
-    // Each period's level: the root mean square of its samples.
-    for (size_t i = 0; i + 1 < kept.size(); ++i) {
+    return kept;
+}
+
+// Each period's level: the root mean square of its samples.
+void set_levels(std::vector<PitchMark>& marks, const std::vector<int16_t>& x) {
+    for (size_t i = 0; i + 1 < marks.size(); ++i) {
         double sum = 0;
-        size_t a = static_cast<size_t>(kept[i].position), b = static_cast<size_t>(kept[i + 1].position);
+        size_t a = static_cast<size_t>(marks[i].position), b = static_cast<size_t>(marks[i + 1].position);
         for (size_t k = a; k < b; ++k) sum += double(x[k]) * x[k];
         double rms = b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
-        kept[i].level = static_cast<int16_t>(std::min(32767.0, std::floor(rms + 0.5)));
+        marks[i].level = static_cast<int16_t>(std::min(32767.0, std::floor(rms + 0.5)));
     }
-    return kept;
+}
+
+// What the writer does to the recorded signals.
+struct Shaping {
+    double flat_hz = 0;     // the recordings' flat pitch, 0 when unknown
+    double deemphasis = 0;  // coefficient of the inverse of the output's preemphasis, 0 for none
+    double gain_db = 0;
+};
+
+// The gain of each sample that keeps `y` below `limit`: 1 where it stays
+// below anyway, elsewhere the ratio to the peak of the 5 ms block around
+// it, interpolated between the blocks' centres so that it changes slowly.
+std::vector<double> limiting_gain(const std::vector<double>& y, double limit) {
+    const size_t block = 80;
+    const size_t blocks = (y.size() + block - 1) / block;
+    std::vector<double> peak(blocks, 0.0), g(blocks, 1.0);
+    for (size_t i = 0; i < y.size(); ++i) peak[i / block] = std::max(peak[i / block], std::fabs(y[i]));
+    for (size_t b = 0; b < blocks; ++b) {
+        double around = peak[b];
+        if (b > 0) around = std::max(around, peak[b - 1]);
+        if (b + 1 < blocks) around = std::max(around, peak[b + 1]);
+        g[b] = around > limit ? limit / around : 1.0;
+    }
+    std::vector<double> gain(y.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+        const double at = (static_cast<double>(i) - block / 2.0) / block;
+        const size_t b = at <= 0 ? 0 : std::min(blocks - 1, static_cast<size_t>(at));
+        const double f = std::min(1.0, std::max(0.0, at - static_cast<double>(b)));
+        const double interpolated = b + 1 < blocks ? g[b] + f * (g[b + 1] - g[b]) : g[b];
+        // The block's own gain bounds it: its peak must stay below the limit.
+        gain[i] = std::min(interpolated, g[i / block]);
+    }
+    return gain;
+}
+
+// The recordings are final signals; the synthesis will emphasise its output
+// by `c`, so they are stored with the inverse filter y[n] = x[n] + c y[n-1]
+// applied and scaled by the gain. The inverse filter raises low frequencies
+// by up to 1 / (1 - c): where that would leave the 16 bits, a unit's loud
+// stretch is turned down smoothly rather than clipped.
+void shape_signals(std::vector<Unit>& units, const Shaping& shaping) {
+    if (shaping.deemphasis == 0 && shaping.gain_db == 0) return;
+    const double gain = std::pow(10.0, shaping.gain_db / 20.0), limit = 32000.0;
+    int limited = 0;
+    for (Unit& u : units) {
+        std::vector<double> y(u.samples.size());
+        double last = 0, peak = 0;
+        for (size_t i = 0; i < y.size(); ++i) {
+            last = u.samples[i] + shaping.deemphasis * last;
+            y[i] = gain * last;
+            peak = std::max(peak, std::fabs(y[i]));
+        }
+        std::vector<double> g;
+        if (peak > limit) {
+            g = limiting_gain(y, limit);
+            ++limited;
+        }
+        for (size_t i = 0; i < y.size(); ++i) {
+            const double v = g.empty() ? y[i] : g[i] * y[i];
+            u.samples[i] = static_cast<int16_t>(std::lround(std::max(-32767.0, std::min(32767.0, v))));
+        }
+    }
+    if (limited) std::fprintf(stderr, "inventory_writer: %d units turned down where they would clip\n", limited);
 }
 
 // ---- Mu-law ----
@@ -285,7 +455,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void write_inventory(std::vector<Unit>& units, int rate, const std::string& base, bool mulaw,
-                     const std::string& listing_path) {
+                     const std::string& listing_path, const Shaping& shaping) {
     if (units.size() > static_cast<size_t>(kMaxIndexRecords))
         fail(base + ".ind", "", "more than " + std::to_string(kMaxIndexRecords) + " units");
     // The rate field is 16-bit: Hz while it fits, else kHz.
@@ -296,9 +466,13 @@ void write_inventory(std::vector<Unit>& units, int rate, const std::string& base
     ind += '\0';
     ind += '\1';
     put16(ind, rate <= 32767 ? rate : rate / 1000);
+    // Marks from the signals as recorded, levels from the signals as stored.
+    for (Unit& u : units)
+        u.record.marks = pitch_marks(u.samples, rate, shaping.flat_hz > 0 ? rate / shaping.flat_hz : 0.0);
+    shape_signals(units, shaping);
     for (Unit& u : units) {
         UnitRecord& r = u.record;
-        r.marks = pitch_marks(u.samples, rate);
+        set_levels(r.marks, u.samples);
         if (r.marks.size() > 32767 || r.markers.size() > 32767)
             fail(u.where, r.name, "more pitch marks or markers than a 16-bit count holds");
         if (ts.size() + 2 * u.samples.size() > 0x7FFFFFFEu || pm.size() + 8 * r.marks.size() > 0x7FFFFFFFu)
@@ -356,18 +530,35 @@ void write_inventory(std::vector<Unit>& units, int rate, const std::string& base
 int main(int argc, char** argv) {
     bool mulaw = false;
     int rate = 0;
+    Shaping shaping;
     std::string listing_path;
-    for (int c; (c = getopt(argc, argv, "mr:l:")) != -1;) {
+    const char* usage =
+        "usage: inventory_writer [-m] [-r rate] [-l listing] [-f flat-pitch-hz] [-e deemphasis] [-g gain-db] "
+        "unit-list voice-directory/ voice\n";
+    auto number = [&](const char* text, double low, double high, double& out) {
+        char* end = nullptr;
+        out = std::strtod(text, &end);
+        return end != text && !*end && out >= low && out <= high;
+    };
+    for (int c; (c = getopt(argc, argv, "mr:l:f:e:g:")) != -1;) {
+        bool ok = true;
         if (c == 'm') mulaw = true;
         else if (c == 'r') rate = std::atoi(optarg);
         else if (c == 'l') listing_path = optarg;
-        else return 2;
+        else if (c == 'f') ok = number(optarg, 40, 1000, shaping.flat_hz);
+        else if (c == 'e') ok = number(optarg, 0, 0.95, shaping.deemphasis);
+        else if (c == 'g') ok = number(optarg, -40, 40, shaping.gain_db);
+        else ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "%s", usage);
+            return 2;
+        }
     }
     if (argc - optind != 3) {
-        std::fprintf(stderr, "usage: inventory_writer [-m] [-r rate] [-l listing] unit-list voice-directory/ voice\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     std::vector<Unit> units = read_units(argv[optind], rate);
-    write_inventory(units, rate, std::string(argv[optind + 1]) + argv[optind + 2], mulaw, listing_path);
+    write_inventory(units, rate, std::string(argv[optind + 1]) + argv[optind + 2], mulaw, listing_path, shaping);
     return 0;
 }

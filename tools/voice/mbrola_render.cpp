@@ -28,6 +28,7 @@ MbrolaRenderer::~MbrolaRenderer() {
 
 bool MbrolaRenderer::render(const std::string& pho, std::vector<int16_t>& samples, std::string& error) {
     samples.clear();
+    missing_.clear();
     const std::string pho_path = dir_ + "/unit.pho", raw_path = dir_ + "/unit.raw", log_path = dir_ + "/mbrola.log";
     {
         std::ofstream out(pho_path, std::ios::binary | std::ios::trunc);
@@ -57,6 +58,12 @@ bool MbrolaRenderer::render(const std::string& pho, std::vector<int16_t>& sample
         std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         error = "mbrola failed: " + text.substr(0, 200);
         return false;
+    }
+    {
+        // "Warning: h-_ unknown, replaced with _-_"
+        std::ifstream log(log_path);
+        for (std::string word, last; log >> word; last = word)
+            if (word == "unknown," && last.find('-') != std::string::npos) missing_.push_back(last);
     }
     std::ifstream in(raw_path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -18,8 +18,12 @@ public:
     // 16-bit samples at 16 kHz (the German voices' rate); false with `error`
     // set when mbrola fails or writes nothing.
     bool render(const std::string& pho, std::vector<int16_t>& samples, std::string& error);
+    // The diphones that the last rendering lacked ("O-_"), from mbrola's
+    // warnings; each was rendered as silence.
+    const std::vector<std::string>& missing_diphones() const { return missing_; }
 
 private:
     std::string voice_;
     std::string dir_;
+    std::vector<std::string> missing_;
 };

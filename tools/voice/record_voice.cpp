@@ -11,6 +11,53 @@
 #include "mbrola_render.h"
 #include "unit_recording.h"
 
+namespace {
+
+// Sounds that the German voices join to most others, tried in this order as
+// the context of an edge that the voice cannot join to silence.
+const char* const kContexts[] = {"@", "a", "I", "n", "t", "s"};
+
+// Renders a unit in its carrier. Where mbrola lacks the diphone between the
+// silence and the unit's first or last sound (it renders it silent), again
+// with a context sound at that edge, the first that the voice can join;
+// pairs inside the unit that it lacks are bridged as in running text. The
+// renderer's missing diphones are those of the rendering kept.
+bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, int pitch, CarrierPho& pho,
+            std::vector<int16_t>& rendering, std::string& error) {
+    pho = unit_pho(sounds, pitch);
+    if (!renderer.render(pho.text, rendering, error)) return false;
+    if (renderer.missing_diphones().empty()) return true;
+    const MissingEdges edges = missing_edges(sounds, renderer.missing_diphones());
+    const bool first = edges.first, last = edges.last;
+    std::vector<std::string> befores{""}, afters{""};
+    if (first) befores.assign(std::begin(kContexts), std::end(kContexts));
+    if (last) afters.assign(std::begin(kContexts), std::end(kContexts));
+    size_t fewest = renderer.missing_diphones().size();
+    CarrierPho best = pho;
+    for (const std::string& before : befores)
+        for (const std::string& after : afters) {
+            CarrierPho again = unit_pho(sounds, pitch, before, after, edges.inside);
+            std::vector<int16_t> samples;
+            if (!renderer.render(again.text, samples, error)) return false;
+            const size_t missing = renderer.missing_diphones().size();
+            if (missing == 0) {
+                pho = again;
+                rendering.swap(samples);
+                return true;
+            }
+            if (missing < fewest) {
+                fewest = missing;
+                best = again;
+            }
+        }
+    // Nothing joins it all: the rendering that lacks the fewest (without a
+    // context when that lacks none), reported.
+    pho = best;
+    return renderer.render(pho.text, rendering, error);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s MBROLA_VOICE PITCH_HZ UNIT_LIST OUTPUT_DIR\n", argv[0]);
@@ -30,26 +77,34 @@ int main(int argc, char** argv) {
     }
     std::ofstream index(out_dir + "/units.lst");
     std::string line;
-    int made = 0, failed = 0, line_no = 0;
+    int made = 0, failed = 0, line_no = 0, lacking = 0, in_context = 0;
     while (std::getline(list, line)) {
         ++line_no;
         std::istringstream fields(line);
         std::string name, kind;
         if (!(fields >> name >> kind) || name[0] == '#') continue;
         const std::vector<UnitSound> sounds = unit_sounds(name, kind[0]);
-        int lead = 0;
         std::vector<int16_t> rendering;
         std::string error;
         RecordedUnit unit;
         unit.name = name;
         unit.kind = kind[0];
-        if (sounds.empty() || !renderer.render(unit_pho(sounds, pitch, lead), rendering, error) ||
-            !cut_unit(rendering, 16, sounds, lead, unit)) {
+        CarrierPho pho;
+        const bool rendered = !sounds.empty() && record(renderer, sounds, pitch, pho, rendering, error);
+        if (!rendered || !cut_unit(rendering, 16, sounds, pho, unit)) {
             std::fprintf(stderr, "%s:%d: unit %s %s not recorded%s%s\n", list_path.c_str(), line_no, name.c_str(),
                          kind.c_str(), error.empty() ? "" : ": ", error.c_str());
             ++failed;
             continue;
         }
+        if (!renderer.missing_diphones().empty()) {
+            std::string which;
+            for (const std::string& d : renderer.missing_diphones()) which += " " + d;
+            std::fprintf(stderr, "%s:%d: unit %s %s lacks the diphones%s (silent in the recording)\n",
+                         list_path.c_str(), line_no, name.c_str(), kind.c_str(), which.c_str());
+            ++lacking;
+        }
+        if (pho.contexts) ++in_context;
         const std::string file = "u" + std::to_string(made) + ".raw";
         std::ofstream raw(out_dir + "/" + file, std::ios::binary);
         for (int16_t s : unit.samples) {
@@ -61,6 +116,7 @@ int main(int argc, char** argv) {
         index << '\n';
         ++made;
     }
-    std::fprintf(stderr, "%s: %d units recorded, %d failed\n", argv[0], made, failed);
+    std::fprintf(stderr, "%s: %d units recorded (%d in a context), %d lacking a diphone, %d failed\n", argv[0], made,
+                 in_context, lacking, failed);
     return failed && !made ? 1 : 0;
 }

@@ -13,6 +13,7 @@ namespace {
 const int kLeadMs = 120;
 const int kTailMs = 120;
 const int kClosureMs = 60;
+const int kContextMs = 100;
 
 bool is_plosive(const std::string& symbol) { return is_plosive_start(symbol[0]); }
 
@@ -98,39 +99,89 @@ std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
     return sounds;
 }
 
-std::string unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, int& lead_ms) {
-    lead_ms = kLeadMs;
-    std::string pho = "_ " + std::to_string(kLeadMs) + "\n";
+CarrierPho unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, const std::string& before,
+                    const std::string& after, const std::vector<std::string>& bridged) {
+    CarrierPho pho;
+    pho.bridge_ms.assign(sounds.size(), 0);
+    std::string previous;
+    size_t previous_index = 0;
+    const std::string pitch = " 0 " + std::to_string(pitch_hz) + " 100 " + std::to_string(pitch_hz);
+    pho.text = "_ " + std::to_string(kLeadMs) + "\n";
+    pho.lead_ms = kLeadMs;
+    if (!before.empty()) {
+        pho.text += before + " " + std::to_string(kContextMs) + pitch + "\n";
+        pho.lead_ms += kContextMs;
+        ++pho.contexts;
+    }
     int carry = 0;
-    for (const UnitSound& s : sounds) {
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const UnitSound& s = sounds[i];
         if (s.symbol[0] == '_') {
             carry += s.ms;
             continue;
         }
         const std::string name = mbrola_name(s.symbol);
-        pho += name + " " + std::to_string(s.ms + carry);
-        if (name != "_") pho += " 0 " + std::to_string(pitch_hz) + " 100 " + std::to_string(pitch_hz);
-        pho += "\n";
+        if (!previous.empty() && std::find(bridged.begin(), bridged.end(), previous + "-" + name) != bridged.end()) {
+            const Phoneme* left = find_mbrola_phoneme(previous);
+            const Phoneme* right = find_mbrola_phoneme(name);
+            int ms = 0;
+            if (left && left->bridge_after) pho.text += std::string(1, left->bridge_after) + " 10\n", ms += 10;
+            if (previous != "_" && name != "_") pho.text += "_ 5\n", ms += 5;
+            if (right && right->bridge_before) pho.text += std::string(1, right->bridge_before) + " 10\n", ms += 10;
+            pho.bridge_ms[previous_index] = ms;
+        }
+        previous = name;
+        previous_index = i;
+        pho.text += name + " " + std::to_string(s.ms + carry);
+        if (name != "_") pho.text += pitch;
+        pho.text += "\n";
         carry = 0;
     }
-    pho += "_ " + std::to_string(kTailMs) + "\n";
+    pho.tail_ms = kTailMs;
+    if (!after.empty()) {
+        pho.text += after + " " + std::to_string(kContextMs) + pitch + "\n";
+        pho.tail_ms += kContextMs;
+        ++pho.contexts;
+    }
+    pho.text += "_ " + std::to_string(kTailMs) + "\n";
     return pho;
 }
 
+MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vector<std::string>& missing,
+                           const std::string& before, const std::string& after) {
+    MissingEdges edges;
+    std::vector<std::string> names;
+    for (const UnitSound& s : sounds)
+        if (s.symbol[0] != '_') names.push_back(mbrola_name(s.symbol));
+    if (names.empty()) return edges;
+    const std::string left = (before.empty() ? "_" : before) + "-" + names.front();
+    const std::string right = names.back() + "-" + (after.empty() ? "_" : after);
+    for (const std::string& d : missing) {
+        if (d == left)
+            edges.first = true;
+        else if (d == right)
+            edges.last = true;
+        else
+            edges.inside.push_back(d);
+    }
+    return edges;
+}
+
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
-              int lead_ms, RecordedUnit& unit) {
+              const CarrierPho& pho, RecordedUnit& unit) {
     if (sounds.empty() || rate_khz <= 0) return false;
-    long requested = lead_ms + kTailMs;
-    for (const UnitSound& s : sounds) requested += s.ms;
+    const long lead_ms = pho.lead_ms;
+    long requested = lead_ms + pho.tail_ms;
+    for (size_t i = 0; i < sounds.size(); ++i) requested += sounds[i].ms + pho.bridge_ms[i];
     const double scale = static_cast<double>(rendering.size()) / (static_cast<double>(requested) * rate_khz);
     if (scale < 0.8 || scale > 1.2) return false;
     auto at = [&](long ms) { return static_cast<long>(std::lround(ms * rate_khz * scale)); };
 
     std::vector<long> starts;
     long ms = lead_ms;
-    for (const UnitSound& s : sounds) {
+    for (size_t i = 0; i < sounds.size(); ++i) {
         starts.push_back(at(ms));
-        ms += s.ms;
+        ms += sounds[i].ms + pho.bridge_ms[i];
     }
     const long end = at(ms);
     for (size_t i = 0; i + 1 < sounds.size(); ++i)

@@ -39,12 +39,34 @@ struct RecordedUnit {
 std::vector<UnitSound> unit_sounds(const std::string& name, char kind);
 
 // The phoneme file of one unit in its carrier: silence before, the unit's
-// sounds at a flat pitch, silence after. Closures are merged into their
-// plosive as the MBROLA writer does. `lead_ms` receives the carrier's lead.
-std::string unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, int& lead_ms);
+// sounds at a flat pitch, silence after; `before` and `after` (MBROLA names,
+// empty for none) are context sounds between the silence and the unit, for
+// a voice that cannot join the unit's edge to silence. Closures are merged
+// into their plosive as the MBROLA writer does.
+// Pairs of `bridged` ("A-B", MBROLA names) inside the unit are bridged as
+// the MBROLA writer bridges pairs a voice cannot join; a bridge counts to
+// the sound before it.
+struct CarrierPho {
+    std::string text;
+    int lead_ms = 0, tail_ms = 0;  // what comes before and after the unit's sounds
+    int contexts = 0;              // context sounds in it
+    std::vector<int> bridge_ms;    // per sound, the bridge after it
+};
+CarrierPho unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, const std::string& before = "",
+                    const std::string& after = "", const std::vector<std::string>& bridged = {});
+
+// The diphones of `missing` (mbrola's "A-B") that lie at the unit's edges,
+// between the carrier and its first or last sound, and whether any lies
+// inside it, where no context helps.
+struct MissingEdges {
+    bool first = false, last = false;
+    std::vector<std::string> inside;
+};
+MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vector<std::string>& missing,
+                           const std::string& before = "", const std::string& after = "");
 
 // Cuts a unit out of a rendering at rate_khz: sound boundaries are placed by
 // the requested durations scaled to the rendering's real length, plosive
 // bursts are found in the signal. False when the rendering is unusable.
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
-              int lead_ms, RecordedUnit& unit);
+              const CarrierPho& pho, RecordedUnit& unit);
