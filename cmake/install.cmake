@@ -6,8 +6,11 @@
 #                          configuration in lib/cmake/kelvara/
 #   kelvara/data/          the data directory; its morvent.cfg names the
 #                          installed voice directory
-# With the default prefix /usr/local the data lands where kelvara looks
-# without -p; under any other prefix -p names it.
+#   share/man/man1/        the manual pages of kelvara and kelvara-synth
+#   share/doc/kelvara/     the licence
+# The programs look for their data under the prefix configured with
+# -DCMAKE_INSTALL_PREFIX (default /usr/local); an install under another
+# --prefix needs -p, and says so.
 set(KELVARA_INSTALL_DATADIR kelvara/data)
 set(KELVARA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/kelvara)
 
@@ -26,7 +29,12 @@ install(DIRECTORY ${KELVARA_DATA_DIR} DESTINATION ${KELVARA_INSTALL_DATADIR}
   REGEX "/data/(lexicon|rules)$" EXCLUDE
   REGEX "/data/morvent\\.cfg$" EXCLUDE)
 install(CODE "set(KELVARA_BUILD_DATA_DIR \"${KELVARA_DATA_DIR}\")")
+install(CODE "set(KELVARA_CONFIGURED_PREFIX \"${CMAKE_INSTALL_PREFIX}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_data.cmake)
+
+install(FILES ${CMAKE_SOURCE_DIR}/man/kelvara.1 ${CMAKE_SOURCE_DIR}/man/kelvara-synth.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The engine library and its public headers, as the package kelvara with the
 # target kelvara::engine.
@@ -45,6 +53,7 @@ install(FILES ${CMAKE_BINARY_DIR}/package/kelvaraConfig.cmake
         DESTINATION ${KELVARA_INSTALL_CMAKEDIR})
 
 # The install, tried as a packager would (tests/install/).
+if(KELVARA_TESTS)
 set(KELVARA_SYNTH_SOURCES "")
 if(TARGET kelvara-synth)
   get_target_property(synth_dir kelvara-synth SOURCE_DIR)
@@ -71,3 +80,4 @@ add_test(NAME install
     "-DSYNTH_SOURCES=${synth_sources}"
     -P ${CMAKE_SOURCE_DIR}/tests/install/check_install.cmake)
 set_tests_properties(install PROPERTIES TIMEOUT 600)
+endif()

@@ -13,6 +13,15 @@ message(STATUS "Installing: ${kelvara_cfg_file}")
 file(WRITE "${kelvara_cfg_file}" "${kelvara_cfg}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${kelvara_cfg_file}")
 
+# The programs read the data directory of the configured prefix without -p.
+get_filename_component(kelvara_here "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+get_filename_component(kelvara_configured "${KELVARA_CONFIGURED_PREFIX}" ABSOLUTE)
+if(NOT kelvara_here STREQUAL kelvara_configured)
+  message(STATUS "kelvara: installed under ${kelvara_here}, but the programs look for their data in "
+                 "${kelvara_configured}/kelvara/data/: give them -p ${kelvara_here}/kelvara/data/, or configure "
+                 "with -DCMAKE_INSTALL_PREFIX=${kelvara_here}")
+endif()
+
 # The waveform voices come with the data when the build made them.
 set(kelvara_unbuilt "")
 foreach(voice female male)

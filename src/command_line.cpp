@@ -4,6 +4,7 @@
 #include "morvent.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,17 +13,22 @@
 
 namespace {
 
-std::string option_value(const char* arg, const char* what) {
-    std::string v = arg ? arg : "";
-    require_fits(v, kOptionLimit, what);
-    return v;
+// A command line the program does not understand: the problem and the usage
+// line on standard error; the program ends with status 2.
+int bad_usage(const char* program, const std::string& problem) {
+    user_message("%s: %s\nUsage is \"%s -pfmdvioh\" (%s -h tells more)\n", program, problem.c_str(), program, program);
+    return 2;
 }
 
-// A command line the program does not understand: the problem and the usage
-// line on standard error, status 2.
-[[noreturn]] void bad_usage(const char* program, const std::string& problem) {
-    user_message("%s: %s\nUsage is \"%s -pfmdvioh\" (%s -h tells more)\n", program, problem.c_str(), program, program);
-    std::exit(2);
+// A debug level is a whole number, nothing else.
+bool read_level(const char* text, int& level) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+    level = static_cast<int>(value);
+    return true;
 }
 
 }  // namespace
@@ -30,29 +36,47 @@ std::string option_value(const char* arg, const char* what) {
 int parse_command_line(int argc, char** argv, const char* version, const char* usage, CommandLine& line) {
     const char* program = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
     program = program ? program + 1 : (argc > 0 && argv[0] ? argv[0] : "kelvara");
+    // "--help" is what users try first; it means -h.
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage, stdout);
+            std::fputs("\n", stdout);
+            return 0;
+        }
+    }
     int c;
     opterr = 0;
+    optind = 1;
     while ((c = getopt(argc, argv, "p:mfd:vi:o:h")) != -1) {
+        const std::string value = optarg ? optarg : "";
+        if (optarg && !text_fits(value, kOptionLimit, (std::string("the -") + static_cast<char>(c) + " value").c_str()))
+            return 2;
         switch (c) {
-        case 'p': line.data_dir = option_value(optarg, "the -p value"); break;
+        case 'p': line.data_dir = value; break;
         case 'm': line.voice = "male"; break;
         case 'f': line.voice = "female"; break;
-        case 'd': line.debug = std::atoi(option_value(optarg, "the -d value").c_str()); break;
+        case 'd':
+            if (!read_level(optarg, line.debug)) return bad_usage(program, "the debug level must be a number: " + value);
+            break;
         case 'v': std::fputs(version, stdout); return 0;
         case 'h': std::fputs(usage, stdout); std::fputs("\n", stdout); return 0;
         case 'i':
-            line.input = option_value(optarg, "the -i value");
+            line.input = value;
             line.read_stdin = 0;
             break;
-        case 'o': line.output = option_value(optarg, "the -o value"); break;
+        case 'o': line.output = value; break;
         default:
             if (std::strchr("pdio", optopt))
-                bad_usage(program, std::string("option -") + static_cast<char>(optopt) + " needs a value");
-            bad_usage(program, std::string("unknown option -") + static_cast<char>(optopt));
+                return bad_usage(program, std::string("option -") + static_cast<char>(optopt) + " needs a value");
+            return bad_usage(program, std::string("unknown option -") + static_cast<char>(optopt));
         }
     }
-    if (optind < argc) bad_usage(program, std::string("unexpected operand ") + argv[optind]);
-    require_fits(line.data_dir, kPathLimit, "the data directory");
+    if (optind < argc) return bad_usage(program, std::string("unexpected operand ") + argv[optind]);
+    // Joined to file names by concatenation: the final '/' is added when
+    // it is missing.
+    if (!line.data_dir.empty() && line.data_dir.back() != '/') line.data_dir += '/';
+    if (!text_fits(line.data_dir, kPathLimit, "the data directory")) return 2;
     return -1;
 }
 

@@ -13,8 +13,10 @@ struct CommandLine {
     int read_stdin = 1;
 };
 
-// Reads the options -p -m -f -d -v -i -o -h. Returns -1 when the program is
-// to go on, else its exit status (after -v or -h printed `version` or `usage`).
+// Reads the options -p -m -f -d -v -i -o -h (and --help, the same as -h).
+// Returns -1 when the program is to go on, else its exit status: 0 after -v
+// or -h printed `version` or `usage`, 2 for a command line it refuses (the
+// problem and the usage line are on standard error).
 int parse_command_line(int argc, char** argv, const char* version, const char* usage, CommandLine& line);
 // The input must be readable; reports on standard error under `program`.
 bool input_readable(const CommandLine& line, const char* program);

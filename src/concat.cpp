@@ -27,7 +27,7 @@ constexpr Kindname kKinds[] = {{'a', "AHS "}, {'e', "EHS "}, {'r', "EHR "}, {'s'
 void concat_error(const char* message, int level) {
     log_printf("Error during concat : %s\n", message);
     log_flush();
-    if (level == 0 || level == 1) std::exit(1);
+    if (level == 0 || level == 1) fatal_exit(1);
 }
 
 Markerinfo make_marker(const std::string& text, int position, int number) {

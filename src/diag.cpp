@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "latin1.h"
@@ -15,7 +17,7 @@
 
 int debug_level = 0;
 FILE* log_file = nullptr;
-int open_file_count = 0;
+std::atomic<int> open_file_count{0};
 
 namespace {
 
@@ -59,8 +61,16 @@ void log_flush() {
 
 void (*fatal_exit_hook)(int status) = nullptr;
 
+namespace {
+thread_local int engine_call_depth = 0;
+}
+
+EngineCall::EngineCall() { ++engine_call_depth; }
+EngineCall::~EngineCall() { --engine_call_depth; }
+
 void fatal_exit(int status) {
     if (fatal_exit_hook) fatal_exit_hook(status);
+    if (engine_call_depth > 0) throw EngineAbort{status};
     std::exit(status);
 }
 
@@ -98,6 +108,12 @@ void user_message(const char* fmt, ...) {
     std::fputs(shown.c_str(), stderr);
 }
 
+bool text_fits(const std::string& text, size_t limit, const char* what) {
+    if (text.size() + 1 <= limit) return true;
+    user_message("kelvara: %s is too long (%zu characters, at most %zu)\n", what, text.size(), limit - 1);
+    return false;
+}
+
 void syndata_error(const char* context, const char* message, int level) {
     if (level > kErrorLastLogged) return;
     log_printf("Error during syndata handling (%s) : %s\n", context ? context : "", message ? message : "");
@@ -113,9 +129,9 @@ FILE* counted_fopen(const char* path, const char* mode) {
         ++open_file_count;
         if (debug_level > 7)
             log_printf("File %s opened with %s (%p) - %d Open Files\n", path, mode, static_cast<void*>(f),
-                       open_file_count);
+                       open_file_count.load());
     } else {
-        log_printf("Cannot Open %s with %s - %d Open Files\n", path, mode, open_file_count);
+        log_printf("Cannot Open %s with %s - %d Open Files\n", path, mode, open_file_count.load());
     }
     log_flush();
     return f;
@@ -124,12 +140,12 @@ FILE* counted_fopen(const char* path, const char* mode) {
 int counted_fclose(FILE* stream) {
     if (debug_level > 7) log_printf("Closing File %p\n", static_cast<void*>(stream));
     if (!stream) {
-        log_printf("Cannot close file - %d Open Files\n", open_file_count);
+        log_printf("Cannot close file - %d Open Files\n", open_file_count.load());
         return EOF;
     }
     int r = std::fclose(stream);
     if (r != 0)
-        log_printf("Cannot close file - %d Open Files\n", open_file_count);
+        log_printf("Cannot close file - %d Open Files\n", open_file_count.load());
     else
         --open_file_count;
     return r;
@@ -202,7 +218,11 @@ void install_exit_handlers() {
 
 }  // namespace
 
+// Engines on other threads register their names too.
+static std::mutex exit_files_mutex;
+
 void remove_at_exit(const std::string& path) {
+    std::lock_guard<std::mutex> lock(exit_files_mutex);
     install_exit_handlers();
     if (path.empty() || path.size() >= kExitPathLimit) return;
     int free_slot = -1;
@@ -220,26 +240,51 @@ void remove_at_exit(const std::string& path) {
 }
 
 void forget_at_exit(const std::string& path) {
+    std::lock_guard<std::mutex> lock(exit_files_mutex);
     for (int i = 0; i < exit_file_count; ++i)
         if (path == exit_files[i]) exit_files[i][0] = '\0';
 }
 
 namespace {
-bool required_failure = false;
+
+// Counted per thread: an engine compares the count around its own calls,
+// so engines on other threads do not see each other's failures.
+thread_local int required_failures = 0;
+
+// A file is named once per process, however often an engine (or a voice
+// change) loads it again.
+std::mutex said_mutex;
+std::set<std::string> said;
+
+bool first_time(const std::string& message) {
+    std::lock_guard<std::mutex> lock(said_mutex);
+    return said.insert(message).second;
 }
+
+}  // namespace
 
 void report_unusable_file(const std::string& path, const std::string& problem, bool required) {
-    if (required) required_failure = true;
-    user_message("kelvara: %s %s: %s\n", required ? "cannot use" : "ignoring", path.c_str(), problem.c_str());
+    if (required) ++required_failures;
+    char text[64];
+    std::snprintf(text, sizeof text, "kelvara: %s ", required ? "cannot use" : "ignoring");
+    const std::string message = text + path + ": " + problem + "\n";
+    if (first_time(message))
+        user_message("%s", message.c_str());
+    else
+        log_printf("%s", message.c_str());
 }
 
-void note_missing_optional_file(const std::string& path) {
-    log_printf("Optional data file %s not found\n", path.c_str());
+void note_missing_optional_file(const std::string& path, const std::string& effect) {
+    const std::string message = "kelvara: optional data file " + path + " not found" +
+                                (effect.empty() ? std::string() : "; " + effect) + "\n";
+    if (first_time(message))
+        user_message("%s", message.c_str());
+    else
+        log_printf("%s", message.c_str());
     log_flush();
 }
 
-bool required_file_failed() { return required_failure; }
-void clear_required_file_failures() { required_failure = false; }
+int required_file_failures() { return required_failures; }
 
 bool open_trace(const std::string& path) {
     close_trace();

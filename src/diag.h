@@ -2,6 +2,7 @@
 // error report and counted file opening.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -17,7 +18,7 @@ extern bool trace_open;            // true while the trace file is open
     if (!trace_open) {  \
     } else              \
         trace_stream
-extern int open_file_count;
+extern std::atomic<int> open_file_count;
 
 // Writes to the debug log when one is open; no-op otherwise.
 void log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -27,6 +28,19 @@ void log_flush();
 // to a reader may set the hook to regain control; unset, the process exits.
 extern void (*fatal_exit_hook)(int status);
 [[noreturn]] void fatal_exit(int status);
+// While an engine operation runs on a thread (an EngineCall lives), a fatal
+// report unwinds to it as an EngineAbort instead of ending the caller's
+// process: the engine turns it into a failed result.
+struct EngineAbort {
+    int status;
+};
+class EngineCall {
+public:
+    EngineCall();
+    ~EngineCall();
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+};
 // A message for the user on standard error; ISO-8859-1 text in it is
 // written in UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) asks for UTF-8.
 // Also written to the log.
@@ -45,6 +59,10 @@ enum ErrorLevel : int {
     kErrorSilent = 1000,  // an expected miss at a list's edge
 };
 void syndata_error(const char* context, const char* message, int level);
+
+// Whether a text fits its limit (terminator included); when it does not,
+// says so on standard error, naming it as `what`.
+bool text_fits(const std::string& text, size_t limit, const char* what);
 
 FILE* counted_fopen(const char* path, const char* mode);
 int counted_fclose(FILE* stream);
@@ -65,16 +83,15 @@ std::string usable_temp_name(const std::string& path);
 void remove_at_exit(const std::string& path);
 void forget_at_exit(const std::string& path);
 
-// Data files the engine could not use. A required one is reported on
-// standard error and makes the engine fail (status 1 for the program); an
-// optional one that is there but unusable is reported on standard error as
-// well, and a missing optional one is named in the log.
+// Data files the engine could not use, each named once per process on
+// standard error (repeats go to the log). A required one makes the engine
+// fail (status 1 for the program); a missing optional one is named with
+// what the speech goes without (`effect`, may be empty).
 void report_unusable_file(const std::string& path, const std::string& problem, bool required);
-void note_missing_optional_file(const std::string& path);
-// Whether a required file was unusable since the last clear (the engine
-// clears it when it is built).
-bool required_file_failed();
-void clear_required_file_failures();
+void note_missing_optional_file(const std::string& path, const std::string& effect = "");
+// How many required files this thread found unusable so far: the engine
+// compares the count before and after each of its operations.
+int required_file_failures();
 
 // The trace file: opened above debug level 2, closed by the engine.
 bool open_trace(const std::string& path);

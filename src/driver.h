@@ -20,6 +20,8 @@ public:
            Morvent::Callback callback, int* word_count, char*** word_list, const char* side_file);
     // The run's result: 0, or 1 after a failed stage or without token file.
     int run();
+    // Ends a run that a fatal error cut short.
+    void abandon();
 
 private:
     enum class Flow { next_pass, end_chunk, finish };

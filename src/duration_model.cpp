@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-int singing_tempo = 112;
+thread_local int singing_tempo = 112;
 
 namespace {
 

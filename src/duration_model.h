@@ -22,7 +22,7 @@ struct D_Sound {
 };
 
 // Process-wide tempo of sung notes in beats per minute (initially 112).
-extern int singing_tempo;
+extern thread_local int singing_tempo;
 
 // Length in ms of a note of value 1/value at the tempo.
 int note_duration(int tempo, int value);

@@ -44,7 +44,8 @@ Envfile::Envfile(const std::string& directory, const std::string& name) {
         log_printf("environment file %s not found\n", path.c_str());
         log_flush();
         // The log may be removed or unread; say it where the user looks too.
-        if (log_file != stderr) user_message("kelvara: environment file %s not found\n", path.c_str());
+        if (log_file != stderr)
+            user_message("kelvara: environment file %s not found (-p names the data directory)\n", path.c_str());
         fatal_exit(1);
     }
     std::string text;

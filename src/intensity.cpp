@@ -14,6 +14,7 @@ Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
         syndata_error("Intensity_Control", "modelfile not found", kErrorSetup);
+        report_unusable_file(path, "missing or unreadable", true);
         return;
     }
     std::string line;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-float octave_factor = 0.5f;
+thread_local float octave_factor = 0.5f;
 
 namespace {
 
@@ -104,8 +104,10 @@ Intonation_Model::Intonation_Model(const char* voice, const char* inv_path) {
     std::string path = std::string(inv_path ? inv_path : "") + (voice ? voice : "") + ".int";
     FILE* f = counted_fopen(path.c_str(), "r");
     if (!f) {
-        // The lines keep their defaults so the pitch stays defined.
+        // The lines keep their defaults so the pitch stays defined, but it
+        // is not the voice's.
         syndata_error("Intonation_Model", "modelfile not found", kErrorSetup);
+        report_unusable_file(path, "missing or unreadable", true);
         return;
     }
     float* lines[4] = {&top_start, &top_end, &base_start, &base_end};

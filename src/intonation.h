@@ -13,7 +13,7 @@ class Proslist;
 struct Syllableinfo;
 
 // Process-wide factor of sung notes (initially 0.5).
-extern float octave_factor;
+extern thread_local float octave_factor;
 
 // Hz of a note name such as "a", "cis'", "es".
 double note_frequency(const char* name);

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int inventory_signal_format = 1;
+thread_local int inventory_signal_format = 1;
 
 namespace {
 

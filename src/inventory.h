@@ -22,7 +22,7 @@ constexpr int kRelpMaxOrder = 9;
 constexpr char kUnitNotFound = 'x';
 
 // The process-wide signal format of the index read last: 1 time signal, 2 RELP.
-extern int inventory_signal_format;
+extern thread_local int inventory_signal_format;
 
 // Writes "Error during inventory handling (%s) : %s\n" above debug level 0.
 void inventory_error(const char* context, const char* message, int severity);

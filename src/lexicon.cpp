@@ -51,13 +51,14 @@ TLexicon::TLexicon(const char* data_path)
     if (!second_lexicon.Damage().empty())
         report_unusable_file(dir + "morvalen.sce", second_lexicon.Damage(), false);
     else if (!second_lexicon.Loaded())
-        note_missing_optional_file(dir + "morvalen.sce");
-    // Until the shipped data carries inflection rules, a data directory
-    // without them leaves the inflection strategy without rules.
+        note_missing_optional_file(dir + "morvalen.sce", "no strategy searches it");
+    // Without inflection rules every inflected form the lexicon lacks would
+    // go to the letter-to-sound rules: the engine cannot speak as it should.
     if (TFile(dir + "morvent.flx").Exists() || TFile(dir + "morvent.scf").Exists()) {
         flexion = std::make_unique<TFlexion>(dir, "morvent");
     } else {
         log_printf("No inflection rules in %s\n", data_path);
+        report_unusable_file(dir + "morvent.flx", "missing, and so is its compiled form morvent.scf", true);
         flexion = std::make_unique<TFlexion>();
     }
     ptra = std::make_unique<PTRA>(data_path, "morvent");

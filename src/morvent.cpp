@@ -15,14 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
-void require_fits(const std::string& text, size_t limit, const char* what) {
-    if (text.size() + 1 <= limit) return;
-    std::fprintf(stderr, "kelvara: %s is too long (%zu characters, at most %zu)\n", what, text.size(),
-                 limit - 1);
-    std::exit(2);
-}
+// The data directory of the configured install prefix.
+#ifndef KELVARA_DEFAULT_DATA_DIR
+#define KELVARA_DEFAULT_DATA_DIR "/usr/local/kelvara/data/"
+#endif
 
 namespace {
 
@@ -47,14 +47,49 @@ std::string personal_file_name(int naming) {
 
 bool has_text(const char* s) { return s && *s; }
 
+// Engines of one process that are given the same temporary prefix (the same
+// process-id text) would share their temporary files: every later one gets
+// the prefix followed by ".2", ".3", ... instead.
+std::mutex prefixes_mutex;
+std::multiset<std::string> prefixes_in_use;
+
+std::string claim_prefix(const std::string& wanted) {
+    std::lock_guard<std::mutex> lock(prefixes_mutex);
+    std::string prefix = wanted;
+    for (int n = 2; prefixes_in_use.count(prefix); ++n) prefix = wanted + "." + std::to_string(n);
+    prefixes_in_use.insert(prefix);
+    return prefix;
+}
+
+void release_prefix(const std::string& prefix) {
+    std::lock_guard<std::mutex> lock(prefixes_mutex);
+    auto it = prefixes_in_use.find(prefix);
+    if (it != prefixes_in_use.end()) prefixes_in_use.erase(it);
+}
+
+// Building engines on several threads at once would race on the
+// process-wide log and debug level: construction and voice changes take
+// turns.
+std::mutex setup_mutex;
+
 }  // namespace
 
 Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, int debug, int read_stdin_flag,
                  int naming_flag, int no_inventory_flag) {
+    std::lock_guard<std::mutex> lock(setup_mutex);
+    EngineCall call;
+    try {
+        build(pid, data_dir, temp_dir, debug, read_stdin_flag, naming_flag, no_inventory_flag);
+    } catch (const EngineAbort&) {
+        broken = true;
+    }
+}
+
+void Morvent::build(const char* pid, const char* data_dir, const char* temp_dir, int debug, int read_stdin_flag,
+                    int naming_flag, int no_inventory_flag) {
     language = 0;
     token_eof = 0;
     busy = 0;
-    clear_required_file_failures();
 
     std::string data = data_dir ? data_dir : "";
     std::string temp = temp_dir ? temp_dir : "";
@@ -72,22 +107,27 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     }
 
     if (temp.empty()) temp = "/tmp/";
-    temp_prefix = temp + (pid ? pid : "");
-    require_fits(temp_prefix, kTempPrefixLimit, "temporary file prefix");
+    temp_prefix = claim_prefix(temp + (pid ? pid : ""));
+    prefix_claimed = true;
+    if (!text_fits(temp_prefix, kTempPrefixLimit, "the temporary file prefix")) throw EngineAbort{1};
     read_stdin = skip_preprocessing = read_stdin_flag;
     no_inventory = no_inventory_flag;
     debug_level = debug;
 
-    if (data.empty()) data = naming_flag ? "/usr/local/kelvara/data/" : "/usr/local/morvent/data/";
-    require_fits(data, kPathLimit, "data directory");
+    if (data.empty()) data = naming_flag ? KELVARA_DEFAULT_DATA_DIR : "/usr/local/morvent/data/";
+    // Directories are joined to names by concatenation: one given without
+    // its final '/' gets it.
+    if (data.back() != '/') data += '/';
+    if (!text_fits(data, kPathLimit, "the data directory")) throw EngineAbort{1};
     data_path = data;
 
     vv_name = temp_prefix + "morvvv.tmp";
     pp_name = temp_prefix + "morvpp.tmp";
     tt_name = temp_prefix + "morvtt.tmp";
     log_name = temp_prefix + ".morv.log";
-    require_fits(vv_name, kPathLimit, "temporary file name");
-    require_fits(log_name, kPathLimit, "log file name");
+    if (!text_fits(vv_name, kPathLimit, "the temporary file name") ||
+        !text_fits(log_name, kPathLimit, "the log file name"))
+        throw EngineAbort{1};
     // Names another user has taken are replaced by fresh ones, and every
     // temporary file (and the log that level 0 removes) goes when the
     // process ends, a fatal report included.
@@ -132,8 +172,9 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
         if (has_text(personal_env->get("SPEECHRATE")))
             speech_rate = static_cast<float>(std::atof(personal_env->get("SPEECHRATE")));
     }
-    require_fits(tree_name, kTreeNameLimit, "prosody tree name");
-    require_fits(inv_path + voice + ".ind", kPathLimit, "voice file name");
+    if (!text_fits(tree_name, kTreeNameLimit, "the prosody tree name") ||
+        !text_fits(inv_path + voice + ".ind", kPathLimit, "the voice file name"))
+        throw EngineAbort{1};
 
     keep_sentences = 0;
     bits_per_sample = 16;
@@ -142,6 +183,8 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     log_printf("INVPASTH %s blabla\n", inv_path.c_str());
     log_flush();
 
+    // The voice's own files: a later voice change may mend what fails here.
+    const int failures = required_file_failures();
     duration_model = std::make_unique<Duration_Model>(voice.c_str(), inv_path.c_str(), 0);
     intonation_model = std::make_unique<Intonation_Model>(voice.c_str(), inv_path.c_str());
     intensity_control = std::make_unique<Intensity_Control>(voice.c_str(), inv_path.c_str());
@@ -154,6 +197,8 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
         if (debug_level > 0) log_printf("INVENTORY READ\n");
     }
     duration_model->set_speechrate(speech_rate);
+    voice_failed = required_file_failures() != failures;
+    const int other_failures = required_file_failures();
 
     log_printf("Program Path %s\n", data_path.c_str());
     log_flush();
@@ -166,6 +211,7 @@ Morvent::Morvent(const char* pid, const char* data_dir, const char* temp_dir, in
     log_printf("Vor PDN\n");
     phon_net = std::make_unique<PhonNet>("vokal.par", "kons.par", data_path.c_str());
     if (debug_level > 0) log_printf("INIT passed\n\n");
+    setup_failed = required_file_failures() != other_failures;
     log_printf("MORVENT SUCCESSFULLY INITIALIZED\n");
     log_flush();
 }
@@ -184,7 +230,21 @@ void Morvent::build_tree(int trace) {
 }
 
 int Morvent::ChangeVoice(const char* voice_dir, const char* voice_name) {
-    if (busy) return 0;
+    if (busy || broken) return 0;
+    std::lock_guard<std::mutex> lock(setup_mutex);
+    EngineCall call;
+    const int failures = required_file_failures();
+    try {
+        load_voice(voice_dir, voice_name);
+    } catch (const EngineAbort&) {
+        broken = true;
+        return 0;
+    }
+    voice_failed = required_file_failures() != failures;
+    return 1;
+}
+
+void Morvent::load_voice(const char* voice_dir, const char* voice_name) {
     duration_model.reset();
     intonation_model.reset();
     intensity_control.reset();
@@ -196,7 +256,7 @@ int Morvent::ChangeVoice(const char* voice_dir, const char* voice_name) {
 
     if (voice_dir) inv_path = voice_dir;
     if (voice_name) voice = voice_name;
-    require_fits(inv_path + voice + ".ind", kPathLimit, "voice file name");
+    if (!text_fits(inv_path + voice + ".ind", kPathLimit, "the voice file name")) throw EngineAbort{1};
 
     duration_model = std::make_unique<Duration_Model>(voice.c_str(), inv_path.c_str(), 0);
     intonation_model = std::make_unique<Intonation_Model>(voice.c_str(), inv_path.c_str());
@@ -204,10 +264,10 @@ int Morvent::ChangeVoice(const char* voice_dir, const char* voice_name) {
     duration_model->set_speechrate(speech_rate);
     build_tree(debug_level > 1 ? debug_level : 0);
     if (no_inventory == 0) inventory = std::make_unique<Inventory>(voice.c_str(), inv_path.c_str(), 0);
-    return 1;
 }
 
 Morvent::~Morvent() {
+    std::lock_guard<std::mutex> lock(setup_mutex);
     log_printf("Starting to delete Morvent\n");
     log_flush();
     global_env.reset();
@@ -234,6 +294,7 @@ Morvent::~Morvent() {
     unlink(tt_name.c_str());
     for (const std::string* name : {&log_name, &vv_name, &pp_name, &tt_name}) forget_at_exit(*name);
     if (debug_level > 2) close_trace();
+    if (prefix_claimed) release_prefix(temp_prefix);
 }
 
 char* Morvent::GetIndexFileName() const {
@@ -250,45 +311,52 @@ char* Morvent::GetInventoryBase() const {
     return out;
 }
 
-int* Morvent::GetWordTimes(int* array) { return duration_model->get_word_times(array); }
+int* Morvent::GetWordTimes(int* array) { return duration_model ? duration_model->get_word_times(array) : array; }
 
-float Morvent::GetSpeechRate() const { return duration_model->get_speechrate(); }
+float Morvent::GetSpeechRate() const { return duration_model ? duration_model->get_speechrate() : speech_rate; }
 int Morvent::SetSpeechRate(float rate) {
+    if (!duration_model) return 0;
     duration_model->set_speechrate(rate);
     return 1;
 }
-int Morvent::AddAbbreviation(const char* a, const char* e) { return normaliser->add_abbreviation(a, e); }
-int Morvent::SetAbbreviationList(const char* f) { return normaliser->set_abbreviation_list(f); }
-int Morvent::SetUnitList(const char* f) { return normaliser->set_unit_list(f); }
-float Morvent::GetBasePitch() const { return intonation_model->get_base_pitch(); }
+int Morvent::AddAbbreviation(const char* a, const char* e) { return normaliser ? normaliser->add_abbreviation(a, e) : 0; }
+int Morvent::SetAbbreviationList(const char* f) { return normaliser ? normaliser->set_abbreviation_list(f) : -1; }
+int Morvent::SetUnitList(const char* f) { return normaliser ? normaliser->set_unit_list(f) : -1; }
+float Morvent::GetBasePitch() const { return intonation_model ? intonation_model->get_base_pitch() : 0.0f; }
 int Morvent::SetBasePitch(float hz) {
+    if (!intonation_model) return 0;
     intonation_model->set_base_pitch(hz);
     return 1;
 }
-float Morvent::GetDurationFactor() const { return duration_model->get_duration_factor(); }
+float Morvent::GetDurationFactor() const { return duration_model ? duration_model->get_duration_factor() : 0.0f; }
 int Morvent::SetDurationFactor(float f) {
+    if (!duration_model) return 0;
     duration_model->set_duration_factor(f);
     return 1;
 }
-float Morvent::GetAccentWeight() const { return duration_model->get_accent_weight(); }
+float Morvent::GetAccentWeight() const { return duration_model ? duration_model->get_accent_weight() : 0.0f; }
 int Morvent::SetAccentWeight(float w) {
+    if (!duration_model) return 0;
     duration_model->set_accent_weight(w);
     return 1;
 }
-float Morvent::GetLengtheningWeight() const { return duration_model->get_lengthening_weight(); }
+float Morvent::GetLengtheningWeight() const { return duration_model ? duration_model->get_lengthening_weight() : 0.0f; }
 int Morvent::SetLengtheningWeight(float w) {
+    if (!duration_model) return 0;
     duration_model->set_lengthening_weight(w);
     return 1;
 }
-float Morvent::GetPitchRange() const { return intonation_model->get_pitch_range(); }
+float Morvent::GetPitchRange() const { return intonation_model ? intonation_model->get_pitch_range() : 0.0f; }
 int Morvent::SetPitchRange(float hz) {
+    if (!intonation_model) return 0;
     intonation_model->set_pitch_range(hz);
     return 1;
 }
-float Morvent::GetDeclination() const { return intonation_model->get_declination(); }
+float Morvent::GetDeclination() const { return intonation_model ? intonation_model->get_declination() : 0.0f; }
 int Morvent::SetDeclination(float hz) {
+    if (!intonation_model) return 0;
     intonation_model->set_declination(hz);
     return 1;
 }
 
-bool Morvent::Failed() const { return unusable || output_failed || required_file_failed(); }
+bool Morvent::Failed() const { return broken || setup_failed || voice_failed || unusable || output_failed; }

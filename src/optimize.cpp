@@ -16,8 +16,8 @@ bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // Twiddle factors e^(-2 pi i k / n), computed once per size and kept.
 const std::vector<float>& twiddles(int n, bool imaginary) {
-    static int size = 0;
-    static std::vector<float> cos_t, sin_t;
+    thread_local int size = 0;
+    thread_local std::vector<float> cos_t, sin_t;
     if (size != n) {
         size = n;
         cos_t.resize(n / 2 + 1);
@@ -115,9 +115,9 @@ std::vector<float> log_power_spectrum(const float* x, int n) {
 }
 
 std::vector<float> mel_filterbank(const float* spectrum, int length, float w, int& count) {
-    static float table_w = -1.0f;
-    static int table_length = -1;
-    static std::vector<int> centre, width;
+    thread_local float table_w = -1.0f;
+    thread_local int table_length = -1;
+    thread_local std::vector<int> centre, width;
     const int c = static_cast<int>(10.0 * std::log2(1.0 + w));
     if (table_w != w || table_length != length) {
         table_w = w;

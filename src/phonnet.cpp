@@ -225,6 +225,7 @@ PhonNet::PhonNet(const char* vowel_list, const char* consonant_list, const char*
     if (!vowel_file || !consonant_file) {
         const std::string& missing = !vowel_file ? vowel_path : consonant_path;
         log_printf("Error while opening file %s\n", missing.c_str());
+        note_missing_optional_file(missing, "duration methods 1 to 4 (USENET) use the statistics");
         fault = "cannot open " + missing;
         if (vowel_file) counted_fclose(vowel_file);
         if (consonant_file) counted_fclose(consonant_file);
@@ -379,6 +380,7 @@ bool PhonNet::read_networks(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         log_printf("Cannot Open %s\n", path.c_str());
+        note_missing_optional_file(path, "duration methods 1 and 2 (USENET) use the statistics");
         fault = "cannot open " + path;
         return false;
     }

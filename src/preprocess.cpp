@@ -321,11 +321,16 @@ std::string directory_of(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Without its rules the preprocessor would leave dates, times, amounts and
+// addresses to be read digit by digit: the file is required.
+void missing_rules(const std::string& path) { report_unusable_file(path, "missing or unreadable", true); }
+
 std::unique_ptr<AbbreviationList> read_abbreviations(const std::string& path) {
     if (path.empty()) return nullptr;
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         log_printf("Cannot open %s\n", path.c_str());
+        note_missing_optional_file(path, "the preprocessor expands no abbreviations");
         return nullptr;
     }
     auto list = std::make_unique<AbbreviationList>(f);
@@ -339,6 +344,7 @@ LinePreprocessor::LinePreprocessor(const std::string& rules_path, const std::str
     FILE* rules_file = std::fopen(rules_path.c_str(), "r");
     if (!rules_file) {
         log_printf("Cannot open %s\n", rules_path.c_str());
+        missing_rules(rules_path);
         return;
     }
     auto rules = std::make_unique<PreprocRuleSet>(rules_file);
@@ -377,6 +383,7 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
     FILE* rules_file = std::fopen(rules_path.c_str(), "r");
     if (!rules_file) {
         log_printf("Cannot open %s\n", rules_path.c_str());
+        missing_rules(rules_path);
         std::fclose(out);
         return PREPROCESS_NO_RULES;
     }

@@ -13,11 +13,36 @@
 int Morvent::Process(const char* output, int product, const char* input, int token_file, Callback callback,
                      int* word_count, char*** word_list, const char* side_file) {
     if (busy) return -1;
+    unusable = output_failed = false;
+    if (broken) return 1;
+    EngineCall call;
+    const int failures = required_file_failures();
     Driver driver(*this, output, product, input, token_file, callback, word_count, word_list, side_file);
-    return driver.run();
+    int result;
+    try {
+        result = driver.run();
+    } catch (const EngineAbort&) {
+        driver.abandon();
+        unusable = true;
+        result = 1;
+    }
+    if (required_file_failures() != failures) unusable = true;
+    return result;
 }
 
 int Morvent::Normalize(const char* input, const char* token_file) {
+    if (busy || broken) return 0;
+    EngineCall call;
+    try {
+        normalize(input, token_file);
+    } catch (const EngineAbort&) {
+        unlink(pp_name.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void Morvent::normalize(const char* input, const char* token_file) {
     std::string source = input ? input : "";
     if (!skip_preprocessing &&
         preprocess(data_path + "morvent.ppr", data_path + "morvent.ppa", source, pp_name) == PREPROCESS_OK)
@@ -25,7 +50,6 @@ int Morvent::Normalize(const char* input, const char* token_file) {
     FILE* tokens = normaliser->next_input("", source.c_str(), read_stdin, temp_prefix.c_str(), token_file);
     if (tokens) counted_fclose(tokens);
     unlink(pp_name.c_str());
-    return 1;
 }
 
 namespace {
@@ -94,6 +118,8 @@ bool Driver::open_output() {
     }
     out = counted_fopen(output_name.c_str(), "w+b");
     if (!out) {
+        user_message("kelvara: cannot write %s: %s\n", output_name.c_str(), std::strerror(errno));
+        m.output_failed = true;
         result = 1;
         return false;
     }
@@ -111,8 +137,14 @@ bool Driver::open_output() {
 }
 
 void Driver::read_impossible_pairs() {
-    FILE* f = std::fopen((m.data_path + "imppairs.xxx").c_str(), "rb");
-    if (!f) return;
+    // Without the pairs mbrola meets diphones its voices lack and speaks
+    // them as silence: the file is required for the MBROLA product.
+    const std::string path = m.data_path + "imppairs.xxx";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        report_unusable_file(path, "missing or unreadable", true);
+        return;
+    }
     std::string text;
     char block[4096];
     size_t got;
@@ -244,6 +276,10 @@ void Driver::close_token_file(bool run_over) {
     unlink(m.vv_name.c_str());
     if (!m.skip_preprocessing) unlink(m.pp_name.c_str());
 }
+
+// A fatal error inside the run: the output is completed and closed, the
+// temporary files go, and the engine is ready for another run.
+void Driver::abandon() { finish(); }
 
 void Driver::finish() {
     log_flush();

@@ -447,7 +447,12 @@ PTRA::PTRA(const std::string& data_dir, const std::string& base) {
     if (!read_rule_lines(path, lines, error)) {
         KELVARA_TRACE << "\n\a" << "Fehler in 'src/ptrax" << "' (" << 1282 << "): " << error << "!\n";
         trace_stream.flush();
-        user_message("kelvara: letter-to-sound rules: %s\n", error.c_str());
+        // A file that cannot be opened is named as the other data files
+        // are; a damaged one with its line.
+        if (error.compare(0, 7, "Konnte ") == 0)
+            report_unusable_file(path, "the letter-to-sound rules are missing or unreadable", true);
+        else
+            user_message("kelvara: %s\n", error.c_str());
         fatal_exit(1);
     }
     build(lines, path);

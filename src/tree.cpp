@@ -280,11 +280,11 @@ Tree::Tree(const char* name, const char* directory, int trace, FILE* trace_out) 
     if (!trace_out) trace = 0;
     std::string path = std::string(directory ? directory : "") + (name ? name : "") + ".prt";
     FILE* f = counted_fopen(path.c_str(), "r");
-    // Sentences go on without the trees' values, so the file is optional;
-    // one that is there but cannot be used is still said.
+    // Without the trees every sentence gets the same flat pitch: the file
+    // is required.
     if (!f) {
         if (debug_level > 0) log_printf("Tree %s not loaded\n", path.c_str());
-        note_missing_optional_file(path);
+        report_unusable_file(path, "missing or unreadable", true);
         return;
     }
     vars = std::make_unique<Varlist>();
@@ -292,7 +292,7 @@ Tree::Tree(const char* name, const char* directory, int trace, FILE* trace_out) 
     counted_fclose(f);
     if (errors > 0 || roots.empty()) {
         report_unusable_file(path,
-                             errors > 0 ? std::to_string(errors) + " errors in the tree file" : "no trees", false);
+                             errors > 0 ? std::to_string(errors) + " errors in the tree file" : "no trees", true);
         roots.clear();
         vars.reset();
         return;

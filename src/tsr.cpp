@@ -34,6 +34,7 @@ TSR::TSR(const char* name, const char* directory) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         log_printf("Cannot Open %s\n", path.c_str());
+        note_missing_optional_file(path, "duration method 3 (USENET) uses the statistics");
         return;
     }
     if (!read(f)) {

@@ -29,28 +29,31 @@ std::string rest_of_line(const std::string& text, size_t pos, char stop) {
     KELVARA_TRACE << "\n\a" << "Fehler in 'src/vv" << "' (" << line << "): " << "Speicheranforderung fNr Zeiger '"
                  << pointer << "' fehlgeschlagen" << "!\n";
     trace_stream.flush();
-    std::exit(1);
+    fatal_exit(1);
 }
 
 VV::VV(const char* data_path) {
     const std::string dir = data_path ? data_path : "";
     abbreviation_path = dir + "morvent.abk";
     unit_path = dir + "morvent.ehe";
-    // The lists are optional (the pass goes on without them), but a list
-    // that is there and unusable, or missing, is said.
-    check_list(abbreviation_path, load_list(abbreviation_path, abklst, "abklst"), abklst);
-    check_list(unit_path, load_list(unit_path, einlst, "einlst"), einlst);
-    check_list(dir + "morvent.zhl", load_list(dir + "morvent.zhl", numlst, "numlst"), numlst);
-    check_list(dir + "morvent.dtm", load_list(dir + "morvent.dtm", ordlst, "ordlst"), ordlst);
-    check_list(dir + "morvent.smb", load_list(dir + "morvent.smb", symlst, "symlst"), symlst);
+    // Without the number, ordinal and symbol words the pass would drop
+    // numbers and signs from the speech: those lists are required. Without
+    // abbreviations or units the words are read as they are written.
+    check_list(abbreviation_path, load_list(abbreviation_path, abklst, "abklst"), abklst,
+               "abbreviations are read as written");
+    check_list(unit_path, load_list(unit_path, einlst, "einlst"), einlst, "units are read as written");
+    check_list(dir + "morvent.zhl", load_list(dir + "morvent.zhl", numlst, "numlst"), numlst, nullptr);
+    check_list(dir + "morvent.dtm", load_list(dir + "morvent.dtm", ordlst, "ordlst"), ordlst, nullptr);
+    check_list(dir + "morvent.smb", load_list(dir + "morvent.smb", symlst, "symlst"), symlst, nullptr);
 }
 
-void VV::check_list(const std::string& path, int loaded, ListText& list) {
+void VV::check_list(const std::string& path, int loaded, ListText& list, const char* optional_effect) {
+    const bool required = optional_effect == nullptr;
     if (loaded < 0) {
-        if (TFile(path).Exists())
-            report_unusable_file(path, "cannot be read", false);
+        if (TFile(path).Exists() || required)
+            report_unusable_file(path, TFile(path).Exists() ? "cannot be read" : "missing", required);
         else
-            note_missing_optional_file(path);
+            note_missing_optional_file(path, optional_effect);
         return;
     }
     const char* problem = nullptr;
@@ -59,7 +62,7 @@ void VV::check_list(const std::string& path, int loaded, ListText& list) {
     else if (list.text.find('\0') != std::string::npos)
         problem = "not a text file";
     if (!problem) return;
-    report_unusable_file(path, problem, false);
+    report_unusable_file(path, problem, required);
     list.text.clear();
     list.changed();
     list.loaded = false;

@@ -87,7 +87,9 @@ private:
     };
     static int load_list(const std::string& path, ListText& list, const char* name);
     static int read_list(const std::string& path, ListText& list);
-    static void check_list(const std::string& path, int loaded, ListText& list);
+    // A required list has no `optional_effect` (what the speech goes
+    // without when an optional list is missing).
+    static void check_list(const std::string& path, int loaded, ListText& list, const char* optional_effect);
     static std::optional<std::string> find_key(const ListText& list, const std::string& word, char stop,
                                                bool skip_dotted);
     FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,

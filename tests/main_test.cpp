@@ -119,29 +119,56 @@ TEST(CommandLine, FatalEndsLeaveNoFiles) {
     }
 }
 
-// Data files that are missing, empty or damaged: a required one (the main
-// lexicon, the voice's durations) fails the run with status 1, an optional
-// one is said on standard error (or, when missing, in the log) and the run
-// goes on.
+// Data files that are missing, empty or damaged: a required one fails the
+// run with status 1, an optional one is named on standard error and the
+// speech is what the whole data gives. Each file is named once.
 TEST(CommandLine, UnusableDataFilesAreSaid) {
+    const std::string sentence = "Hallo Welt, es ist 20 Uhr.";
     const struct {
         const char* file;
         const char* contents;  // nullptr: the file is removed
         int status;
-        const char* message;   // on standard error, or in the log when it starts with "log:"
+        const char* message;  // on standard error
+        const char* also_removed;
     } cases[] = {
-        {"morvent.sce", nullptr, 1, "cannot use DATA/morvent.sce: missing or unreadable"},
-        {"morvent.sce", "", 1, "cannot use DATA/morvent.sce: no records"},
-        {"morvent.sce", "Haus NOM haUs\n", 1, "cannot use DATA/morvent.sce: record 1: not a word"},
-        {"voices/female.dur", "", 1, "cannot use DATA/voices/female.dur: cut short in its parameters"},
-        {"voices/female.dur", nullptr, 1, "cannot use DATA/voices/female.dur: missing or unreadable"},
+        {"morvent.sce", nullptr, 1, "cannot use DATA/morvent.sce: missing or unreadable", nullptr},
+        {"morvent.sce", "", 1, "cannot use DATA/morvent.sce: no records", nullptr},
+        {"morvent.sce", "Haus NOM haUs\n", 1, "cannot use DATA/morvent.sce: record 1: not a word", nullptr},
+        {"voices/female.dur", "", 1, "cannot use DATA/voices/female.dur: cut short in its parameters", nullptr},
+        {"voices/female.dur", nullptr, 1, "cannot use DATA/voices/female.dur: missing or unreadable", nullptr},
         {"voices/female.dur", "1\n0\n1\n0.3\n1.4\n30\n1.2\n0\n0\n0\na    99 0.3\n", 1,
-         "female.dur: line 11: duration of a beyond any sound's range"},
-        {"voices/german.prt", "no tree at all (\n", 0, "ignoring DATA/voices/german.prt"},
-        {"voices/german.prt", nullptr, 0, "log:Optional data file DATA/voices/german.prt not found"},
-        {"morvent.abk", "", 0, "ignoring DATA/morvent.abk: empty"},
-        {"morvent.abk", nullptr, 0, "log:Optional data file DATA/morvent.abk not found"},
+         "female.dur: line 11: duration of a beyond any sound's range", nullptr},
+        {"voices/female.int", nullptr, 1, "cannot use DATA/voices/female.int: missing or unreadable", nullptr},
+        {"voices/female.amp", nullptr, 1, "cannot use DATA/voices/female.amp: missing or unreadable", nullptr},
+        {"voices/german.prt", "no tree at all (\n", 1, "cannot use DATA/voices/german.prt", nullptr},
+        {"voices/german.prt", nullptr, 1, "cannot use DATA/voices/german.prt: missing or unreadable", nullptr},
+        {"morvent.zhl", nullptr, 1, "cannot use DATA/morvent.zhl: missing", nullptr},
+        {"morvent.dtm", nullptr, 1, "cannot use DATA/morvent.dtm: missing", nullptr},
+        {"morvent.smb", "", 1, "cannot use DATA/morvent.smb: empty", nullptr},
+        {"morvent.scr", nullptr, 1, "cannot use DATA/morvent.scr: the letter-to-sound rules are missing", nullptr},
+        {"morvent.flx", nullptr, 1, "cannot use DATA/morvent.flx: missing, and so is its compiled form", "morvent.scf"},
+        {"imppairs.xxx", nullptr, 1, "cannot use DATA/imppairs.xxx: missing or unreadable", nullptr},
+        {"morvent.ppr", nullptr, 1, "cannot use DATA/morvent.ppr: missing or unreadable", nullptr},
+        {"morvent.abk", "", 0, "ignoring DATA/morvent.abk: empty", nullptr},
+        {"morvent.abk", nullptr, 0, "optional data file DATA/morvent.abk not found; abbreviations are read as written",
+         nullptr},
+        {"morvent.ehe", nullptr, 0, "optional data file DATA/morvent.ehe not found; units are read as written",
+         nullptr},
+        {"morvent.ppa", nullptr, 0, "optional data file DATA/morvent.ppa not found", nullptr},
+        {"morvalen.sce", nullptr, 0, "optional data file DATA/morvalen.sce not found", nullptr},
+        {"vokal.par", nullptr, 0, "optional data file DATA/vokal.par not found", nullptr},
+        {"phonnet.net", nullptr, 0, "optional data file DATA/phonnet.net not found", nullptr},
+        {"vokale.tsr", nullptr, 0, "optional data file DATA/vokale.tsr not found", nullptr},
     };
+    TempDir whole;
+    // A named input: the preprocessor's files are read too.
+    whole.write("in.txt", sentence + "\n");
+    auto speak = [&](const std::string& data, const std::string& home) {
+        return run_command("HOME=" + home + " " + kBinary + " -i " + whole.file("in.txt") + " -p " + data + " 2>" +
+                           home + "err");
+    };
+    const auto expected = speak(KELVARA_DATA_DIR, whole.path());
+    ASSERT_EQ(expected.status, 0);
     for (const auto& c : cases) {
         TempDir home, data;
         ASSERT_EQ(run_command("cp -r '" KELVARA_DATA_DIR ".' '" + data.path() + "' && sed -i 's|^INVPATH=.*|INVPATH=" +
@@ -152,21 +179,63 @@ TEST(CommandLine, UnusableDataFilesAreSaid) {
             data.write(c.file, c.contents);
         else
             ASSERT_EQ(unlink(data.file(c.file).c_str()), 0);
+        if (c.also_removed) {
+            ASSERT_EQ(unlink(data.file(c.also_removed).c_str()), 0);
+        }
         std::string message = c.message;
-        const bool in_log = message.compare(0, 4, "log:") == 0;
-        if (in_log) message.erase(0, 4);
         for (size_t at; (at = message.find("DATA/")) != std::string::npos;) message.replace(at, 5, data.path());
-        // The log is /tmp/<pid>.morv.log; exec keeps the shell's pid.
-        auto r = run_command("echo Hallo Welt. | HOME=" + home.path() + " sh -c 'echo $$ >" + home.file("pid") +
-                             "; exec " + kBinary + " -d 1 -p " + data.path() + " -o " + home.file("out") + "' 2>" +
-                             home.file("err"));
         SCOPED_TRACE(std::string(c.file) + " " + (c.contents ? c.contents : "(removed)"));
+        const auto r = speak(data.path(), home.path());
         EXPECT_EQ(r.status, c.status);
-        const std::string log = "/tmp/" + std::to_string(std::atoi(read_file(home.file("pid")).c_str())) + ".morv.log";
-        const std::string where = in_log ? read_file(log) : read_file(home.file("err"));
-        unlink(log.c_str());
-        EXPECT_NE(where.find(message), std::string::npos) << where.substr(0, 2000);
+        const std::string err = read_file(home.file("err"));
+        const size_t at = err.find(message);
+        EXPECT_NE(at, std::string::npos) << err.substr(0, 2000);
+        if (at != std::string::npos) {
+            EXPECT_EQ(err.find(message, at + 1), std::string::npos) << "said twice: " << err;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, expected.out);
+        }
     }
+}
+
+// Without -p the program reads the data directory of the configured
+// install prefix.
+TEST(CommandLine, DefaultDataDirectoryIsTheConfiguredPrefixOne) {
+    if (file_exists(KELVARA_INSTALLED_DATA_DIR "morvent.cfg")) GTEST_SKIP() << "kelvara is installed there";
+    TempDir home;
+    const auto r = run_command("HOME=" + home.path() + " " + kBinary + " </dev/null 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("environment file " KELVARA_INSTALLED_DATA_DIR "morvent.cfg not found"), std::string::npos)
+        << r.out;
+}
+
+// The command line as users write it.
+TEST(CommandLine, ForgivingAndStrictWhereUsersExpectIt) {
+    TempDir home;
+    const std::string env = "HOME=" + home.path() + " ";
+    std::string data = KELVARA_DATA_DIR;
+    data.pop_back();
+    // A data directory without its final '/'.
+    const auto with = run_command("echo Hallo. | " + env + kBinary + " -p " KELVARA_DATA_DIR);
+    const auto without = run_command("echo Hallo. | " + env + kBinary + " -p " + data);
+    EXPECT_EQ(without.status, 0);
+    EXPECT_EQ(without.out, with.out);
+    EXPECT_FALSE(with.out.empty());
+    // --help is -h.
+    EXPECT_EQ(run_command(kBinary + " --help").out, kUsage);
+    // A debug level must be a number.
+    for (const char* level : {"abc", "1x", ""}) {
+        const auto r = run_command("echo Hallo. | " + env + kBinary + " -p " KELVARA_DATA_DIR " -d '" + level +
+                                   "' 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 2) << level;
+        EXPECT_NE(r.out.find("the debug level must be a number"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Usage is"), std::string::npos) << r.out;
+    }
+    // A missing configuration points at -p.
+    const auto r = run_command(env + kBinary + " -p " + home.path() + " </dev/null 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("not found (-p names the data directory)"), std::string::npos) << r.out;
 }
 
 }  // namespace

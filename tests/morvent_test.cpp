@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,12 +113,32 @@ TEST_F(EngineFixture, MissingModelFilesAreReportedNotFatal) {
               std::string::npos);
 }
 
-TEST_F(EngineFixture, MissingGlobalConfigurationEndsWithStatusOne) {
-    TempDir empty;
-    EXPECT_EXIT(Morvent("4243", empty.path().c_str(), temp.path().c_str(), 1, 1, 1, 1),
-                testing::ExitedWithCode(1), "");
+// The library never ends its caller's process: what would end the program
+// comes back as a failed engine.
+TEST_F(EngineFixture, UnusableEnginesFailWithoutEndingTheProcess) {
+    TempDir empty, out;
+    {
+        Morvent e("4243", empty.path().c_str(), temp.path().c_str(), 1, 1, 1, 1);
+        EXPECT_TRUE(e.Failed());
+        EXPECT_EQ(e.Process(out.file("a.pho").c_str(), kMbrolaLines, "Hallo.", 0, nullptr, nullptr, nullptr, nullptr),
+                  1);
+        EXPECT_EQ(e.ChangeVoice(nullptr, "male"), 0);
+        EXPECT_EQ(e.Normalize("-", out.file("tokens").c_str()), 0);
+        // Accessors of the components it never built stay harmless.
+        EXPECT_EQ(e.SetSpeechRate(2.0f), 0);
+        EXPECT_FLOAT_EQ(e.GetBasePitch(), 0.0f);
+    }
     std::string text = read_file(temp.file("4243.morv.log"));
     EXPECT_NE(text.find("environment file " + empty.path() + "morvent.cfg not found"), std::string::npos);
+
+    // Letter-to-sound rules that cannot be read used to end the process.
+    TempDir no_rules;
+    no_rules.write("morvent.cfg", "INVENTORY=female\nINVPATH=" + no_rules.path() + "\n");
+    Morvent r("4245", no_rules.path().c_str(), temp.path().c_str(), 0, 1, 1, 1);
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.Process(out.file("b.pho").c_str(), kMbrolaLines + kTextInput, "Hallo.", 0, nullptr, nullptr,
+                        nullptr, nullptr),
+              1);
 }
 
 
@@ -144,6 +167,97 @@ TEST_F(EngineFixture, InventoryIsBuiltOnRequestAndRebuiltOnAVoiceChange) {
     // The command-line program's engine has none.
     std::unique_ptr<Morvent> plain(make(0));
     EXPECT_EQ(plain->UnitInventory(), nullptr);
+}
+
+// The shipped data: the whole engine, as a program using the library has it.
+class ShippedEngine : public testing::Test {
+protected:
+    std::unique_ptr<Morvent> make(const char* id, int inventory_flag = 1) {
+        return std::make_unique<Morvent>(id, KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, inventory_flag);
+    }
+    // The MBROLA lines of `text`, spoken by `engine` into `name`.
+    std::string speak(Morvent& engine, const std::string& text, const std::string& name) {
+        const std::string out = temp.file(name);
+        EXPECT_EQ(engine.Process(out.c_str(), kMbrolaLines + kTextInput, text.c_str(), 0, nullptr, nullptr, nullptr,
+                                 nullptr),
+                  0);
+        return read_file(out);
+    }
+
+    PrivateHome home;
+    TempDir temp;
+};
+
+TEST_F(ShippedEngine, EnginesWithTheSameIdTextGetTheirOwnTemporaryFiles) {
+    auto a = make("sameid");
+    auto b = make("sameid");
+    ASSERT_FALSE(a->Failed());
+    ASSERT_FALSE(b->Failed());
+    EXPECT_NE(a->TokenFileName(), b->TokenFileName());
+    EXPECT_NE(a->PreprocessedName(), b->PreprocessedName());
+    EXPECT_NE(a->TextFileName(), b->TextFileName());
+    EXPECT_NE(a->LogName(), b->LogName());
+    // Both begin with the temporary directory and the id text.
+    EXPECT_EQ(a->TokenFileName().rfind(temp.path() + "sameid", 0), 0u);
+    EXPECT_EQ(b->TokenFileName().rfind(temp.path() + "sameid", 0), 0u);
+    // A name is free again once its engine is gone.
+    const std::string first = a->TokenFileName();
+    a.reset();
+    EXPECT_EQ(make("sameid")->TokenFileName(), first);
+}
+
+TEST_F(ShippedEngine, TwoEnginesOnTwoThreadsSpeakAsOneAlone) {
+    const std::vector<std::string> texts = {
+        "Der Zug nach M\xFCnchen f\xE4hrt um 8 Uhr.",
+        "Am 3. Mai 2021 kostete das Buch 12,50 Euro.",
+        "Ist das wahr? Ja, das ist es!",
+        "Herr Dr. M\xFCller wohnt in der Hauptstra\xDF" "e 5.",
+    };
+    std::vector<std::string> alone;
+    {
+        auto e = make("single");
+        for (size_t i = 0; i < texts.size(); ++i) alone.push_back(speak(*e, texts[i], "alone" + std::to_string(i)));
+    }
+    for (const std::string& pho : alone) ASSERT_FALSE(pho.empty());
+
+    constexpr int kRounds = 5;
+    std::vector<std::string> got[2];
+    auto work = [&](int which) {
+        auto e = make("sameid");
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t i = 0; i < texts.size(); ++i)
+                got[which].push_back(speak(*e, texts[i], "t" + std::to_string(which) + "-" + std::to_string(i)));
+    };
+    std::thread first(work, 0), second(work, 1);
+    first.join();
+    second.join();
+    for (int which = 0; which < 2; ++which) {
+        ASSERT_EQ(got[which].size(), kRounds * texts.size());
+        for (size_t k = 0; k < got[which].size(); ++k)
+            EXPECT_EQ(got[which][k], alone[k % texts.size()]) << "thread " << which << ", output " << k;
+    }
+}
+
+TEST_F(ShippedEngine, FailedReflectsEveryFailedRun) {
+    auto e = make("failing");
+    ASSERT_FALSE(e->Failed());
+    // An output that cannot be created.
+    EXPECT_EQ(e->Process(temp.file("no/such/dir/out.pho").c_str(), kMbrolaLines + kTextInput, "Hallo.", 0, nullptr,
+                         nullptr, nullptr, nullptr),
+              1);
+    EXPECT_TRUE(e->Failed());
+    // The next good run clears it.
+    EXPECT_FALSE(speak(*e, "Hallo.", "good.pho").empty());
+    EXPECT_FALSE(e->Failed());
+    // A voice without its files.
+    EXPECT_EQ(e->ChangeVoice(nullptr, "nosuchvoice"), 1);
+    EXPECT_TRUE(e->Failed());
+    EXPECT_EQ(e->ChangeVoice(nullptr, "female"), 1);
+    EXPECT_FALSE(e->Failed());
+    // A waveform from an engine without inventory.
+    EXPECT_EQ(e->Process(temp.file("x.wav").c_str(), kWaveform + kTextInput, "Hallo.", 0, nullptr, nullptr, nullptr,
+                         nullptr),
+              1);
 }
 
 }  // namespace

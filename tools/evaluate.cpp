@@ -302,6 +302,9 @@ int main(int argc, char** argv) {
         if (d == 0) ++correct;
         if (stressed_nucleus(ours) == stressed_nucleus(ref)) ++stress_ok;
         if (d && shown < o.show) {
+            if (shown == 0)
+                std::cout << "word\tour sounds\treference sounds\tour transcription\treference transcription"
+                          << (how.empty() ? "" : "\tstrategy") << "\n";
             ++shown;
             std::cout << word << "\t" << joined(a) << "\t" << joined(b) << "\t" << ours << "\t" << ref;
             if (!how.empty()) std::cout << "\t" << how;

@@ -24,5 +24,5 @@ foreach(voice_rate synta:16000:-m syntb:8000:)
             ${KELVARA_SYNTHETIC_VOICES}${voice}.units ${KELVARA_SYNTHETIC_VOICES} ${voice}
     DEPENDS synthetic_voice inventory_writer
     COMMENT "Writing the synthetic voice ${voice}")
-  list(APPEND KELVARA_DATA_OUTPUTS ${KELVARA_SYNTHETIC_VOICES}${voice}.ind)
+  list(APPEND KELVARA_TEST_DATA_OUTPUTS ${KELVARA_SYNTHETIC_VOICES}${voice}.ind)
 endforeach()

@@ -42,9 +42,11 @@ foreach(entry female:de1:200 male:de2:110)
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
       COMMAND kelvara-record-voice ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVARA_VOICE_DIR}
       COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
-      DEPENDS kelvara-record-voice inventory_writer ${KELVARA_UNIT_LIST} ${CMAKE_BINARY_DIR}/data/.staged
+      # Only what the recording reads: a lexicon or rule change leaves it.
+      DEPENDS kelvara-record-voice inventory_writer ${KELVARA_UNIT_LIST} ${database}
       COMMENT "Recording the voice ${voice} from mbrola's ${source}")
     list(APPEND KELVARA_DATA_OUTPUTS ${KELVARA_VOICE_DIR}${voice}.ind)
     list(APPEND KELVARA_RECORDED_VOICES ${voice})

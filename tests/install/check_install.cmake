@@ -63,7 +63,8 @@ set(data "${prefix}/kelvara/data/")
 foreach(file "${BINDIR}/kelvara" "${LIBDIR}/libkelvara_engine.a"
              "${LIBDIR}/cmake/kelvara/kelvaraConfig.cmake"
              "${LIBDIR}/cmake/kelvara/kelvaraConfigVersion.cmake"
-             kelvara/data/morvent.cfg kelvara/data/morvent.sce kelvara/data/voices/female.dur)
+             kelvara/data/morvent.cfg kelvara/data/morvent.sce kelvara/data/voices/female.dur
+             share/man/man1/kelvara.1 share/man/man1/kelvara-synth.1 share/doc/kelvara/LICENSE)
   expect_file("${prefix}/${file}")
 endforeach()
 if(SYNTH_SOURCES)
