@@ -9,12 +9,6 @@
 
 namespace {
 
-int16_t clip16(long v) {
-    if (v > 32767) return 32767;
-    if (v < -32768) return -32768;
-    return static_cast<int16_t>(v);
-}
-
 constexpr bool kHostLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Sample i of a byte buffer, in the host's order.
@@ -23,9 +17,16 @@ inline void b16(uint8_t* b, int i, int16_t x) { std::memcpy(b + 2 * i, &x, 2); }
 // Gains above 5 are taken for 1, as the interpolation marks them.
 float limited_gain(float g) { return g > 5.0f ? 1.0f : g; }
 
-// The conversion truncates toward zero as trunc() would, without a call per sample.
+// g × x truncated toward zero, as trunc() would, and clipped. Bounding the
+// product first changes no result (beyond 2^30 it clips anyway) and lets
+// it convert to an int: the loops over windows run on whole vectors.
+inline int16_t scaled(float g, int16_t x) {
+    const float p = std::min(std::max(g * x, -1073741824.0f), 1073741824.0f);
+    return static_cast<int16_t>(std::min(32767, std::max(-32768, static_cast<int>(p))));
+}
+
 void scale(std::vector<int16_t>& w, float g) {
-    for (int16_t& s : w) s = clip16(static_cast<long>(g * s));
+    for (int16_t& s : w) s = scaled(g, s);
 }
 
 // Samples from..from+n of v into `out` (its storage reused), zeros where
@@ -178,9 +179,7 @@ void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t&
         // own output, so the samples do not wait for one another.
         const float c = f.preemphasis;
         auto filtered = [c](int16_t x, int16_t previous) {
-            // The product truncated toward zero, as trunc() would. Bounding
-            // it first changes no result (beyond 2^30 the sample clips
-            // anyway) and lets it convert to an int.
+            // The product truncated toward zero, bounded as in scaled().
             const float p = std::min(std::max(c * previous, -1073741824.0f), 1073741824.0f);
             const int y = x - static_cast<int>(p);
             return static_cast<int16_t>(std::min(32767, std::max(-32768, y)));
