@@ -9,26 +9,38 @@
 
 namespace {
 
-int16_t clip16(long v) {
-    if (v > 32767) return 32767;
-    if (v < -32768) return -32768;
-    return static_cast<int16_t>(v);
-}
+constexpr bool kHostLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Sample i of a byte buffer, in the host's order.
+inline void b16(uint8_t* b, int i, int16_t x) { std::memcpy(b + 2 * i, &x, 2); }
 
 // Gains above 5 are taken for 1, as the interpolation marks them.
 float limited_gain(float g) { return g > 5.0f ? 1.0f : g; }
 
-void scale(std::vector<int16_t>& w, float g) {
-    for (int16_t& s : w) s = clip16(static_cast<long>(std::trunc(g * s)));
+// g × x truncated toward zero, as trunc() would, and clipped. Bounding the
+// product first changes no result (beyond 2^30 it clips anyway) and lets
+// it convert to an int: the loops over windows run on whole vectors.
+inline int16_t scaled(float g, int16_t x) {
+    const float p = std::min(std::max(g * x, -1073741824.0f), 1073741824.0f);
+    return static_cast<int16_t>(std::min(32767, std::max(-32768, static_cast<int>(p))));
 }
 
-std::vector<int16_t> slice(const std::vector<int16_t>& v, long from, long n) {
-    std::vector<int16_t> out(n > 0 ? n : 0, 0);
-    for (long i = 0; i < n; ++i) {
-        const long at = from + i;
-        if (at >= 0 && at < static_cast<long>(v.size())) out[i] = v[at];
-    }
-    return out;
+void scale(std::vector<int16_t>& w, float g) {
+    for (int16_t& s : w) s = scaled(g, s);
+}
+
+// Samples from..from+n of v into `out` (its storage reused), zeros where
+// the range leaves v.
+void slice(const std::vector<int16_t>& v, long from, long n, std::vector<int16_t>& out) {
+    out.resize(n > 0 ? n : 0);
+    if (n <= 0) return;
+    const long size = static_cast<long>(v.size());
+    const long lo = std::min(n, std::max(0L, -from));
+    const long hi = std::max(lo, std::min(n, size - from));
+    int16_t* o = out.data();
+    std::fill(o, o + lo, int16_t{0});
+    if (hi > lo) std::memcpy(o + lo, v.data() + from + lo, static_cast<size_t>(hi - lo) * sizeof(int16_t));
+    std::fill(o + hi, o + n, int16_t{0});
 }
 
 void write_bytes(FILE* out, const std::vector<uint8_t>& bytes) {
@@ -141,32 +153,47 @@ uint8_t mulaw_encode(int sample) {
 
 std::vector<uint8_t> code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t& history) {
     std::vector<uint8_t> bytes;
-    if (n <= 0) return bytes;
+    code_samples(samples, n, f, history, bytes);
+    return bytes;
+}
+
+void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t& history,
+                  std::vector<uint8_t>& bytes) {
+    // Every byte is written below: a resize only, no clearing first.
+    if (n <= 0) {
+        bytes.clear();
+        return;
+    }
     if (f.bits == 8) {
         bytes.resize(n);
         for (int i = 0; i < n; ++i)
             bytes[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
-        return bytes;
+        return;
     }
+    // Each sample is stored whole in the host's order, then the bytes are
+    // swapped where the container's order differs: plain loops.
     bytes.resize(2 * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        int16_t x = samples[i];
-        if (f.preemphasis > 0.0f) {
-            const int16_t raw = x;
-            x = clip16(static_cast<long>(raw) - static_cast<long>(std::trunc(f.preemphasis * history)));
-            history = raw;
-        }
-        const uint16_t u = static_cast<uint16_t>(x);
-        if (f.audio_kind == 2) {
-            bytes[2 * i] = static_cast<uint8_t>(u >> 8);
-            bytes[2 * i + 1] = static_cast<uint8_t>(u & 0xFF);
-        } else {
-            bytes[2 * i] = static_cast<uint8_t>(u & 0xFF);
-            bytes[2 * i + 1] = static_cast<uint8_t>(u >> 8);
-        }
+    uint8_t* b = bytes.data();
+    if (f.preemphasis > 0.0f) {
+        // The filter looks at the previous input sample only, not at its
+        // own output, so the samples do not wait for one another.
+        const float c = f.preemphasis;
+        auto filtered = [c](int16_t x, int16_t previous) {
+            // The product truncated toward zero, bounded as in scaled().
+            const float p = std::min(std::max(c * previous, -1073741824.0f), 1073741824.0f);
+            const int y = x - static_cast<int>(p);
+            return static_cast<int16_t>(std::min(32767, std::max(-32768, y)));
+        };
+        b16(b, 0, filtered(samples[0], history));
+        for (int i = 1; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
+        history = samples[n - 1];
+    } else {
+        std::memcpy(b, samples, 2 * static_cast<size_t>(n));
     }
+    const bool big_endian = f.audio_kind == 2;  // AU
+    if (big_endian == kHostLittleEndian)
+        for (int i = 0; i < n; ++i) std::swap(b[2 * i], b[2 * i + 1]);
     if (f.no_write) bytes.clear();
-    return bytes;
 }
 
 int target_window(const Periodinfo& p, int khz, int method) {
@@ -227,13 +254,15 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
 
     const long unit_start = st.current_period.position;
     int sw = st.window_length;
+    // Buffers of the loop, kept from period to period.
+    std::vector<int16_t> left;
+    std::vector<uint8_t> coded;
     for (;;) {
         Periodinfo next = periods.get(index++);
         int w = target_window(next, khz, method);
         if (st.analysis_position + std::max(w, next.length) > available) break;
 
         // Left half-window ending at the analysis position.
-        std::vector<int16_t> left;
         if (method == kMethodCopy || method == kMethodPsola) {
             if (st.analysis_position < sw) {
                 if (debug_level > 1)
@@ -241,7 +270,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                                sw);
                 sw = st.analysis_position;
             }
-            left = slice(st.input, st.analysis_position - sw, sw);
+            slice(st.input, st.analysis_position - sw, sw, left);
         } else if (method == kMethodRelpPsola) {
             const long at = st.input_base + st.analysis_position - sw;
             if (st.has_pending) {
@@ -264,7 +293,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                 const int n = std::min({sw, static_cast<int>(st.pending_window.size()), static_cast<int>(left.size())});
                 crossfade(st.pending_window.data(), left.data(), n);
             }
-            st.pending_window = std::move(left);
+            std::swap(st.pending_window, left);
             st.has_pending = true;
         }
 
@@ -276,7 +305,8 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
 
         if (st.has_pending) {
             st.pending_window.resize(std::max(0, sw), 0);
-            write_bytes(out, code_samples(st.pending_window.data(), sw, format, st.preemphasis_history));
+            code_samples(st.pending_window.data(), sw, format, st.preemphasis_history, coded);
+            write_bytes(out, coded);
             st.output_count += sw;
         }
         st.has_pending = false;
@@ -297,7 +327,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                                static_cast<long>(next.position), next.length, next.f0, next.type);
                     leave = true;
                 } else {
-                    st.pending_window = slice(st.input, st.analysis_position, w);
+                    slice(st.input, st.analysis_position, w, st.pending_window);
                     const float g = limited_gain(next.amplitude);
                     if (g != 1.0f) scale(st.pending_window, g);
                     st.has_pending = true;

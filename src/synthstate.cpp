@@ -58,14 +58,45 @@ std::vector<uint16_t> ramp_window(int n) {
     return w;
 }
 
+namespace {
+
+// Windows up to this length are made once and kept: every output period
+// cross-fades, mostly with one of a few hundred lengths.
+constexpr int kKeptWindows = 1024;
+
+// The falling window of n values followed by the same reversed (the
+// rising one): 2n values, kept for short windows, else made in `own`.
+const uint16_t* falling_and_rising(int n, std::vector<uint16_t>& own) {
+    static std::vector<std::vector<uint16_t>> kept(kKeptWindows);
+    std::vector<uint16_t>& w = n < kKeptWindows ? kept[n] : own;
+    if (w.empty()) {
+        w = ramp_window(n);
+        w.insert(w.end(), w.rbegin(), w.rend());
+    }
+    return w.data();
+}
+
+}  // namespace
+
+namespace {
+
+// (w × x) >> 16 for a weight w of 0..65535, in 16-bit arithmetic: taken as
+// a signed value the weight gives the high half of the product, too small
+// by x exactly where the weight's top bit is set. The result fits 16 bits.
+inline int16_t weighted(uint16_t w, int16_t x) {
+    const int16_t ws = static_cast<int16_t>(w);
+    const int16_t high = static_cast<int16_t>((static_cast<int32_t>(ws) * x) >> 16);
+    return static_cast<int16_t>(high + (static_cast<int16_t>(ws >> 15) & x));
+}
+
+}  // namespace
+
 int crossfade(const int16_t* a, int16_t* b, int n) {
     if (n <= 0 || !a || !b) return n < 0 ? 0 : n;
-    const std::vector<uint16_t> w = ramp_window(n);
-    for (int i = 0; i < n; ++i) {
-        const int32_t out = (static_cast<int32_t>(w[i]) * a[i]) >> 16;
-        const int32_t in = (static_cast<int32_t>(w[n - 1 - i]) * b[i]) >> 16;
-        b[i] = clip16(out + in);
-    }
+    std::vector<uint16_t> own;
+    const uint16_t* fall = falling_and_rising(n, own);
+    const uint16_t* rise = fall + n;
+    for (int i = 0; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
     return n;
 }
 
@@ -103,13 +134,15 @@ void fade(std::vector<int16_t>& s, int length, bool in, bool out) {
     length = std::min<int>(length, static_cast<int>(s.size()));
     const int c = std::min(length, 80);
     if (c <= 0) return;
-    const std::vector<uint16_t> w = ramp_window(c);
+    std::vector<uint16_t> own;
+    const uint16_t* fall = falling_and_rising(c, own);
+    const uint16_t* rise = fall + c;
     if (in)
-        for (int i = 0; i < c; ++i) s[i] = static_cast<int16_t>((static_cast<int32_t>(w[c - 1 - i]) * s[i]) >> 16);
+        for (int i = 0; i < c; ++i) s[i] = static_cast<int16_t>((static_cast<int32_t>(rise[i]) * s[i]) >> 16);
     if (out)
         for (int i = 0; i < c; ++i) {
             int16_t& x = s[length - c + i];
-            x = static_cast<int16_t>((static_cast<int32_t>(w[i]) * x) >> 16);
+            x = static_cast<int16_t>((static_cast<int32_t>(fall[i]) * x) >> 16);
         }
 }
 
