@@ -31,6 +31,9 @@ inline constexpr std::array<unsigned char, 256> lexicon_byte_table = byte_table_
 
 inline unsigned char lexicon_byte(unsigned char c) { return lexicon_byte_table[c]; }
 
+// The letter-to-sound rules are stored under the same substitution.
+inline constexpr const std::array<unsigned char, 256>& rule_file_byte_table = lexicon_byte_table;
+
 // Substitutes every byte of the buffer in place (encodes and decodes alike).
 void lexicon_substitute(char* data, size_t length);
 void lexicon_substitute(std::string& data);

@@ -196,6 +196,10 @@ int Duration::interpolate(Periodlist& periods, Marklist& markers, long a, long b
             if (!changed) next_pos = 0.0f;
             const float span = u * static_cast<float>(p->position - d);
             const float t = span / static_cast<float>(khz);
+            if (debug_level > 4) {
+                log_printf("actf0pos %f\n", next_pos);
+                log_printf("leftside %f rightside %f\n", next_pos * static_cast<float>(khz), span);
+            }
             if (next_pos * khz < span) {
                 if (debug_level > 4) log_printf("CHANGE\n");
                 last_f0 = next_f0;
@@ -219,11 +223,15 @@ int Duration::interpolate(Periodlist& periods, Marklist& markers, long a, long b
             else
                 f0 = std::trunc(last_f0 + (t - last_pos) / (next_pos - last_pos) * (next_f0 - last_f0));
             if (!(f0 > 29.0f)) {
-                if (debug_level > 4)
+                if (debug_level > 4) {
                     log_printf("F0 too low in DURINT: f0 %d lastactf0 %f actf0 %f p->start %ld m1.adress %ld durfac "
                                "%f sf %ld lastactf0pos %f actf0pos %f\n",
                                static_cast<int>(f0), last_f0, next_f0, static_cast<long>(p->position), d, u,
                                static_cast<long>(khz), last_pos, next_pos);
+                    log_printf("start-adress %f df/sf %f term1 %f af0p-laf0p %f\n",
+                               static_cast<double>(p->position - d), u / static_cast<float>(khz), t - last_pos,
+                               next_pos - last_pos);
+                }
                 f0 = std::trunc(last_f0);
             }
             p->f0 = f0_value(f0);

@@ -162,20 +162,6 @@ void Intonation_Model::add_peak(int anchor, float delay, float amplitude, float 
     ++peak_count;
 }
 
-namespace {
-
-// Entries from this one to the next boundary (0 on a boundary).
-int steps_to_boundary(const std::vector<const Syllableinfo*>& entries, size_t i) {
-    int steps = 0;
-    while (i < entries.size() && !entries[i]->is_boundary()) {
-        ++i;
-        ++steps;
-    }
-    return steps;
-}
-
-}  // namespace
-
 void Intonation_Model::label_peak(const std::string& label, int prominence, int anchor, int n,
                                   int syllable_number, int peaks_since_boundary) {
     const double p = prominence;
@@ -282,7 +268,8 @@ int Intonation_Model::compute(Syllablelist& syllables, Soundlist& sounds, int pr
                 }
             } else {
                 int before = peak_count;
-                label_peak(e.label, e.prominence, tau, steps_to_boundary(entries, i), syllable_number,
+                syllables.at(static_cast<int>(i) + 1);
+                label_peak(e.label, e.prominence, tau, syllables.count_to_boundary(), syllable_number,
                            peaks_since_boundary);
                 if (peak_count > before) ++peaks_since_boundary;
             }

@@ -64,6 +64,10 @@ struct I_Command {
 
 class Intonation_Model {
 public:
+    // The sentence's commands in the order they were made, which is the
+    // order of the sentence.
+    using I_Commandlist = std::vector<I_Command>;
+
     Intonation_Model(const char* voice, const char* inv_path);
     ~Intonation_Model();
     Intonation_Model(const Intonation_Model&) = delete;
@@ -88,7 +92,7 @@ public:
     void print_parameters(FILE* out, long length) const;
     long read_parameters(FILE* in);
 
-    const std::vector<I_Command>& get_commands() const { return commands; }
+    const I_Commandlist& get_commands() const { return commands; }
     void add_command(const I_Command& c) { commands.push_back(c); }
 
 private:
@@ -118,7 +122,7 @@ private:
     float top_start = 250.0f, top_end = 200.0f, base_start = 150.0f, base_end = 120.0f;
     int pitch_shift = 0;
     int fixed_pitch = 0;
-    std::vector<I_Command> commands;
+    I_Commandlist commands;
     std::vector<PeakShape> shapes;  // of commands, while sample() runs
     CosineCache cosines;
     int peak_count = 0;

@@ -145,13 +145,17 @@ std::string stand_in(uint32_t cp) {
 
 }  // namespace
 
-std::string to_latin1(const std::string& text) {
-    if (!is_utf8_beyond_ascii(text)) return text;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
+namespace {
+
+// The decoded text of valid UTF-8 appended to out.
+void convert_utf8(const std::string& text, size_t end, std::string& out) {
+    for (size_t i = 0; i < end;) {
         uint32_t cp = 0;
-        decode(text, i, cp);
+        // Text that changed since it was found valid: its bytes as they are.
+        if (!decode(text, i, cp)) {
+            out += text[i++];
+            continue;
+        }
         if (is_combining_mark(cp))
             compose(out, cp);
         else if (cp <= 0xFF)
@@ -159,7 +163,58 @@ std::string to_latin1(const std::string& text) {
         else
             out += stand_in(cp);
     }
+}
+
+// The length of text without a sequence its end cuts short.
+size_t complete_length(const std::string& text) {
+    const size_t n = text.size();
+    for (size_t back = 1; back <= 4 && back <= n; ++back) {
+        const auto b = static_cast<unsigned char>(text[n - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        const size_t needed = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        return needed > back ? n - back : n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string to_latin1(const std::string& text) {
+    if (!is_utf8_beyond_ascii(text)) return text;
+    std::string out;
+    out.reserve(text.size());
+    convert_utf8(text, text.size(), out);
     return out;
+}
+
+void Utf8Scan::feed(const char* data, size_t length) {
+    if (!valid) return;
+    carry.append(data, length);
+    const size_t end = complete_length(carry);
+    for (size_t i = 0; i < end;) {
+        if (static_cast<unsigned char>(carry[i]) >= 0x80) beyond = true;
+        uint32_t cp;
+        if (!decode(carry, i, cp)) {
+            valid = false;
+            return;
+        }
+    }
+    carry.erase(0, end);
+}
+
+bool Utf8Scan::utf8_beyond_ascii() { return valid && carry.empty() && beyond; }
+
+void Latin1Converter::feed(const char* data, size_t length, std::string& out) {
+    carry.append(data, length);
+    const size_t end = complete_length(carry);
+    convert_utf8(carry, end, out);
+    carry.erase(0, end);
+}
+
+void Latin1Converter::finish(std::string& out) {
+    // After a scan that found the whole text valid nothing is left here.
+    convert_utf8(carry, carry.size(), out);
+    carry.clear();
 }
 
 void make_latin1(std::string& text) {

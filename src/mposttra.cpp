@@ -151,7 +151,7 @@ void append_decimal(std::string& s, int n) {
 // Calls f(syllable, stress) for each syllable of a word's transcription:
 // the text before each '|', stress marks taken out.
 template <typename F>
-void for_each_syllable(const std::string& text, std::string& syllable, F f) {
+void for_each_syllable(const std::string& text, std::string& syllable, F&& f) {
     syllable.clear();
     char stress = 0;
     for (char c : text) {
@@ -165,19 +165,6 @@ void for_each_syllable(const std::string& text, std::string& syllable, F f) {
             syllable += c;
         }
     }
-}
-
-// The word's syllables as the word module's text shows them: "syllable[n]|"
-// per line, n the syllable's prominence.
-std::string annotated_text(const Word& w) {
-    std::string rebuilt, syllable;
-    for_each_syllable(w.text, syllable, [&](const std::string& syl, char stress) {
-        rebuilt += syl;
-        rebuilt += '[';
-        append_decimal(rebuilt, syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress));
-        rebuilt += "]|\n";
-    });
-    return rebuilt;
 }
 
 }  // namespace
@@ -216,7 +203,22 @@ void Wordlist::refill(const std::string* lines, size_t count) {
             syndata_error("word_module", "line too long, skipped", kErrorSkipped);
             continue;
         }
-        add_line(line, emphasis, pending_prominence, pending_change, question_word);
+        add_line(line, emphasis, pending_prominence, pending_change, question_word, false);
+    }
+}
+
+Wordlist::Wordlist(FILE* in) : Wordlist() {
+    bool emphasis = false, question_word = false;
+    int pending_prominence = -1, pending_change = 0;
+    std::string line;
+    bool too_long = false;
+    while (in && read_text_line(in, line, kWordLineMaxLength + 1, too_long)) {
+        strip_line_end(line);
+        if (too_long || line.size() > kWordLineMaxLength) {
+            syndata_error("word_module", "line too long, skipped", kErrorSkipped);
+            continue;
+        }
+        add_line(line, emphasis, pending_prominence, pending_change, question_word, true);
     }
 }
 
@@ -252,7 +254,7 @@ Word& Wordlist::add_command(std::string_view text) {
 }
 
 void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
-                        bool& question_word) {
+                        bool& question_word, bool from_file) {
     const size_t blank = line.find(' ');
     if (is_question_word(std::string_view(line).substr(0, blank))) question_word = true;
 
@@ -261,24 +263,30 @@ void Wordlist::add_line(const std::string& line, bool& emphasis, int& pending_pr
             mark_last(teilsatzende);
         } else {
             mark_last(satzende);
-            set_sentence_type(line[0] == '.' ? aussage : line[0] == '!' ? befehl : question_word ? wfrage : efrage);
+            set_sentence_type(line[0] == '.'   ? aussage
+                              : line[0] == '!' ? befehl
+                              : question_word && !from_file ? wfrage
+                                                            : efrage);
         }
     } else if (!line.empty() && line[0] == '{') {
         add_command(line);
-        if (starts_with(line, "{Emphasis:on}"))
+        if (from_file && starts_with(line, "{Emphasis:")) {
+            // a file's words keep their own prominence
+        } else if (starts_with(line, "{Emphasis:on}")) {
             emphasis = true;
-        else if (starts_with(line, "{Emphasis:off}"))
+        } else if (starts_with(line, "{Emphasis:off}")) {
             emphasis = false;
-        else if (starts_with(line, "{WordProminence:"))
+        } else if (starts_with(line, "{WordProminence:")) {
             pending_prominence = command_value(line, "{WordProminence:", 0, kMaxProminence);
-        else if (starts_with(line, "{ChangeWordProminence:"))
+        } else if (starts_with(line, "{ChangeWordProminence:")) {
             pending_change = command_value(line, "{ChangeWordProminence:", -kMaxProminence, kMaxProminence);
-        else if (starts_with(line, "{BoundaryStrength:"))
+        } else if (starts_with(line, "{BoundaryStrength:")) {
             MIN_BORDER = command_value(line, "{BoundaryStrength:", 0, kMaxBoundaryStrength);
+        }
     } else if (blank != std::string::npos) {
         const std::string_view tag = std::string_view(line).substr(blank + 1, 3);
         const bool spoken_mark = line.find("##") != std::string::npos;
-        if (!spoken_mark) {
+        if (!spoken_mark && !from_file) {
             // "{WordClass:" + tag + "}", put together in the element itself.
             std::string& text = add_command("{WordClass:").text;
             text.append(tag.data(), tag.size());
@@ -609,11 +617,26 @@ void Wordlist::normalize_r() {
     }
 }
 
+void Wordlist::annotate_syllables() {
+    std::string rebuilt, syllable;
+    for (Node* n = head->next; n; n = n->next) {
+        Word& w = n->value;
+        if (w.command) continue;
+        rebuilt.clear();
+        for_each_syllable(w.text, syllable, [&](std::string& syl, char stress) {
+            syllable_prominence(syl, static_cast<int>(syl.size()), w.prominence, stress);
+            (rebuilt += syl) += "|\n";
+        });
+        w.text.swap(rebuilt);
+    }
+}
+
 // ---------------------------------------------------------------- hand-off
 
 namespace {
 
-// The syllable entries of one word read back from its annotated text.
+// The syllable entries of one word read back from its annotated text: a
+// bracket or line end inside a transcription cuts its syllable there.
 void append_annotated(Syllablelist& list, const std::string& annotated, const char* start) {
     bool first = true;
     size_t pos = 0;
@@ -646,36 +669,7 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
             list.append(std::move(text), "", "COM", 0, 0, 0, 0);
             continue;
         }
-        const char* start = w.marker ? "##" : "#";
-        // Two searches for one character each: find_first_of tests every
-        // character against the set, many times slower.
-        if (w.text.find('[') == std::string::npos && w.text.find('\n') == std::string::npos) {
-            // Each syllable straight from the transcription: the text before
-            // each '|', its stress marks taken out.
-            const std::string& t = w.text;
-            size_t pos = 0, bar;
-            while ((bar = t.find('|', pos)) != std::string::npos) {
-                std::string text = pos == 0 ? start : "";
-                const size_t prefix = text.size();
-                char stress = 0;
-                size_t run = pos;
-                for (size_t i = pos; i < bar; ++i) {
-                    if (t[i] != '\'' && t[i] != ',') continue;
-                    text.append(t, run, i - run);
-                    stress = t[i];
-                    run = i + 1;
-                }
-                text.append(t, run, bar - run);
-                const std::string_view syl = std::string_view(text).substr(prefix);
-                const int prom = syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress);
-                list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
-                pos = bar + 1;
-            }
-        } else {
-            // A bracket or line end inside the transcription: its syllables are
-            // read back from the annotated text, where these characters cut them.
-            append_annotated(list, annotated_text(w), start);
-        }
+        append_annotated(list, w.text, w.marker ? "##" : "#");
         if (debug_level > 1) log_printf("MIN_BORDER %d\n", MIN_BORDER);
         if (w.boundary >= MIN_BORDER) {
             if (w.phrase_type == satzende)
@@ -687,22 +681,27 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
     }
 }
 
-void Wordlist::print_boundaries(FILE* out) {
+void Wordlist::print_boundaries(FILE* out) { write_text(out, true); }
+
+void Wordlist::write(FILE* out) { write_text(out, false); }
+
+void Wordlist::write_text(FILE* out, bool line_below_border) {
     if (!out) return;
     for (Node* n = head->next; n; n = n->next) {
         const Word& w = n->value;
         if (w.command)
             std::fprintf(out, "%s\n", w.text.c_str());
         else
-            std::fprintf(out, "%s%s", w.marker ? "##" : "#", annotated_text(w).c_str());
-        if (w.boundary < MIN_BORDER)
-            std::fputs("\n", out);
-        else if (w.phrase_type != satzende)
+            std::fprintf(out, "%s%s", w.marker ? "##" : "#", w.text.c_str());
+        if (w.boundary < MIN_BORDER) {
+            if (line_below_border) std::fputs("\n", out);
+        } else if (w.phrase_type != satzende) {
             std::fprintf(out, "*W[%d]|\n", w.boundary);
-        else if (w.sentence_type == wfrage || w.sentence_type == efrage || w.sentence_type == garnix)
+        } else if (w.sentence_type == wfrage || w.sentence_type == efrage || w.sentence_type == garnix) {
             std::fprintf(out, "*R[%d]|\n", w.boundary);
-        else
+        } else {
             std::fprintf(out, "*F[%d]|\n", w.boundary);
+        }
     }
 }
 
@@ -717,6 +716,16 @@ void Wordlist::print(FILE* out) {
     }
 }
 
+void Wordlist::run_passes() {
+    default_prominence();
+    phrases_after_verb();
+    clause_ends();
+    phrase_boundaries();
+    sentence_boundaries();
+    normalize_r();
+    annotate_syllables();
+}
+
 void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE* text_out) {
     word_module(lines.data(), lines.size(), list, text_out);
 }
@@ -726,12 +735,7 @@ void word_module(const std::string* lines, size_t count, Syllablelist& list, FIL
     // their strings' buffers are reused.
     static thread_local Wordlist words;
     words.refill(lines, count);
-    words.default_prominence();
-    words.phrases_after_verb();
-    words.clause_ends();
-    words.phrase_boundaries();
-    words.sentence_boundaries();
-    words.normalize_r();
+    words.run_passes();
     words.to_syllablelist(list);
     if (text_out) words.print_boundaries(text_out);
     if (debug_level > 0 && log_file) {
@@ -745,4 +749,38 @@ void word_module(char* const* lines, Syllablelist& list, int line_count, FILE* t
     for (int i = 0; lines && i < line_count; ++i)
         if (lines[i]) v.emplace_back(lines[i]);
     word_module(v, list, text_out);
+}
+
+namespace {
+
+// What the filter reports when a file cannot be opened: to the trace and,
+// since the caller gets only a result, to standard error.
+void filter_error(int code, const char* message) {
+    KELVARA_TRACE << "\n" << "\aFehler in 'src/mposttra" << "' (" << code << "): " << message << "!\n";
+    user_message("%s!\n", message);
+}
+
+}  // namespace
+
+int word_module_filter(const std::string& input_path, const std::string& output_path) {
+    FILE* in = std::fopen(input_path.c_str(), "r");
+    if (!in) {
+        filter_error(866, "Konnte Eingabedatei fNr vilturan nicht \xF6" "ffnen");
+        return 0;
+    }
+    Wordlist words(in);
+    std::fclose(in);
+    FILE* out = std::fopen(output_path.c_str(), "w");
+    if (!out) {
+        filter_error(868, "Konnte Ausgabedatei fNr vilturan nicht \xF6" "ffnen");
+        return 0;
+    }
+    words.run_passes();
+    words.write(out);
+    const bool written = !std::ferror(out);
+    if (std::fclose(out) != 0 || !written) {
+        user_message("Cannot write %s\n", output_path.c_str());
+        return 0;
+    }
+    return 1;
 }

@@ -44,6 +44,10 @@ public:
     Wordlist();
     explicit Wordlist(const std::vector<std::string>& lines);
     Wordlist(const std::string* lines, size_t count);
+    // The lines of a text file, as the driver's lines but for this: '?'
+    // always makes a question without a question word, emphasis commands
+    // are kept as commands only, and no "{WordClass:" commands are added.
+    explicit Wordlist(FILE* in);
     // Empties the list and reads the lines anew, as a new list would.
     void refill(const std::string* lines, size_t count);
     ~Wordlist() override;
@@ -73,15 +77,24 @@ public:
     void phrase_boundaries();      // pass 4
     void sentence_boundaries();    // pass 5
     void normalize_r();
-    // The syllables with their prominences, from the words' transcriptions.
+    // Every word's text becomes its syllables, one "syllable[n]|" a line, n
+    // the syllable's prominence.
+    void annotate_syllables();
+    // Passes 1 to 5, normalize_r and annotate_syllables.
+    void run_passes();
+    // The syllable list from the annotated words.
     void to_syllablelist(Syllablelist& list);
+    // The word module's text product.
     void print_boundaries(FILE* out);
+    // The same without the line end after a word of no boundary.
+    void write(FILE* out);
     void print(FILE* out);
 
 private:
     Word* at_missing(int p);
     void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
-                  bool& question_word);
+                  bool& question_word, bool from_file);
+    void write_text(FILE* out, bool line_below_border);
     Word& new_word();
     Word& add_command(std::string_view text);
 };
@@ -97,3 +110,8 @@ int syllable_prominence(std::string& syllable, int length, int word_prominence, 
 void word_module(const std::vector<std::string>& lines, Syllablelist& list, FILE* text_out);
 void word_module(const std::string* lines, size_t count, Syllablelist& list, FILE* text_out);
 void word_module(char* const* lines, Syllablelist& list, int line_count, FILE* text_out);
+
+// The word module from a file of word-module lines to a file of its text
+// (Wordlist::write). 1 when done; 0, with a message on standard error, when
+// a file cannot be opened or written.
+int word_module_filter(const std::string& input_path, const std::string& output_path);

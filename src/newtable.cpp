@@ -172,6 +172,27 @@ Newtable::Newtable(const std::string& directory, const std::string& name)
     size = static_cast<int32_t>(length);
     // A last line without its line feed is still a record.
     if (!text.empty() && text.back() != '\n') text += '\n';
+    auto refuse = [&](const std::string& why) {
+        damage = why;
+        // The lexicon front end says it on standard error, as for a missing file.
+        log_printf("ERROR: lexicon %s refused: %s\n", path.c_str(), why.c_str());
+        text.clear();
+        keys.clear();
+        line_start.clear();
+        key_start.clear();
+        size = -1;
+        wordcount = -1;
+    };
+    // No search can pass a NUL: the file is no text.
+    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+        const char* at = static_cast<const char*>(nul);
+        refuse("line " + std::to_string(1 + std::count(static_cast<const char*>(text.data()), at, '\n')) + " holds a NUL byte");
+        return;
+    }
+    if (!drop_damaged_records(path)) {
+        refuse("most records damaged");
+        return;
+    }
 
     line_start.reserve(text.size() / 24 + 2);
     line_start.push_back(0);
@@ -191,15 +212,9 @@ Newtable::Newtable(const std::string& directory, const std::string& name)
             for (int j = 0; j < table.count[by_key][*w]; ++j) keys.push_back(static_cast<char>(table.chars[by_key][*w][j]));
     }
     key_start.push_back(static_cast<int32_t>(keys.size()));
-    damage = check();
-    if (!damage.empty()) {
-        log_printf("ERROR: lexicon %s refused: %s\n", path.c_str(), damage.c_str());
-        text.clear();
-        keys.clear();
-        line_start.clear();
-        key_start.clear();
-        size = -1;
-        wordcount = -1;
+    const std::string order = check_order();
+    if (!order.empty()) {
+        refuse(order);
         return;
     }
     build_key_index();
@@ -214,7 +229,7 @@ bool transcription_char(char c) {
     static const struct Set {
         bool member[256] = {};
         Set() {
-            for (const Phoneme& ph : phonemes)
+            for (const Phoneme& ph : phoneme_symbols)
                 for (const char* p = ph.symbol; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
             for (const char* p = "',|-~^"; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
         }
@@ -224,43 +239,63 @@ bool transcription_char(char c) {
 
 }  // namespace
 
-// Every record a word, its classes and its transcription, separated by TABs,
-// with known class tags, in the order of their search keys: a file cut short
-// or with changed bytes fails one of these instead of changing the speech.
-std::string Newtable::check() const {
-    constexpr size_t kLongestRecord = 1024;
-    const int n = Words();
-    if (n == 0) return "no records";
-    for (int i = 0; i < n; ++i) {
-        const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
-        const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
-        const std::string_view line(text.data() + start, end - start);
-        // Only a fault names its record.
-        const auto fault = [i](const std::string& what) { return "record " + std::to_string(i + 1) + ": " + what; };
-        if (line.size() > kLongestRecord) return fault("longer than " + std::to_string(kLongestRecord) + " bytes");
-        if (line.find('\0') != std::string_view::npos) return fault("holds a NUL byte");
-        const size_t tab1 = line.find('\t');
-        const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab1 == 0 || tab2 == std::string_view::npos || tab2 == tab1 + 1)
-            return fault("not a word, its classes and a transcription");
-        const std::string_view classes = line.substr(tab1 + 1, tab2 - tab1 - 1);
-        for (size_t from = 0;;) {
-            const size_t colon = classes.find(':', from);
-            if (str2wcl(classes.substr(from, colon - from)) == WCL_ERROR)
-                return fault("unknown word class");
-            if (colon == std::string_view::npos) break;
-            from = colon + 1;
-        }
-        for (size_t k = tab2 + 1; k < line.size(); ++k)
-            if (!transcription_char(line[k]) && !(line[k] == '\r' && k + 1 == line.size()))
-                return fault("transcription with a character of no phoneme");
-        if (i > 0) {
-            const size_t a = static_cast<size_t>(key_start[static_cast<size_t>(i) - 1]);
-            const size_t b = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
-            const size_t c = static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]);
-            if (std::string_view(keys).substr(a, b - a) > std::string_view(keys).substr(b, c - b))
-                return fault("out of order");
-        }
+namespace {
+
+// What is wrong with one record, or null: a word followed by a TAB, its
+// classes, separators and a transcription of phoneme symbols (anything
+// after that is a comment). Unknown class tags are no fault: they read as
+// class 28.
+const char* record_fault(std::string_view line) {
+    if (line.size() > kLexiconLineLimit) return "longer than 1022 characters";
+    size_t p = 0;
+    while (p < line.size() && !is_separator(line[p])) ++p;
+    if (p == 0 || p == line.size() || line[p] != '\t') return "not a word and a TAB";
+    if (p > kLexiconWordLimit || make_search_key(std::string(line.substr(0, p)), true, true).size() > kLexiconWordLimit)
+        return "word longer than 255 characters";
+    const size_t classes = ++p;
+    while (p < line.size() && !is_separator(line[p])) ++p;
+    if (p == classes) return "no word classes";
+    while (p < line.size() && is_separator(line[p])) ++p;
+    const size_t transcription = p;
+    for (; p < line.size() && !is_separator(line[p]); ++p)
+        if (!transcription_char(line[p])) return "transcription with a character of no phoneme";
+    if (p == transcription) return "no transcription";
+    return nullptr;
+}
+
+}  // namespace
+
+bool Newtable::drop_damaged_records(const std::string& path) {
+    constexpr int kShown = 5;  // on standard error; the log gets every one
+    std::string kept;
+    size_t records = 0, damaged = 0, kept_from = 0, start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        ++records;
+        const char* fault = record_fault(std::string_view(text).substr(start, end - start));
+        if (!fault) continue;
+        ++damaged;
+        log_printf("Lexicon %s line %zu: %s, skipped\n", path.c_str(), records, fault);
+        if (damaged <= kShown) user_message("Lexicon %s line %zu: %s, skipped\n", path.c_str(), records, fault);
+        kept.append(text, kept_from, start - kept_from);
+        kept_from = end + 1;
+    }
+    skipped = static_cast<int>(damaged);
+    if (damaged == 0) return true;
+    if (damaged > kShown) user_message("Lexicon %s: %zu damaged lines skipped\n", path.c_str(), damaged);
+    if (2 * damaged > records) return false;
+    kept.append(text, kept_from, std::string::npos);
+    text.swap(kept);
+    return true;
+}
+
+// The binary search needs the records in the order of their search keys.
+std::string Newtable::check_order() const {
+    for (int i = 1; i < Words(); ++i) {
+        const size_t a = static_cast<size_t>(key_start[static_cast<size_t>(i) - 1]);
+        const size_t b = static_cast<size_t>(key_start[static_cast<size_t>(i)]);
+        const size_t c = static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]);
+        if (std::string_view(keys).substr(a, b - a) > std::string_view(keys).substr(b, c - b))
+            return "record " + std::to_string(i + 1) + ": out of order";
     }
     return "";
 }
@@ -318,7 +353,7 @@ void Newtable::build_key_index() {
         return std::pair<const char*, size_t>(keys.data() + start,
                                               static_cast<size_t>(key_start[static_cast<size_t>(i) + 1]) - start);
     };
-    // The keys are in order (check() refuses a lexicon that is not), so
+    // The keys are in order (check_order() refuses a lexicon that is not), so
     // equal keys stand together and the first of them is what the binary
     // search finds.
     auto same = [](std::pair<const char*, size_t> a, std::pair<const char*, size_t> b) {

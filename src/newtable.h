@@ -61,9 +61,11 @@ public:
     int Size() const { return size; }
     int WordCount() const { return wordcount; }
     bool Loaded() const { return size >= 0; }
-    // Why the file was refused (cut short, bytes changed, out of order), or
-    // empty; a refused file leaves the table empty.
+    // Why the file was refused (out of order, NUL bytes, most records
+    // damaged), or empty; a refused file leaves the table empty.
     const std::string& Damage() const { return damage; }
+    // Damaged records left out of a table that loaded (each reported).
+    int Skipped() const { return skipped; }
 
     int BinarySearch(const std::string& key, int low, int high) const;
     // strcmp-like comparison of text with the word of record i in the mode's form.
@@ -105,6 +107,10 @@ private:
     int32_t wordcount = -1;
     TRecord record;
     std::string damage;
+    int skipped = 0;
 
-    std::string check() const;
+    // Removes the damaged records from text, reporting each; false when
+    // more than half of them are damaged.
+    bool drop_damaged_records(const std::string& path);
+    std::string check_order() const;
 };

@@ -226,7 +226,7 @@ constexpr int kPauseCode = PHONEME_COUNT;
 // The MBROLA name of each code, measured once.
 const std::array<std::string_view, kPauseCode + 1> kMbrolaNames = [] {
     std::array<std::string_view, kPauseCode + 1> names;
-    for (int i = 0; i < PHONEME_COUNT; ++i) names[static_cast<size_t>(i)] = phonemes[i].mbrola;
+    for (int i = 0; i < PHONEME_COUNT; ++i) names[static_cast<size_t>(i)] = phoneme_symbols[i].mbrola;
     names[kPauseCode] = kMbrolaPause;
     return names;
 }();
@@ -242,7 +242,7 @@ struct WrittenName {
 
     void assign(const std::string& name) {
         if (const Phoneme* p = find_phoneme(name.c_str())) {
-            code = static_cast<int>(p - phonemes);
+            code = static_cast<int>(p - phoneme_symbols);
             text = mbrola_name_of_code(code);
         } else if (name == kPauseSymbol) {
             code = kPauseCode;
@@ -334,19 +334,74 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible
     return write_pho(sounds, out, &pairs);
 }
 
-int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs) {
-    if (!out) return 0;
+namespace {
+
+// The MBROLA lines of a run of sounds: a closure's duration goes to the
+// sound after it, names are mapped, a repeated name is dropped and bridges
+// stand before the pairs a voice cannot join.
+class MbrolaLines {
+public:
+    MbrolaLines(std::string& text_, const ImpossiblePairs* pairs_) : text(text_), pairs(pairs_) {}
+
+    // The sound before the first one added: a name as the list has it,
+    // which is not taken for a repeat of the first sound.
+    void previous_as_is(const std::string& name) {
+        names[1].code = -1;
+        names[1].own = name;
+        names[1].text = names[1].own;
+    }
+    // The sound before the first one added, mapped, which later sounds of
+    // the same name repeat; a pause repeats it too.
+    void previous_written(const std::string& name) {
+        names[1].assign(name);
+        written_any = true;
+        drop_pause_repeats = true;
+    }
+
+    void add(const Soundinfo& s) {
+        if (!s.name.empty() && s.name[0] == '_') {
+            carry = s.duration;
+            return;
+        }
+        const int duration = s.duration + carry;
+        carry = 0;
+        WrittenName& name = names[now];
+        const WrittenName& previous = names[1 - now];
+        name.assign(s.name);
+        if (written_any && name.text == previous.text && (drop_pause_repeats || name.text != kMbrolaPause)) {
+            now = 1 - now;
+            return;
+        }
+        if (pairs && previous.text.size() <= kSoundNameMaxLength && name.text.size() <= kSoundNameMaxLength &&
+            (previous.code >= 0 && name.code >= 0 ? pairs->find(previous.code, name.code)
+                                                  : pairs->find(previous.text, name.text)))
+            write_bridge(text, previous.text, name.text);
+        write_sound_line(text, name.text, s, duration);
+        now = 1 - now;
+        written_any = true;
+    }
+
+private:
+    std::string& text;
+    const ImpossiblePairs* pairs;
     // The names of the sound before and of this one: a turn of `now` makes
-    // this one the one before. The one before the first sound is the first
-    // sound's own name, as the list has it.
+    // this one the one before.
     WrittenName names[2];
     int now = 0;
-    names[1].own = sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name;
-    names[1].text = names[1].own;
-    std::string text;
-    text.reserve(40 * static_cast<size_t>(sounds.count()) + 64);
     int carry = 0;
     bool written_any = false;
+    bool drop_pause_repeats = false;
+};
+
+}  // namespace
+
+int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs) {
+    if (!out) return 0;
+    std::string text;
+    text.reserve(40 * static_cast<size_t>(sounds.count()) + 64);
+    MbrolaLines lines(text, impossible_pairs);
+    // The sentence's first sound is never a repeat of itself.
+    lines.previous_as_is(sounds.count() >= 1 ? sounds.get(1)->name : sounds.dflt.name);
     const int total = sounds.count();
     for (int i = 1; i <= count(); ++i) {
         const Syllableinfo* e = at(i);
@@ -360,36 +415,40 @@ int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs*
             continue;
         }
         const int first = e->first_sound_index, last = e->first_sound_index + e->sound_count - 1;
-        for (int k = first; k <= last; ++k) {
-            if (k < 1 || k > total) continue;
-            const Soundinfo& s = *sounds.get(k);
-            if (!s.name.empty() && s.name[0] == '_') {
-                carry = s.duration;
-                continue;
-            }
-            const int duration = s.duration + carry;
-            carry = 0;
-            WrittenName& name = names[now];
-            const WrittenName& previous = names[1 - now];
-            name.assign(s.name);
-            // The sentence's first sound is never a repeat of itself.
-            if (written_any && name.text == previous.text && name.text != kMbrolaPause) {
-                now = 1 - now;
-                continue;
-            }
-            if (impossible_pairs && previous.text.size() <= kSoundNameMaxLength &&
-                name.text.size() <= kSoundNameMaxLength &&
-                (previous.code >= 0 && name.code >= 0 ? impossible_pairs->find(previous.code, name.code)
-                                                      : impossible_pairs->find(previous.text, name.text)))
-                write_bridge(text, previous.text, name.text);
-            write_sound_line(text, name.text, s, duration);
-            now = 1 - now;
-            written_any = true;
-        }
+        for (int k = first; k <= last; ++k)
+            if (k >= 1 && k <= total) lines.add(*sounds.get(k));
     }
     // One write per sentence, also on a line-buffered stream.
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
     return 1;
+}
+
+int Soundlist::write_pho(FILE* out, const ImpossiblePairs* impossible_pairs) {
+    if (!out) return 0;
+    std::string text;
+    MbrolaLines lines(text, impossible_pairs);
+    Node* n = head->next;
+    if (n) {
+        lines.previous_written(n->value.name);
+        for (n = n->next; n; n = n->next) lines.add(n->value);
+    }
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+    return 1;
+}
+
+void Syllablelist::print_sounds(Soundlist& sounds, FILE* out) {
+    if (!out) return;
+    const int total = sounds.count();
+    for (int i = 1; i <= count(); ++i) {
+        const Syllableinfo* e = at(i);
+        if (!e || e->prominence == -1) break;
+        if (e->is_command()) {
+            if (starts_with(e->text, "{WordClass:")) std::fputs("##\n", out);
+        } else if (e->is_syllable()) {
+            for (int k = e->first_sound_index; k < e->first_sound_index + e->sound_count; ++k)
+                if (k >= 1 && k <= total) std::fprintf(out, "%s\n", sounds.get(k)->name.c_str());
+        }
+    }
 }
 
 int Syllablelist::write_marks(Soundlist& sounds, FILE* out) {
@@ -469,39 +528,67 @@ void read_points(const std::string& line, Soundinfo& s) {
 
 }  // namespace
 
+namespace {
+
+// One listing line as a sound; false for a line that holds none (a command
+// line, or one that is too short or has too long a name, reported).
+bool read_listing_line(const std::string& line, bool too_long, Soundinfo& s) {
+    if (line[0] == '{') return false;
+    if (too_long) {
+        syndata_error("Soundlist_read", "listing line too long, skipped", kErrorSkipped);
+        return false;
+    }
+    if (line.size() < 20) {
+        if (line.find_first_not_of(" \t\r\n") != std::string::npos)
+            syndata_error("Soundlist_read", "listing line too short, skipped", kErrorSkipped);
+        return false;
+    }
+    size_t pos = 4;
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    size_t end = pos;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+    if (end - pos > kSoundNameMaxLength) {
+        syndata_error("Soundlist_read", "sound name too long, line skipped", kErrorSkipped);
+        return false;
+    }
+    s.name = line.substr(pos, end - pos);
+    s.duration = parse_decimal(line.c_str() + 10);
+    s.level = parse_decimal(line.c_str() + 19);
+    s.prominence = 0;
+    s.point_count = 0;
+    if (!at_newline(line, 28)) read_points(line, s);
+    return true;
+}
+
+}  // namespace
+
 int Soundlist::read(FILE* in) {
     if (!in) return 0;
     int added = 0;
     std::string line;
     bool too_long = false;
     while (read_text_line(in, line, kListingLineMax, too_long)) {
-        if (line[0] == '{') continue;
-        if (too_long) {
-            syndata_error("Soundlist_read", "listing line too long, skipped", kErrorSkipped);
-            continue;
-        }
-        if (line.size() < 20) {
-            if (line.find_first_not_of(" \t\r\n") != std::string::npos)
-                syndata_error("Soundlist_read", "listing line too short, skipped", kErrorSkipped);
-            continue;
-        }
-        size_t pos = 4;
-        while (pos < line.size() && line[pos] == ' ') ++pos;
-        size_t end = pos;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
-        if (end - pos > kSoundNameMaxLength) {
-            syndata_error("Soundlist_read", "sound name too long, line skipped", kErrorSkipped);
-            continue;
-        }
         Soundinfo s;
-        s.name = line.substr(pos, end - pos);
-        s.duration = parse_decimal(line.c_str() + 10);
-        s.level = parse_decimal(line.c_str() + 19);
-        s.prominence = 0;
-        s.point_count = 0;
-        if (!at_newline(line, 28)) read_points(line, s);
+        if (!read_listing_line(line, too_long, s)) continue;
         append(s);
         ++added;
     }
     return added;
+}
+
+int Soundlist::reread(FILE* in) {
+    if (!in) return 0;
+    int changed = 0;
+    std::string line;
+    bool too_long = false;
+    for (Node* n = cur == head ? head->next : cur; n && read_text_line(in, line, kListingLineMax, too_long);) {
+        Soundinfo s;
+        if (!read_listing_line(line, too_long, s)) continue;
+        // The sound keeps its name: only its timing and pitch are read again.
+        s.name = std::move(n->value.name);
+        n->value = std::move(s);
+        n = n->next;
+        ++changed;
+    }
+    return changed;
 }

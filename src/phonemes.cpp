@@ -6,7 +6,7 @@
 
 // Codes are fixed: the lexicon, the rules and the closures (code + 9) rely on
 // the order.
-const Phoneme phonemes[PHONEME_COUNT] = {
+const Phoneme phoneme_symbols[PHONEME_COUNT] = {
     // symbol, plain, MBROLA, {vowel, round, open, voiced, front/back, height, length, consonant type}, bridges
     {"p", "p", "p", {0, 0, 0, 0, 0, 0, 0, 3}, 0, 0},
     {"b", "b", "b", {0, 0, 0, 1, 0, 0, 0, 3}, 0, 0},
@@ -112,15 +112,15 @@ struct ScanOrder {
         std::array<int, PHONEME_COUNT> order{};
         for (int i = 0; i < PHONEME_COUNT; ++i) order[static_cast<size_t>(i)] = i;
         std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-            const auto fa = static_cast<unsigned char>(phonemes[a].symbol[0]);
-            const auto fb = static_cast<unsigned char>(phonemes[b].symbol[0]);
+            const auto fa = static_cast<unsigned char>(phoneme_symbols[a].symbol[0]);
+            const auto fb = static_cast<unsigned char>(phoneme_symbols[b].symbol[0]);
             if (fa != fb) return fa < fb;
-            return std::strlen(phonemes[a].symbol) > std::strlen(phonemes[b].symbol);
+            return std::strlen(phoneme_symbols[a].symbol) > std::strlen(phoneme_symbols[b].symbol);
         });
         int n = 0;
         for (int i : order) {
-            const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
-            const size_t len = std::strlen(phonemes[i].symbol);
+            const auto first = static_cast<unsigned char>(phoneme_symbols[i].symbol[0]);
+            const size_t len = std::strlen(phoneme_symbols[i].symbol);
             if (len == 1) {
                 if (single[first] < 0) single[first] = i;
                 continue;
@@ -144,8 +144,8 @@ struct SymbolStarts {
     bool vowel[256] = {}, plosive[256] = {};
     SymbolStarts() {
         for (int i = 0; i < PHONEME_COUNT; ++i) {
-            const auto first = static_cast<unsigned char>(phonemes[i].symbol[0]);
-            if (phonemes[i].features.vowel) vowel[first] = true;
+            const auto first = static_cast<unsigned char>(phoneme_symbols[i].symbol[0]);
+            if (phoneme_symbols[i].features.vowel) vowel[first] = true;
             if (i < kClosureCount) plosive[first] = true;
         }
     }
@@ -168,19 +168,19 @@ const Phoneme* find_phoneme(const char* symbol) {
     // Most names are one character long.
     if (symbol[1] == '\0') {
         const int code = order.single[first];
-        return code >= 0 ? &phonemes[code] : nullptr;
+        return code >= 0 ? &phoneme_symbols[code] : nullptr;
     }
     for (int k = order.start[first]; k < order.start[first + 1u]; ++k) {
-        const char* candidate = phonemes[order.code[static_cast<size_t>(k)]].symbol;
+        const char* candidate = phoneme_symbols[order.code[static_cast<size_t>(k)]].symbol;
         size_t n = 1;
         while (candidate[n] != '\0' && candidate[n] == symbol[n]) ++n;
-        if (candidate[n] == symbol[n]) return &phonemes[order.code[static_cast<size_t>(k)]];
+        if (candidate[n] == symbol[n]) return &phoneme_symbols[order.code[static_cast<size_t>(k)]];
     }
     return nullptr;
 }
 
 const Phoneme* find_mbrola_phoneme(const std::string& name) {
-    for (const Phoneme& p : phonemes)
+    for (const Phoneme& p : phoneme_symbols)
         if (name == p.mbrola) return &p;
     return nullptr;
 }
@@ -191,7 +191,7 @@ int scan_phoneme(const char*& pos) {
     const auto first = static_cast<unsigned char>(pos[0]);
     // The longest symbol the text starts with; of equal lengths the first.
     for (int k = order.start[first]; k < order.start[first + 1u]; ++k) {
-        const char* symbol = phonemes[order.code[static_cast<size_t>(k)]].symbol;
+        const char* symbol = phoneme_symbols[order.code[static_cast<size_t>(k)]].symbol;
         const size_t len = order.length[static_cast<size_t>(k)];
         size_t n = 1;
         while (n < len && pos[n] == symbol[n]) ++n;

@@ -26,7 +26,16 @@ struct Phoneme {
 constexpr int PHONEME_COUNT = 87;
 // The first plosives (codes 0-8) have their closures at code + 9.
 constexpr int kClosureCount = 9;
-extern const Phoneme phonemes[PHONEME_COUNT];
+extern const Phoneme phoneme_symbols[PHONEME_COUNT];
+// The table's older name, still used by the data tools.
+inline constexpr const Phoneme (&phonemes)[PHONEME_COUNT] = phoneme_symbols;
+
+// The plain form of every symbol, by code: the symbol itself but for the
+// voiceless and closure variants of b, d and g.
+struct PhonemePlainForms {
+    const char* operator[](int code) const { return phoneme_symbols[code].plain; }
+};
+inline constexpr PhonemePlainForms phoneme_plain_forms{};
 
 // The record of exactly this symbol; nullptr for any other name.
 const Phoneme* find_phoneme(const char* symbol);

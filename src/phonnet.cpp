@@ -83,7 +83,7 @@ int phone_features(const char* name, PhoneFeatures& f) {
     if (!p && name) {
         const char* pos = name;
         const int code = scan_phoneme(pos);
-        if (code >= 0) p = &phonemes[code];
+        if (code >= 0) p = &phoneme_symbols[code];
     }
     if (p) f = p->features;
     return f.vowel;
@@ -137,7 +137,7 @@ void for_each_sound(Syllablelist& syllables, Soundlist& sounds, DBSyllist& featu
             if (e.first_sound_index >= 1) previous = name_at(e.first_sound_index);
         } else if (e.kind == "COM") {
             if (starts_with(e.text, "{WordClass:")) {
-                word_class = prosody_word_class(e.text.substr(11, 3).c_str());
+                word_class = word_class_code(e.text.substr(11, 3).c_str());
             } else if (starts_with(e.text, "{Duration:")) {
                 const float delta = std::strtof(e.text.c_str() + 10, nullptr);
                 if (std::isfinite(delta)) s.rate += delta;

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "categories.h"
 #include "diag.h"
 #include "latin1.h"
@@ -18,14 +20,22 @@ bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 
 namespace {
 
-bool read_whole(FILE* stream, std::string& text) {
-    // A file's length known in advance spares the copies of a growing text.
-    const long length = file_length(stream);
-    if (length > 0) text.reserve(static_cast<size_t>(length));
-    char buffer[8192];
+constexpr size_t kInputBlock = 65536;
+
+bool is_regular_file(FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the whole of a file is UTF-8 beyond ASCII; the file is read to
+// its end and put back at its start.
+bool scan_utf8(FILE* f, bool& failed) {
+    Utf8Scan scan;
+    char block[8192];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
-    return !std::ferror(stream);
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) scan.feed(block, n);
+    failed = std::ferror(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0;
+    return scan.utf8_beyond_ascii();
 }
 
 }  // namespace
@@ -34,26 +44,98 @@ void TokenReader::set_separators(const std::string& characters) {
     for (char c : characters) separators.set(static_cast<unsigned char>(c));
 }
 
-TokenReader::TokenReader(const std::string& input_path, std::string separator_chars) {
+TokenReader::TokenReader(const std::string& path, std::string separator_chars) : input_path(path) {
     set_separators(separator_chars);
-    if (input_path == "-") {
-        opened = read_whole(stdin, text);
-    } else if (FILE* in = std::fopen(input_path.c_str(), "rb")) {
-        opened = read_whole(in, text);
-        std::fclose(in);
+    FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    bool failed = in == nullptr;
+    if (in && is_regular_file(in)) {
+        utf8 = scan_utf8(in, failed);
+        input = in;
+        input_done = false;
+    } else if (in) {
+        // A pipe cannot be read twice: its text is held whole.
+        char block[8192];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+        failed = std::ferror(in) != 0;
+        make_latin1(text);
+        if (in != stdin) std::fclose(in);
     }
-    if (!opened) {
-        log_printf("Cannot open %s\n", input_path.c_str());
+    if (failed) {
+        log_printf("Cannot open %s\n", path.c_str());
         text.clear();
+        input_done = true;
         return;
     }
-    // UTF-8 text becomes ISO-8859-1 here; ISO-8859-1 text stays as it is.
-    make_latin1(text);
+    opened = true;
 }
 
-TokenReader::TokenReader(FromText, const std::string& input, std::string separator_chars)
-    : text(to_latin1(input)), opened(true) {
+TokenReader::TokenReader(FromText, const std::string& input_text, std::string separator_chars)
+    : text(to_latin1(input_text)), opened(true) {
     set_separators(separator_chars);
+}
+
+TokenReader::~TokenReader() {
+    if (input && input != stdin) std::fclose(input);
+}
+
+bool TokenReader::fill() {
+    // One character more than is taken stays in the text while the input
+    // goes on: a combining mark at the start of a block composes with it.
+    while (!input_done && text.size() - position < 2) {
+        text.erase(0, position);
+        position = 0;
+        char block[kInputBlock];
+        const size_t n = std::fread(block, 1, sizeof block, input);
+        if (n == 0) {
+            if (std::ferror(input)) log_printf("Cannot read %s\n", input_path.c_str());
+            if (utf8) converter.finish(text);
+            input_done = true;
+            break;
+        }
+        if (utf8)
+            converter.feed(block, n, text);
+        else
+            text.append(block, n);
+    }
+    return position < text.size();
+}
+
+int TokenReader::take() { return fill() ? static_cast<unsigned char>(text[position++]) : -1; }
+
+int TokenReader::peek() { return fill() ? static_cast<unsigned char>(text[position]) : -1; }
+
+int TokenReader::next_char() {
+    if (state == ReaderState::separator_due) {
+        const int after = peek();
+        state = after >= 0 && after != '\0' && !is_space_char(static_cast<char>(after)) ? ReaderState::blank_due
+                                                                                        : ReaderState::normal;
+        return last = due_separator;
+    }
+    if (state == ReaderState::blank_due) {
+        state = ReaderState::normal;
+        return last = ' ';
+    }
+    for (;;) {
+        int c = take();
+        if (c < 0) return -1;
+        // NUL bytes are no text: they separate tokens like blanks.
+        if (c == '\0') c = ' ';
+        if (is_space_char(static_cast<char>(c))) {
+            if (is_space_char(static_cast<char>(last))) continue;
+            return last = c;
+        }
+        if (is_separator(c)) {
+            if (!is_space_char(static_cast<char>(last))) {
+                due_separator = c;
+                state = ReaderState::separator_due;
+                return last = ' ';
+            }
+            const int after = peek();
+            if (after >= 0 && after != '\0' && !is_space_char(static_cast<char>(after))) state = ReaderState::blank_due;
+        }
+        return last = c;
+    }
 }
 
 void TokenReader::set_context(const std::string& tokens) {
@@ -82,32 +164,47 @@ std::string TokenReader::context(size_t count) const {
 
 bool TokenReader::read_token(std::string& token) {
     token.clear();
-    // NUL bytes are no text: they separate tokens like blanks.
-    while (position < text.size() && (is_space_char(text[position]) || text[position] == '\0')) {
-        cutting = false;
-        ++position;
-    }
-    if (position >= text.size()) return false;
-    if (is_separator(text[position])) {
-        token = text[position++];
-        cutting = false;
-        return true;
-    }
-    size_t start = position;
-    while (position < text.size()) {
-        char c = text[position];
-        if (is_space_char(c) || c == '\0' || is_separator(c)) break;
-        if (position - start == kMaxWindowToken) {
-            if (!cutting) log_printf("TOKEN TOO LONG %.*s...\n", 60, text.c_str() + start);
+    int c = held >= 0 ? held : next_char();
+    held = -1;
+    for (; c >= 0 && is_space_char(static_cast<char>(c)); c = next_char()) cutting = false;
+    if (c < 0) return false;
+    // The stream puts a blank after every separator, so a token ends at a
+    // blank or the end of the input, or is cut when it would not fit.
+    for (; c >= 0 && !is_space_char(static_cast<char>(c)); c = next_char()) {
+        if (token.size() == kMaxWindowToken) {
+            if (!cutting) log_printf("TOKEN TOO LONG %.*s...\n", 60, token.c_str());
             cutting = true;
+            held = c;
+            return true;
+        }
+        token += static_cast<char>(c);
+    }
+    cutting = false;
+    return true;
+}
+
+const std::string* TokenReader::next_token() {
+    std::string token;
+    if (!read_token(token)) return nullptr;
+    while (!token_buffer.empty() && token_buffer.size() + 1 + token.size() >= kTokenBufferRoom) {
+        const size_t blank = token_buffer.find(' ');
+        if (blank == std::string::npos) {
+            token_buffer.clear();
             break;
         }
-        ++position;
+        token_buffer.erase(0, blank + 1);
     }
-    if (position >= text.size() || is_space_char(text[position]) || text[position] == '\0' ||
-        is_separator(text[position]))
-        cutting = false;
-    token.assign(text, start, position - start);
+    // The token of the call before becomes an older one.
+    if (!token_buffer.empty() && token_buffer.back() != ' ') token_buffer += ' ';
+    token_buffer += token;
+    return &token_buffer;
+}
+
+bool TokenReader::drop_oldest() {
+    if (older.empty()) return false;
+    older_length -= older.front() + 1;
+    built.erase(0, older.front() + 1);
+    older.pop_front();
     return true;
 }
 
@@ -140,14 +237,9 @@ bool TokenReader::advance(size_t& current) {
     // token: only the new lookahead is added and old tokens dropped.
     if (first) built.append(current_token).push_back(' ');
     if (have_lookahead) built.append(lookahead).push_back(' ');
-    size_t needed = current_token.size() + 1 + (have_lookahead ? lookahead.size() + 1 : 0);
-    size_t dropped = 0;
-    while (!older.empty() && older_length + needed > kWindowRoom) {
-        older_length -= older.front() + 1;
-        dropped += older.front() + 1;
-        older.pop_front();
+    const size_t needed = current_token.size() + 1 + (have_lookahead ? lookahead.size() + 1 : 0);
+    while (older_length + needed > kWindowRoom && drop_oldest()) {
     }
-    built.erase(0, dropped);
     current = older_length;
     return true;
 }

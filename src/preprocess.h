@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "latin1.h"
+
 // Results of preprocess(). Anything but PREPROCESS_OK means the output is not
 // to be used; PREPROCESS_NO_INPUT and PREPROCESS_NO_OUTPUT are already
 // reported on standard error and should fail the run.
@@ -55,13 +57,18 @@ constexpr size_t kWindowRoom = kWindowCapacity - 5;
 // fit the window together. Longer tokens are cut into pieces.
 constexpr size_t kMaxWindowToken = (kWindowRoom - 2) / 2;
 
+// The single-token form drops old tokens once its buffer holds this much.
+constexpr size_t kTokenBufferRoom = 960;
+
 class TokenReader {
 public:
     // separators: characters that always stand as tokens of their own.
+    // A named file is read in blocks, not held whole.
     explicit TokenReader(const std::string& input_path, std::string separators = "()&%");
     // Reads the given text instead of a file.
     struct FromText {};
     TokenReader(FromText, const std::string& text, std::string separators = "()&%");
+    ~TokenReader();
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
@@ -78,15 +85,42 @@ public:
     void set_context(const std::string& tokens);
     std::string context(size_t count) const;
 
+    // The input as the tokens see it: a run of blanks, TABs and line ends
+    // as its first character, a blank around every separator that touches
+    // another character, a NUL as a blank; -1 at the end of the input.
+    int next_char();
+    // The single-token form of the reader: the older tokens, each with its
+    // blank, and the current token at the end; null after the last token.
+    // Not to be mixed with the windows of one reader.
+    const std::string* next_token();
+
 private:
     bool read_token(std::string& token);
+    // Removes the window's oldest token and its blank; false when none is left.
+    bool drop_oldest();
     void set_separators(const std::string& characters);
-    bool is_separator(char c) const { return separators[static_cast<unsigned char>(c)]; }
+    bool is_separator(int c) const { return c >= 0 && separators[static_cast<unsigned char>(c)]; }
+    // The next character of the input and the one after it; -1 at the end.
+    int take();
+    int peek();
+    bool fill();
 
     std::bitset<256> separators;
-    std::string text;  // the whole input
+    // The input: a stream read in blocks into `text`, or the whole text.
+    FILE* input = nullptr;
+    std::string input_path;
+    bool utf8 = false;  // the whole input is UTF-8: converted on the way in
+    Latin1Converter converter;
+    bool input_done = true;
+    std::string text;  // read and not yet taken from `position` on
     size_t position = 0;
     bool opened = false;
+    // What next_char keeps: whether the blank before a separator was handed
+    // out (the separator is due) or a blank after one is due.
+    enum class ReaderState { normal, separator_due, blank_due } state = ReaderState::normal;
+    int last = ' ';            // the character next_char returned last
+    int due_separator = 0;
+    int held = -1;             // a character read_token read and gave back
     bool started = false;
     bool finished = false;
     bool cutting = false;  // inside an over-long token
@@ -96,6 +130,7 @@ private:
     std::string current_token;
     std::string lookahead;
     bool have_lookahead = false;
+    std::string token_buffer;  // of next_token
 };
 
 // The abbreviations of "morvent.ppa": lines of key, TAB and expansion.

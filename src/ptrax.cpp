@@ -30,7 +30,7 @@ std::string cut_comment(const std::string& line) {
 std::string without_blanks(const std::string& s) {
     std::string r;
     for (char c : s)
-        if (!is_rule_blank(c)) r += c;
+        if (!is_blank(c)) r += c;
     return r;
 }
 
@@ -225,7 +225,7 @@ Regel parse_rule(const std::string& line, const std::string& file_name, int line
 
 }  // namespace
 
-bool is_rule_blank(char c) { return c == '\t' || c == '\n' || c == ' '; }
+bool is_blank(char c) { return c == '\t' || c == '\n' || c == ' '; }
 
 int prefix_compare(const char* a, const char* b) {
     if (!a) return -1;
@@ -311,7 +311,7 @@ bool read_rule_lines(const std::string& path, std::vector<std::string>& lines, s
         size_t nl = text.find('\n', start);
         size_t end = nl == std::string::npos ? text.size() : nl;
         std::string line = text.substr(start, end - start);
-        lexicon_substitute(line);
+        for (char& c : line) c = static_cast<char>(rule_file_byte_table[static_cast<unsigned char>(c)]);
         if (line.size() + 1 >= kRuleLineLimit) {
             error = path + ":" + std::to_string(lines.size() + 1) + ": line longer than " +
                     std::to_string(kRuleLineLimit - 1) + " characters";
@@ -330,9 +330,9 @@ Klassenliste::Klassenliste(const std::vector<std::string>& lines, const std::str
         if (bang == std::string::npos) continue;
         Klasse cls;
         size_t p = bang + 1;
-        while (p < line.size() && !is_rule_blank(line[p])) cls.name += line[p++];
+        while (p < line.size() && !is_blank(line[p])) cls.name += line[p++];
         for (; p < line.size() && line[p] != '*'; ++p)
-            if (!is_rule_blank(line[p]) && line[p] != ',') cls.members += line[p];
+            if (!is_blank(line[p]) && line[p] != ',') cls.members += line[p];
         const int line_no = static_cast<int>(k + 1);
         // An empty name would end every later class lookup.
         if (cls.name.empty()) {

@@ -122,7 +122,13 @@ private:
 // first differing characters (signed). An absent text sorts first.
 int prefix_compare(const char* a, const char* b);
 // The blanks of the rule files: space, tab and LF; a CR stays in the rule.
-bool is_rule_blank(char c);
+bool is_blank(char c);
+
+// Writes a syllable border '|' at position p of the first n symbols of
+// buffer, the symbols from p on one place further: the buffer then holds
+// n + 1 symbols. False, and the buffer unchanged, when p is beyond n or the
+// buffer holds fewer than n symbols.
+bool insert_border(std::string& buffer, size_t n, size_t p);
 
 // Matches pattern P from offset against context text D from position.
 // Offset and position are updated. Characters past the end of D are NUL.

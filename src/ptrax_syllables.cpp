@@ -114,7 +114,7 @@ std::string syllable_border(const std::string& cluster) {
     int rule = 0;
     const size_t p = border_position(cluster, rule);
     std::string s = cluster;
-    s.insert(p, 1, '|');
+    insert_border(s, s.size(), p);
     KELVARA_TRACE << "Syllable Border " << cluster << " 1" << "Rule " << rule << " " << s << "\n";
     return s;
 }
@@ -148,6 +148,13 @@ void take_symbol(const std::string& t, size_t& k, std::string& out) {
 }
 
 }  // namespace
+
+bool insert_border(std::string& buffer, size_t n, size_t p) {
+    if (p > n || n > buffer.size()) return false;
+    buffer.resize(n);
+    buffer.insert(p, 1, '|');
+    return true;
+}
 
 std::string PTRA::syllabify(const std::string& transcription, bool from_rules) {
     KELVARA_TRACE << "Syllable Borders for " << transcription << "\n";

@@ -1,9 +1,13 @@
 #include "relp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "diag.h"
 #include "synthstate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 namespace {
@@ -269,4 +273,47 @@ int Relplist::interpolate(int a, int b, int n) {
     frames_.insert(frames_.begin() + (a - 1), run.begin(), run.end());
     index_frames();
     return result;
+}
+
+namespace {
+
+// Opens path for appending; a link in its place is refused.
+FILE* open_dump(const std::string& path, const char* mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        log_printf("Cannot open %s\n", path.c_str());
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+
+int dump_frames(const Relplist& list, int first, int last, const std::string& directory) {
+    FILE* residuals = open_dump(directory + "rs.sig", "ab");
+    if (!residuals) return 0;
+    FILE* parameters = open_dump(directory + "par.lst", "a");
+    if (!parameters) {
+        std::fclose(residuals);
+        return 0;
+    }
+    for (int i = first; i <= last; ++i) {
+        const Relpframe f = list.frame(i);
+        if (!f.residual.empty()) std::fwrite(f.residual.data(), sizeof f.residual[0], f.residual.size(), residuals);
+        std::fprintf(parameters, "\n%3d %6d ", i, f.count);
+        for (float k : f.coefficients) std::fprintf(parameters, "%6.3f ", static_cast<double>(k));
+    }
+    const bool failed = std::ferror(residuals) || std::ferror(parameters);
+    const bool closed = std::fclose(residuals) == 0;
+    return std::fclose(parameters) == 0 && closed && !failed ? 1 : 0;
+}
+
+}  // namespace
+
+int Relplist_dump(const Relplist& list, const std::string& directory) {
+    return dump_frames(list, 1, list.count(), directory);
+}
+
+int Relplist_dump_first(const Relplist& list, const std::string& directory) {
+    return dump_frames(list, 1, std::min(1, list.count()), directory);
 }

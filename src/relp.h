@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Relpframe {
@@ -74,3 +75,12 @@ void levinson(const float* samples, float* predictor, float* reflection, int cou
 int Relplist_crossfade(Relpframe& frame, int m);
 // One lattice-filter step over the residual with state s (order + 2 values).
 float lattice_step(float e, const std::vector<float>& k, std::vector<float>& s, int order);
+
+// Debug dumps of a list's frames, appended to "rs.sig" (the residuals as
+// 16-bit samples) and "par.lst" (per frame its number, its count and its
+// coefficients) in the given directory (ending in '/'). The files are made
+// private and a link in their place is not followed. 1 when written, 0 when
+// a file cannot be opened or written.
+int Relplist_dump(const Relplist& list, const std::string& directory);
+// The same for the list's first frame alone.
+int Relplist_dump_first(const Relplist& list, const std::string& directory);

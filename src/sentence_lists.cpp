@@ -1,10 +1,13 @@
 #include "sentence_lists.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "diag.h"
 
 int parse_decimal(const char* text) {
     if (!text) return 0;
@@ -110,12 +113,13 @@ std::vector<const Syllableinfo*> Syllablelist::entries_in_place() {
 int Syllablelist::count_to_boundary() {
     if (!cur || cur == head) return 0;
     if (cur->value.is_boundary()) return 0;
+    // The end of the list ends the last phrase as a boundary would.
     int steps = 0;
     for (Node* n = cur->next; n; n = n->next) {
         ++steps;
         if (n->value.is_boundary()) return steps;
     }
-    return steps;
+    return steps + 1;
 }
 
 const char* Syllablelist::get_voice() {
@@ -200,6 +204,113 @@ void Syllablelist::print(FILE* out) {
     }
 }
 
+// ---------------------------------------------------------------- readers
+
+const char* Syllablelist::read_token(FILE* in) {
+    token_buffer.clear();
+    if (!in) return nullptr;
+    bool in_braces = false, cut = false;
+    int c;
+    while ((c = std::getc(in)) != EOF) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '}') break;
+        if (c == '{') in_braces = true;
+        if (token_buffer.size() < kTokenBufferSize - 1)
+            token_buffer += static_cast<char>(c);
+        else
+            cut = true;
+        if (c == '|' && !in_braces) break;
+    }
+    if (cut) log_printf("Token longer than %zu characters cut: %s\n", kTokenBufferSize - 1, token_buffer.c_str());
+    if (c == EOF && token_buffer.empty()) return nullptr;
+    return token_buffer.c_str();
+}
+
+int Syllablelist::read(FILE* in) {
+    int added = 1;
+    append("SATZ", "02", "PGR", 0, 0, 0, 1);
+    while (const char* token = read_token(in)) {
+        const std::string t = token;
+        ++added;
+        if (t[0] == '{') {
+            append(t, "", "COM", 0, 0, 0, 0);
+            continue;
+        }
+        const size_t open = t.find('[');
+        const int n = open == std::string::npos ? 0 : parse_decimal(t.c_str() + open + 1);
+        if (t.size() >= 2 && t[0] == '*' && open == 2 && t.back() == '|') {
+            if (t[1] == 'R')
+                append("SATZ", "12", "PGR", 0, 2, 0, n);
+            else if (t[1] == 'W')
+                append("GRUPPE", "10", "PGR", 0, 0, 0, n);
+            else
+                append("SATZ", "02", "PGR", 0, 2, 0, n);
+            continue;
+        }
+        // -1 would end every walk of the list.
+        const int prominence = n < 0 ? 0 : n;
+        append(t.substr(0, open), prominence >= 18 ? "H" : "-", "SIL", 0, 0, 0, prominence);
+    }
+    return added;
+}
+
+bool Syllablelist::check_value(const std::string& text, size_t pos) { return pos < text.size(); }
+
+std::string Syllablelist::next_line(const std::string& text, size_t& pos) {
+    const size_t end = std::min(text.find('\n', pos), text.size());
+    std::string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    return line;
+}
+
+namespace {
+
+// The value after a key and its blanks or colons, when the line begins with it.
+bool keyed_value(const std::string& line, const char* key, std::string& value) {
+    const size_t n = std::strlen(key);
+    if (line.compare(0, n, key) != 0) return false;
+    const size_t from = line.find_first_not_of(" \t:", n);
+    value = from == std::string::npos ? std::string() : line.substr(from);
+    return true;
+}
+
+}  // namespace
+
+int Syllablelist::parse(const std::string& text) {
+    int added = 0;
+    bool open = false;
+    Syllableinfo e;
+    auto flush = [&]() {
+        if (!open) return;
+        if (e.label.size() > kLabelMaxLength) e.label.resize(kLabelMaxLength);
+        append(e.text, e.label, e.kind, -1, e.sound_count, 0, e.prominence < 0 ? 0 : e.prominence);
+        ++added;
+    };
+    for (size_t pos = 0; check_value(text, pos);) {
+        const std::string line = next_line(text, pos);
+        std::string value;
+        if (keyed_value(line, "-", value)) {
+            flush();
+            open = true;
+            e = Syllableinfo();
+            e.kind = value;
+        } else if (!open) {
+            continue;
+        } else if (keyed_value(line, "val", value)) {
+            e.text = value;
+        } else if (keyed_value(line, "pros", value)) {
+            e.label = value;
+        } else if (keyed_value(line, "bet", value)) {
+            e.prominence = parse_decimal(value.c_str());
+        } else if (keyed_value(line, "pos", value)) {
+            e.sound_count = parse_decimal(value.c_str());
+        }
+    }
+    flush();
+    return added;
+}
+
 // ---------------------------------------------------------------- Soundlist
 
 Soundlist::Soundlist() {
@@ -233,6 +344,32 @@ Soundinfo Soundlist::previous() {
     if (!cur) return tail != head ? tail->value : dflt;
     if (cur == head || !cur->prev || cur->prev == head) return dflt;
     return cur->prev->value;
+}
+
+template <class Keep>
+void Soundlist::keep_only(Keep keep) {
+    std::vector<Soundinfo> kept;
+    kept.reserve(static_cast<size_t>(count()));
+    for (Node* n = head->next; n; n = n->next)
+        if (keep(n->value, kept.empty() ? nullptr : &kept.back())) kept.push_back(std::move(n->value));
+    const long time = running_time;
+    restart();
+    running_time = time;
+    for (Soundinfo& s : kept) append(std::move(s));
+}
+
+void Soundlist::drop_empty() {
+    keep_only([](const Soundinfo& s, const Soundinfo*) { return s.duration > 0; });
+}
+
+void Soundlist::drop_repeats() {
+    keep_only([](const Soundinfo& s, const Soundinfo* before) {
+        if (!before) return true;
+        if (s.name == before->name && before->name != kPauseSymbol) return false;
+        const bool devoiced_before =
+            s.name.size() == 1 && before->name.size() == 2 && before->name[0] == s.name[0] && before->name[1] == '0';
+        return !devoiced_before;
+    });
 }
 
 void Soundlist::print_pitch(FILE* out) {

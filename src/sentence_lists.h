@@ -51,7 +51,7 @@ struct ProminenceFeatures {
         PreviousFullVowel = 9,  // PACCE
         SoundsBehind = 10,    // after the nucleus
         SoundsBefore = 11,
-        WordClass = 12,       // prosody_word_class of the word's tag
+        WordClass = 12,       // word_class_code of the word's tag
         SlotCount = 13,
     };
     std::array<std::string, SlotCount> text;
@@ -91,6 +91,9 @@ private:
     std::vector<unsigned char> by_code;
 };
 
+// The longest token read_token() keeps: a longer one is cut, with a log line.
+constexpr size_t kTokenBufferSize = 256;
+
 class Syllablelist : public List<Syllableinfo> {
 public:
     Syllablelist();
@@ -113,11 +116,11 @@ public:
         return at_missing(n);
     }
 
-    // Steps from the cursor to the next boundary; 0 on a boundary. Without a
-    // following boundary: the number of entries up to the end of the list.
     // Empty again and as a new list is, its nodes kept for the next sentence.
     void restart();
 
+    // Steps from the cursor to the next boundary; 0 on a boundary. The end
+    // of the list counts as a boundary. The cursor stays.
     int count_to_boundary();
     // The value of the sentence's first "{Voice:" command, or null.
     const char* get_voice();
@@ -146,10 +149,33 @@ public:
     int write_pho(Soundlist& sounds, FILE* out, const ImpossiblePairs* impossible_pairs);
     int write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs);
     int write_marks(Soundlist& sounds, FILE* out);
+    // "##" for every "{WordClass:" command and the names of every
+    // syllable's sounds, one a line.
+    void print_sounds(Soundlist& sounds, FILE* out);
+
+    // Readers of a sentence kept as text, appending to the list; each gives
+    // the number of entries added. read() takes the word module's text, as
+    // a leading sentence boundary and one entry per token of read_token().
+    int read(FILE* in);
+    // The next token of the word module's text in token_buffer: blanks are
+    // skipped, a token ends at '}' (not kept) or, outside braces, after '|'.
+    // Null at the end of the stream.
+    const char* read_token(FILE* in);
+    // Entries written as "-" with the kind, then lines "val" (text), "pros"
+    // (label), "bet" (prominence) and "pos" (sound count), each key followed
+    // by blanks or colons and the value.
+    int parse(const std::string& text);
 
 private:
+    // False once pos has reached the end of the text.
+    static bool check_value(const std::string& text, size_t pos);
+    // The line at pos without its line end; pos moves past it.
+    static std::string next_line(const std::string& text, size_t& pos);
+
     // at(n) where no entry n is found at once.
     Syllableinfo* at_missing(int n);
+
+    std::string token_buffer;  // of read_token()
 };
 
 struct Soundinfo {
@@ -193,11 +219,29 @@ public:
     void print(FILE* out);
     // Appends one sound per listing line; returns the number of sounds read.
     int read(FILE* in);
+    // Overwrites the sounds from the cursor on, one a listing line: their
+    // durations, levels and pitch points; the names stay. Gives the number
+    // of sounds changed.
+    int reread(FILE* in);
     void print_pitch(FILE* out);
+    // The MBROLA lines of the sounds alone, as Syllablelist::write_pho
+    // writes them, after the first sound (which only counts as the one
+    // before); no comments, and a repeated pause is dropped too.
+    int write_pho(FILE* out, const ImpossiblePairs* impossible_pairs);
+
+    // Removes every sound of no duration (0 or less).
+    void drop_empty();
+    // Removes a sound named as the one before it (unless that one is a
+    // pause) and a one-letter sound after its own devoiced form ("b" after
+    // "b0").
+    void drop_repeats();
 
 private:
     // get(n) where no sound n is found at once.
     Soundinfo* get_missing(int n);
+    // Keeps the sounds for which keep(sound, last sound kept or null) holds.
+    template <class Keep>
+    void keep_only(Keep keep);
     Soundinfo scratch;
 };
 
@@ -232,5 +276,8 @@ int bounded_value(const char* command, const char* text, int low, int high);
 // Ranges of the numeric inline commands (see the README's list).
 constexpr int kMaxProminence = 31;      // "{WordProminence:" 0..31, "{ChangeWordProminence:" -31..31
 constexpr int kMaxBoundaryStrength = 99;  // "{BoundaryStrength:" 0..99
-constexpr int kMaxBorderProminence = 20;  // "{BorderProminence:" 0..20
+// "{BorderProminence:" 0..999: a strength above 20 is the pause in ms, above
+// 300 it also lengthens the syllable before it; the bound matches the
+// longest "{Pause:".
+constexpr int kMaxBorderProminence = 999;
 constexpr int kMaxReductionLevel = 5;     // "{SetReductionLevel:" 0..5

@@ -95,16 +95,16 @@ void Syllablelist::cart_prominence(ProminenceTree tree) {
             f.text[F::WordSyllables] = std::to_string(syl.size());
             f.text[F::SyllablePosition] = std::to_string(s + 1);
             f.text[F::Seventh] = "1";
-            f.text[F::WordClass] = std::to_string(prosody_word_class(tag.c_str()));
+            f.text[F::WordClass] = std::to_string(word_class_code(tag.c_str()));
             const std::string phon = phoneme_part(e.text);
             if (debug_level > 1) log_printf("Starting to look for sounds in %s...\n", phon.c_str());
             const char* pos = phon.c_str();
             std::string vowel;
             int before = 0, behind = 0, sounds = 0;
             for (int code; (code = scan_phoneme(pos)) >= 0;) {
-                const char* sym = phonemes[code].symbol;
+                const char* sym = phoneme_symbols[code].symbol;
                 ++sounds;
-                if (phonemes[code].features.vowel) {
+                if (phoneme_symbols[code].features.vowel) {
                     vowel = sym;
                 } else if (vowel.empty()) {
                     ++before;
@@ -419,7 +419,7 @@ void full_vowel_after_glottal_stop(std::string& s) {
 // copied from a string of known length.
 const std::vector<std::string> kSoundNames = [] {
     std::vector<std::string> names;
-    for (const Phoneme& p : phonemes) names.emplace_back(p.symbol);
+    for (const Phoneme& p : phoneme_symbols) names.emplace_back(p.symbol);
     names.emplace_back(kPauseSymbol);
     return names;
 }();

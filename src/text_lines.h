@@ -27,4 +27,4 @@ inline bool starts_with(const std::string& text, const char* prefix) {
 
 // The blank set of the input text and of the data files: space, tab, the
 // line ends and NUL (the end of a text counts as blank).
-inline bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
+inline bool is_blank_char(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }

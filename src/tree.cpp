@@ -194,7 +194,50 @@ float apply(unsigned char arith, float a, float b) {
     }
 }
 
+float formula_value(const Formula* f);
+
+float factor_value(const Factor* f) {
+    const float v = f->var ? f->var->value : f->sub ? formula_value(f->sub.get()) : 0.0f;
+    return f->sign != 1 ? v * static_cast<float>(f->sign) : v;
+}
+
+float term_value(const Term* t) {
+    const float a = t->first ? factor_value(t->first.get()) : 0.0f;
+    return t->second ? apply(t->op == 0 ? 2 : 3, a, factor_value(t->second.get())) : a;
+}
+
+float formula_value(const Formula* f) {
+    if (!f) return 0.0f;
+    const float a = f->first ? term_value(f->first.get()) : 0.0f;
+    return f->second ? apply(f->op == 0 ? 0 : 1, a, term_value(f->second.get())) : a;
+}
+
 }  // namespace
+
+float Condition::evaluate() const {
+    const bool trace = debug_level > 1;
+    for (const Condition* c = this; c;) {
+        if (c->comparison < 0) {
+            if (!c->action || !c->action->target) return 0.0f;
+            const float v = formula_value(c->action->formula.get());
+            c->action->target->value = v;
+            if (trace) log_printf("%s : %f\n\n", c->action->target->name.c_str(), v);
+            return v;
+        }
+        const float v = c->var ? c->var->value : 0.0f;
+        const float f = formula_value(c->formula.get());
+        bool holds;
+        switch (c->comparison) {
+            case 0: holds = v == f; break;
+            case 1: holds = v != f; break;
+            case 2: holds = v < f; break;
+            default: holds = v > f; break;
+        }
+        if (trace) log_printf("%s (%f) %c %f ?\n", c->var ? c->var->name.c_str() : "", v, "=|<>"[c->comparison], f);
+        c = holds ? c->yes.get() : c->no.get();
+    }
+    return 0.0f;
+}
 
 inline float TreeProgram::value(const Operand& o) {
     switch (o.kind) {

@@ -74,6 +74,12 @@ struct Condition {
     int comparison = -1;  // 0 '=', 1 '|' (not equal), 2 '<', 3 '>', -1 leaf
     std::unique_ptr<Condition> yes, no;
     std::unique_ptr<Action> action;
+
+    // Walks the tree from this root with the variables' present values; the
+    // leaf reached stores its formula's value in its target and gives it
+    // (0 for a leaf without an action). The trees of a loaded set run
+    // compiled (TreeProgram), which computes the same.
+    float evaluate() const;
 };
 
 // The trees of a set laid out flat for evaluation: every condition and leaf
@@ -147,6 +153,8 @@ public:
     bool loaded() const { return vars != nullptr; }
     int error_count() const { return errors; }
     size_t tree_count() const { return roots.size(); }
+    // Tree i as read; null for a slot the file left empty.
+    const Condition* root(size_t i) const { return i < roots.size() ? roots[i].get() : nullptr; }
 
     // Appends one Prosinfo per record; 0 when no tree set is loaded.
     int evaluate(DBSyllist& features, Proslist& out);

@@ -83,7 +83,7 @@ private:
         text.clear();
         for (;;) {
             int c = next_char();
-            while (c != EOF && is_blank(c)) c = next_char();
+            while (c != EOF && is_blank_char(c)) c = next_char();
             if (c == EOF) {
                 kind = Tok::End;
                 return;

@@ -219,7 +219,7 @@ void TokenPass::run_line(const std::string& text) {
             continue;
         }
         if (!is_pass_letter(c) && !is_pass_digit(c) && !is_pass_symbol(c) && !is_pass_punctuation(c) &&
-            !is_blank(uc(c))) {
+            !is_blank_char(uc(c))) {
             if (debug_level > 1) log_printf("Eliminating %c\n", c);
             continue;
         }
@@ -235,7 +235,7 @@ void TokenPass::run_line(const std::string& text) {
             i = symbol(i);
         else if (is_pass_letter(c))
             letter(c);
-        else if (is_blank(uc(c)))
+        else if (is_blank_char(uc(c)))
             blank();
         else
             i = punctuation(i);
@@ -299,7 +299,7 @@ size_t TokenPass::digit(size_t i) {
     if (sets().after_number[uc(n)]) {
         if (debug_level > 1) log_printf("Number found\n");
         write_number();
-    } else if (is_blank(uc(n))) {
+    } else if (is_blank_char(uc(n))) {
         // "12:30 Uhr" says "Uhr" once, after the hour.
         const bool time = time_reading(pending).has_value();
         write_number();
@@ -453,7 +453,7 @@ std::optional<std::string> TokenPass::time_reading(const std::string& number) co
 size_t TokenPass::after_uhr(size_t i) const {
     size_t k = i + 1;
     // at() gives '\0' past the end, which counts as blank: stop at the line's end.
-    while (k < line->size() && is_blank(uc(at(k)))) ++k;
+    while (k < line->size() && is_blank_char(uc(at(k)))) ++k;
     if (at(k) == 'U' && at(k + 1) == 'h' && at(k + 2) == 'r' && !is_pass_letter(at(k + 3))) return k + 2;
     return i;
 }
@@ -509,7 +509,7 @@ size_t TokenPass::symbol(size_t i) {
     // A minus sign: a '-' that starts a number after a blank ("-5 \xB0C",
     // "von -3 bis -7"); between numbers it stays "bis".
     const bool minus = c == '-' && digits == 0 && pending.empty() && is_pass_digit(at(i + 1)) &&
-                       (i == 0 || is_blank(uc(at(i - 1))) || at(i - 1) == '(' || at(i - 1) == '=');
+                       (i == 0 || is_blank_char(uc(at(i - 1))) || at(i - 1) == '(' || at(i - 1) == '=');
     if (digits > 0) {
         write_number();
     } else if (!pending.empty()) {
@@ -587,7 +587,7 @@ size_t TokenPass::punctuation(size_t i) {
         }
     }
     bool unit = false;
-    if (mark == '.' && blank_run == 0 && is_blank(uc(n)) && digits == 0 && !pending.empty()) {
+    if (mark == '.' && blank_run == 0 && is_blank_char(uc(n)) && digits == 0 && !pending.empty()) {
         std::optional<std::string> u = unit_after_number(pending);
         if (u) {
             pending = *u;
@@ -595,7 +595,7 @@ size_t TokenPass::punctuation(size_t i) {
         }
     }
     if (digits == 0 && !pending.empty()) number_written = false;
-    if (mark == '.' && blank_run == 0 && is_blank(uc(n))) {
+    if (mark == '.' && blank_run == 0 && is_blank_char(uc(n))) {
         if (digits == 0 && !unit) {
             if (pending.size() >= 3 && pending.compare(pending.size() - 3, 3, "str") == 0) {
                 write(pending + "a\xDF" "e  ");

@@ -25,7 +25,7 @@ int apply_user_transcription(std::string& transcription, const std::string& give
         if (code < 0)
             ++p;
         else
-            transcription += phonemes[code].plain;
+            transcription += phoneme_plain_forms[code];
     }
     // Without a border the word module would find no syllable to speak.
     if (!transcription.empty() && transcription.find('|') == std::string::npos) transcription += '|';

@@ -55,14 +55,15 @@ TWordClass str2wcl(std::string_view tag) {
             if (tag[0] == kTags[i][0] && tag[1] == kTags[i][1] && tag[2] == kTags[i][2])
                 return static_cast<TWordClass>(i);
     }
-    // "<Unbekannt>" is how class 27 is written, so it reads back as 27.
-    if (tag == "<NULL>" || tag == "<Unbekannt>") return WCL_ANY;
+    // Only "<NULL>" names the any class in a file; "<Unbekannt>", how the
+    // any class is printed, reads back as an error like every other text.
+    if (tag == "<NULL>") return WCL_ANY;
     return WCL_ERROR;
 }
 
-int prosody_word_class(TWordClass wcl) {
+int word_class_code(TWordClass wcl) {
     const int n = wcl >= 0 && wcl < WCL_COUNT ? kProsodyNumbers[wcl] : -1;
     return n < 0 ? kProsodyUnknownClass : n;
 }
 
-int prosody_word_class(const char* tag) { return prosody_word_class(tag ? str2wcl(tag) : WCL_ERROR); }
+int word_class_code(const char* tag) { return word_class_code(tag ? str2wcl(tag) : WCL_ERROR); }

@@ -21,14 +21,14 @@ std::string wcl2str(TWordClass wcl);
 std::string wcl2str(int16_t count, const TWordClass* classes);
 // The same, added to the end of out (a line is made for every token).
 void append_wcl2str(std::string& out, int16_t count, const TWordClass* classes);
-// The class of a tag: the 26 tags, "<NULL>" and "<Unbekannt>" give 27,
-// every other text 28.
+// The class of a tag: the 26 tags, "<NULL>" gives 27, every other text
+// ("<Unbekannt>" and "<Fehler>" included) 28.
 TWordClass str2wcl(std::string_view tag);
 
 // The numbering of the word classes the prosody models (duration networks,
 // prominence tree) were trained with; the reflexive counts as a verb.
 // The number of a class the models do not know (that of proper names).
 constexpr int kProsodyUnknownClass = 5;
-int prosody_word_class(TWordClass wcl);
+int word_class_code(TWordClass wcl);
 // The same for an exact three-letter tag of "{WordClass:".
-int prosody_word_class(const char* tag);
+int word_class_code(const char* tag);

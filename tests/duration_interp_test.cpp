@@ -136,6 +136,26 @@ TEST(Duration, PitchRunsFrom140TowardTheFirstPoint) {
     }
 }
 
+TEST(Duration, TracesAtDebugLevelFive) {
+    // A first point of 20 Hz pulls the pitch below 30: the low-pitch traces.
+    Fixture f(0, {{50.0f, 20.0f}});
+    LogCapture log;
+    {
+        DebugLevel level(5);
+        f.duration.interpolate(f.periods, f.markers, 0, 3200, nullptr);
+    }
+    const std::string l = log.text();
+    for (const char* trace : {"actf0pos 0.000000\n", "leftside 0.000000 rightside 0.000000\n",
+                              "F0 too low in DURINT: f0 ", "start-adress "})
+        EXPECT_NE(l.find(trace), std::string::npos) << trace;
+    EXPECT_NE(l.find(" df/sf 0.062500 term1 "), std::string::npos) << l.substr(0, 2000);
+    EXPECT_EQ(f.at(800).f0, 140);  // the last F0 stands in for the 20 Hz
+    LogCapture quiet;
+    Fixture g(0, {{50.0f, 20.0f}});
+    g.duration.interpolate(g.periods, g.markers, 0, 3200, nullptr);
+    EXPECT_EQ(quiet.text().find("actf0pos"), std::string::npos);
+}
+
 TEST(Duration, AMissingFirstMarkLeavesThePeriods) {
     Fixture f;
     Marklist none;

@@ -260,8 +260,8 @@ TEST(WordClass, TagsAndTheirTexts) {
     EXPECT_EQ(wcl2str(static_cast<TWordClass>(40)), "<Da_ist_etwas_schiefgelaufen>");
     for (int c = 0; c < WCL_COUNT; ++c) EXPECT_EQ(str2wcl(wcl2str(static_cast<TWordClass>(c))), c);
     EXPECT_EQ(str2wcl("<NULL>"), WCL_ANY);
-    // What is written for the any class reads back as the any class.
-    EXPECT_EQ(str2wcl("<Unbekannt>"), WCL_ANY);
+    // The printed names of 27 and 28 are no tags.
+    EXPECT_EQ(str2wcl("<Unbekannt>"), WCL_ERROR);
     EXPECT_EQ(str2wcl("<Fehler>"), WCL_ERROR);
     EXPECT_EQ(str2wcl("nom"), WCL_ERROR);
     EXPECT_EQ(str2wcl(""), WCL_ERROR);

@@ -84,7 +84,7 @@ std::string record_fault(const std::string& line) {
         const char* at = p;
         int code = scan_phoneme(p);
         if (code < 0) return std::string("unknown symbol at ") + at;
-        std::string sym = phonemes[code].symbol;
+        std::string sym = phoneme_symbols[code].symbol;
         if (sym[0] == '_' || sym.find_first_of("0+") != std::string::npos)
             return "allophone symbol " + sym;
     }

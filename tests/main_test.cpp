@@ -132,8 +132,7 @@ TEST(CommandLine, UnusableDataFilesAreSaid) {
         const char* also_removed;
     } cases[] = {
         {"morvent.sce", nullptr, 1, "cannot use DATA/morvent.sce: missing or unreadable", nullptr},
-        {"morvent.sce", "", 1, "cannot use DATA/morvent.sce: no records", nullptr},
-        {"morvent.sce", "Haus NOM haUs\n", 1, "cannot use DATA/morvent.sce: record 1: not a word", nullptr},
+        {"morvent.sce", "Haus NOM haUs\n", 1, "cannot use DATA/morvent.sce: most records damaged", nullptr},
         {"voices/female.dur", "", 1, "cannot use DATA/voices/female.dur: cut short in its parameters", nullptr},
         {"voices/female.dur", nullptr, 1, "cannot use DATA/voices/female.dur: missing or unreadable", nullptr},
         {"voices/female.dur", "1\n0\n1\n0.3\n1.4\n30\n1.2\n0\n0\n0\na    99 0.3\n", 1,

@@ -166,3 +166,80 @@ TEST(WordModuleTest, ASentenceStartsFromNothingOfTheOneBefore) {
     EXPECT_EQ(after.entries, alone.entries);
     EXPECT_EQ(after.text, alone.text);
 }
+
+namespace {
+
+const std::vector<std::string> kQuestion = {"'vo:| QAV LEXwo", "'Ist| VRB LEXist", "'ha:|z@| NOM LEXHase",
+                                            "{Emphasis:on}", "'de:6| ART LEXder", "?"};
+
+FILE* text_file(const std::string& text) {
+    FILE* f = std::tmpfile();
+    std::fputs(text.c_str(), f);
+    std::rewind(f);
+    return f;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+}  // namespace
+
+// The word module's text read back gives the sentence's entries; only the
+// question with a question word differs ("*R" there, label "02" in the list).
+TEST(WordModuleText, ReadBackGivesTheEntries) {
+    for (const auto& lines : {V{"'de:6| ART LEXDer", "'man| NOM LEXMann", ";", "'kOmt| VRB LEXkommt", "."},
+                              V{"'kOm|t@| VRB LEXkommt", "'de:6| ART LEXder", "'man| NOM LEXMann", "!"}, kQuestion}) {
+        Result r = run(lines);
+        FILE* f = text_file(r.text);
+        Syllablelist back;
+        const int added = back.read(f);
+        std::fclose(f);
+        EXPECT_EQ(added, back.count());
+        std::vector<std::string> expected = r.entries;
+        if (lines == kQuestion) expected.back() = "SATZ/12/PGR/8";
+        EXPECT_EQ(entries(back), expected) << r.text;
+        for (int i = 1; i <= back.count(); ++i) {
+            const Syllableinfo e = back.get(i);
+            EXPECT_EQ(e.sound_count, e.text == "SATZ" && i > 1 ? 2 : 0) << e.text;
+        }
+    }
+    // Tokens: blanks skipped, '}' ends a command, '|' a syllable outside braces.
+    FILE* f = text_file("{Comment:a|b}  #ta:[20]|b@n[7]|\n*W[3]|*Q[9]|");
+    Syllablelist l;
+    EXPECT_EQ(l.read(f), 6);
+    std::fclose(f);
+    EXPECT_EQ(entries(l), (V{"SATZ/02/PGR/1", "{Comment:a|b//COM/0", "#ta:/H/SIL/20", "b@n/-/SIL/7",
+                             "GRUPPE/10/PGR/3", "SATZ/02/PGR/9"}));
+    // An over-long token is cut to the buffer, never beyond it.
+    f = text_file(std::string(1000, 'a') + "[3]|");
+    Syllablelist cut;
+    EXPECT_EQ(cut.read(f), 2);
+    std::fclose(f);
+    EXPECT_EQ(cut.get(2).text.size(), kTokenBufferSize - 1);
+}
+
+TEST(WordModuleText, FileListsAndTheFilter) {
+    // From a file: '?' asks without a question word, emphasis is not read,
+    // and no word-class commands come in.
+    FILE* f = text_file(joined(kQuestion));
+    Wordlist words(f);
+    std::fclose(f);
+    words.run_passes();
+    std::string listing = capture([&](FILE* out) { words.print(out); });
+    EXPECT_EQ(listing.find("WordClass"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("efrage"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("wfrage"), std::string::npos) << listing;
+    EXPECT_EQ(capture([&](FILE* out) { words.write(out); }),
+              "#vo:[20]|\n#Ist[16]|\n#ha:[22]|\nz@[3]|\n*W[2]|\n{Emphasis:on}\n#de:R[5]|\n*R[8]|\n");
+
+    TempDir dir;
+    dir.write("in.txt", joined(kQuestion));
+    EXPECT_EQ(word_module_filter(dir.file("in.txt"), dir.file("out.txt")), 1);
+    EXPECT_EQ(read_file(dir.file("out.txt")), "#vo:[20]|\n#Ist[16]|\n#ha:[22]|\nz@[3]|\n*W[2]|\n{Emphasis:on}\n#de:R[5]|\n*R[8]|\n");
+    EXPECT_EQ(word_module_filter(dir.file("absent.txt"), dir.file("out2.txt")), 0);
+    EXPECT_FALSE(file_exists(dir.file("out2.txt")));
+    EXPECT_EQ(word_module_filter(dir.file("in.txt"), dir.file("no/such/out.txt")), 0);
+}

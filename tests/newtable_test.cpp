@@ -184,34 +184,51 @@ TEST_F(LexiconFile, FetchOutsideTheRecordsIsABrokenInvariant) {
     EXPECT_DEATH(t[-1], "i >= 0 && i < wordcount-1");
 }
 
-// A file cut short or with changed bytes is refused when it loads, rather
-// than changing the speech: the table stays empty and says why.
-TEST_F(LexiconFile, DamagedFilesAreRefusedAtLoad) {
+// A file that cannot be searched is refused when it loads: the table stays
+// empty and says why. A damaged record is left out and reported, so one
+// bad line does not silence the whole lexicon.
+TEST_F(LexiconFile, DamagedRecordsAreSkippedAndUnsearchableFilesRefused) {
     const std::string good = "Abend\tNOM\t'?a:|b@nt|\nHaus\tNOM\t'haUs|\nund\tKNJ\t?Unt|\n";
     const struct {
         std::string text;
         const char* damage;
+        int words, skipped;
     } cases[] = {
-        {good, ""},
-        {"", "no records"},
-        {good.substr(0, good.size() - 9), "record 3: not a word, its classes and a transcription"},
-        {"Haus\tNOM\t'haUs|\nAbend\tNOM\t'?a:|b@nt|\n", "record 2: out of order"},
-        {"Abend\tNOX\t'?a:|b@nt|\n", "record 1: unknown word class"},
-        {"Abend\tNOM\t'?a:|b\xA7@nt|\n", "record 1: transcription with a character of no phoneme"},
-        {"Abend\tNOM\n", "record 1: not a word, its classes and a transcription"},
-        {std::string("Ab\0end\tNOM\t'?a:|b@nt|\n", 22), "record 1: holds a NUL byte"},
-        {std::string(2000, 'a') + "\tNOM\ta\n", "record 1: longer than 1024 bytes"},
+        {good, "", 3, 0},
+        {"Haus\tNOM\t'haUs|\nAbend\tNOM\t'?a:|b@nt|\n", "record 2: out of order", 0, 0},
+        {std::string("Abend\tNOM\t'?a:|b@nt|\nAb") + '\0' + "end\tNOM\tx\n", "line 2 holds a NUL byte", 0, 0},
+        // What the format allows: other separators, a comment, an unknown tag.
+        {"Abend\tNOM \r '?a:|b@nt|\t\tcomment\nHaus\tNOX:NOM\t'haUs|\r\nund\tKNJ\t?Unt|\n", "", 3, 0},
+        // Damaged records, each skipped.
+        {good + "zu\tNOM\n", "", 3, 1},
+        {"Abend\tNOM\t'?a:|b\xA7@nt|\n" + good.substr(good.find('\n') + 1), "", 2, 1},
+        {good + "zu NOM\tzu:\n", "", 3, 1},
+        {good + "zwei\t\ttsvaI\n", "", 3, 1},
+        {good + std::string(2000, 'z') + "\tNOM\ta\n", "", 3, 1},
+        {good + "\n", "", 3, 1},
+        {"Abend\tNOM\nHaus\tNOM\t'haUs|\nund\tKNJ\n", "most records damaged", 0, 2},
     };
     for (const auto& c : cases) {
         write("lex", c.text);
+        open_log();
         Newtable t(dir.path(), "lex");
+        const std::string log = capture_log();
         EXPECT_EQ(t.Damage(), c.damage) << c.text.substr(0, 60);
         EXPECT_EQ(t.Loaded(), std::string(c.damage).empty());
-        if (!t.Loaded()) {
-            EXPECT_EQ(t.Words(), 0);
+        EXPECT_EQ(t.Words(), c.words) << c.text.substr(0, 60);
+        EXPECT_EQ(t.Skipped(), c.skipped) << c.text.substr(0, 60);
+        if (c.skipped > 0) {
+            EXPECT_NE(log.find(dir.path() + "lex.sce line "), std::string::npos) << log;
         }
+        if (t.Loaded() && c.words > 0) {
+            EXPECT_EQ(t[t.Lexsearch("Haus", true)].transcription, "'haUs|");
+            EXPECT_EQ(t.Lexsearch("zu", false), -1);
+        }
+        std::fclose(log_file);
+        log_file = nullptr;
     }
-    // Bytes flipped in the stored file (in a class tag, a transcription, a TAB).
+    // Bytes flipped in the stored file (in a class tag, a transcription, a
+    // TAB): refused, or the other words are still found.
     std::string stored = good;
     lexicon_substitute(stored);
     for (size_t at : {7u, 9u, 12u, 26u, 33u}) {
@@ -219,8 +236,20 @@ TEST_F(LexiconFile, DamagedFilesAreRefusedAtLoad) {
         flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
         dir.write("flipped.sce", flipped);
         Newtable t(dir.path(), "flipped");
-        EXPECT_FALSE(t.Loaded()) << at;
+        if (t.Loaded()) {
+            EXPECT_GE(t.Lexsearch("und", true), 0) << at;
+        }
     }
+}
+
+TEST_F(LexiconFile, AnEmptyFileLoadsWithNoRecords) {
+    write("none", "");
+    open_log();
+    Newtable none(dir.path(), "none");
+    EXPECT_TRUE(none.Loaded());
+    EXPECT_EQ(none.Words(), 0);
+    EXPECT_EQ(none.Lexsearch("Haus", false), -1);
+    EXPECT_NE(capture_log().find("LEXICON loaded, 0 bytes, 1 words\n"), std::string::npos);
 }
 
 }  // namespace

@@ -190,3 +190,93 @@ TEST(PhoWriterTest, NumbersAsPrintfWritesThem) {
         EXPECT_EQ(pho({sound("a", 10, {{5, f0}})}), expected) << f0;
     }
 }
+
+namespace {
+
+std::string sound_pho(const std::vector<Soundinfo>& sounds, const char* pairs = nullptr) {
+    Soundlist s;
+    for (const Soundinfo& x : sounds) s.append(x);
+    const ImpossiblePairs impossible(pairs ? pairs : "");
+    return capture([&](FILE* f) { s.write_pho(f, pairs ? &impossible : nullptr); });
+}
+
+}  // namespace
+
+TEST(PhoWriterTest, SoundsAloneAfterTheFirst) {
+    // The first sound only counts as the one before: a repeat of it is dropped.
+    EXPECT_EQ(sound_pho({sound("a", 50), sound("a", 40), sound("_t", 30), sound("t", 20)}), "t 50 \n");
+    // A repeated pause is dropped here too.
+    EXPECT_EQ(sound_pho({sound("n", 30), sound("pau", 40), sound("pau", 30), sound("a", 7, {{3.5f, 100}})}),
+              "_ 40 \na 10  50 100 \n");
+    EXPECT_EQ(sound_pho({sound("d", 40), sound("N", 50)}, "-d-N-"), "a 10\n_ 5\na 10\nN 50 \n");
+    EXPECT_EQ(sound_pho({}), "");
+    EXPECT_EQ(sound_pho({sound("a", 50)}), "");
+}
+
+TEST(PhoWriterTest, SoundNamesOfEveryWord) {
+    Syllablelist l;
+    Soundlist s;
+    for (const char* n : {"pau", "_t", "t", "a", "n", "h", "aU", "s"}) s.append(sound(n, 10));
+    l.append("SATZ", "02", "PGR", 1, 1, 0, 1);
+    l.append("{WordClass:NOM", "", "COM", 0, 0, 0, 0);
+    l.append("#tan", "H", "SIL", 2, 4, 1, 20);
+    l.append("{WordClass:NOM", "", "COM", 0, 0, 0, 0);
+    l.append("{Comment:x", "", "COM", 0, 0, 0, 0);
+    l.append("#haUs", "H", "SIL", 6, 3, 1, 20);
+    EXPECT_EQ(capture([&](FILE* f) { l.print_sounds(s, f); }), "##\n_t\nt\na\nn\n##\nh\naU\ns\n");
+}
+
+TEST(SoundListingTest, RereadOverwritesFromTheCursorAndKeepsTheNames) {
+    Soundlist given;
+    given.append(sound("x", 11, {{5, 200}}));
+    given.append(sound("y", 22));
+    const std::string listing = capture([&](FILE* f) { given.print(f); });
+    Soundlist s;
+    for (const char* n : {"a", "b", "c", "d"}) s.append(sound(n, 1, {{0, 99}}));
+    s.get(2);
+    FILE* f = std::tmpfile();
+    std::fputs(("{Comment:skipped}\n" + listing + listing).c_str(), f);
+    std::rewind(f);
+    // Three sounds from the cursor on, though the listing has four lines.
+    EXPECT_EQ(s.reread(f), 3);
+    std::fclose(f);
+    EXPECT_EQ(s.get(1)->duration, 1);
+    const int durations[] = {11, 22, 11};
+    for (int i = 2; i <= 4; ++i) {
+        const Soundinfo* x = s.get(i);
+        EXPECT_EQ(x->name, std::string(1, static_cast<char>('a' + i - 1)));
+        EXPECT_EQ(x->duration, durations[i - 2]);
+        EXPECT_EQ(x->level, 3);
+        EXPECT_EQ(x->point_count, i == 3 ? 0 : 1);
+    }
+    EXPECT_EQ(s.get(2)->point_f0[0], 200.0f);
+}
+
+TEST(SoundListTest, DropEmptyAndRepeats) {
+    struct Case {
+        std::vector<const char*> names;
+        std::vector<int> durations;
+        bool repeats;  // drop_repeats, else drop_empty
+        const char* kept;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c", "d"}, {10, 0, -5, 3}, false, "a d"},
+        {{"a", "a", "a", "n"}, {1, 1, 1, 1}, true, "a n"},
+        {{"pau", "pau", "a"}, {1, 1, 1}, true, "pau pau a"},
+        {{"b0", "b", "d0", "d", "d"}, {1, 1, 1, 1, 1}, true, "b0 d0"},
+        {{"b", "b0", "t0", "d"}, {1, 1, 1, 1}, true, "b b0 t0 d"},
+        {{}, {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        Soundlist s;
+        for (size_t i = 0; i < c.names.size(); ++i) s.append(sound(c.names[i], c.durations[i]));
+        if (c.repeats)
+            s.drop_repeats();
+        else
+            s.drop_empty();
+        std::string kept;
+        for (int i = 1; i <= s.count(); ++i) kept += (i > 1 ? " " : "") + s.get(i)->name;
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(s.get(s.count() + 1)->duration, -1) << c.kept;
+    }
+}

@@ -36,12 +36,12 @@ TEST(PhonemeScanner, TakesTheLongestSymbol) {
 TEST(PhonemeScanner, AgreesWithTheLongestPrefixOfTheWholeTable) {
     for (int a = 0; a < PHONEME_COUNT; ++a) {
         for (int b = 0; b < PHONEME_COUNT; ++b) {
-            const std::string text = std::string(phonemes[a].symbol) + phonemes[b].symbol;
+            const std::string text = std::string(phoneme_symbols[a].symbol) + phoneme_symbols[b].symbol;
             int want = -1;
             size_t want_length = 0;
             for (int i = 0; i < PHONEME_COUNT; ++i) {
-                const size_t n = std::strlen(phonemes[i].symbol);
-                if (n > want_length && text.compare(0, n, phonemes[i].symbol) == 0) {
+                const size_t n = std::strlen(phoneme_symbols[i].symbol);
+                if (n > want_length && text.compare(0, n, phoneme_symbols[i].symbol) == 0) {
                     want = i;
                     want_length = n;
                 }
@@ -56,7 +56,7 @@ TEST(PhonemeScanner, AgreesWithTheLongestPrefixOfTheWholeTable) {
 TEST(PhonemeTable, EverySymbolOnceAndFoundExactly) {
     std::set<std::string> seen;
     for (int i = 0; i < PHONEME_COUNT; ++i) {
-        const Phoneme& p = phonemes[i];
+        const Phoneme& p = phoneme_symbols[i];
         EXPECT_GT(std::strlen(p.symbol), 0u) << i;
         EXPECT_TRUE(seen.insert(p.symbol).second) << p.symbol;
         EXPECT_EQ(find_phoneme(p.symbol), &p) << p.symbol;
@@ -71,9 +71,9 @@ TEST(PhonemeTable, EverySymbolOnceAndFoundExactly) {
 
 TEST(PhonemeTable, ClosuresFollowTheirPlosives) {
     for (int i = 0; i < kClosureCount; ++i) {
-        const Phoneme& closure = phonemes[i + kClosureCount];
-        EXPECT_EQ(std::string("_") + phonemes[i].symbol, closure.symbol) << i;
-        EXPECT_STREQ(closure.plain, phonemes[i].plain) << i;
+        const Phoneme& closure = phoneme_symbols[i + kClosureCount];
+        EXPECT_EQ(std::string("_") + phoneme_symbols[i].symbol, closure.symbol) << i;
+        EXPECT_STREQ(closure.plain, phoneme_symbols[i].plain) << i;
         EXPECT_EQ(closure.features.consonant_type, 4) << closure.symbol;
     }
 }
@@ -81,7 +81,7 @@ TEST(PhonemeTable, ClosuresFollowTheirPlosives) {
 // Devoicing and nasal marks, closures and syllabic consonants have a plain
 // spelling of their own; every other symbol is its own plain form.
 TEST(PhonemeTable, PlainFormsDropOnlyTheMarks) {
-    for (const Phoneme& p : phonemes) {
+    for (const Phoneme& p : phoneme_symbols) {
         const char* s = p.symbol;
         if (std::strchr("_=", s[0]) || std::strchr("0+", s[std::strlen(s) - 1]) || !std::strcmp(s, "R") ||
             !std::strcmp(s, "@:"))
@@ -94,7 +94,7 @@ TEST(PhonemeTable, PlainFormsDropOnlyTheMarks) {
 // The bridges belong to the MBROLA sound, so symbols sharing one share them.
 TEST(PhonemeTable, OneMbrolaNameOneBridge) {
     std::map<std::string, std::pair<char, char>> bridges;
-    for (const Phoneme& p : phonemes) {
+    for (const Phoneme& p : phoneme_symbols) {
         const auto b = std::make_pair(p.bridge_after, p.bridge_before);
         const auto it = bridges.emplace(p.mbrola, b).first;
         EXPECT_EQ(it->second, b) << p.symbol << " as " << p.mbrola;
@@ -105,7 +105,7 @@ TEST(PhonemeTable, VowelSoundsBeginAsVowelSymbols) {
     for (const char* name : {"a", "a:", "aI", "@", "=n", "2:", "E+", "y"}) EXPECT_TRUE(is_vowel_sound(name)) << name;
     for (const char* name : {"6", "<i", "pau", "_t", "?", "R", "", "-"}) EXPECT_FALSE(is_vowel_sound(name)) << name;
     EXPECT_FALSE(is_vowel_sound(nullptr));
-    for (const Phoneme& p : phonemes) EXPECT_EQ(is_vowel_sound(p.symbol), p.features.vowel == 1) << p.symbol;
+    for (const Phoneme& p : phoneme_symbols) EXPECT_EQ(is_vowel_sound(p.symbol), p.features.vowel == 1) << p.symbol;
 }
 
 }  // namespace

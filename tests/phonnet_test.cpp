@@ -107,16 +107,16 @@ TEST(PhonNet, NormaliseClampsAndHandlesEqualLimits) {
 }
 
 TEST(PhonNet, WordClassesAndPhoneFeatures) {
-    EXPECT_EQ(prosody_word_class("KMP"), 5);
-    EXPECT_EQ(prosody_word_class("VRB"), 20);
-    EXPECT_EQ(prosody_word_class("RFW"), 20);
-    EXPECT_EQ(prosody_word_class("NOM"), 7);
-    EXPECT_EQ(prosody_word_class("ADD"), 0);
-    EXPECT_EQ(prosody_word_class("<NULL>"), 5);
-    EXPECT_EQ(prosody_word_class("NOMX"), 5);  // only exact tags
-    EXPECT_EQ(prosody_word_class(nullptr), 5);
-    EXPECT_EQ(prosody_word_class(PPR), 21);
-    EXPECT_EQ(prosody_word_class(WCL_ANY), 5);
+    EXPECT_EQ(word_class_code("KMP"), 5);
+    EXPECT_EQ(word_class_code("VRB"), 20);
+    EXPECT_EQ(word_class_code("RFW"), 20);
+    EXPECT_EQ(word_class_code("NOM"), 7);
+    EXPECT_EQ(word_class_code("ADD"), 0);
+    EXPECT_EQ(word_class_code("<NULL>"), 5);
+    EXPECT_EQ(word_class_code("NOMX"), 5);  // only exact tags
+    EXPECT_EQ(word_class_code(nullptr), 5);
+    EXPECT_EQ(word_class_code(PPR), 21);
+    EXPECT_EQ(word_class_code(WCL_ANY), 5);
 
     const struct {
         const char* name;

@@ -127,6 +127,76 @@ TEST(TokenReader, OldTokensLeaveAFullWindowAndLongTokensAreCut) {
     EXPECT_EQ(text.find("TOKEN TOO LONG"), text.rfind("TOKEN TOO LONG"));  // once per token
 }
 
+TEST(TokenReader, TheCharacterStreamTheTokensSee) {
+    struct Case {
+        std::string input, stream;
+    };
+    const Case cases[] = {
+        {"f(x)", "f ( x )"},       {"a  \t b", "a b"},      {"a\n\n b", "a\nb"},
+        {"((a", "( ( a"},          {" (a) ", "( a ) "},     {std::string("a\0\0b", 4), "a b"},
+        {"\xFF" "b%", "\xFF" "b %"}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        TokenReader reader(TokenReader::FromText{}, c.input);
+        std::string stream;
+        for (int ch; (ch = reader.next_char()) >= 0;) stream += static_cast<char>(ch);
+        EXPECT_EQ(stream, c.stream) << c.input;
+        EXPECT_EQ(reader.next_char(), -1);
+    }
+}
+
+TEST(TokenReader, TheSingleTokenFormKeepsOlderTokensUpToItsRoom) {
+    std::string input;
+    for (int i = 0; i < 300; ++i) input += "wort" + std::to_string(i) + " ";
+    TokenReader reader(TokenReader::FromText{}, input);
+    int tokens = 0;
+    std::string last;
+    while (const std::string* buffer = reader.next_token()) {
+        ++tokens;
+        EXPECT_LT(buffer->size(), kTokenBufferRoom);
+        last = *buffer;
+    }
+    EXPECT_EQ(tokens, 300);
+    EXPECT_EQ(last.substr(last.size() - 8), " wort299");
+    EXPECT_EQ(last.compare(0, 4, "wort"), 0);  // whole tokens dropped from the front
+    EXPECT_GT(last.size(), kTokenBufferRoom - 20);
+    EXPECT_EQ(reader.next_token(), nullptr);
+}
+
+// A file is read in blocks; its windows are those of the same text given
+// whole, also where a block cuts a UTF-8 sequence or comes between a letter
+// and its combining mark.
+TEST(TokenReader, AFileReadInBlocksGivesTheWindowsOfTheWholeText) {
+    for (const std::string& unit : {std::string("Stra\xC3\x9F" "e und Br\xC3\xBC" "cke (gr\xC3\xBC" "n) "),
+                                    std::string("Kno\xCC\x88pfe a\xCC\x88 \xE2\x82\xAC" "5 "),
+                                    std::string("Stra\xDF" "e \xFC" "ber ")}) {
+        std::string input;
+        // Past several blocks of 64 KiB, at shifting offsets.
+        while (input.size() < 300000) input += unit + std::to_string(input.size() % 7) + " ";
+        TempDir dir;
+        dir.write("in.txt", input);
+        TokenReader file(dir.file("in.txt"));
+        TokenReader whole(TokenReader::FromText{}, input);
+        std::string a, b;
+        size_t oa = 0, ob = 0;
+        size_t windows = 0;
+        bool same = true;
+        for (;;) {
+            const bool more_a = file.next_window(a, oa), more_b = whole.next_window(b, ob);
+            ASSERT_EQ(more_a, more_b) << windows;
+            if (!more_a) break;
+            ++windows;
+            if (a != b || oa != ob) {
+                same = false;
+                ADD_FAILURE() << "window " << windows << ":\n" << a << "\n" << b;
+                break;
+            }
+        }
+        EXPECT_TRUE(same);
+        EXPECT_GT(windows, 30000u);
+    }
+}
+
 TEST(AbbreviationList, LooksUpWholeTokensWithATab) {
     TempDir dir;
     dir.write("a.ppa",

@@ -370,6 +370,30 @@ TEST_F(PinnedOutput, EveryProductOfTheTextIsUnchanged) {
     }
 }
 
+// Every strength a "{BorderProminence:" command gives reaches the duration
+// model: up to 20 the pause comes from the trees, above it the strength is
+// the pause in milliseconds.
+TEST_F(PinnedOutput, BorderProminenceGivesEveryPauseLevel) {
+    Morvent engine("85", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 1);
+    const std::string out = temp.file("out");
+    auto pause_after_hallo = [&](const std::string& strength) {
+        const std::string text = "Hallo {BorderProminence:" + strength + "} Welt.";
+        EXPECT_EQ(engine.Process(out.c_str(), 18, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+        const std::string pho = read_file(out);
+        // The pause is the first "_" after the o: of "Hallo".
+        const size_t o = pho.find("\no: ");
+        const size_t pause = pho.find("\n_ ", o);
+        EXPECT_NE(o, std::string::npos) << pho;
+        if (o == std::string::npos || pause == std::string::npos) return -1;
+        return std::atoi(pho.c_str() + pause + 3);
+    };
+    const int tree_pause = pause_after_hallo("7");
+    EXPECT_GT(tree_pause, 0);
+    EXPECT_NE(tree_pause, 7);
+    EXPECT_EQ(pause_after_hallo("150"), 150);
+    EXPECT_EQ(pause_after_hallo("500"), 500);
+}
+
 TEST_F(PinnedOutput, TheMbrolaProductOnStandardInputIsUnchanged) {
     temp.write("in.txt", pinned_text());
     Morvent engine("84", KELVARA_DATA_DIR, temp.path().c_str(), 0, 1, 1, 1);

@@ -213,6 +213,26 @@ TEST(Syllabify, BordersGlottalStopsAndClusters) {
     for (const auto& c : cases) EXPECT_EQ(PTRA::syllabify(c.in, c.from_rules), c.expected) << c.in;
 }
 
+TEST(InsertBorder, WritesTheBorderOrRefusesAPositionBeyondTheText) {
+    struct Case {
+        const char* buffer;
+        size_t n, p;
+        bool done;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Str", 3, 0, true, "|Str"}, {"nSt", 3, 1, true, "n|St"}, {"nSt", 3, 3, true, "nSt|"},
+        // Symbols past n are no part of the text: it ends after n + 1.
+        {"ntxyz", 2, 1, true, "n|t"}, {"nt", 2, 3, false, "nt"}, {"nt", 5, 0, false, "nt"},
+        {"", 0, 0, true, "|"},
+    };
+    for (const Case& c : cases) {
+        std::string b = c.buffer;
+        EXPECT_EQ(insert_border(b, c.n, c.p), c.done) << c.buffer << " " << c.p;
+        EXPECT_EQ(b, c.after) << c.buffer << " " << c.p;
+    }
+}
+
 TEST(Accents, DefaultAndSecondaryStress) {
     const WordCase cases[] = {
         {"ha:|b@n|", "'ha:|b@n|"},         {"?a:|b@nt|", "'?a:|b@nt|"},

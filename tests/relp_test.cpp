@@ -148,3 +148,34 @@ TEST(Relplist, CrossfadeShortensAFrame) {
 }
 
 }  // namespace
+
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(Relplist, DumpsAppendFramesAndRefuseLinks) {
+    Relplist frames(3, 0.5f);
+    const std::vector<int16_t> s = vowel(300, 50);
+    frames.analyse(s.data(), 100, 50, 0);
+    frames.analyse(s.data() + 50, 100, 50, 0);
+    TempDir dir;
+    ASSERT_EQ(Relplist_dump_first(frames, dir.path()), 1);
+    ASSERT_EQ(Relplist_dump(frames, dir.path()), 1);
+    // One frame, then both: three residuals of 50 samples.
+    EXPECT_EQ(read_file(dir.file("rs.sig")).size(), 3 * 50 * sizeof(int16_t));
+    const std::string params = read_file(dir.file("par.lst"));
+    EXPECT_EQ(params.compare(0, 12, "\n  1     50 "), 0) << params;
+    EXPECT_NE(params.find("\n  2     50 "), std::string::npos) << params;
+    // Four coefficients a frame, the last 0.
+    EXPECT_NE(params.find(" 0.000 \n  1 "), std::string::npos) << params;
+
+    TempDir other;
+    dir.write("target", "keep");
+    ASSERT_EQ(symlink(dir.file("target").c_str(), other.file("rs.sig").c_str()), 0);
+    EXPECT_EQ(Relplist_dump(frames, other.path()), 0);
+    EXPECT_EQ(read_file(dir.file("target")), "keep");
+}
+
+}  // namespace

@@ -71,11 +71,12 @@ TEST(SyllablelistTest, CountToBoundaryEndsWithoutBoundary) {
     l.get(2);
     EXPECT_EQ(l.count_to_boundary(), 2);
     EXPECT_EQ(l.index(), 2);
-    // No boundary follows: the steps to the end of the list, no endless walk.
+    // No boundary follows: the end of the list ends the phrase.
     l.get(5);
-    EXPECT_EQ(l.count_to_boundary(), 1);
+    EXPECT_EQ(l.count_to_boundary(), 2);
     l.get(6);
-    EXPECT_EQ(l.count_to_boundary(), 0);
+    EXPECT_EQ(l.count_to_boundary(), 1);
+    EXPECT_EQ(l.index(), 6);
 }
 
 TEST(SyllablelistTest, RemoveMovesLaterEntriesDown) {
@@ -125,4 +126,34 @@ TEST(ProslistTest, PrintStopsAtEnd) {
     p.print(f);
     std::fclose(f);
     EXPECT_STREQ(buf, "100.000000 1.000000 2.000000 3.000000 4.000000\n");
+}
+
+TEST(SyllablelistTest, ParseReadsKeyedEntries) {
+    Syllablelist l;
+    const std::string text =
+        "ignored before the first entry\n"
+        "-PGR\nval: SATZ\npros: 02\nbet: 1\npos 2\n"
+        "- SIL\nval:: #tan\npros :H\nbet  20\nunknown: x\n"
+        "-:COM\r\nval {Tree:x\r\n"
+        "- SIL\nval #a\npros HMELSXYZ\nbet -1\n";
+    EXPECT_EQ(l.parse(text), 4);
+    ASSERT_EQ(l.count(), 4);
+    const Syllableinfo e = l.get(1);
+    EXPECT_EQ(e.kind, "PGR");
+    EXPECT_EQ(e.text, "SATZ");
+    EXPECT_EQ(e.label, "02");
+    EXPECT_EQ(e.prominence, 1);
+    EXPECT_EQ(e.sound_count, 2);
+    EXPECT_EQ(e.first_sound_index, -1);
+    const Syllableinfo s = l.get(2);
+    EXPECT_EQ(s.text, "#tan");
+    EXPECT_EQ(s.label, "H");
+    EXPECT_EQ(s.prominence, 20);
+    EXPECT_EQ(l.get(3).kind, "COM");
+    EXPECT_EQ(l.get(3).text, "{Tree:x");
+    // A label keeps to its buffer; -1 would end the list's walks.
+    EXPECT_EQ(l.get(4).label, "HMELSXY");
+    EXPECT_EQ(l.get(4).prominence, 0);
+    EXPECT_EQ(l.get(5).prominence, -1);
+    EXPECT_EQ(Syllablelist().parse(""), 0);
 }

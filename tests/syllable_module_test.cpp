@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mposttra.h"
@@ -122,6 +123,17 @@ TEST(PauseCommandsTest, PausesAndBorderProminence) {
     EXPECT_EQ(l.get(6).prominence, 4);
     EXPECT_EQ(l.get(8).kind, "PGR");
     EXPECT_EQ(l.get(8).prominence, 6);
+
+    // Strengths for every pause level of the duration model; never -1, and
+    // no value beyond the longest pause.
+    for (const auto& c : {std::pair<const char*, int>{"{BorderProminence:500", 500}, {"{BorderProminence:301", 301},
+                          {"{BorderProminence:-4", 0}, {"{BorderProminence:99999999999", 999}}) {
+        Syllablelist b;
+        fill(b, {{"SATZ", "PGR", 1, "02"}, {"#man", "SIL", 22, "H"}, {c.first, "COM", 0, ""}, {"#kOmt", "SIL", 20, "H"}});
+        b.pause_commands();
+        EXPECT_EQ(b.get(3).kind, "PGR") << c.first;
+        EXPECT_EQ(b.get(3).prominence, c.second) << c.first;
+    }
 }
 
 TEST(ReductionTest, EveryLevel) {

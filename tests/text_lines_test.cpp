@@ -40,8 +40,8 @@ TEST(TextLines, OverLongLinesAreReadWholeAndFlagged) {
 }
 
 TEST(TextLines, BlanksAndPrefixes) {
-    for (int c : {' ', '\t', '\n', '\r', '\0'}) EXPECT_TRUE(is_blank(c)) << c;
-    for (int c : {int{'\v'}, int{'\f'}, int{'a'}, 0xA0}) EXPECT_FALSE(is_blank(c)) << c;
+    for (int c : {' ', '\t', '\n', '\r', '\0'}) EXPECT_TRUE(is_blank_char(c)) << c;
+    for (int c : {int{'\v'}, int{'\f'}, int{'a'}, 0xA0}) EXPECT_FALSE(is_blank_char(c)) << c;
     EXPECT_TRUE(starts_with("{Comment:x", "{Comment:"));
     EXPECT_TRUE(starts_with("abc", ""));
     EXPECT_FALSE(starts_with("{Comm", "{Comment:"));

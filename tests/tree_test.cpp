@@ -34,11 +34,11 @@ DBSyll record(int stress) {
     return r;
 }
 
-TEST(TreeLanguage, GrammarAndValues) {
-    struct Case {
-        const char* text;
-        float syldur;
-    } cases[] = {
+struct GrammarCase {
+    const char* text;
+    float syldur;
+};
+const GrammarCase kGrammarCases[] = {
         {"syldur : 120 ;", 120.0f},
         {"syldur : 2,5 ;", 2.5f},
         {"syldur : ( 1 + 2 ) + 3 ;", 6.0f},
@@ -61,12 +61,28 @@ TEST(TreeLanguage, GrammarAndValues) {
         {"x : 1 ;\nsyl\ndur : 100 ;", 100.0f},  // a name runs on across the line break
         {"syldur : 1 ;\r\nsyldur : syldur + 1 ;\r\n", 2.0f},  // CR LF line ends
         {"syldur : 1 ;\rsyldur : syldur + 4 ;\r", 5.0f},      // CR line ends
-    };
-    for (const Case& c : cases) {
+};
+
+TEST(TreeLanguage, GrammarAndValues) {
+    for (const GrammarCase& c : kGrammarCases) {
         auto l = load(c.text);
         ASSERT_TRUE(l->tree->loaded()) << c.text << "\n" << l->errors;
         EXPECT_FLOAT_EQ(l->tree->evaluate_record(record(1)).syldur, c.syldur) << c.text;
         EXPECT_EQ(l->errors, "") << c.text;
+    }
+}
+
+TEST(TreeLanguage, EachRootWalkedAloneGivesWhatTheCompiledSetGives) {
+    for (const GrammarCase& c : kGrammarCases) {
+        auto l = load(c.text);
+        ASSERT_TRUE(l->tree->loaded()) << c.text;
+        l->tree->set_variable("sonr", 3.0f);
+        float last = 0.0f;
+        for (size_t i = 0; i < l->tree->tree_count(); ++i)
+            if (const Condition* root = l->tree->root(i)) last = root->evaluate();
+        EXPECT_FLOAT_EQ(l->tree->get_variable("syldur"), c.syldur) << c.text;
+        // Every case ends with a tree that sets the duration.
+        EXPECT_FLOAT_EQ(last, c.syldur) << c.text;
     }
 }
 
