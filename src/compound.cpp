@@ -37,7 +37,7 @@ struct Budget {
 class Decomposer {
 public:
     Decomposer(const TFlexion& flexion, const LexiconAccess& lexicon, Budget& budget)
-        : flexion(flexion), lexicon(lexicon), budget(budget) {}
+        : flexion(flexion), lexicon(lexicon), lists(lexicon.Compounds()), budget(budget) {}
 
     bool Build(TLexemNode& node);
 
@@ -48,6 +48,7 @@ private:
 
     const TFlexion& flexion;
     const LexiconAccess& lexicon;
+    const CompoundLists& lists;
     Budget& budget;
 };
 
@@ -76,12 +77,9 @@ bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
 // without its final e) is a present participle, not Ende or enden
 // (wellende, vereinsamenden, Machthabenden); after a noun it is the noun
 // (Programmende, Zeilenende).
-bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
+bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest, const CompoundLists& lists) {
     const std::string& lemma = rest.Lemma();
-    // Loan endings and short words that are endings far more often than words.
-    static const std::string_view kEndings[] = {"Isch", "Ion", "Ismus", "Ade", "Ren", "Sen", "Mus",
-                                                "Met", "Erich", "zig", "Ale", "erweisen", "Zen"};
-    for (std::string_view e : kEndings)
+    for (const std::string& e : lists.endings)
         if (lemma == e) return true;
     // An adjective in -isch that begins with a vowel is the ending of the whole
     // word: dynamisch is no Dyn + amisch, katarisch no Kate + arisch.
@@ -102,31 +100,42 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest) {
     }
 }
 
-// A definite article begins no compound (desertieren, Vordermann), and the
-// prefix er- stands only at the start of a word (Sonderurlaub is no
-// Sonde + er + Urlaub).
-bool is_refused_head(const TLexemNode& node, const TLexem& head) {
-    static const std::string_view kArticles[] = {"der", "die", "das", "dem", "den", "des"};
+// Some words begin no part (a definite article: desertieren, Vordermann),
+// some no compound (Immigration is no im + Migration), and the prefix er-
+// stands only at the start of a word (Sonderurlaub is no Sonde + er + Urlaub).
+bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundLists& lists) {
     std::string h = head.Chars();
     if (!h.empty() && h[0] >= 'A' && h[0] <= 'Z') h[0] = static_cast<char>(h[0] - 'A' + 'a');
     if (head.Lemma() == "Praefix"sv) return h == "er"sv && !node.Head().Chars().empty();
-    for (std::string_view a : kArticles)
-        if (h == a) return true;
+    auto listed = [&h](const std::vector<std::string>& words) {
+        return std::find(words.begin(), words.end(), h) != words.end();
+    };
+    if (listed(lists.no_part)) return true;
     // Nor does a personal pronoun, a form of sein or of a modal, an
-    // interjection, nie, or im, am (Warnlampe is no war + Lampe, Immigration
-    // no im + Migration); hab-, w\xFCrde- can be stems (Habgier, w\xFCrdevoll).
+    // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
+    // stems (Habgier, w\xFCrdevoll).
     if (!node.Head().Chars().empty()) return false;
-    if (h == "im"sv || h == "am"sv) return true;
+    if (listed(lists.no_first)) return true;
     switch (head.WordClasses()[0]) {
     case PPR: case VES: case VEM: case INJ: case NEG: return true;
     default: return false;
     }
 }
 
+// her- before a further particle has a short e (herankommen, hervorziehen),
+// before a verb a long one.
+void shorten_her(TLexem& head, const std::string& rest, const CompoundLists& lists) {
+    if (head.Lemma() != "her"sv) return;
+    for (const std::string& p : lists.her_particles)
+        if (rest.compare(0, p.size(), p) == 0) {
+            head.SetTranscription("hE6");
+            return;
+        }
+}
+
 // The sound of a particle at the start of a compound: pro- and so- are
-// unstressed and short (proaktiv, soeben); her- before a further particle
-// has a short e (herankommen, hervorziehen), before a verb a long one.
-TLexem as_compound_head(const TLexem& head, const std::string& next) {
+// unstressed and short (proaktiv, soeben).
+TLexem as_compound_head(const TLexem& head) {
     TLexem h = head;
     const std::string& l = head.Lemma();
     if (l == "pro"sv || l == "so"sv) {
@@ -134,14 +143,6 @@ TLexem as_compound_head(const TLexem& head, const std::string& next) {
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ':' || c == '\'' || c == ','; }),
                 t.end());
         h.SetTranscription(t);
-    } else if (l == "her"sv) {
-        static const char* const kParticles[] = {"an", "auf", "aus", "ab", "ein", "um", "\xFC" "ber", "unter",
-                                                 "vor", "zu", "bei", "nieder", "oben", nullptr};
-        for (const char* const* p = kParticles; *p; ++p)
-            if (next.compare(0, std::strlen(*p), *p) == 0) {
-                h.SetTranscription("hE6");
-                break;
-            }
     }
     return h;
 }
@@ -154,8 +155,17 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     const bool in_lexicon = lexicon.literally(whole, WCL_ANY);
     if (in_lexicon && is_function_word_tail(node.Head(), whole)) return false;
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
-    if (found && is_suffix_taken_for_word(node.Head(), whole)) return false;
+    if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
     if (!found) return false;
+    // A last part in -ieren is the verb ending, not a noun's plural
+    // (punktieren is no Punk + Tieren).
+    const std::string& rest = whole.Chars();
+    if (rest.size() > 5 && rest.compare(rest.size() - 5, 5, "ieren") == 0 && !whole.HasWordClass(VRB)) return false;
+    // A last part written with \xDF is no word spelled with ss: Goethestra\xDFe
+    // is Goethe + Stra\xDFe, not Goethes + Trasse.
+    if (whole.Chars().find('\xDF') != std::string::npos && whole.Lemma().find('\xDF') == std::string::npos &&
+        whole.Lemma().find("ss") != std::string::npos)
+        return false;
     // The last part of a compound is a noun where it can be one: Holzweg has
     // the noun Weg, not the adverb weg.
     if (in_lexicon && !node.Head().Chars().empty() && whole.HasWordClass(NOM)) whole.SetWordClass(NOM);
@@ -205,8 +215,9 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !is_refused_head(node, head)) {
+        if (found && !is_refused_head(node, head, lists)) {
             if (!budget.AddNode()) return false;
+            shorten_her(head, R.substr(i + 1), lists);
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {
             TryDoubledConsonant(node, R, i);
@@ -345,13 +356,12 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         KELVARA_TRACE << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
         KELVARA_TRACE << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
-        joined = as_compound_head(head, rest.Chars()) + rest;
+        joined = as_compound_head(head) + rest;
     } else {
         KELVARA_TRACE << "KEIN BLATT " << head.Chars() << '\n';
         int best = -32000;
         int best_penalty = 0;
         TLexem best_lexem;
-        std::string best_next;
         bool have_best = false;
         for (auto& child : children) {
             KELVARA_TRACE << "IN LOOP WITH " << child->head.Chars() << '\n';
@@ -366,7 +376,6 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
                 best = value;
                 best_lexem = lexem;
                 best_penalty = p;
-                best_next = child->head.Chars();
                 have_best = true;
             }
         }
@@ -375,7 +384,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         out_penalty = penalty;
         KELVARA_TRACE << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
-        joined = as_compound_head(head, best_next) + best_lexem;
+        joined = as_compound_head(head) + best_lexem;
     }
     // The parts may spell the word differently (Schiff + fahrt for
     // Schiffahrt); the word keeps its own letters.

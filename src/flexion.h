@@ -4,6 +4,7 @@
 // inflected form through the lexicon entry of its base form.
 #pragma once
 
+#include "lexical_lists.h"
 #include "lexem.h"
 #include "wrdclass.h"
 
@@ -31,8 +32,14 @@ struct LexiconAccess {
     // literally surely fails for every class, so that a rule can give up
     // before it builds the base form and a lexeme.
     std::function<bool(const std::string& word, size_t keep, const std::string& ending)> may_know;
+    // What compound decomposition refuses; none gives empty lists.
+    const CompoundLists* compound_lists = nullptr;
 
     int Email() const { return email ? email() : 1; }
+    const CompoundLists& Compounds() const {
+        static const CompoundLists none;
+        return compound_lists ? *compound_lists : none;
+    }
     int LookupFlag() const { return lookup_flag ? lookup_flag() : 1; }
     bool MayKnow(const std::string& word, size_t keep, const std::string& ending) const {
         return !may_know || may_know(word, keep, ending);

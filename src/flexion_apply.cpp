@@ -4,6 +4,7 @@
 
 #include "diag.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -36,7 +37,20 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
                      << static_cast<long>(t.size()) - static_cast<long>(rule.base_phon_ending.size()) << '\n';
         return false;
     }
-    W.SetTranscription(t.substr(0, t.size() - rule.base_phon_ending.size()) + rule.phon_ending);
+    std::string stem = t.substr(0, t.size() - rule.base_phon_ending.size());
+    if (!rule.phon_ending.empty() && rule.phon_ending[0] == '\'') {
+        // An ending that carries the stress takes it from the base form, onto
+        // the syllable that the base form's last consonant begins (Dok'toren);
+        // the vowels before it are short (Edi'toren, Mo'toren).
+        stem.erase(std::remove_if(stem.begin(), stem.end(), [](char c) { return c == '\'' || c == ',' || c == ':'; }),
+                   stem.end());
+        size_t at = stem.size();
+        if (at > 0 && std::strchr("pbtdkgfvszSZCxhjlmnNR", stem[at - 1])) --at;
+        stem.insert(at, 1, '\'');
+        W.SetTranscription(stem + rule.phon_ending.substr(1));
+    } else {
+        W.SetTranscription(stem + rule.phon_ending);
+    }
     W.SetWordClass(static_cast<TWordClass>(rule.promote_to));
     if (umlaut) W.SetUmlautPhon();
     return true;

@@ -62,6 +62,10 @@ TLexicon::TLexicon(const char* data_path)
         flexion = std::make_unique<TFlexion>();
     }
     ptra = std::make_unique<PTRA>(data_path, "morvent");
+    load_lexical_list(dir, loan_stress);
+    load_lexical_list(dir, compound_lists);
+    load_lexical_list(dir, homographs);
+    access.compound_lists = &compound_lists;
     access.literally = [this](TLexem& l, TWordClass c) { return transcribe_literally(l, c); };
     access.as_prefix = [this](TLexem& l) { return transcribe_as_prefix(l); };
     access.email = [this] { return email; };
@@ -175,6 +179,29 @@ void TLexicon::forget_words() {
 }
 
 void TLexicon::transcribe(TLexem& lexem, int email_flag) {
+    transcribe_reused(lexem, email_flag);
+    read_in_context(lexem);
+}
+
+void TLexicon::read_in_context(TLexem& lexem) {
+    if (lexem.Type() != wordform) {
+        if (lexem.Type() != command) previous_word.clear();
+        return;
+    }
+    if (!homographs.after.empty() && !previous_word.empty())
+        if (const std::string* reading = homographs.ReadingAfter(lexem.Chars(), previous_word)) {
+            const std::string& t = *reading;
+            lexem.SetTranscription(
+                PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
+        }
+    previous_word = lexem.Chars();
+    for (char& c : previous_word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+    }
+}
+
+void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {
     const TLexemType type = lexem.Type();
     // The trace follows every strategy: a reused word would leave it out.
     if ((type != wordform && type != marker) || trace_is_open()) {
@@ -236,7 +263,7 @@ void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
         return;
     }
     std::string syllabified = PTRA::syllabify(lexem.Transcription(), from_rules);
-    if (from_rules && lexem.Type() == wordform) syllabified = PTRA::loan_accents(syllabified, lexem.Chars());
+    if (from_rules && lexem.Type() == wordform) syllabified = PTRA::loan_accents(syllabified, lexem.Chars(), loan_stress);
     lexem.SetTranscription(PTRA::accents(syllabified));
     if (lexem.Type() == wordform) {
         KELVARA_TRACE << "Transkription erfolgreich!\n";

@@ -43,13 +43,17 @@ public:
     const Newtable::TRecord& operator[](int i) { return main_lexicon[i]; }
     int Words() const { return main_lexicon.Words(); }
     const PTRA* Rules() const { return ptra.get(); }
+    const LoanStress& Loans() const { return loan_stress; }
 
     int32_t lookup_flag = 0;
     int32_t email = 0;
 
 private:
     bool transcribe_compound(TLexem& lexem);
+    void transcribe_reused(TLexem& lexem, int email_flag);
     void transcribe_anew(TLexem& lexem, int email_flag);
+    // The reading the previous word decides, for a homograph.
+    void read_in_context(TLexem& lexem);
 
     // Most tokens of running text repeat an earlier word form: the finished
     // lexemes of recent word forms, in two generations so that the memory
@@ -67,4 +71,8 @@ private:
     std::unique_ptr<TFlexion> flexion;
     std::unique_ptr<PTRA> ptra;
     LexiconAccess access;  // what the inflection rules and compounds call back
+    LoanStress loan_stress;
+    CompoundLists compound_lists;
+    Homographs homographs;
+    std::string previous_word;  // lower case; empty after punctuation
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lexical_lists.h"
 #include "list.h"
 
 // Record limits of the rule file (terminator included).
@@ -106,7 +107,8 @@ public:
     // the rules: a stress-bearing ending of the spelling (-ion, -ieren,
     // -it\xE4t, ...) gets the primary stress, the vowels before it are short,
     // an open stressed vowel is long. Other words are returned unchanged.
-    static std::string loan_accents(const std::string& syllabified, const std::string& word);
+    static std::string loan_accents(const std::string& syllabified, const std::string& word,
+                                    const LoanStress& loans);
 
     static const char* const letters;  // the 30 section letters
     const Klassenliste& Classes() const { return *kli; }

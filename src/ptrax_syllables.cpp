@@ -237,37 +237,6 @@ std::string PTRA::accents(const std::string& t) {
 
 namespace {
 
-// Endings of loan words that carry the stress, with the stressed syllable
-// counted from the end (0 the last). German places it there whatever the
-// stem: Nati'on, Universi'tät, stu'dieren, Ener'gie, Na'tur, ner'vös.
-struct LoanEnding {
-    std::string_view spelling;  // measured when compiled: the table is searched for every word
-    int from_end;
-};
-const LoanEnding kLoanEndings[] = {
-    {"ion", 0}, {"ionen", 1}, {"it\xE4t", 0}, {"it\xE4ten", 1}, {"ieren", 1}, {"iert", 0}, {"ierst", 0},
-    {"ierte", 1}, {"ierten", 1}, {"ierter", 1}, {"iertes", 1}, {"iertem", 1}, {"ierung", 1},
-    {"ierungen", 2}, {"ie", 0}, {"ier", 0}, {"ee", 0}, {"ur", 0}, {"uren", 1}, {"\xF6s", 0}, {"\xF6se", 1}, {"\xF6sen", 1},
-    {"eur", 0}, {"eure", 1}, {"euren", 1}, {"euse", 1}, {"ismus", 1}, {"ismen", 1}, {"ist", 0},
-    {"isten", 1}, {"istin", 1}, {"ant", 0}, {"anten", 1}, {"anz", 0}, {"ent", 0}, {"enten", 1},
-    {"enz", 0}, {"enzen", 1}, {"ell", 0}, {"ett", 0}, {"ette", 1},
-    {"etten", 1}, {"al", 0}, {"ale", 1}, {"alen", 1}, {"iv", 0}, {"ive", 1}, {"iven", 1}, 
-    {"ade", 1}, {"ine", 1}, {"ose", 1}, {"ator", 1}, {"atoren", 2}, {"iker", 2}, {"ikern", 2},
-    {"a", 1}, {"o", 1}, {"i", 1}, {"ika", 2}, {"ium", 1}, {"ius", 1}, {"um", 1}, {"ikum", 2}, {"ogen", 0}, {"et", 0}, {"ios", 0}, {"phon", 0}, {"akum", 2}, {"imum", 2}, {"\xE4um", 1}, {"ar", 0}, {"it", 0}, {"ith", 0}, {"il", 0},
-    {"lin", 0}, {"osin", 0}, {"ysin", 0}, {"idin", 0}, {"ycin", 0}, {"icin", 0}, {"ybin", 0}, {"obin", 0}, {"gnin", 0},
-    {"inin", 0}, {"min", 0}, {"rin", 0}, {"xin", 0}, {"zin", 0}, {"ien", 1}, {"aner", 1}, {"anern", 1},
-    {"anerin", 2}, {"ik", 1},
-    {"at", 0}, {"ol", 0}, {"on", 0}, {"eon", 1}, {"yon", 1}, {"om", 0}, {"yl", 0},
-    {"itis", 1}, {"ia", 2}, {"io", 2}, {"id", 0}, {"ogin", 1}, {"oge", 1}, {"graph", 0}, {"drom", 0},
-    {"isch", 1}, {"ische", 2}, {"ischen", 2}, {"ischer", 2}, {"isches", 2}, {"ischem", 2},
-};
-// Native words with one of those endings.
-const std::string_view kNativeEndings[] = {"sal", "schaft", "tum", "eit", "eil", "eid", "erin", "uar", "warum",
-                                           "darum", "det", "tet", "herum", "heimat", "monat", "heirat", "nrat",
-                                           "srat", "vorrat", "unrat", "gebiet"};
-// Endings whose stressed i is long even before a consonant: Gra'nit, Ben'zin, Pro'fil.
-const std::string_view kLongIEndings[] = {"it", "ith", "il", "in", "iv", "id"};
-
 bool ends_with_text(const std::string& s, std::string_view e) {
     // Most endings differ in their last letter.
     return s.size() >= e.size() && (e.empty() || s.back() == e.back()) &&
@@ -298,17 +267,15 @@ bool is_diphthong(const std::string& syl, size_t v) {
 
 }  // namespace
 
-// The unstressed prefixes the rules write (ver-, zer-, er-, be-, ge-): the
-// stress falls on the syllable after them (ver'stehen, be'kommen).
-static std::string prefix_accent(const std::string& t, const std::string& w) {
-    static const char* const kPrefixes[] = {"fEr|", "tsEr|", "?Er|", "b@|", "g@|", "hE|"};
+// A word beginning with an unstressed prefix is stressed on the syllable
+// after it (ver'stehen, be'kommen).
+static std::string prefix_accent(const std::string& t, const std::string& w, const LoanStress& loans) {
     const size_t first = t.find('|');
     if (first == std::string::npos || first + 1 >= t.size() || t.find('|', first + 1) == std::string::npos ||
         t.find('\'') != std::string::npos)
         return t;
-    // her- before a particle (he'raus): the rules write its e short only there.
-    for (const char* p : kPrefixes)
-        if (t.compare(0, std::strlen(p), p) == 0 && (p[0] != 'h' || w.compare(0, 3, "her") == 0)) {
+    for (const LoanStress::Prefix& p : loans.prefixes)
+        if (t.compare(0, p.syllable.size(), p.syllable) == 0 && w.compare(0, p.spelling.size(), p.spelling) == 0) {
             std::string out = t;
             const size_t comma = out.find(',');
             if (comma != std::string::npos) out.erase(comma, 1);
@@ -321,16 +288,13 @@ static std::string prefix_accent(const std::string& t, const std::string& w) {
 // A long vowel in an open first syllable before a full vowel in a word of
 // three or more syllables is short (Apotheker, Azeton, Balalaika): German
 // words of that shape are loans, with the stress further on.
-static std::string first_syllable_length(const std::string& t, const std::string& w) {
+static std::string first_syllable_length(const std::string& t, const std::string& w, const LoanStress& loans) {
     // A length written in the spelling (Nahrung, Moos, Biene) stays, and so
     // does the long u of the prefix zu- (zustellen), not in the adverbs
     // stressed after it (zusammen, zumindest).
-    static const char* const kZuAdverbs[] = {"zusammen", "zumindest", "zumal", "zur\xFC" "ck", "zuletzt",
-                                             "zun\xE4" "chst", "zugleich", "zuerst", "zuvor", "zuweilen",
-                                             "zuliebe", "zuwider", nullptr};
     if (w.compare(0, 2, "zu") == 0) {
         bool adverb = false;
-        for (const char* const* a = kZuAdverbs; *a; ++a) adverb = adverb || w.compare(0, std::strlen(*a), *a) == 0;
+        for (const std::string& a : loans.zu_adverbs) adverb = adverb || w.compare(0, a.size(), a) == 0;
         if (!adverb) return t;
     }
     const size_t letter = w.find_first_of("aeiouy\xE4\xF6\xFC");
@@ -364,7 +328,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     return out;
 }
 
-std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
+std::string PTRA::loan_accents(const std::string& t, const std::string& word, const LoanStress& loans) {
     std::string w;
     for (char c : word) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -373,7 +337,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     }
     int from_end = -1;
     size_t longest = 0;
-    for (const LoanEnding& e : kLoanEndings)
+    for (const LoanStress::Ending& e : loans.stressed)
         if (e.spelling.size() > longest && ends_with_text(w, e.spelling)) {
             longest = e.spelling.size();
             from_end = e.from_end;
@@ -398,9 +362,9 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
         from_end = 1;
         longest = 3;
     }
-    for (std::string_view native : kNativeEndings)
+    for (const std::string& native : loans.native)
         if (ends_with_text(w, native)) from_end = -1;
-    if (from_end < 0) return first_syllable_length(prefix_accent(t, w), w);
+    if (from_end < 0) return first_syllable_length(prefix_accent(t, w, loans), w, loans);
 
     std::vector<std::string> syllables;
     for (size_t start = 0; start < t.size();) {
@@ -430,10 +394,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
             // Before the Latin and Greek endings a schwa in the stressed
             // syllable is the loan's full e, long when open (Nobe'lium,
             // \xC4s'thetik), short before a consonant (Kom'pendium, Lau'rentius).
-            static const char* const kFullEEndings[] = {"ium", "ius", "ia", "ik", "ier", "ierin", "iker", "ika",
-                                                        "ikum", "ismus", "ist", "istin", "itis", nullptr};
             bool latin = false;
-            for (const char* const* e = kFullEEndings; *e; ++e) latin = latin || ends_with_text(w, *e);
+            for (const std::string& e : loans.full_e) latin = latin || ends_with_text(w, e);
             // A schwa closed by n before t, d, s, z is the loan's -ent-, -end-,
             // -ens-, -enz- whatever the ending (kon'zentrisch, Porta'mento).
             const bool ent = stressed + 1 < n && s.compare(v, std::string::npos, "@n") == 0 &&
@@ -447,7 +409,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
     // (Baustil, Feierabendzeit), not a loan.
     if (from_end == 0) {
         bool i_ending = false;
-        for (std::string_view e : kLongIEndings) i_ending = i_ending || ends_with_text(w, e);
+        for (const std::string& e : loans.long_i) i_ending = i_ending || ends_with_text(w, e);
         const std::string& before = syllables[stressed - 1];
         const size_t v = nucleus_of(before);
         if (i_ending && v != std::string::npos && is_diphthong(before, v)) return t;
@@ -539,7 +501,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word) {
                 if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
             }
         } else if (!open && !is_long && s[v] == 'I' && k == n - 1) {
-            for (std::string_view e : kLongIEndings)
+            for (const std::string& e : loans.long_i)
                 if (ends_with_text(w, e)) {
                     s[v] = 'i';
                     s.insert(v + 1, 1, ':');

@@ -223,8 +223,21 @@ void Syllablelist::pause_commands() {
 
 namespace {
 
+// The prefixes er-, ver-, zer-, her- end in a vocalic r although their e is
+// short (Versp\xE4tung, erkl\xE4ren, zerfallen, herauf).
+bool is_r_prefix(const std::string& s) {
+    static const std::string_view kPrefixes[] = {"?ER", "fER", "tsER", "hER"};
+    const size_t start = s.find_first_not_of('#');
+    if (start == std::string::npos) return false;
+    const std::string_view syllable = std::string_view(s).substr(start);
+    for (std::string_view p : kPrefixes)
+        if (syllable == p) return true;
+    return false;
+}
+
 void reduce_entry(std::string& s, const Syllableinfo& previous, int level) {
     if (level > 0) {
+        if (is_r_prefix(s)) s.back() = '6';
         for (size_t i = 1; i < s.size(); ++i) {
             if (s[i] != 'R') continue;
             if (s[i - 1] == ':') {

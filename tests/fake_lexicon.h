@@ -5,6 +5,7 @@
 #include "flexion.h"
 #include "lexem.h"
 #include "newtable.h"
+#include "shipped_lists.h"
 #include "wrdclass.h"
 
 #include <map>
@@ -69,6 +70,7 @@ public:
         a.literally = [this](TLexem& l, TWordClass c) { return Literally(l, c); };
         a.as_prefix = [](TLexem& l) { return Prefix(l); };
         a.email = [this] { return email; };
+        a.compound_lists = compounds;
         if (answers_may_know)
             a.may_know = [this](const std::string& w, size_t keep, const std::string& ending) {
                 return Find(w.substr(0, keep) + ending) != nullptr;
@@ -77,6 +79,8 @@ public:
     }
 
     int email = 1;
+    // The shipped refusals of compound decomposition.
+    const CompoundLists* compounds = &shipped_compound_lists();
     long lookups = 0;
     // Also tell the rules which words have no entry, as the front end does.
     bool answers_may_know = false;

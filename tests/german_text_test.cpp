@@ -177,4 +177,75 @@ TEST(GermanText, EverydayParagraphReadsAsASpeakerSaysIt) {
     EXPECT_EQ(lines.find("LEXEs (Es)"), std::string::npos) << lines;
 }
 
+// The transcription the lexeme lines give a word of the text.
+std::string transcription_in(const std::string& lines, const std::string& word) {
+    const size_t at = lines.find(" LEX" + word + " (");
+    if (at == std::string::npos) return "<" + word + " not read>";
+    const size_t start = lines.rfind('\n', at);
+    const size_t begin = start == std::string::npos ? 0 : start + 1;
+    return lines.substr(begin, lines.find(' ', begin) - begin);
+}
+
+struct WordReading {
+    const char* sentence;
+    const char* word;
+    const char* transcription;
+};
+
+void expect_words_read(const WordReading* begin, const WordReading* end) {
+    for (const WordReading* r = begin; r != end; ++r)
+        EXPECT_EQ(transcription_in(lexeme_lines(r->sentence), r->word), r->transcription) << r->sentence;
+}
+
+// Loans of computing, business and food in their German pronunciation,
+// alone and in compounds, and lexicon readings that are standard German,
+// not regional.
+TEST(GermanText, LoansAndPlaceNamesReadAsInGerman) {
+    const WordReading cases[] = {
+        {"Der Download ist fertig.", "Download", "'daUn|lo:t|"},
+        {"Das Downloadverzeichnis ist leer.", "Downloadverzeichnis", "'daUn|lo:t|fEr|,tsaIC|nIs|"},
+        {"Er arbeitet im Homeoffice.", "Homeoffice", "'ho:m|,?O|fIs|"},
+        {"Der Header fehlt.", "Header", "'hE|d@r|"},
+        {"Die Pipes sind voll.", "Pipes", "'paIps|"},
+        {"Unix ist alt.", "Unix", "'ju:|nIks|"},
+        {"Das Fr\xFChst\xFC" "cksbuffet ist gut.", "Fr\xFChst\xFC" "cksbuffet", "'fRy:|,StYks|by|,fe:|"},
+        {"Wir fahren nach Hamburg.", "Hamburg", "'ham|bURk|"},
+        {"Wir fahren nach L\xFC" "beck.", "L\xFC" "beck", "'ly:|bEk|"},
+        {"Die Strategie ist klar.", "Strategie", "StRa|te|'gi:|"},
+    };
+    expect_words_read(std::begin(cases), std::end(cases));
+}
+
+// Stress and sounds of inflected forms, derivations and compounds.
+TEST(GermanText, StressAndPartsOfDerivedWords) {
+    const WordReading cases[] = {
+        {"Sie empfiehlt es.", "empfiehlt", "?Em|'pfi:lt|"},
+        {"Die essentiellen Dinge.", "essentiellen", "?E|sEn|'ts<iE|l@n|"},
+        {"Die Editoren schreiben.", "Editoren", "?e|di|'to:|R@n|"},
+        {"Die Motoren laufen.", "Motoren", "mo|'to:|R@n|"},
+        {"Eine Viertelstunde.", "Viertelstunde", "fIR|t@l|'StUn|d@|"},
+        {"Die Goethestra\xDF" "e ist lang.", "Goethestra\xDF" "e", "'g2:|t@|,StRa:|s@|"},
+        {"Es waren vierzigtausend.", "vierzigtausend", "'fIr|tsIC|,taU|z@nt|"},
+        {"Die niedrigeren Preise.", "niedrigeren", "'ni:|dRI|g@|R@n|"},
+        {"Die kl\xFCgere Wahl.", "kl\xFCgere", "'kly:|g@|R@|"},
+    };
+    expect_words_read(std::begin(cases), std::end(cases));
+}
+
+// A homograph takes the reading its previous word decides, else the more
+// frequent one; punctuation between them breaks the cue.
+TEST(GermanText, HomographsReadAsTheirNeighboursDecide) {
+    const WordReading cases[] = {
+        {"Er spielt in einer Band.", "Band", "'bEnt|"},
+        {"Sie hat eine Band.", "Band", "'bEnt|"},
+        {"Das Band ist rot.", "Band", "'bant|"},
+        {"Der erste Band ist da.", "Band", "'bant|"},
+        {"Das ist eine, Band.", "Band", "'bant|"},
+        {"Alle Montage sind frei.", "Montage", "'mo:n|ta:|g@|"},
+        {"Die Montage dauert.", "Montage", "mOn|'ta:|Z@|"},
+        {"Wir wollen es ins Englische \xFC" "bersetzen.", "\xFC" "bersetzen", ",?y:|b@r|'zE|ts@n|"},
+    };
+    expect_words_read(std::begin(cases), std::end(cases));
+}
+
 }  // namespace

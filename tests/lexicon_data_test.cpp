@@ -245,6 +245,12 @@ TEST(GeneratedLexicon, StandardReadingsWinOverRegionalOnes) {
         {"Stra\xDF" "e", "'StRa:s@"},
         {"Brustverkleinerung", "'bRUstfE6,klaIn@RUN"},  // short tense stressed u: the lax one
         {"Erinnerungsl\xFC" "cke", "E6'?In@RUNs,lYk@"},
+        {"Hamburg", "'hambURk"},        // final g as [k], not the northern [C]
+        {"Duisburg", "'dy:sbURk"},
+        {"L\xFC" "beck", "'ly:bEk"},      // a short vowel before ck
+        {"Strategie", "StRate'gi:"},    // [St] where a variant has it
+        {"Standard", "'StandaRt"},
+        {"Stalker", "'stO:k=6"},        // an English-looking word keeps [st]
     };
     for (const auto& [word, trans] : standard) {
         const Newtable::TRecord* r = generated.find(word);

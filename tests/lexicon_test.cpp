@@ -10,6 +10,7 @@
 #include "morvent.h"
 #include "ptrax.h"
 #include "test_support.h"
+#include "shipped_lists.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(GermanRules, CoreSpellings) {
     for (const auto& c : cases) {
         auto t = ptra.transcribe(c.word);
         ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word, shipped_loans())), c.expected) << c.word;
     }
 }
 

@@ -107,3 +107,30 @@ TEST(Lextool, ShippedLexiconsAreBuiltAndLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lextool, ListsPassesTheShippedListsAndNamesEachFault) {
+    EXPECT_EQ(run(std::string("lists ") + KELVARA_SOURCE_DIR + "data").status, 0);
+    const std::string loans = read_file(std::string(KELVARA_SOURCE_DIR) + "data/loan-stress.lst");
+    const std::string compounds = read_file(std::string(KELVARA_SOURCE_DIR) + "data/compound-parts.lst");
+    const struct {
+        std::string loans, compounds;
+        const char* message;
+    } cases[] = {
+        {loans + "[native]\n", compounds, "section [native] named twice"},
+        {loans, compounds + "[extra]\nim\nim\n", "[extra] \"im\" listed twice"},
+        {loans, "[endings]\nIsch\n", "section [no-part] missing"},
+        {"", compounds, "section [stressed] missing"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("loan-stress.lst", c.loans);
+        dir.write("compound-parts.lst", c.compounds);
+        CommandResult r = run("lists " + dir.path());
+        EXPECT_NE(r.status, 0) << c.message;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "shipped_lists.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ void expect_rule_readings(const RuleReading (&cases)[N]) {
     for (const RuleReading& c : cases) {
         auto t = ptra.transcribe(c.word);
         ASSERT_TRUE(t.has_value()) << c.word;
-        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word)), c.expected) << c.word;
+        EXPECT_EQ(PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*t, true), c.word, shipped_loans())), c.expected) << c.word;
     }
 }
 
@@ -507,7 +508,7 @@ TEST(LoanAccents, EndingsPlaceTheStress) {
         {"hal|t@n|", "halten", "hal|t@n|"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PTRA::loan_accents(c.syllabified, c.word), c.expected) << c.word;
+        EXPECT_EQ(PTRA::loan_accents(c.syllabified, c.word, shipped_loans()), c.expected) << c.word;
 }
 
 }  // namespace

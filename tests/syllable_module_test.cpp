@@ -150,6 +150,11 @@ TEST(ReductionTest, EveryLevel) {
         {2, "#ha:", "#bal", "#bal"},       {1, "#ha:t", "#bal", "#bal"},     {2, "SATZ", "vo:", "v0o:"},
         {4, "#di:", "#haR", "#haR"},       {5, "#di:", "#haR", "#ha6"},
         {3, "SATZ", "#ha:b@n", "#h0a:b=n"},
+        // The prefixes er-, ver-, zer-, her- end in a vocalic r, other short
+        // vowels keep theirs consonantal.
+        {1, "SATZ", "#fER", "#fE6"},       {1, "SATZ", "#?ER", "#?E6"},      {1, "#di:", "tsER", "tsE6"},
+        {1, "SATZ", "#hER", "#hE6"},       {0, "SATZ", "#fER", "#fER"},      {1, "SATZ", "#fERn", "#fERn"},
+        {1, "SATZ", "#hERts", "#hERts"},
     };
     for (const Case& c : cases) {
         Syllablelist l;

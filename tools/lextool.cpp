@@ -1,11 +1,13 @@
 // lextool: builds the stored lexicons from their readable sources, decodes
-// them again, and checks and sorts the sources.
+// them again, and checks and sorts the sources and the lexical word lists.
 //
 // A source line is "word TAB classes TAB transcription LF" in ISO-8859-1;
 // lines beginning with '#' are comments.
 
 #include "byte_table.h"
 #include "letters.h"
+#include "lexical_lists.h"
+#include "word_lists.h"
 #include "phonemes.h"
 #include "newtable.h"
 #include "wrdclass.h"
@@ -265,11 +267,47 @@ int sort_source(const std::string& file) {
     return write_whole(file, out) ? 0 : 1;
 }
 
+// The lexical word lists of a data directory: their sections and fields
+// as the engine reads them, and no entry twice in a section.
+template <class Lists>
+bool check_list(const std::string& dir) {
+    const std::string path = dir + Lists::kFile;
+    WordLists lists;
+    Lists taken;
+    std::string error;
+    if (!lists.Read(path, error) || !taken.Take(lists, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const std::string& section : lists.Names()) {
+        std::vector<WordLists::Entry> entries = lists.Section(section);
+        std::sort(entries.begin(), entries.end());
+        for (size_t i = 1; i < entries.size(); ++i)
+            if (entries[i] == entries[i - 1]) {
+                std::string entry;
+                for (const std::string& field : entries[i]) entry += (entry.empty() ? "" : " ") + field;
+                std::fprintf(stderr, "%s: [%s] \"%s\" listed twice\n", path.c_str(), section.c_str(), entry.c_str());
+                ok = false;
+            }
+    }
+    return ok;
+}
+
+int check_lists(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    const bool loans = check_list<LoanStress>(dir);
+    const bool compounds = check_list<CompoundLists>(dir);
+    const bool homographs = check_list<Homographs>(dir);
+    return loans && compounds && homographs ? 0 : 1;
+}
+
 int usage() {
     std::fputs("usage: lextool build OUT.sce SRC...\n"
                "       lextool decode IN.sce\n"
                "       lextool check SRC...\n"
-               "       lextool sort SRC\n",
+               "       lextool sort SRC\n"
+               "       lextool lists DATADIR\n",
                stderr);
     return 2;
 }
@@ -284,5 +322,6 @@ int main(int argc, char** argv) {
     if (command == "decode" && args.size() == 1) return decode(args[0]);
     if (command == "check") return check(args);
     if (command == "sort" && args.size() == 1) return sort_source(args[0]);
+    if (command == "lists" && args.size() == 1) return check_lists(args[0]);
     return usage();
 }

@@ -12,7 +12,10 @@ if(KELVARA_MAIN_LEXICON_SOURCES)
   add_custom_command(
     OUTPUT ${KELVARA_DATA_DIR}morvent.sce
     COMMAND lextool build ${KELVARA_DATA_DIR}morvent.sce ${KELVARA_MAIN_LEXICON_SOURCES}
+    COMMAND lextool lists ${CMAKE_SOURCE_DIR}/data/
     DEPENDS lextool ${KELVARA_MAIN_LEXICON_SOURCES} ${CMAKE_BINARY_DIR}/data/.staged
+            ${CMAKE_SOURCE_DIR}/data/loan-stress.lst ${CMAKE_SOURCE_DIR}/data/compound-parts.lst
+            ${CMAKE_SOURCE_DIR}/data/homographs.lst
     COMMENT "Building the main lexicon morvent.sce")
   list(APPEND KELVARA_DATA_OUTPUTS ${KELVARA_DATA_DIR}morvent.sce)
 endif()

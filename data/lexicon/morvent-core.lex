@@ -365,6 +365,12 @@ elftem	NUM	'Elft@m
 elften	NUM	'Elft=n
 elfter	NUM	'Elft=6
 elftes	NUM	'Elft@s
+empfahl	VRB	Em'pfa:l
+empfahlen	VRB	Em'pfa:l@n
+empfiehl	VRB	Em'pfi:l
+empfiehlst	VRB	Em'pfi:lst
+empfiehlt	VRB	Em'pfi:lt
+empfohlen	QPN:VRB	Em'pfo:l@n
 empfunden	VRB	Em'pfUnd=n
 endlich	TME	'EntlIC
 entlang	ADD	Ent'laN
@@ -1240,6 +1246,7 @@ U	NOM	'u:
 überhaupt	MOD	y:b=6'haUpt
 übermorgen	TME	'y:b=6,mO6g=n
 übers	ADD	'y:b=6s
+übersetzen	VRB	,y:b=6'zEts=n
 überwunden	QPN	,y:b=6'vUnd=n
 übrigens	MOD	'y:bRIg=ns
 übt	VRB	'y:pt
@@ -1305,6 +1312,7 @@ vier	NUM	'fi:6
 vierhundert	NUM	'fi:6,hUnd=6t
 viertausend	NUM	'fi:6,taUz=nt
 vierte	NUM	'fi:6t@
+Viertelstunde	NOM	fIRt=l'StUnd@
 viertem	NUM	'fi:6t@m
 vierten	NUM	'fi:6t=n
 vierter	NUM	'fi:6t=6

@@ -2,9 +2,9 @@
 """Converts the German Wiktionary headwords of FreeDict dictionaries (dictd
 format: "word /ipa/ /ipa/ <pos, gender>" lines) into a kelvara lexicon source.
 
-usage: convert.py CORE.lex OUT.lex DICT.dict[.dz]...
+usage: convert.py CORE.lex[:HAND.lex...] OUT.lex DICT.dict[.dz]...
 
-Spellings already in CORE.lex are skipped. The output is ISO-8859-1, sorted by
+Spellings already in CORE.lex or another hand-written source are skipped. The output is ISO-8859-1, sorted by
 the search key (see lexfile.py), one line per spelling with all its tags. Of a
 headword's IPA variants the standard one is chosen (see choose); a second pass
 lets a word with several readings take the one its compounds use.
@@ -197,6 +197,7 @@ VOICED_S = re.compile("(?<=[aeiouy\xe4\xf6\xfc])s(?=[aeiouy\xe4\xf6\xfc])")
 PLAIN_Z = re.compile("(?<!z)z(?!z)")
 PLAIN_Y = re.compile("(?<![aeo])y(?![aeiou])")
 TENSE_SHORT = {"i", "y", "u", "e", "o", "2"}
+ENGLISH_LOOKING = re.compile("y|ea|ee|oo|ou|ai|ay|oa|w|ck|ike|^spot|ing$|er$")
 
 
 def nonstandard(word, trans, source):
@@ -204,11 +205,20 @@ def nonstandard(word, trans, source):
     form does: [s] for a single s between vowels (Austrian Musik, Physik),
     [f] for pf (pflegen, Pfeffer), [I] for y (System), [s] for a single z
     (Offizier; zz is Italian or English: Jazz, Puzzle), a long consonant or a
-    stressed short tense vowel (Swiss schwimmen as [Svim:@n]). At the start
-    of a word [s] is left alone: there it is as often the English of a loan
-    (Single, Software) as Austrian."""
+    stressed short tense vowel (Swiss schwimmen as [Svim:@n]), a final g
+    after anything but i as [C] or [x] (northern Hamburg as ['hambU<iC]), a
+    long vowel before ck (Lübeck as ['ly:be:k]). At the start of a word [s]
+    is left alone: there it is as often the English of a loan (Single,
+    Software) as Austrian; but st and sp of a word that does not look English
+    are [St], [Sp] where a variant has them (Strategie, Status, Stil)."""
     w = word.lower()
     points = 0
+    if re.search("[^i]g$", w) and re.search("[Cx]$", trans):
+        points += 1
+    if w.endswith("ck") and trans.endswith(":k"):
+        points += 1
+    if re.match("s[tp]", w) and re.match("'?s[tp]", trans) and not ENGLISH_LOOKING.search(w):
+        points += 1
     points += max(0, len(VOICED_S.findall(w)) - trans.count("z"))
     points += max(0, w.count("pf") - trans.count("pf"))
     points += max(0, len(PLAIN_Y.findall(w)) - len(re.findall("y|Y|<i", trans)))
@@ -429,10 +439,11 @@ def main(argv):
         return 2
     core_path, out_path, dicts = argv[0], argv[1], argv[2:]
     core = set()
-    with open(core_path, "rb") as f:
-        for line in f:
-            if line.strip() and not line.startswith(b"#"):
-                core.add(line.split(b"\t", 1)[0].decode("latin-1"))
+    for path in core_path.split(":"):
+        with open(path, "rb") as f:
+            for line in f:
+                if line.strip() and not line.startswith(b"#"):
+                    core.add(line.split(b"\t", 1)[0].decode("latin-1"))
     entries = {}
     for d in dicts:
         read_dict(d, entries)

@@ -17,6 +17,6 @@ for lang in fra swe spa pol rus; do
     fi
     set -- "$@" "$f"
 done
-python3 "$here/convert.py" "$root/data/lexicon/morvent-core.lex" \
+python3 "$here/convert.py" "$root/data/lexicon/morvent-core.lex:$root/data/lexicon/morvent-loans.lex" \
     "$root/data/lexicon/morvent-wiktionary.lex" "$@"
 python3 "$here/lexsort.py" --check "$root/data/lexicon/morvent-wiktionary.lex"

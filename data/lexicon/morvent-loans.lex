@@ -1,0 +1,56 @@
+# kelvara lexicon, hand-written part: English and French loans of everyday
+# German text (computing, business, media, food, sport) with their German
+# pronunciation, where the Wiktionary part lacks them or gives a foreign or
+# regional reading. The Wiktionary converter skips these spellings.
+Backend	NOM	'bEk?Ent
+Backup	NOM	'bEk?ap
+Buffet	NOM	by'fe:
+Business	NOM	'bIznIs
+Button	NOM	'bat=n
+Chance	NOM	'Sa~s@
+Coach	NOM	ko:tS
+Coaching	NOM	'ko:tSIN
+Commit	NOM	k@'mIt
+Cursor	NOM	'k9:6z=6
+Deadline	NOM	'dEtlaIn
+Download	NOM	'daUnlo:t
+E-Mail	NOM	'i:me:l
+Fastfood	NOM	'fa:stfu:t
+Feed	NOM	fi:t
+Follower	NOM	'fOlo:v=6
+Font	NOM	fOnt
+Frontend	NOM	'fROnt?Ent
+Google	NAM	'gu:g=l
+Handout	NOM	'hEnt?aUt
+Header	NOM	'hEd=6
+Headset	NOM	'hEtsEt
+Highlight	NOM	'haIlaIt
+Homeoffice	NOM	'ho:m,?OfIs
+Klick	NOM	klIk
+Layout	NOM	'le:?aUt
+Leasing	NOM	'li:zIN
+Login	NOM	'lOg?In
+Mail	NOM	me:l
+Menü	NOM	me'ny:
+Office	NOM	'OfIs
+Parfum	NOM	paR'f9~
+Pipe	NOM	paIp
+Release	NOM	Ri'li:s
+Repository	NOM	Ri'pOzIt=6Ri
+Script	NOM	skRIpt
+Shell	NOM	SEl
+Shopping	NOM	'SOpIN
+Slide	NOM	slaIt
+stable	QPV	'stEIb=l
+Startup	NOM	'sta:6t?ap
+stash	VRB	stES
+Stream	NOM	stRi:m
+Streaming	NOM	'stRi:mIN
+Talkshow	NOM	'tO:kSo:
+Thriller	NOM	'tRIl=6
+Tiebreak	NOM	'taIbRe:k
+Tool	NOM	tu:l
+Tutorial	NOM	tju'tO:Ri@l
+Unix	NAM	'ju:nIks
+Upload	NOM	'aplo:t
+Workout	NOM	'v9:6k?aUt

@@ -1,0 +1,72 @@
+#include "lexical_lists.h"
+
+#include "diag.h"
+#include "word_lists.h"
+
+const char* const LoanStress::kFile = "loan-stress.lst";
+const char* const CompoundLists::kFile = "compound-parts.lst";
+const char* const Homographs::kFile = "homographs.lst";
+
+namespace {
+
+bool take_words(const WordLists& lists, const char* section, std::vector<std::string>& out, std::string& error) {
+    if (!lists.Require(section, 1, error)) return false;
+    out = lists.Words(section);
+    return true;
+}
+
+template <class Lists>
+bool load(const std::string& dir, Lists& out) {
+    const std::string path = dir + Lists::kFile;
+    WordLists lists;
+    std::string error;
+    if (lists.Read(path, error) && out.Take(lists, error)) return true;
+    out = Lists();
+    report_unusable_file(path, error, false);
+    return false;
+}
+
+}  // namespace
+
+bool LoanStress::Take(const WordLists& lists, std::string& error) {
+    if (!lists.Require("stressed", 2, error)) return false;
+    stressed.clear();
+    for (const auto& e : lists.Section("stressed")) {
+        const std::string& n = e[1];
+        if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
+            error = std::string(kFile) + ": [stressed] \"" + e[0] + "\" needs a syllable count 0 to 9";
+            return false;
+        }
+        stressed.push_back({e[0], n[0] - '0'});
+    }
+    if (!take_words(lists, "native", native, error) || !take_words(lists, "long-i", long_i, error) ||
+        !take_words(lists, "full-e", full_e, error) || !take_words(lists, "zu-adverbs", zu_adverbs, error) ||
+        !lists.Require("prefixes", 2, error))
+        return false;
+    prefixes.clear();
+    for (const auto& e : lists.Section("prefixes")) prefixes.push_back({e[0], e[1]});
+    return true;
+}
+
+bool CompoundLists::Take(const WordLists& lists, std::string& error) {
+    return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
+           take_words(lists, "no-first", no_first, error) &&
+           take_words(lists, "her-particles", her_particles, error);
+}
+
+bool Homographs::Take(const WordLists& lists, std::string& error) {
+    if (!lists.Require("after", 3, error)) return false;
+    after.clear();
+    for (const auto& e : lists.Section("after")) after.push_back({e[0], e[1], e[2]});
+    return true;
+}
+
+const std::string* Homographs::ReadingAfter(const std::string& word, const std::string& previous) const {
+    for (const Reading& r : after)
+        if (r.word == word && r.previous == previous) return &r.transcription;
+    return nullptr;
+}
+
+bool load_lexical_list(const std::string& dir, LoanStress& out) { return load(dir, out); }
+bool load_lexical_list(const std::string& dir, CompoundLists& out) { return load(dir, out); }
+bool load_lexical_list(const std::string& dir, Homographs& out) { return load(dir, out); }

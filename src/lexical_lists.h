@@ -1,0 +1,62 @@
+// The word lists of the lexical transcription that a linguist edits:
+// "loan-stress.lst" (the stress of loan words read by the letter-to-sound
+// rules), "compound-parts.lst" (what compound decomposition refuses) and
+// "homographs.lst" (readings the previous word decides).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class WordLists;
+
+struct LoanStress {
+    static const char* const kFile;
+    struct Ending {
+        std::string spelling;
+        int from_end;  // the stressed syllable, 0 the last
+    };
+    std::vector<Ending> stressed;         // endings that carry the stress
+    std::vector<std::string> native;      // native words with such an ending
+    std::vector<std::string> long_i;      // endings whose stressed i is long before a consonant
+    std::vector<std::string> full_e;      // endings before which a schwa is a full e
+    std::vector<std::string> zu_adverbs;  // words in zu- stressed after it
+    struct Prefix {
+        std::string spelling;
+        std::string syllable;  // as the rules write it, syllabified
+    };
+    std::vector<Prefix> prefixes;  // unstressed prefixes
+
+    // From the lists; false with a message when a section is missing or malformed.
+    bool Take(const WordLists& lists, std::string& error);
+};
+
+struct CompoundLists {
+    static const char* const kFile;
+    std::vector<std::string> endings;        // rests that are endings, not words
+    std::vector<std::string> no_part;        // words that begin no part
+    std::vector<std::string> no_first;       // words that begin no compound
+    std::vector<std::string> her_particles;  // particles after which her- has a short e
+
+    bool Take(const WordLists& lists, std::string& error);
+};
+
+struct Homographs {
+    static const char* const kFile;
+    struct Reading {
+        std::string word;
+        std::string previous;       // lower case
+        std::string transcription;  // the lexicon's notation
+    };
+    std::vector<Reading> after;  // the reading after a previous word
+
+    bool Take(const WordLists& lists, std::string& error);
+    // The reading of the word after the previous word, or none.
+    const std::string* ReadingAfter(const std::string& word, const std::string& previous) const;
+};
+
+// Reads dir + the list's file into `out`. A missing or malformed file is
+// reported on standard error and leaves the lists empty: the words are then
+// read without them.
+bool load_lexical_list(const std::string& dir, LoanStress& out);
+bool load_lexical_list(const std::string& dir, CompoundLists& out);
+bool load_lexical_list(const std::string& dir, Homographs& out);
