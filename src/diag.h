@@ -47,6 +47,10 @@ enum ErrorLevel : int {
 void syndata_error(const char* context, const char* message, int level);
 
 FILE* counted_fopen(const char* path, const char* mode);
+// Opens a data file for binary reading only when it is a regular file of
+// its own (no link, FIFO, device or directory) without blocking on it;
+// counted like counted_fopen. On failure `problem` says why.
+FILE* counted_fopen_regular(const std::string& path, std::string& problem);
 int counted_fclose(FILE* stream);
 long file_length(FILE* stream);
 

@@ -82,6 +82,9 @@ public:
     // True once the engine cannot do its work: a required data file is
     // unusable, or a run could not write its output.
     bool Failed() const;
+    // Sentences of the runs so far that were not spoken (each reported on
+    // standard error).
+    int LostSentences() const { return lost_sentences; }
     // Raises the stop request that the driver tests after each callback.
     void RequestStop() { stop = 1; }
 
@@ -155,6 +158,7 @@ private:
     std::string log_name;
     bool unusable = false;
     bool output_failed = false;
+    int lost_sentences = 0;
 };
 
 // Ends the process with status 2 and a message on standard error when a

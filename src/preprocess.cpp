@@ -82,11 +82,14 @@ std::string TokenReader::context(size_t count) const {
 
 bool TokenReader::read_token(std::string& token) {
     token.clear();
+    int line_ends = 0;
     // NUL bytes are no text: they separate tokens like blanks.
     while (position < text.size() && (is_space_char(text[position]) || text[position] == '\0')) {
         cutting = false;
+        if (text[position] == '\n') ++line_ends;
         ++position;
     }
+    lookahead_paragraph = line_ends >= 2;
     if (position >= text.size()) return false;
     if (is_separator(text[position])) {
         token = text[position++];
@@ -133,6 +136,7 @@ bool TokenReader::advance(size_t& current) {
         older_length += current_token.size() + 1;
     }
     current_token.swap(lookahead);
+    current_paragraph = lookahead_paragraph;
     have_lookahead = read_token(lookahead);
     if (!have_lookahead) lookahead.clear();
 
@@ -256,6 +260,7 @@ public:
         const std::string& window = reader.window();
         size_t offset = 0;
         SaidUnit pending = SaidUnit::None;
+        bool written = false;
         while (reader.advance(offset)) {
             std::string token = window.substr(offset, window.find(' ', offset) - offset);
             std::string rest;
@@ -264,6 +269,9 @@ public:
                 write_result(out, rest);
                 continue;
             }
+            // An empty line ends a sentence: it stays in the text.
+            if (reader.paragraph_before() && written) out += "\n\n";
+            written = true;
             handle_commands(token);
             std::string wrapped = rules->apply(window, offset);
             pending = unit_said_by(wrapped);
@@ -356,8 +364,8 @@ std::string LinePreprocessor::run(const std::string& line) {
     std::string out;
     impl->run(reader, out, nullptr);
     context = reader.context(8);
-    // The line end stays, so a line's last word is not joined to the next.
-    if (!out.empty() && out.back() != '\n') out += '\n';
+    // Every result ends in a blank, so a line's last word is not joined to
+    // the next; the line end itself is no more than that blank.
     return out;
 }
 

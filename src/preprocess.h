@@ -72,6 +72,8 @@ public:
     // The same in place: the window stays valid until the next step.
     bool advance(size_t& current);
     const std::string& window() const { return built; }
+    // An empty line stands before the current token.
+    bool paragraph_before() const { return current_paragraph; }
     // The older tokens that the rules see: those of an earlier line lead
     // the window of the next one. They are passed as one text, each token
     // followed by a single blank (tokens hold no blanks).
@@ -96,6 +98,7 @@ private:
     std::string current_token;
     std::string lookahead;
     bool have_lookahead = false;
+    bool lookahead_paragraph = false, current_paragraph = false;
 };
 
 // The abbreviations of "morvent.ppa": lines of key, TAB and expansion.
