@@ -7,6 +7,7 @@
 #include "inventory.h"
 #include "optimize.h"
 #include "periods.h"
+#include "phonemes.h"
 #include "psola.h"
 #include "sentence_lists.h"
 #include "synthstate.h"
@@ -270,9 +271,25 @@ void Driver::sound_listing() {
     if (m.stop) return;
     Soundlist piece;
     long long piece_ms = 0;
+    std::string previous;
     for (int i = 1; i <= listing.count(); ++i) {
         const Soundinfo& s = *listing.get(i);
-        piece.append(s);
+        // The units of a plosive begin with its closure: a listing without
+        // the closure line gets one, from a part of the plosive's time.
+        if (s.name.size() == 1 && is_plosive_start(s.name[0]) && previous != "_" + s.name) {
+            Soundinfo closure = s;
+            closure.name = "_" + s.name;
+            closure.duration = s.duration * 2 / 5;
+            closure.point_count = 0;
+            Soundinfo burst = s;
+            burst.duration = s.duration - closure.duration;
+            piece.append(closure);
+            piece.append(burst);
+            log_printf("Closure %s added before %s\n", closure.name.c_str(), s.name.c_str());
+        } else {
+            piece.append(s);
+        }
+        previous = s.name;
         piece_ms += std::clamp(s.duration, 0, kLongestSoundMs);
         const bool last = i == listing.count();
         if (!last && !(piece.count() >= kPieceSounds && s.name == "pau") && piece.count() < kLongestPiece &&

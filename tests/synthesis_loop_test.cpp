@@ -368,4 +368,37 @@ TEST_F(Synthesis, ALongRunOfConsonantsKeepsItsSentence) {
     EXPECT_GT(with.size(), render("Mama.", "plain.wav").size() + 16000u);
 }
 
+// A plosive without its closure line, first or later in a listing, is
+// spoken with a closure of its own (the build's voice: recorded through mbrola).
+TEST(SynthesisOfTheBuildsVoice, APlosiveWithoutItsClosureIsSpoken) {
+    if (!file_exists(KELVARA_DATA_DIR "voices/female.ind")) GTEST_SKIP() << "the build's voice was not recorded (no mbrola)";
+    PrivateHome home;
+    TempDir temp;
+    Morvent engine("74", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 0);
+    engine.ChangeVoice(nullptr, "female");
+    ASSERT_TRUE(engine.HasInventory());
+    const std::vector<std::vector<Soundinfo>> cases = {
+        {flat("p", 80, 110), flat("a", 120, 110), flat("_p", 60, 110), flat("p", 80, 110), flat("a", 120, 110),
+         flat("pau", 200, 110)},
+        {flat("pau", 100, 110), flat("a", 120, 110), flat("p", 80, 110), flat("a", 120, 110), flat("t", 80, 110),
+         flat("a", 100, 110), flat("pau", 200, 110)},
+    };
+    for (const auto& list : cases) {
+        Soundlist sounds;
+        double asked = 0;
+        for (const Soundinfo& s : list) {
+            sounds.append(s);
+            asked += s.duration;
+        }
+        const std::string listing = temp.file("c.lst");
+        FILE* f = std::fopen(listing.c_str(), "w");
+        sounds.print(f);
+        std::fclose(f);
+        const std::string out = temp.file("c.wav");
+        EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+        const double ms = (read_file(out).size() - 44) / 32.0;
+        EXPECT_GT(ms, 0.9 * asked) << list.size();
+    }
+}
+
 }  // namespace
