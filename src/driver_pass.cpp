@@ -116,13 +116,19 @@ void Driver::take_lexeme(int) {
 void Driver::remember_word() {
     if (!word_count) return;
     if (word_list) {
-        char** grown = static_cast<char**>(
-            std::realloc(*word_list, (static_cast<size_t>(*word_count) + 1) * sizeof(char*)));
-        char* copy = grown ? static_cast<char*>(std::malloc(lexeme.Chars().size() + 1)) : nullptr;
+        // The array doubles when its count reaches a power of two, so a long
+        // text's list is not copied once per word.
+        const size_t n = static_cast<size_t>(*word_count);
+        char** grown = *word_list;
+        if (n == 0 || (n & (n - 1)) == 0) {
+            grown = static_cast<char**>(std::realloc(*word_list, (n == 0 ? 1 : 2 * n) * sizeof(char*)));
+            if (!grown) std::abort();
+            *word_list = grown;
+        }
+        char* copy = static_cast<char*>(std::malloc(lexeme.Chars().size() + 1));
         if (!copy) std::abort();
         std::memcpy(copy, lexeme.Chars().c_str(), lexeme.Chars().size() + 1);
-        grown[*word_count] = copy;
-        *word_list = grown;
+        grown[n] = copy;
     }
     ++*word_count;
 }
