@@ -15,6 +15,18 @@ enum Audiokind { kAudioBare = 0, kAudioWav = 1, kAudioAu = 2, kAudioVoc = 3 };
 // A later match wins: a name with ".au" and ".voc" gets a VOC header.
 Audiokind audio_kind_of(const std::string& name);
 
+// A VOC file holds its samples in blocks of at most 16 MiB: the first after
+// the header's sound block, then blocks of their own.
+constexpr long long kVocFirstBlockBytes = 0xFFFFFF - 12 - 1;
+constexpr long long kVocBlockBytes = 0xFFFFFF - 1;
+
+// Writes samples to an output; one whose header is open gets them in the
+// layout its kind needs (a VOC in blocks). Returns the bytes of samples written.
+size_t write_audio(FILE* out, const uint8_t* bytes, size_t count);
+// Completes the headers of the outputs still open from their files' sizes;
+// safe in a signal handler.
+void complete_open_headers();
+
 class Audioheader {
 public:
     Audioheader() = default;

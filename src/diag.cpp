@@ -1,5 +1,7 @@
 #include "diag.h"
 
+#include "audio_header.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -137,6 +139,29 @@ FILE* counted_fopen(const char* path, const char* mode) {
     return f;
 }
 
+FILE* counted_fopen_regular(const std::string& path, std::string& problem) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    FILE* f = nullptr;
+    if (fd < 0) {
+        problem = errno == ELOOP ? "is a link, not a file of the voice" : std::strerror(errno);
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(f = fdopen(fd, "rb"))) {
+        problem = std::strerror(errno);
+    }
+    if (!f) {
+        if (fd >= 0) close(fd);
+        log_printf("Cannot Open %s with %s - %d Open Files\n", path.c_str(), "rb", open_file_count);
+        log_flush();
+        return nullptr;
+    }
+    ++open_file_count;
+    if (debug_level > 7)
+        log_printf("File %s opened with rb (%p) - %d Open Files\n", path.c_str(), static_cast<void*>(f), open_file_count);
+    return f;
+}
+
 int counted_fclose(FILE* stream) {
     if (debug_level > 7) log_printf("Closing File %p\n", static_cast<void*>(stream));
     if (!stream) {
@@ -198,6 +223,8 @@ void remove_exit_files() {
 }
 
 void on_signal(int signal) {
+    // An audio output keeps what was written before the signal.
+    complete_open_headers();
     remove_exit_files();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -208,7 +235,7 @@ void install_exit_handlers() {
     if (installed) return;
     installed = true;
     std::atexit(remove_exit_files);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1}) {
         struct sigaction old;
         // A signal the caller ignores stays ignored.
         if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

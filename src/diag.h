@@ -65,6 +65,10 @@ void syndata_error(const char* context, const char* message, int level);
 bool text_fits(const std::string& text, size_t limit, const char* what);
 
 FILE* counted_fopen(const char* path, const char* mode);
+// Opens a data file for binary reading only when it is a regular file of
+// its own (no link, FIFO, device or directory) without blocking on it;
+// counted like counted_fopen. On failure `problem` says why.
+FILE* counted_fopen_regular(const std::string& path, std::string& problem);
 int counted_fclose(FILE* stream);
 long file_length(FILE* stream);
 

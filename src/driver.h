@@ -14,6 +14,13 @@
 struct Synthstate;
 class LinePreprocessor;
 
+// A setting's decimal value when it lies in [low, high]; otherwise false,
+// and the log names the setting as ignored.
+bool setting_in_range(const char* name, const char* text, double low, double high, double& value);
+// The sound-duration methods: 0 statistics, 1 and 2 networks, 3 regression
+// trees, 4 the decision tree.
+constexpr int kLastDurationMethod = 4;
+
 class Driver {
 public:
     Driver(Morvent& engine, const char* output, int product, const char* input, int token_file_flag,
@@ -28,6 +35,7 @@ private:
 
     bool refuse_product();
     bool open_output();
+    bool output_is_input() const;
     void read_impossible_pairs();
     FILE* open_token_file(bool& give_up);
     FILE* next_stdin_chunk();
@@ -51,6 +59,9 @@ private:
     void read_run_settings(Syllablelist& syllables);
     void write_side_file(Syllablelist& syllables, Soundlist& sounds);
     Flow stage_failed(const char* message);
+    // Counts and reports a sentence that is not spoken.
+    void sentence_lost(const char* why);
+    bool voice_exists(const std::string& name) const;
     // The chunk goes on while its token file has tokens left.
     Flow end_of_sentence() const { return token_file ? Flow::next_pass : Flow::end_chunk; }
 

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -115,13 +116,19 @@ void Driver::take_lexeme(int) {
 void Driver::remember_word() {
     if (!word_count) return;
     if (word_list) {
-        char** grown = static_cast<char**>(
-            std::realloc(*word_list, (static_cast<size_t>(*word_count) + 1) * sizeof(char*)));
-        char* copy = grown ? static_cast<char*>(std::malloc(lexeme.Chars().size() + 1)) : nullptr;
+        // The array doubles when its count reaches a power of two, so a long
+        // text's list is not copied once per word.
+        const size_t n = static_cast<size_t>(*word_count);
+        char** grown = *word_list;
+        if (n == 0 || (n & (n - 1)) == 0) {
+            grown = static_cast<char**>(std::realloc(*word_list, (n == 0 ? 1 : 2 * n) * sizeof(char*)));
+            if (!grown) std::abort();
+            *word_list = grown;
+        }
+        char* copy = static_cast<char*>(std::malloc(lexeme.Chars().size() + 1));
         if (!copy) std::abort();
         std::memcpy(copy, lexeme.Chars().c_str(), lexeme.Chars().size() + 1);
-        grown[*word_count] = copy;
-        *word_list = grown;
+        grown[n] = copy;
     }
     ++*word_count;
 }
@@ -171,7 +178,22 @@ void Driver::apply_word_commands() {
 Driver::Flow Driver::stage_failed(const char* message) {
     result = 1;
     syndata_error("main", message, kErrorSetup);
+    sentence_lost(message);
     return Flow::next_pass;
+}
+
+void Driver::sentence_lost(const char* why) {
+    ++m.lost_sentences;
+    user_message("kelvara: a sentence could not be spoken: %s\n", why);
+}
+
+// A voice is there when its prosody files are, and its unit index for an
+// engine that speaks through its inventory.
+bool Driver::voice_exists(const std::string& name) const {
+    struct stat st;
+    const std::string base = m.inv_path + name;
+    if (stat((base + ".dur").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return m.no_inventory != 0 || (stat((base + ".ind").c_str(), &st) == 0 && S_ISREG(st.st_mode));
 }
 
 Driver::Flow Driver::prosody(Syllablelist& syllables) {
@@ -182,6 +204,10 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
         voice = nullptr;
     } else if (voice && m.inv_path.size() + std::strlen(voice) + 5 > kPathLimit) {
         log_printf("Voice name too long, command ignored: %.60s...\n", voice);
+        voice = nullptr;
+    } else if (voice && !voice_exists(voice)) {
+        // The voice in use goes on speaking rather than one without data.
+        user_message("kelvara: no voice %s in %s; the voice stays %s\n", voice, m.inv_path.c_str(), m.voice.c_str());
         voice = nullptr;
     }
     if (voice) {
@@ -266,6 +292,21 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
     return Flow::next_pass;
 }
 
+bool setting_in_range(const char* name, const char* text, double low, double high, double& value) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    // Not a number at all, NaN and values outside the range alike.
+    if (end != text && v >= low && v <= high) {
+        value = v;
+        return true;
+    }
+    log_printf("%s %s out of range %g to %g, setting ignored\n", name, text, low, high);
+    return false;
+}
+
+// The ranges: SynthesisMethod -1 to 2 (else 0, reported); Preemphasis 0 to
+// 1 (else 0); UseNet 0 to 4 (else ignored); RelpOffset 0 to 50 (else 0);
+// DiphoneOffset (synthesis_loop.cpp) 0 to 1 (else ignored).
 void Driver::read_run_settings(Syllablelist& syllables) {
     enum { kMethod, kCorrection, kPreemphasis, kNet, kRelpOffset, kSettings };
     static const char* const names[kSettings] = {"SynthesisMethod", "DurationCorrection", "Preemphasis", "UseNet",
@@ -287,11 +328,11 @@ void Driver::read_run_settings(Syllablelist& syllables) {
         else
             method_code = static_cast<int>(code);
     }
-    if (const char* v = values[kPreemphasis]) {
-        preemphasis = static_cast<float>(std::atof(v));
-        if (preemphasis < 0.0f || preemphasis > 1.0f) preemphasis = 0.0f;
-    }
-    if (const char* v = values[kNet]) sound_duration_method = parse_decimal(v);
+    double value = 0;
+    if (const char* v = values[kPreemphasis])
+        preemphasis = setting_in_range("Preemphasis", v, 0, 1, value) ? static_cast<float>(value) : 0.0f;
+    if (const char* v = values[kNet])
+        if (setting_in_range("UseNet", v, 0, kLastDurationMethod, value)) sound_duration_method = static_cast<int>(value);
     if (const char* v = values[kRelpOffset]) {
         relp_offset = parse_decimal(v);
         if (relp_offset < 0 || relp_offset > 50) relp_offset = 0;

@@ -2,7 +2,9 @@
 
 #include "diag.h"
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,18 +136,19 @@ int unit_hash(const char* name, int size) {
 
 Unitindexlist::Unitindexlist(const std::string& index_path, Indexinfo& info, const std::string& hash_path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FILE* h = counted_fopen(hash_path.c_str(), "rb");
+        std::string problem;
+        FILE* h = counted_fopen_regular(hash_path, problem);
         if (!h) {
             log_printf("CANNOT OPEN %s\n", hash_path.c_str());
             make_hash(index_path, hash_path);
-            if (!(h = counted_fopen(hash_path.c_str(), "rb"))) return;
+            if (!(h = counted_fopen_regular(hash_path, problem))) return;
         }
         long hash_time = 0, index_time = 0;
         if (modification_time(hash_path, hash_time) && modification_time(index_path, index_time) &&
             hash_time < index_time) {
             counted_fclose(h);
             if (make_hash(index_path, hash_path) < 0) return;
-            if (!(h = counted_fopen(hash_path.c_str(), "rb"))) return;
+            if (!(h = counted_fopen_regular(hash_path, problem))) return;
         }
         bool hash_ok = read_hash(h);
         counted_fclose(h);
@@ -200,7 +203,8 @@ bool Unitindexlist::read_hash(FILE* h) {
 }
 
 bool Unitindexlist::read_index(const std::string& index_path, Indexinfo* info) {
-    FILE* f = counted_fopen(index_path.c_str(), "rb");
+    std::string problem;
+    FILE* f = counted_fopen_regular(index_path, problem);
     if (!f) {
         inventory_error("Unitindexlist_constructor", "cannot open indexfile", 2);
         return true;  // an empty index: nothing to rebuild
@@ -272,7 +276,8 @@ bool Unitindexlist::read_index(const std::string& index_path, Indexinfo* info) {
 }
 
 int Unitindexlist::make_hash(const std::string& index_path, const std::string& hash_path) {
-    FILE* f = std::fopen(index_path.c_str(), "rb");
+    std::string problem;
+    FILE* f = counted_fopen_regular(index_path, problem);
     if (!f) {
         log_printf("Error: Cannot Open %s for Reading\n", index_path.c_str());
         return -1;
@@ -290,7 +295,7 @@ int Unitindexlist::make_hash(const std::string& index_path, const std::string& h
             names.emplace_back(name, strnlen(name, kUnitNameMax + 1));
         }
     }
-    std::fclose(f);
+    counted_fclose(f);
     if (too_many) {
         log_printf("Error: %s holds more than %d units\n", index_path.c_str(), kMaxIndexRecords);
         std::fprintf(stderr, "kelvara: %s holds more than %d units; the hash file takes at most that many\n",
@@ -349,8 +354,19 @@ const Unitindexentry* Unitindexlist::slot_entry(int i) const {
 int Unitindexlist::unit_count() const {
     int n = 0;
     for (const Slot& s : slots)
-        if (s.entry) ++n;
+        if (s.entry && s.entry->kind != kUnitNotFound) ++n;
     return n;
+}
+
+std::vector<std::string> Unitindexlist::drop_units(const std::function<bool(const Unitindexentry&)>& unusable) {
+    std::vector<std::string> dropped;
+    for (Slot& s : slots)
+        if (s.entry && s.entry->kind != kUnitNotFound && unusable(*s.entry)) {
+            dropped.push_back(s.entry->name + " " + s.entry->kind);
+            // Kept in its chain, so the units behind it are still found.
+            s.entry->kind = kUnitNotFound;
+        }
+    return dropped;
 }
 
 std::vector<Unitindexentry> Unitindexlist::entries() const {
@@ -381,7 +397,8 @@ int Unitindexlist::write(const std::string& path) const {
 
 int Unitindexlist::reload(const std::string& index_path, const std::string& hash_path) {
     clear_table();
-    FILE* h = counted_fopen(hash_path.c_str(), "rb");
+    std::string problem;
+    FILE* h = counted_fopen_regular(hash_path, problem);
     if (!h) {
         log_printf("CANNOT OPEN %s\n", hash_path.c_str());
         return -1;
@@ -566,20 +583,78 @@ Inventory::Inventory(const char* voice, const char* inv_path, int mulaw_flag)
     const std::string pm = inventory_path(base + ".pm", directory);
     const std::string mrk = inventory_path(base + ".mrk", directory);
     std::string sig = inventory_path(base + (mulaw == 1 ? "ml.ts" : ".ts"), directory);
-    if (!ind.empty() && !hsh.empty())
-        units = std::make_unique<Unitindexlist>(ind, info, hsh);
-    else
+    // Without an index there is no inventory at all: a caller that needs
+    // one says so (the waveform driver does); the other files are not asked for.
+    struct stat st;
+    if (ind.empty() || hsh.empty() || (lstat(ind.c_str(), &st) != 0 && errno == ENOENT)) {
+        inventory_error("Inventory_constructor", "cannot open indexfile", 2);
         units = std::make_unique<Unitindexlist>();
+        return;
+    }
+    units = std::make_unique<Unitindexlist>(ind, info, hsh);
     if (info.format == 2) sig = inventory_path(base + ".fr", directory);
-    auto open = [](const std::string& path) { return path.empty() ? nullptr : counted_fopen(path.c_str(), "rb"); };
-    if (!(pm_file = open(pm))) inventory_error("Inventory_constructor", "cannot open pmfile", 2);
-    if (!(mrk_file = open(mrk))) inventory_error("Inventory_constructor", "cannot open markerfile", 2);
+    std::string problem;
+    auto open = [&problem](const std::string& path) {
+        problem = "path too long";
+        return path.empty() ? nullptr : counted_fopen_regular(path, problem);
+    };
+    // A voice that cannot speak is said so, once per file.
+    auto unusable = [](const char* report, const std::string& path, const std::string& why) {
+        inventory_error("Inventory_constructor", report, 2);
+        report_unusable_file(path, why, true);
+    };
+    if (!(pm_file = open(pm))) unusable("cannot open pmfile", pm, problem);
+    if (!(mrk_file = open(mrk))) unusable("cannot open markerfile", mrk, problem);
     signal_file = open(sig);
     if (!signal_file && mulaw == 1) {
-        signal_file = open(inventory_path(base + ".ts", directory));
+        sig = inventory_path(base + ".ts", directory);
+        signal_file = open(sig);
         mulaw = 0;
     }
-    if (!signal_file) inventory_error("Inventory_constructor", "cannot open tsfile", 2);
+    if (!signal_file) unusable("cannot open tsfile", sig, problem);
+    if (!pm_file || !mrk_file || !signal_file) return;
+    if (units->unit_count() == 0) {
+        unusable("no units", ind, "holds no unit (or the index and its hash file cannot be read)");
+        return;
+    }
+    check_units(ind);
+}
+
+// The index's offsets and counts are data: a unit whose pitch marks,
+// markers or samples lie outside their files, or that has more pitch marks
+// than its samples can hold, is not spoken (and named), so that a damaged
+// record can neither be read past its file nor cost the time of thousands
+// of periods.
+void Inventory::check_units(const std::string& index_path) {
+    const long long pm_size = file_length(pm_file), mrk_size = file_length(mrk_file);
+    const long long sig_size = file_length(signal_file);
+    const bool time_signal = info.format != 2;
+    const long long width = mulaw ? 1 : 2;
+    auto fits = [](long long offset, long long bytes, long long size) {
+        return offset >= 0 && bytes >= 0 && offset + bytes <= size;
+    };
+    std::vector<std::string> dropped = units->drop_units([&](const Unitindexentry& e) {
+        if (!fits(e.pm_offset, static_cast<long long>(e.pm_count) * kPitchMarkRecordSize, pm_size)) return true;
+        if (!fits(e.mrk_offset, static_cast<long long>(e.mrk_count) * kMarkerRecordSize, mrk_size)) return true;
+        if (e.signal_length < 0) return true;
+        if (time_signal) {
+            const long long offset = mulaw ? e.signal_offset / 2 : e.signal_offset;
+            if (!fits(offset, width * e.signal_length, sig_size)) return true;
+            if (e.pm_count > e.signal_length / kPitchMarkSpacing + kPitchMarkSlack) return true;
+        }
+        return false;
+    });
+    if (dropped.empty()) return;
+    for (const std::string& name : dropped) log_printf("Unit %s does not fit the voice's files, dropped\n", name.c_str());
+    if (units->unit_count() == 0) {
+        report_unusable_file(index_path, "no unit fits the voice's pitch-mark, marker and signal files", true);
+        return;
+    }
+    std::string names;
+    for (size_t i = 0; i < dropped.size() && i < 8; ++i) names += (i ? ", " : "") + dropped[i];
+    if (dropped.size() > 8) names += ", ...";
+    user_message("kelvara: %s: %zu damaged units are not spoken (%s)\n", index_path.c_str(), dropped.size(),
+                 names.c_str());
 }
 
 Inventory::~Inventory() {

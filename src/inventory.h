@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ constexpr size_t kRelpHeaderSize = 24;
 constexpr size_t kRelpFrameSize = 44;
 constexpr int kRelpMaxOrder = 9;
 constexpr char kUnitNotFound = 'x';
+// A unit's pitch marks lie at least this many samples apart, give or take
+// a few: a count beyond that is damage.
+constexpr int kPitchMarkSpacing = 8;
+constexpr int kPitchMarkSlack = 16;
 
 // The process-wide signal format of the index read last: 1 time signal, 2 RELP.
 extern thread_local int inventory_signal_format;
@@ -95,6 +100,8 @@ public:
     int unit_count() const;
     // Copies of the units held, in slot order.
     std::vector<Unitindexentry> entries() const;
+    // Makes the units that `unusable` picks unfindable; their names and kinds.
+    std::vector<std::string> drop_units(const std::function<bool(const Unitindexentry&)>& unusable);
 
 private:
     struct Slot {
@@ -213,6 +220,7 @@ public:
 private:
     Unitindexentry lookup(const char* name, char kind, Unitdata& unit) const;
     bool fetch_lists(const Unitindexentry& entry, Unitdata& unit) const;
+    void check_units(const std::string& index_path);
 
     std::string directory;
     Indexinfo info;

@@ -169,6 +169,9 @@ public:
     // current voice is unusable, or the last run could not write its output,
     // could not read a required file or ended by a fatal error.
     bool Failed() const;
+    // Sentences of the runs so far that were not spoken (each reported on
+    // standard error).
+    int LostSentences() const { return lost_sentences; }
     // Raises the stop request that the driver tests after each callback.
     void RequestStop() { stop = 1; }
 
@@ -252,4 +255,5 @@ private:
     bool unusable = false;
     bool output_failed = false;
     bool prefix_claimed = false;
+    int lost_sentences = 0;
 };

@@ -119,6 +119,7 @@ int TokenReader::next_char() {
     for (;;) {
         int c = take();
         if (c < 0) return -1;
+        if (c == '\n') ++newlines;
         // NUL bytes are no text: they separate tokens like blanks.
         if (c == '\0') c = ' ';
         if (is_space_char(static_cast<char>(c))) {
@@ -167,6 +168,8 @@ bool TokenReader::read_token(std::string& token) {
     int c = held >= 0 ? held : next_char();
     held = -1;
     for (; c >= 0 && is_space_char(static_cast<char>(c)); c = next_char()) cutting = false;
+    // An empty line before the token starts a paragraph.
+    lookahead_paragraph = newlines >= 2;
     if (c < 0) return false;
     // The stream puts a blank after every separator, so a token ends at a
     // blank or the end of the input, or is cut when it would not fit.
@@ -175,11 +178,14 @@ bool TokenReader::read_token(std::string& token) {
             if (!cutting) log_printf("TOKEN TOO LONG %.*s...\n", 60, token.c_str());
             cutting = true;
             held = c;
+            newlines = 0;
             return true;
         }
         token += static_cast<char>(c);
     }
     cutting = false;
+    // The blank that ended the token is the first of the gap to the next.
+    newlines = c == '\n' ? 1 : 0;
     return true;
 }
 
@@ -230,6 +236,7 @@ bool TokenReader::advance(size_t& current) {
         older_length += current_token.size() + 1;
     }
     current_token.swap(lookahead);
+    current_paragraph = lookahead_paragraph;
     have_lookahead = read_token(lookahead);
     if (!have_lookahead) lookahead.clear();
 
@@ -348,6 +355,7 @@ public:
         const std::string& window = reader.window();
         size_t offset = 0;
         SaidUnit pending = SaidUnit::None;
+        bool written = false;
         while (reader.advance(offset)) {
             std::string token = window.substr(offset, window.find(' ', offset) - offset);
             std::string rest;
@@ -356,6 +364,9 @@ public:
                 write_result(out, rest);
                 continue;
             }
+            // An empty line ends a sentence: it stays in the text.
+            if (reader.paragraph_before() && written) out += "\n\n";
+            written = true;
             handle_commands(token);
             std::string wrapped = rules->apply(window, offset);
             pending = unit_said_by(wrapped);
@@ -454,8 +465,8 @@ std::string LinePreprocessor::run(const std::string& line) {
     std::string out;
     impl->run(reader, out, nullptr);
     context = reader.context(8);
-    // The line end stays, so a line's last word is not joined to the next.
-    if (!out.empty() && out.back() != '\n') out += '\n';
+    // Every result ends in a blank, so a line's last word is not joined to
+    // the next; the line end itself is no more than that blank.
     return out;
 }
 

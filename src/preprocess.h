@@ -79,6 +79,8 @@ public:
     // The same in place: the window stays valid until the next step.
     bool advance(size_t& current);
     const std::string& window() const { return built; }
+    // An empty line stands before the current token.
+    bool paragraph_before() const { return current_paragraph; }
     // The older tokens that the rules see: those of an earlier line lead
     // the window of the next one. They are passed as one text, each token
     // followed by a single blank (tokens hold no blanks).
@@ -131,6 +133,8 @@ private:
     std::string lookahead;
     bool have_lookahead = false;
     std::string token_buffer;  // of next_token
+    bool lookahead_paragraph = false, current_paragraph = false;
+    int newlines = 0;  // line ends since the last token
 };
 
 // The abbreviations of "morvent.ppa": lines of key, TAB and expansion.

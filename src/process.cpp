@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int Morvent::Process(const char* output, int product, const char* input, int token_file, Callback callback,
@@ -91,6 +92,10 @@ int Driver::run() {
     if (m.inventory) sample_rate = m.inventory->sample_rate_khz();
     if (!refuse_product() && open_output()) {
         sound_duration_method = m.use_net;
+        if (sound_duration_method < 0 || sound_duration_method > kLastDurationMethod) {
+            log_printf("USENET %d out of range 0 to %d, using 0\n", sound_duration_method, kLastDurationMethod);
+            sound_duration_method = 0;
+        }
         if (product % kTextInput == kMbrolaLines) read_impossible_pairs();
         if (product == 5)
             sound_listing();
@@ -103,8 +108,16 @@ int Driver::run() {
 
 // The waveform products need the voice's unit inventory.
 bool Driver::refuse_product() {
-    if (!is_waveform(product) || m.inventory) return false;
-    log_printf("Product %d needs a unit inventory; this engine has none\n", product);
+    if (!is_waveform(product)) return false;
+    if (!m.inventory) {
+        log_printf("Product %d needs a unit inventory; this engine has none\n", product);
+        result = 1;
+        return true;
+    }
+    if (m.inventory->index().unit_count() > 0) return false;
+    user_message("kelvara: the voice %s has no unit inventory in %s; nothing spoken\n", m.voice.c_str(),
+                 m.inv_path.c_str());
+    m.unusable = true;
     result = 1;
     return true;
 }
@@ -115,6 +128,12 @@ bool Driver::open_output() {
         out = stdout;
         out_is_stdout = true;
         return true;
+    }
+    if (output_is_input()) {
+        user_message("kelvara: the output %s is the input file; nothing written\n", output_name.c_str());
+        m.output_failed = true;
+        result = 1;
+        return false;
     }
     out = counted_fopen(output_name.c_str(), "w+b");
     if (!out) {
@@ -134,6 +153,16 @@ bool Driver::open_output() {
         }
     }
     return true;
+}
+
+// Opening the output empties it: it must not be the file the run reads.
+bool Driver::output_is_input() const {
+    const bool named_input =
+        product == 5 ? input != "-" : product < kTextInput && (token_file_flag == 1 || !m.read_stdin);
+    if (!named_input) return false;
+    struct stat in, outside;
+    return stat(input.c_str(), &in) == 0 && stat(output_name.c_str(), &outside) == 0 && in.st_dev == outside.st_dev &&
+           in.st_ino == outside.st_ino;
 }
 
 void Driver::read_impossible_pairs() {
@@ -242,20 +271,26 @@ FILE* Driver::checked(FILE* tokens) {
 }
 
 // Standard input is preprocessed line by line with the same rules and lists
-// as a named file, so each line is spoken as soon as it is read. A line
-// that yields no token (blanks, a lone mark) is passed over.
+// as a named file; a chunk is each sentence as soon as its end is read (its
+// mark, an empty line or the end of the input), so wrapped text reads as
+// one sentence and a finished line is spoken at once.
 FILE* Driver::next_stdin_chunk() {
-    if (!line_preprocessor)
+    if (!line_preprocessor) {
         line_preprocessor =
             std::make_unique<LinePreprocessor>(m.data_path + "morvent.ppr", m.data_path + "morvent.ppa");
+        m.normaliser->restart_lines();
+    }
     close_token_file(false);
     std::string line;
-    while (m.normaliser->read_input_line(line)) {
-        const std::string text = line_preprocessor->run(line);
-        if (FILE* tokens = m.normaliser->next_text(text, m.vv_name.c_str(), &spare_tokens)) return tokens;
-        if (m.normaliser->token_file_failed()) return nullptr;
+    for (;;) {
+        const bool got = m.normaliser->read_input_line(line);
+        VV::ChunkLine kind = got ? VV::ChunkLine::text : VV::ChunkLine::last;
+        if (got && line.back() == '\n' && line.find_first_not_of(" \t\r\n") == std::string::npos)
+            kind = VV::ChunkLine::blank;
+        const std::string text = got ? line_preprocessor->run(line) : std::string();
+        if (FILE* tokens = m.normaliser->next_line(text, kind, m.vv_name.c_str(), spare_tokens)) return tokens;
+        if (m.normaliser->token_file_failed() || !got) return nullptr;
     }
-    return nullptr;
 }
 
 void Driver::close_token_file(bool run_over) {

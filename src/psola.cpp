@@ -1,5 +1,6 @@
 #include "psola.h"
 
+#include "audio_header.h"
 #include "diag.h"
 #include "duration_correction.h"
 
@@ -44,7 +45,7 @@ void slice(const std::vector<int16_t>& v, long from, long n, std::vector<int16_t
 }
 
 void write_bytes(FILE* out, const std::vector<uint8_t>& bytes) {
-    if (out && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
+    if (out && !bytes.empty()) write_audio(out, bytes.data(), bytes.size());
 }
 
 // Marker names that are the protocol's own, not sound labels.
@@ -194,6 +195,15 @@ void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t&
     if (big_endian == kHostLittleEndian)
         for (int i = 0; i < n; ++i) std::swap(b[2 * i], b[2 * i + 1]);
     if (f.no_write) bytes.clear();
+}
+
+// The samples a period should last: its length stretched by its factor,
+// bounded so that the running error of a few of them cannot overflow.
+constexpr double kLongestStretch = 1 << 28;
+int32_t stretched(const Periodinfo& p) {
+    const double v = std::trunc(static_cast<double>(p.duration_factor) * p.length);
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -kLongestStretch, kLongestStretch));
 }
 
 int target_window(const Periodinfo& p, int khz, int method) {
@@ -377,18 +387,22 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
 
         // Timing: repeat or skip analysis periods to stay on the wanted duration.
         st.analysis_position += next.length;
-        st.duration_error +=
-            static_cast<int32_t>(std::trunc(st.current_period.duration_factor * st.current_period.length)) - sw;
-        if (st.duration_error > 3 * w) st.duration_error = 3 * w;
+        const int32_t want = stretched(st.current_period);
+        st.duration_error += want - sw;
+        // What earlier periods could not give is carried only so far; the
+        // current period's own stretch stays whole, so a long sound lasts.
+        const int32_t most = 3 * w + std::max<int32_t>(0, want - sw);
+        if (st.duration_error > most) st.duration_error = most;
         if (method == kMethodCopy) st.duration_error = 0;
         st.window_length = sw = w;
 
-        const int again = static_cast<int>(std::trunc(next.duration_factor * next.length));
+        const int again = stretched(next);
         // A repeat must take time back, or the error would never fall.
         bool repeated = false;
         if (w > 0 && again > 0 && st.duration_error >= w && next.psola == 1 &&
             st.analysis_position > st.current_period.length + next.length) {
-            st.duration_error -= again;
+            st.duration_error = static_cast<int32_t>(std::max<int64_t>(
+                static_cast<int64_t>(st.duration_error) - again, -2 * static_cast<int64_t>(kLongestStretch)));
             st.analysis_position -= next.length;
             st.residual_position -= next.length;
             --index;
@@ -409,7 +423,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                 next = nn;
                 st.analysis_position += nn.length;
                 st.residual_position += nn.length;
-                st.duration_error += static_cast<int32_t>(std::trunc(nn.length * nn.duration_factor));
+                st.duration_error += stretched(nn);
                 if (st.duration_error > -w) break;
             }
         }

@@ -7,11 +7,13 @@
 #include "inventory.h"
 #include "optimize.h"
 #include "periods.h"
+#include "phonemes.h"
 #include "psola.h"
 #include "sentence_lists.h"
 #include "synthstate.h"
 #include "unit_list.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,8 +121,10 @@ SentenceOutcome SentenceSynthesis::run(Syllablelist* syllables, const std::funct
         }
     }
     units.reset();
+    double offset = 0;
     if (syllables)
-        if (const char* v = syllables->get_option("DiphoneOffset")) settings.diphone_offset = static_cast<float>(std::atof(v));
+        if (const char* v = syllables->get_option("DiphoneOffset"))
+            if (setting_in_range("DiphoneOffset", v, 0, 1, offset)) settings.diphone_offset = static_cast<float>(offset);
 
     if (debug_level > 2) log_printf("Generating M- and PLists\n");
     if (debug_level > 2) log_printf("Input duration starting\n");
@@ -182,8 +186,51 @@ SentenceOutcome synthesize_sentence(Synthstate& state, Inventory& inventory, Sou
 
 // The driver's side: the run's settings and state handed to the loop.
 
+namespace {
+
+// The longest sound the waveform path renders, as the longest pause, and
+// the highest pitch it takes.
+constexpr int kLongestSoundMs = 60 * 1000;
+constexpr float kHighestPitch = 4000.0f;
+
+// Values of a sound listing are data: each is bounded before it reaches the
+// sample arithmetic, and the listing says what was changed.
+void bound_sounds(Soundlist& sounds) {
+    int changed = 0;
+    for (int i = 1; i <= sounds.count(); ++i) {
+        Soundinfo& s = *sounds.get(i);
+        const int duration = std::clamp(s.duration, 0, kLongestSoundMs);
+        if (duration != s.duration) ++changed;
+        s.duration = duration;
+        s.point_count = std::clamp(s.point_count, 0, kMaxPitchPoints);
+        for (int p = 0; p < s.point_count; ++p) {
+            float& time = s.point_time[static_cast<size_t>(p)];
+            float& f0 = s.point_f0[static_cast<size_t>(p)];
+            const float t = time == time ? std::clamp(time, 0.0f, static_cast<float>(duration)) : 0.0f;
+            const float f = f0 == f0 ? std::clamp(f0, 0.0f, kHighestPitch) : 0.0f;
+            if (t != time || f != f0) ++changed;
+            time = t;
+            f0 = f;
+        }
+    }
+    if (changed > 0)
+        log_printf("%d sound durations or pitch points out of range, bounded (sounds up to %d ms, points within "
+                   "their sound, pitch up to %.0f Hz)\n",
+                   changed, kLongestSoundMs, static_cast<double>(kHighestPitch));
+}
+
+// A long listing is rendered in pieces of about a sentence's length, cut
+// after a pause where one comes, so that the time stays linear in its length
+// and positions within a piece stay far from the limits of their type.
+constexpr int kPieceSounds = 400;
+constexpr int kLongestPiece = 4 * kPieceSounds;
+constexpr long long kLongestPieceMs = 60LL * 60 * 1000;
+
+}  // namespace
+
 Driver::Flow Driver::render_waveform(Soundlist& sounds, Syllablelist* syllables) {
     if (!m.inventory) return Flow::next_pass;
+    bound_sounds(sounds);
     if (!synthesis_state) synthesis_state = std::make_shared<Synthstate>();
     Synthsettings s;
     s.method_code = method_code;
@@ -202,7 +249,10 @@ Driver::Flow Driver::render_waveform(Soundlist& sounds, Syllablelist* syllables)
     optimize_method = s.optimize;
     diphone_offset = s.diphone_offset;
     switch (outcome) {
-    case SentenceOutcome::no_unit_list: result = 1; return Flow::next_pass;
+    case SentenceOutcome::no_unit_list:
+        result = 1;
+        sentence_lost("Bausteinliste kann nicht erstellt werden");
+        return Flow::next_pass;
     case SentenceOutcome::stopped: return Flow::finish;
     default: return Flow::next_pass;
     }
@@ -214,10 +264,39 @@ void Driver::sound_listing() {
         result = 1;
         return;
     }
-    Soundlist sounds;
-    sounds.read(in);
+    Soundlist listing;
+    listing.read(in);
     if (in != stdin) counted_fclose(in);
     if (callback) callback();
     if (m.stop) return;
-    render_waveform(sounds, nullptr);
+    Soundlist piece;
+    long long piece_ms = 0;
+    std::string previous;
+    for (int i = 1; i <= listing.count(); ++i) {
+        const Soundinfo& s = *listing.get(i);
+        // The units of a plosive begin with its closure: a listing without
+        // the closure line gets one, from a part of the plosive's time.
+        if (s.name.size() == 1 && is_plosive_start(s.name[0]) && previous != "_" + s.name) {
+            Soundinfo closure = s;
+            closure.name = "_" + s.name;
+            closure.duration = s.duration * 2 / 5;
+            closure.point_count = 0;
+            Soundinfo burst = s;
+            burst.duration = s.duration - closure.duration;
+            piece.append(closure);
+            piece.append(burst);
+            log_printf("Closure %s added before %s\n", closure.name.c_str(), s.name.c_str());
+        } else {
+            piece.append(s);
+        }
+        previous = s.name;
+        piece_ms += std::clamp(s.duration, 0, kLongestSoundMs);
+        const bool last = i == listing.count();
+        if (!last && !(piece.count() >= kPieceSounds && s.name == "pau") && piece.count() < kLongestPiece &&
+            piece_ms < kLongestPieceMs)
+            continue;
+        if (render_waveform(piece, nullptr) == Flow::finish) return;
+        piece.restart();
+        piece_ms = 0;
+    }
 }

@@ -39,7 +39,7 @@ Unitinfo pause_unit(int first_sound) {
 }
 
 // The syllable phase: each syllable string to Build_sce, a pause unit per
-// pause. False when a syllable string grows too long.
+// pause.
 bool select_syllables(Unitlist& list, Soundlist& sounds, const UnitLookup& lookup) {
     std::string s;
     int n = -1;
@@ -67,8 +67,14 @@ bool select_syllables(Unitlist& list, Soundlist& sounds, const UnitLookup& looku
             continue;
         }
         if (s.size() + name.size() > kSyllableStringMax) {
-            syndata_error("Build", "Syllable nucleus string too long", kErrorNotFound);
-            return false;
+            // A run of sounds longer than any syllable (spelled-out letters
+            // of an address) is taken in pieces, as if a pause stood there,
+            // rather than losing the sentence.
+            syndata_error("Build", "Syllable nucleus string too long", kErrorSkipped);
+            Build_sce(list, s, n, k, lookup);
+            s.clear();
+            n = is_vowel_start(at(name, 0)) ? 0 : -1;
+            if (name.size() > kSyllableStringMax) continue;
         }
         s += name;
     }

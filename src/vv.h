@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -54,12 +55,19 @@ public:
     // false at its end, which also sets the end of input.
     bool read_input_line(std::string& line);
     // A whole-input pass over the text itself, line ends and NUL bytes
-    // included; the result as for next_input. With `spare`, the chunk of a
-    // run read piece by piece: its tokens go on into the token file held
-    // there (created by the first call, then kept; the caller closes and
-    // removes it), and the result reads this chunk's tokens, valid until
-    // the next call.
-    FILE* next_text(const std::string& text, const char* token_file, FILE** spare = nullptr);
+    // included; the result as for next_input.
+    FILE* next_text(const std::string& text, const char* token_file);
+    // Standard input read line by line: the lines of a run go through one
+    // pass, so a line end inside a sentence is a blank. `text` is the next
+    // line (after the preprocessor); an empty input line ends the sentence,
+    // as does the last call. The tokens go on into the token file held in
+    // `spare` (created by the first call, then kept; the caller closes and
+    // removes it); the result reads the sentences finished so far, valid
+    // until the next call, or is none while they wait for their end.
+    enum class ChunkLine { text, blank, last };
+    FILE* next_line(const std::string& text, ChunkLine kind, const char* token_file, FILE*& spare);
+    // Forgets a sentence left open by an earlier run.
+    void restart_lines() { line_pass.reset(); }
 
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
@@ -94,7 +102,9 @@ private:
                                                bool skip_dotted);
     FILE* token_pass(const char* mode, const std::string* text, const char* input, int incremental,
                      const char* token_file);
-    FILE* chunk_pass(const std::string& text, const char* token_file, FILE*& file);
+    FILE* chunk_pass(const std::string& text, ChunkLine kind, const char* token_file, FILE*& file);
+    struct LinePass;
+    std::shared_ptr<LinePass> line_pass;
 
     // Number words composed by value (vv_numbers.cpp).
     std::string number_word(long value) const;

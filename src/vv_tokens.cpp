@@ -116,6 +116,17 @@ constexpr size_t kLinePiece = 4095;
 
 // One line of input including its LF, or a piece of an over-long line cut at
 // a blank; false at the end of the stream.
+// Where the piece that read_line_piece would take from `text` ends, or npos
+// when the text holds no whole piece yet.
+size_t piece_end(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const size_t size = i + 1;
+        if (c == '\n' || (size >= kLinePiece && (c == ' ' || c == '\t' || size >= 2 * kLinePiece))) return size;
+    }
+    return std::string::npos;
+}
+
 bool read_line_piece(FILE* in, std::string& line) {
     line.clear();
     int c;
@@ -153,6 +164,8 @@ public:
 
     void run_line(const std::string& line);
     void finish();
+    // Ends the open sentence, as an empty line of standard input does.
+    void end_sentence();
     int produced_count() const { return produced; }
     std::string& output() { return out; }
 
@@ -651,7 +664,61 @@ void TokenPass::finish() {
     }
 }
 
+// A full stop, exclamation or question mark standing as a token of its own,
+// followed by its blank: where the driver ends a sentence.
+bool sentence_mark_at(const std::string& text, size_t i) {
+    const char c = text[i];
+    return (c == '.' || c == '!' || c == '?') && (i == 0 || is_blank(uc(text[i - 1]))) && i + 1 < text.size() &&
+           is_blank(uc(text[i + 1]));
+}
+
+// The end (after its blank) of the last sentence mark at or after `from`, or 0.
+size_t last_sentence_end(const std::string& text, size_t from) {
+    for (size_t i = text.size(); i-- > from;)
+        if (sentence_mark_at(text, i)) return i + 2;
+    return 0;
+}
+
+// Whether the text's last token leaves a sentence open.
+bool sentence_open(const std::string& text) {
+    size_t i = text.size();
+    while (i > 0 && is_blank(uc(text[i - 1]))) --i;
+    return i > 0 && !sentence_mark_at(text.substr(0, i) + " ", i - 1);
+}
+
+void TokenPass::end_sentence() {
+    finish();
+    if (sentence_open(tail)) write(". ");
+    closed = true;
+}
+
+// A sentence of standard input waits this long for its end before the text
+// read so far is handed on as it stands.
+constexpr size_t kOpenSentenceBytes = 1 << 20;
+
 }  // namespace
+
+// The pass over standard input, kept from line to line.
+struct VV::LinePass {
+    explicit LinePass(const VV& vv) : pass(vv) {}
+    TokenPass pass;
+    size_t scanned = 0;  // the open text before this holds no sentence end
+    // Preprocessed text not yet passed: the pass takes it in the pieces a
+    // named file's preprocessed text is read in, so both read alike.
+    std::string text;
+    void run(const std::string& piece) {
+        if (debug_level > 1) log_printf("IN VV: %s", piece.c_str());
+        pass.run_line(clean_line(to_latin1(piece)));
+    }
+    void run_pieces() {
+        for (size_t end; (end = piece_end(text)) != std::string::npos; text.erase(0, end)) run(text.substr(0, end));
+    }
+    void run_rest() {
+        run_pieces();
+        if (!text.empty()) run(text);
+        text.clear();
+    }
+};
 
 FILE* VV::next_input(const char* mode, const char* input, int incremental, const char*,
                      const char* token_file) {
@@ -662,9 +729,17 @@ FILE* VV::next_input(const char* mode, const char* input, int incremental, const
     }
 }
 
-FILE* VV::next_text(const std::string& text, const char* token_file, FILE** spare) {
+FILE* VV::next_text(const std::string& text, const char* token_file) {
     try {
-        return spare ? chunk_pass(text, token_file, *spare) : token_pass("STRING", &text, nullptr, 0, token_file);
+        return token_pass("STRING", &text, nullptr, 0, token_file);
+    } catch (const std::bad_alloc&) {
+        vv_allocation_failed(__LINE__, "result");
+    }
+}
+
+FILE* VV::next_line(const std::string& text, ChunkLine kind, const char* token_file, FILE*& spare) {
+    try {
+        return chunk_pass(text, kind, token_file, spare);
     } catch (const std::bad_alloc&) {
         vv_allocation_failed(__LINE__, "result");
     }
@@ -673,8 +748,9 @@ FILE* VV::next_text(const std::string& text, const char* token_file, FILE** spar
 // The token file of a chunked run takes every chunk in turn through one
 // buffered stream, emptied through its own descriptor once it has grown;
 // the chunk itself is read back from memory, so a line of input costs no
-// system call of its own.
-FILE* VV::chunk_pass(const std::string& text, const char* token_file, FILE*& file) {
+// system call of its own. The lines go through one pass, as the lines of
+// a named file do; a chunk is what they hold of finished sentences.
+FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_file, FILE*& file) {
     create_failed = false;
     if (file && file_bytes >= kChunkFileBytes) {
         std::fflush(file);
@@ -694,14 +770,46 @@ FILE* VV::chunk_pass(const std::string& text, const char* token_file, FILE*& fil
         log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
         return nullptr;
     }
-    TokenPass pass(*this);
-    if (debug_level > 1) log_printf("IN VV: %s", text.c_str());
-    pass.run_line(clean_line(to_latin1(text)));
-    pass.finish();
-    chunk.swap(pass.output());
+    if (!line_pass) line_pass = std::make_shared<LinePass>(*this);
+    TokenPass& pass = line_pass->pass;
+    line_pass->text += text;
+    std::string& open = pass.output();
+    size_t cut = 0;
+    if (kind == ChunkLine::last) {
+        line_pass->run_rest();
+        pass.finish();
+        cut = open.size();
+    } else if (kind == ChunkLine::blank) {
+        line_pass->run_rest();
+        pass.end_sentence();
+        cut = open.size();
+    } else {
+        line_pass->run_pieces();
+        cut = last_sentence_end(open, line_pass->scanned);
+        if (cut == 0 && open.size() > kOpenSentenceBytes) {
+            log_printf("Sentence cut after %zu bytes of tokens\n", open.size());
+            cut = open.size();
+        }
+    }
+    if (cut == 0) {
+        // A mark is written with its blank: only the last character can
+        // still become one.
+        line_pass->scanned = open.empty() ? 0 : open.size() - 1;
+        return nullptr;
+    }
+    chunk.assign(open, 0, cut);
+    open.erase(0, cut);
+    line_pass->scanned = 0;
+    if (kind == ChunkLine::last) line_pass.reset();
     std::fwrite(chunk.data(), 1, chunk.size(), file);
     file_bytes += static_cast<long>(chunk.size());
-    if (pass.produced_count() == 0) return nullptr;
+    bool tokens = false;
+    for (char c : chunk)
+        if (!is_blank(uc(c))) {
+            tokens = true;
+            break;
+        }
+    if (!tokens) return nullptr;
     FILE* reader = fmemopen(chunk.data(), chunk.size(), "r");
     if (!reader) {
         log_printf("Cannot read the tokens of %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
@@ -766,6 +874,8 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     } else if (in) {
         std::string raw;
         while (read_line_piece(in, raw)) {
+            // An empty line ends a sentence, as on standard input.
+            if (raw.back() == '\n' && raw.find_first_not_of(" \t\r\n") == std::string::npos) pass.end_sentence();
             handle(raw);
             if (incremental && pass.produced_count() > 0) break;
         }

@@ -6,6 +6,8 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +139,91 @@ TEST(Audioheader, CompletionThatCannotSeekOrWriteIsReported) {
         h.write_voc(full, 16);
         EXPECT_EQ(h.fix_voc(full), 0);
         EXPECT_NE(log.text().find("(Audioheader_fix_voc)"), std::string::npos);
+    }
+}
+
+// The VOC blocks of a file: (type, length) in order, up to the terminator.
+std::vector<std::pair<int, size_t>> voc_blocks(const std::string& file) {
+    std::vector<std::pair<int, size_t>> blocks;
+    size_t at = 26;
+    while (at < file.size() && file[at] != 0) {
+        const size_t length = at_le(file, at + 1, 3);
+        blocks.emplace_back(file[at], length);
+        at += 4 + length;
+    }
+    EXPECT_EQ(at + 1, file.size());
+    return blocks;
+}
+
+// More samples than one VOC block holds go on in further blocks, whether
+// the header is completed at the end or by a signal's handler.
+TEST(Audioheader, LongVocOutputsGoOnInBlocksOfTheirOwn) {
+    TempDir dir;
+    const size_t samples = static_cast<size_t>(kVocFirstBlockBytes + kVocBlockBytes + 5000);
+    const std::string bytes(1 << 20, '\x11');
+    for (bool by_signal : {false, true}) {
+        const std::string path = dir.file(by_signal ? "s.voc" : "e.voc");
+        FILE* f = counted_fopen(path.c_str(), "w+b");
+        ASSERT_NE(f, nullptr);
+        Audioheader h;
+        ASSERT_EQ(h.write(kAudioVoc, f, 16, 16, 0), 1);
+        size_t written = 0;
+        while (written < samples) {
+            const size_t n = std::min(bytes.size() - 2, samples - written);
+            ASSERT_EQ(write_audio(f, reinterpret_cast<const uint8_t*>(bytes.data()), n), n);
+            written += n;
+        }
+        if (by_signal) {
+            std::fflush(f);
+            complete_open_headers();
+            std::fclose(f);
+            --open_file_count;
+        } else {
+            ASSERT_EQ(h.fix(kAudioVoc, f), 1);
+        }
+        const std::string file = read_file(path);
+        const auto blocks = voc_blocks(file);
+        ASSERT_EQ(blocks.size(), 3u) << by_signal;
+        EXPECT_EQ(blocks[0], std::make_pair(9, static_cast<size_t>(12 + kVocFirstBlockBytes)));
+        EXPECT_EQ(blocks[1], std::make_pair(2, static_cast<size_t>(kVocBlockBytes)));
+        EXPECT_EQ(blocks[2], std::make_pair(2, static_cast<size_t>(5000)));
+        unlink(path.c_str());
+    }
+}
+
+// A WAV longer than its 32-bit lengths can say keeps the largest lengths
+// (and says so), never a wrapped small one.
+TEST(Audioheader, WavBeyondFourGigabytesKeepsTheLargestLengths) {
+    TempDir dir;
+    const std::string path = dir.file("big.wav");
+    FILE* f = counted_fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    Audioheader h;
+    ASSERT_EQ(h.write(kAudioWav, f, 16, 16, 0), 1);
+    // A sparse file: the samples' room without writing them.
+    ASSERT_EQ(fseeko(f, (1LL << 32) + 100, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite("ab", 1, 2, f), 2u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(h.fix(kAudioWav, f), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("more samples than its header can count"), std::string::npos) << said;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    std::string head(44, '\0');
+    ASSERT_EQ(std::fread(&head[0], 1, head.size(), in), head.size());
+    std::fclose(in);
+    unlink(path.c_str());
+    EXPECT_EQ(at_le(head, 4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(at_le(head, 40, 4), 0xFFFFFFFFu);
+}
+
+// A device takes the samples; there is no header to go back to.
+TEST(Audioheader, ADeviceOutputNeedsNoCompletion) {
+    for (Audiokind kind : {kAudioWav, kAudioAu, kAudioVoc}) {
+        FILE* f = counted_fopen("/dev/null", "w+b");
+        ASSERT_NE(f, nullptr);
+        Audioheader h;
+        ASSERT_EQ(h.write(kind, f, 16, 16, 0), 1);
+        EXPECT_EQ(h.fix(kind, f), 1) << kind;
     }
 }
 

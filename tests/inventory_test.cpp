@@ -3,6 +3,7 @@
 #include "inventory_files.h"
 #include "test_support.h"
 
+#include <functional>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -198,13 +199,17 @@ TEST_F(VoiceFixture, SignalBordersIncludeBothEnds) {
 TEST_F(VoiceFixture, ShortSignalFileGivesNoSamples) {
     ts.resize(20);  // 10 samples of the 12 of "ab"
     write_voice();
-    auto inv = open();
-    Unitdata u = inv->get_unit_signal("ab", 'a');
+    // The inventory does not offer a unit its signal file cannot hold (see
+    // DamagedVoiceFilesAreRefusedOrTheirUnitsNamed); the reader checks too.
+    FILE* f = std::fopen(dir.file("v.ts").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Timesignal signal(f, 0, 12, 0);
     DebugLevel level(1);
     LogCapture log;
-    EXPECT_TRUE(u.time_signal->get_signal(2, 12).empty());
-    EXPECT_EQ(u.time_signal->get_signal(0, 9).size(), 10u);
+    EXPECT_TRUE(signal.get_signal(2, 12).empty());
+    EXPECT_EQ(signal.get_signal(0, 9).size(), 10u);
     EXPECT_NE(log.text().find("(Timesignal_get_signal) : signal file gives fewer samples"), std::string::npos);
+    std::fclose(f);
 }
 
 TEST_F(VoiceFixture, MuLawSignalFileAndItsFallback) {
@@ -362,17 +367,19 @@ struct Damage {
 
 TEST_F(VoiceFixture, DamagedFilesAreReportedNeverOverrun) {
     const std::string head = index_header(16);
+    // Records that do not fit the files are dropped when the voice is read.
+    const char* const kDropped = "does not fit the voice's files, dropped";
     const Damage cases[] = {
         {"index cut inside a record", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 3, 0, 2).substr(0, 20), "In vain"},
         {"index cut inside its header", "v.ind", head.substr(0, 9), "indexfile too short"},
         {"empty index", "v.ind", "", "indexfile too short"},
-        {"pitch-mark count beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 30000, 0, 2), "end of file"},
-        {"pitch-mark offset beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 4000, 3, 0, 2), "end of file"},
-        {"negative offsets", "v.ind", head + index_record("ab", 'a', -8, 12, -16, 3, -28, 2), "end of file"},
+        {"pitch-mark count beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 30000, 0, 2), kDropped},
+        {"pitch-mark offset beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 4000, 3, 0, 2), kDropped},
+        {"negative offsets", "v.ind", head + index_record("ab", 'a', -8, 12, -16, 3, -28, 2), kDropped},
         {"negative counts read as none", "v.ind", head + index_record("ab", 'a', 0, 12, 0, -5, 0, -1), "Fetching Marks 0 0"},
-        {"marker count beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 3, 0, 32767), "(Markerlist_constructor) : end of file"},
-        {"signal length far beyond the file", "v.ind", head + index_record("ab", 'a', 0, 2000000000, 0, 3, 0, 2), "fewer samples"},
-        {"signal beyond the file", "v.ind", head + index_record("ab", 'a', 900, 12, 0, 3, 0, 2), "fewer samples"},
+        {"marker count beyond the file", "v.ind", head + index_record("ab", 'a', 0, 12, 0, 3, 0, 32767), kDropped},
+        {"signal length far beyond the file", "v.ind", head + index_record("ab", 'a', 0, 2000000000, 0, 3, 0, 2), kDropped},
+        {"signal beyond the file", "v.ind", head + index_record("ab", 'a', 900, 12, 0, 3, 0, 2), kDropped},
         {"name without terminator", "v.ind", head + std::string(10, 'q') + "a" + std::string(20, '\0'), "In vain"},
         {"hash size too small for the index", "v.hsh", le16(1), "does not fit"},
         {"hash with a slot out of range", "v.hsh", le16(2) + le16(9), "damaged hashfile"},
@@ -380,9 +387,9 @@ TEST_F(VoiceFixture, DamagedFilesAreReportedNeverOverrun) {
         {"hash of one byte", "v.hsh", std::string(1, '\x02'), "damaged hashfile"},
         {"hash with an odd trailing byte", "v.hsh", le16(2) + "\x01", "Success"},
         {"hash with slots out of order", "v.hsh", le16(3) + le16(2) + le16(1), "damaged hashfile"},
-        {"pitch marks cut short", "v.pm", pm_record(0, 2, 1) + "\x05", "(Periodlist_constructor) : end of file"},
-        {"empty pitch-mark file", "v.pm", "", "(Periodlist_constructor) : end of file"},
-        {"markers cut short", "v.mrk", mrk_record(0, "ANF").substr(0, 13), "(Markerlist_constructor) : end of file"},
+        {"pitch marks cut short", "v.pm", pm_record(0, 2, 1) + "\x05", kDropped},
+        {"empty pitch-mark file", "v.pm", "", kDropped},
+        {"markers cut short", "v.mrk", mrk_record(0, "ANF").substr(0, 13), kDropped},
         {"marker names without terminator", "v.mrk", le32(1) + "0123456789" + le32(2) + "ABCDEFGHIJ", "Fetching Marks"},
     };
     DebugLevel level(2);
@@ -411,6 +418,69 @@ TEST_F(VoiceFixture, DamagedFilesAreReportedNeverOverrun) {
         std::string text = log.text();
         EXPECT_NE(text.find(c.report), std::string::npos) << c.what << "\n" << text;
     }
+}
+
+// Damaged and odd voice files: a voice that cannot speak is refused (said on
+// standard error, the engine's failure set); units whose records do not fit
+// the files are named and not found; nothing blocks, and no link is followed.
+TEST_F(VoiceFixture, DamagedVoiceFilesAreRefusedOrTheirUnitsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool refused;
+        bool ab, cde;  // found in the index afterwards
+        const char* said;
+    };
+    const std::string extra = index_record("xyz", 'a', 4000, 12, 0, 3, 0, 2) + index_record("uvw", 'a', 0, 12, 800, 3, 0, 2);
+    const Case cases[] = {
+        {"intact", [] {}, false, true, true, ""},
+        {"no .pm", [this] { unlink(dir.file("v.pm").c_str()); }, true, true, true, "v.pm"},
+        {"no .ts", [this] { unlink(dir.file("v.ts").c_str()); }, true, true, true, "v.ts"},
+        {"empty .mrk", [this] { dir.write("v.mrk", ""); }, true, false, false, "v.ind"},
+        {"empty .ind", [this] { dir.write("v.ind", ""); }, true, false, false, "v.ind"},
+        {"short .ts", [this] { dir.write("v.ts", ts.substr(0, 30)); }, false, true, false, "damaged units are not spoken (cde e)"},
+        {"truncated .ind",
+         [this] { dir.write("v.ind", index.substr(0, index.size() - 10)); }, false, true, false, ""},
+        {"extra records", [&] { dir.write("v.ind", index + extra); }, false, true, true,
+         "2 damaged units"},
+        {"pitch-mark counts of 32767",
+         [this] {
+             dir.write("v.ind", index_header(16000) + index_record("ab", 'a', 0, 12, 0, 32767, 0, 2) +
+                                      index_record("cde", 'e', 24, 4, 24, 2, 28, 1));
+         },
+         false, false, true, "damaged units are not spoken (ab a)"},
+        {"directory as .hsh", [this] { mkdir(dir.file("v.hsh").c_str(), 0700); }, true, false, false,
+         "v.ind"},
+        {"FIFO as .pm",
+         [this] {
+             unlink(dir.file("v.pm").c_str());
+             mkfifo(dir.file("v.pm").c_str(), 0600);
+         },
+         true, true, true, "not a regular file"},
+        {"link as .ts",
+         [this] {
+             unlink(dir.file("v.ts").c_str());
+             EXPECT_EQ(symlink("/etc/passwd", dir.file("v.ts").c_str()), 0);
+         },
+         true, true, true, "is a link"},
+    };
+    for (const Case& c : cases) {
+        run_command("rm -rf '" + dir.path() + "'v.*");
+        write_voice();
+        c.damage();
+        clear_required_file_failures();
+        testing::internal::CaptureStderr();
+        auto inv = open();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(required_file_failed(), c.refused) << c.what << ": " << said;
+        EXPECT_EQ(inv->index().get("ab", 'a').name == "ab", c.ab) << c.what;
+        EXPECT_EQ(inv->index().get("cde", 'e').name == "cde", c.cde) << c.what;
+        if (*c.said)
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        else
+            EXPECT_EQ(said, "") << c.what;
+    }
+    clear_required_file_failures();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "vv.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -422,26 +424,74 @@ struct WordList {
     std::vector<std::string> get() const { return std::vector<std::string>(words, words + count); }
 };
 
+// Where the sentences of a run end: the word count at each callback after a
+// sentence's linguistic part, once per sentence that had words.
+WordList* counted_words = nullptr;
+std::vector<int> sentence_ends;
+void note_sentence_end() {
+    if (counted_words && counted_words->count > (sentence_ends.empty() ? 0 : sentence_ends.back()))
+        sentence_ends.push_back(counted_words->count);
+}
+
+// Standard input as a terminal gives it: one line per read, and how many
+// lines have been handed out so far.
+struct LineSource {
+    std::vector<std::string> lines;
+    size_t next = 0;
+};
+LineSource* line_source = nullptr;
+size_t lines_read_at_first_sentence = 0;
+void note_first_sentence() {
+    if (counted_words && counted_words->count > 0 && lines_read_at_first_sentence == 0)
+        lines_read_at_first_sentence = line_source->next;
+}
+ssize_t read_one_line(void* cookie, char* buf, size_t size) {
+    LineSource& src = *static_cast<LineSource*>(cookie);
+    if (src.next >= src.lines.size()) return 0;
+    const std::string& line = src.lines[src.next++];
+    const size_t n = std::min(size, line.size());
+    std::memcpy(buf, line.data(), n);
+    return static_cast<ssize_t>(n);
+}
+
 // The words of a text read from a named file and read from standard input.
 class InputRoutes : public DriverFixture {
 protected:
-    std::vector<std::string> by_name(const std::string& path) {
+    // The words of the text, and in `ends` where its sentences end.
+    std::vector<std::string> by_name(const std::string& path, std::vector<int>* ends = nullptr) {
         engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 0, 1, 1);
         WordList list;
-        engine->Process(temp.file("out").c_str(), 4, path.c_str(), 0, nullptr, &list.count, &list.words, nullptr);
+        start_counting(list);
+        engine->Process(temp.file("out").c_str(), 4, path.c_str(), 0, note_sentence_end, &list.count, &list.words,
+                        nullptr);
+        if (ends) *ends = sentence_ends;
+        counted_words = nullptr;
         return list.get();
     }
-    std::vector<std::string> on_stdin(const std::string& path, int* result = nullptr) {
-        engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 1, 1, 1);
+    std::vector<std::string> on_stdin(const std::string& path, int* result = nullptr, std::vector<int>* ends = nullptr) {
         FILE* in = std::fopen(path.c_str(), "r");
         EXPECT_NE(in, nullptr) << path;
         if (!in) return {};
+        std::vector<std::string> words = from_stream(in, note_sentence_end, result, ends);
+        std::fclose(in);
+        return words;
+    }
+    std::vector<std::string> from_stream(FILE* in, Morvent::Callback callback, int* result = nullptr,
+                                         std::vector<int>* ends = nullptr) {
+        engine = std::make_unique<Morvent>("77", data.path().c_str(), temp.path().c_str(), 0, 1, 1, 1);
         engine->Normaliser()->set_input_stream(in);
         WordList list;
-        const int r = engine->Process(temp.file("out").c_str(), 4, "-", 0, nullptr, &list.count, &list.words, nullptr);
+        start_counting(list);
+        const int r =
+            engine->Process(temp.file("out").c_str(), 4, "-", 0, callback, &list.count, &list.words, nullptr);
         if (result) *result = r;
-        std::fclose(in);
+        if (ends) *ends = sentence_ends;
+        counted_words = nullptr;
         return list.get();
+    }
+    static void start_counting(WordList& list) {
+        counted_words = &list;
+        sentence_ends.clear();
     }
     // The first place where the lists differ, for a readable failure.
     static std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -452,6 +502,18 @@ protected:
             at += (k < a.size() ? a[k] : "-") + "/" + (k < b.size() ? b[k] : "-") + " ";
         return "word " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
                ": " + at;
+    }
+    // The first sentence end that differs, with the words around it.
+    static std::string sentence_difference(const std::vector<int>& a, const std::vector<int>& b,
+                                           const std::vector<std::string>& words) {
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        const int at = std::min(i < a.size() ? a[i] : INT32_MAX, i < b.size() ? b[i] : INT32_MAX);
+        std::string around;
+        for (int k = std::max(0, at - 8); k < at + 4 && k < static_cast<int>(words.size()); ++k)
+            around += (k == at ? "| " : "") + words[static_cast<size_t>(k)] + " ";
+        return "sentence " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
+               ", near: " + around;
     }
 };
 
@@ -503,10 +565,47 @@ TEST_F(InputRoutes, TheFortunesGiveTheSameWordsOnBothRoutes) {
                           "[ -f \"$f\" ] && [ ! -L \"$f\" ] && grep -v '^%$' \"$f\"; done" + part + " > " + text)
                   .status,
               0);
-    const std::vector<std::string> piped = on_stdin(text);
-    const std::vector<std::string> named = by_name(text);
+    std::vector<int> piped_ends, named_ends;
+    const std::vector<std::string> piped = on_stdin(text, nullptr, &piped_ends);
+    const std::vector<std::string> named = by_name(text, &named_ends);
     EXPECT_GT(named.size(), least);
     EXPECT_EQ(piped, named) << first_difference(piped, named);
+    // The sentences end at the same words: a wrapped line is no sentence end.
+    EXPECT_GT(named_ends.size(), least / 20);
+    EXPECT_EQ(piped_ends, named_ends) << sentence_difference(piped_ends, named_ends, named);
+}
+
+// Hard-wrapped text: a line end inside a sentence is a blank on both
+// routes; a sentence ends at its mark, an empty line or the end of the input.
+TEST_F(InputRoutes, WrappedLinesFormOneSentence) {
+    const std::string path = KELVARA_FIXTURE_DIR "stdin/wrapped.txt";
+    std::vector<int> piped_ends, named_ends;
+    const std::vector<std::string> piped = on_stdin(path, nullptr, &piped_ends);
+    const std::vector<std::string> named = by_name(path, &named_ends);
+    EXPECT_EQ(piped, named) << first_difference(piped, named);
+    EXPECT_EQ(piped_ends, named_ends) << sentence_difference(piped_ends, named_ends, named);
+    // The last word of each sentence.
+    std::vector<std::string> last_words;
+    for (int end : piped_ends) last_words.push_back(piped.at(static_cast<size_t>(end) - 1));
+    const std::vector<std::string> expected{"an", "er", "ein", "zwei", "Haus", "Fluss", "dort", "Ende"};
+    EXPECT_EQ(last_words, expected);
+}
+
+// A line that ends a sentence is worked on before the next line is read.
+TEST_F(InputRoutes, AFinishedLineIsSpokenAtOnce) {
+    LineSource source;
+    source.lines = {"Der Zug kommt\n", "heute an.\n", "Dann gehen wir\n", "nach Hause.\n"};
+    line_source = &source;
+    lines_read_at_first_sentence = 0;
+    cookie_io_functions_t io{read_one_line, nullptr, nullptr, nullptr};
+    FILE* in = fopencookie(&source, "r", io);
+    ASSERT_NE(in, nullptr);
+    std::vector<int> ends;
+    const std::vector<std::string> words = from_stream(in, note_first_sentence);
+    std::fclose(in);
+    line_source = nullptr;
+    EXPECT_EQ(words.size(), 10u);
+    EXPECT_EQ(lines_read_at_first_sentence, 2u);
 }
 
 }  // namespace

@@ -304,4 +304,101 @@ TEST_F(Synthesis, EveryWaveformProductSpeaks) {
     }
 }
 
+// A sound lasts what the listing asks, however long.
+TEST_F(Synthesis, LongSoundsLastWhatTheyAsk) {
+    const std::vector<std::vector<Soundinfo>> cases = {
+        {flat("pau", 3000, 100), flat("m", 80, 100), flat("a", 50, 100), flat("pau", 100, 100)},
+        {flat("pau", 100, 100), flat("m", 80, 100), flat("a", 50, 100), flat("pau", 20000, 100)},
+    };
+    for (const auto& list : cases) {
+        double asked = 0;
+        for (const Soundinfo& s : list) asked += s.duration;
+        const std::string wav = render_listing(list, "long.wav");
+        EXPECT_NEAR((wav.size() - 44) / 32.0, asked, asked * 0.02) << list.size();
+    }
+}
+
+// Values no sound can have are bounded as they enter the sample arithmetic;
+// the rest of the listing is still spoken.
+TEST_F(Synthesis, ListingValuesBeyondTheirRangeAreBounded) {
+    Soundinfo huge_time = flat("a", 100, 100);
+    huge_time.point_time[1] = 2147483647.0f;
+    const std::vector<Soundinfo> list = {flat("pau", 100, 100), flat("m", 80, 100), huge_time,
+                                         flat("pau", 2147483647, 100), flat("m", 80, 100), flat("a", 2147483647, 100),
+                                         flat("pau", 100, 100)};
+    const std::string wav = render_listing(list, "huge.wav");
+    // Sounds of at most a minute each: the pause's minute and at most
+    // another for the vowel.
+    const double ms = (wav.size() - 44) / 32.0;
+    EXPECT_GT(ms, 60000.0);
+    EXPECT_LT(ms, 121000.0);
+    EXPECT_EQ(at_le(wav, 40, 4), wav.size() - 44);
+}
+
+// Settings outside their range are ignored (and logged): the speech is
+// that of the default, not a part of it.
+TEST_F(Synthesis, SettingsOutOfRangeAreIgnored) {
+    const std::string plain = render("Haus, Mama ha. Mama.", "plain.wav");
+    for (const char* setting : {"{DiphoneOffset:nan}", "{DiphoneOffset:-1}", "{DiphoneOffset:2}",
+                                "{DiphoneOffset:9}", "{DiphoneOffset:2147483647}", "{UseNet:-1}", "{UseNet:99}",
+                                "{Preemphasis:nan}"}) {
+        const std::string wav = render(std::string(setting) + " Haus, Mama ha. Mama.", "setting.wav");
+        if (std::string(setting) == "{Preemphasis:nan}")
+            EXPECT_EQ(wav, render("{Preemphasis:0} Haus, Mama ha. Mama.", "p0.wav")) << setting;
+        else
+            EXPECT_EQ(wav, plain) << setting;
+    }
+    // The configured method too.
+    PrivateHome net;
+    net.write(".kelvararc", "USENET=-1\n");
+    auto configured = std::make_unique<Morvent>("73", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 0);
+    ASSERT_EQ(configured->ChangeVoice(voice.path().c_str(), "female"), 1);
+    const std::string out = temp.file("net.wav");
+    configured->Process(out.c_str(), 10, "Haus, Mama ha. Mama.", 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(read_file(out), plain);
+}
+
+// A run of consonant letters (an address spelled out) is spoken with the
+// rest of its sentence.
+TEST_F(Synthesis, ALongRunOfConsonantsKeepsItsSentence) {
+    int result = -1;
+    const std::string with = render("Mama <xxxxxxxxxxxxx@web.de>. Mama.", "mail.wav", &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(engine->LostSentences(), 0);
+    EXPECT_GT(with.size(), render("Mama.", "plain.wav").size() + 16000u);
+}
+
+// A plosive without its closure line, first or later in a listing, is
+// spoken with a closure of its own (the build's voice: recorded through mbrola).
+TEST(SynthesisOfTheBuildsVoice, APlosiveWithoutItsClosureIsSpoken) {
+    if (!file_exists(KELVARA_DATA_DIR "voices/female.ind")) GTEST_SKIP() << "the build's voice was not recorded (no mbrola)";
+    PrivateHome home;
+    TempDir temp;
+    Morvent engine("74", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 0);
+    engine.ChangeVoice(nullptr, "female");
+    ASSERT_TRUE(engine.HasInventory());
+    const std::vector<std::vector<Soundinfo>> cases = {
+        {flat("p", 80, 110), flat("a", 120, 110), flat("_p", 60, 110), flat("p", 80, 110), flat("a", 120, 110),
+         flat("pau", 200, 110)},
+        {flat("pau", 100, 110), flat("a", 120, 110), flat("p", 80, 110), flat("a", 120, 110), flat("t", 80, 110),
+         flat("a", 100, 110), flat("pau", 200, 110)},
+    };
+    for (const auto& list : cases) {
+        Soundlist sounds;
+        double asked = 0;
+        for (const Soundinfo& s : list) {
+            sounds.append(s);
+            asked += s.duration;
+        }
+        const std::string listing = temp.file("c.lst");
+        FILE* f = std::fopen(listing.c_str(), "w");
+        sounds.print(f);
+        std::fclose(f);
+        const std::string out = temp.file("c.wav");
+        EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+        const double ms = (read_file(out).size() - 44) / 32.0;
+        EXPECT_GT(ms, 0.9 * asked) << list.size();
+    }
+}
+
 }  // namespace

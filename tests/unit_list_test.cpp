@@ -149,17 +149,23 @@ TEST(UnitlistBuild, PendingConsonantsWithoutNucleusSelectNothing) {
     EXPECT_NE(log.text().find("Build_sce: no nucleus in st, no units"), std::string::npos);
 }
 
-TEST(UnitlistBuild, OverlongSyllableStringFailsTheSentence) {
-    TestInventory inv{"?a:.a"};
+// A run of sounds longer than any syllable (a spelled-out address) is taken
+// in pieces; the sentence keeps its units before and after it.
+TEST(UnitlistBuild, OverlongSyllableStringIsTakenInPieces) {
+    TestInventory inv{"?a:.a", "a.e"};
     Soundlist sounds;
     fill_sounds(sounds, {{"pau"}, {"a"}});
     for (int i = 0; i < 29; ++i) fill_sounds(sounds, {{"s"}});
-    fill_sounds(sounds, {{"pau"}});
+    fill_sounds(sounds, {{"a"}, {"pau"}});
     Unitlist list;
     LogCapture log;
-    EXPECT_EQ(Build(list, sounds, inv.get()), 0);
+    ASSERT_EQ(Build(list, sounds, inv.get()), 1);
     EXPECT_NE(log.text().find("Error during syndata handling (Build) : Syllable nucleus string too long"),
               std::string::npos);
+    const std::vector<Unitinfo> units = list.units();
+    ASSERT_GE(units.size(), 3u);
+    EXPECT_EQ(units.front().name, "PAU");
+    EXPECT_EQ(units.back().name, "PAU");
 }
 
 TEST(UnitlistBuild, DumpsAboveLevelTwo) {

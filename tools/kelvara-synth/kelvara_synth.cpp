@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,24 @@ const char kUsage[] =
     "  -o name      - Specifies an output file.\n"
     "  -h           - Prints this information.\n";
 
+// A closed standard stream would be taken by the next file opened (the log
+// first): the output or the messages would end up in it. A closed output
+// is refused; a closed standard error is kept from being reused.
+bool standard_streams_ready(const CommandLine& line) {
+    if (fcntl(STDERR_FILENO, F_GETFD) == -1) {
+        const int fd = open("/dev/null", O_WRONLY);
+        if (fd >= 0 && fd != STDERR_FILENO) close(fd);
+    }
+    if (fcntl(STDOUT_FILENO, F_GETFD) != -1) return true;
+    if (!line.output.empty() && line.output[0] == '-') {
+        std::fputs("kelvara-synth: standard output is closed\n", stderr);
+        return false;
+    }
+    const int fd = open("/dev/null", O_WRONLY);
+    if (fd >= 0 && fd != STDOUT_FILENO) close(fd);
+    return true;
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -46,7 +65,7 @@ int run(int argc, char** argv) {
     CommandLine line;
     const int status = parse_command_line(argc, argv, kVersion, kUsage, line);
     if (status >= 0) return status;
-    if (!input_readable(line, "kelvara-synth")) return 1;
+    if (!standard_streams_ready(line) || !input_readable(line, "kelvara-synth")) return 1;
 
     Morvent engine(pid.c_str(), line.data_dir.c_str(), "/tmp/", line.debug, line.read_stdin, 1, 0);
     engine.ChangeVoice(nullptr, line.voice.c_str());
@@ -62,12 +81,13 @@ int run(int argc, char** argv) {
         return 1;
     }
     if (!output_creatable(line, "kelvara-synth")) return 1;
-    const int result = engine.Process(line.output.c_str(), 0, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
-    // Standard input always ends with result 1 when it runs dry; a named
-    // input reports its failed sentences. Output that could not be written
-    // or data the engine cannot work without fail either way.
-    if (std::fflush(stdout) != 0 || engine.Failed()) return 1;
-    return line.read_stdin ? 0 : result;
+    engine.Process(line.output.c_str(), 0, line.input.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    // The driver's result is 1 at every end of standard input and for a text
+    // without words: the status says only what went wrong, and was said on
+    // standard error: output not written, data the engine cannot work
+    // without, a sentence not spoken.
+    if (std::fflush(stdout) != 0 || engine.Failed() || engine.LostSentences() > 0) return 1;
+    return 0;
 }
 
 }  // namespace
