@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "abbreviation_parts.h"
 #include "categories.h"
 #include "diag.h"
 #include "latin1.h"
@@ -152,6 +153,8 @@ bool TokenReader::advance(size_t& current) {
     return true;
 }
 
+void TokenReader::join_abbreviation_parts(const AbbreviationList& list) { text = list.join_parts(text); }
+
 // ---- abbreviation list ----
 
 AbbreviationList::AbbreviationList(FILE* file) {
@@ -186,6 +189,10 @@ std::string AbbreviationList::expand(const std::string& token) const {
     if (token.size() > longest_key) return token;
     auto found = entries.find(token);
     return found == entries.end() ? token : found->second;
+}
+
+std::string AbbreviationList::join_parts(const std::string& text) const {
+    return join_abbreviation_parts(text, [this](const std::string& key) { return has(key); });
 }
 
 // ---- the preprocessor ----
@@ -280,6 +287,10 @@ public:
         }
     }
 
+    std::string join_parts(const std::string& text) const {
+        return abbreviations ? abbreviations->join_parts(text) : text;
+    }
+
 private:
     void handle_commands(const std::string& token) {
         if (token.empty() || token[0] != '{') return;
@@ -351,7 +362,7 @@ LinePreprocessor::~LinePreprocessor() = default;
 
 std::string LinePreprocessor::run(const std::string& line) {
     if (!impl) return line;
-    TokenReader reader(TokenReader::FromText{}, line);
+    TokenReader reader(TokenReader::FromText{}, impl->join_parts(to_latin1(line)));
     reader.set_context(context);
     std::string out;
     impl->run(reader, out, nullptr);
@@ -383,9 +394,10 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
     auto rules = std::make_unique<PreprocRuleSet>(rules_file);
     std::fclose(rules_file);
 
+    std::unique_ptr<AbbreviationList> abbreviations = read_abbreviations(abbreviation_path);
+    if (abbreviations) reader.join_abbreviation_parts(*abbreviations);
     std::string text;
-    Preprocessor(std::move(rules), read_abbreviations(abbreviation_path), directory_of(rules_path))
-        .run(reader, text, out);
+    Preprocessor(std::move(rules), std::move(abbreviations), directory_of(rules_path)).run(reader, text, out);
 
     bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0) failed = true;

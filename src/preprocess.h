@@ -55,6 +55,8 @@ constexpr size_t kWindowRoom = kWindowCapacity - 5;
 // fit the window together. Longer tokens are cut into pieces.
 constexpr size_t kMaxWindowToken = (kWindowRoom - 2) / 2;
 
+class AbbreviationList;
+
 class TokenReader {
 public:
     // separators: characters that always stand as tokens of their own.
@@ -77,6 +79,9 @@ public:
     // followed by a single blank (tokens hold no blanks).
     void set_context(const std::string& tokens);
     std::string context(size_t count) const;
+    // Joins the abbreviations written in parts ("z. B.") before the first
+    // token is read.
+    void join_abbreviation_parts(const AbbreviationList& list);
 
 private:
     bool read_token(std::string& token);
@@ -109,6 +114,9 @@ public:
     // The expansion that replaces the whole token, or the token unchanged.
     // A token wrapped as "street(...)" is looked up by the name inside.
     std::string expand(const std::string& token) const;
+    bool has(const std::string& key) const { return entries.count(key) != 0; }
+    // The text with its abbreviations written in parts joined ("z. B." "z.B.").
+    std::string join_parts(const std::string& text) const;
     size_t size() const { return entries.size(); }
 
 private:

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vv_wordlists.h"
+
 [[noreturn]] void vv_allocation_failed(int line, const char* pointer);
 
 class VV {
@@ -61,6 +63,9 @@ public:
     // the next call.
     FILE* next_text(const std::string& text, const char* token_file, FILE** spare = nullptr);
 
+    // The German word lists the token pass consults ("morvent.wls", "morvent.akr").
+    const WordLists& word_lists() const { return words; }
+
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
     bool end_of_input() const { return input_exhausted != 0; }
@@ -109,6 +114,7 @@ private:
     ListText symlst;
     ListText numlst;
     ListText ordlst;
+    WordLists words;
     // The last chunk's tokens and what the chunk file holds.
     std::string chunk;
     long file_bytes = 0;
