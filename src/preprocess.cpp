@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "abbreviation_parts.h"
 #include "categories.h"
 #include "diag.h"
 #include "latin1.h"
@@ -82,8 +83,9 @@ TokenReader::~TokenReader() {
 bool TokenReader::fill() {
     // One character more than is taken stays in the text while the input
     // goes on: a combining mark at the start of a block composes with it.
-    while (!input_done && text.size() - position < 2) {
+    while (!input_done && (joiner ? joined : text.size()) - position < 2) {
         text.erase(0, position);
+        if (joiner) joined -= position;
         position = 0;
         char block[kInputBlock];
         const size_t n = std::fread(block, 1, sizeof block, input);
@@ -97,7 +99,9 @@ bool TokenReader::fill() {
             converter.feed(block, n, text);
         else
             text.append(block, n);
+        join_ready();
     }
+    if (joiner && input_done) join_ready();
     return position < text.size();
 }
 
@@ -251,6 +255,33 @@ bool TokenReader::advance(size_t& current) {
     return true;
 }
 
+void TokenReader::join_abbreviation_parts(const AbbreviationList& list) {
+    joiner = &list;
+    joined = position;
+    join_ready();
+}
+
+void TokenReader::join_ready() {
+    if (!joiner) return;
+    size_t cut = text.size();
+    if (!input_done) {
+        // A run of parts goes on only after a dot: a blank after anything
+        // else ends every run, so the text up to there can be joined now.
+        cut = joined;
+        for (size_t i = text.size(); i > joined + 1;) {
+            --i;
+            if (is_space_char(text[i]) && text[i - 1] != '.') {
+                cut = i;
+                break;
+            }
+        }
+    }
+    if (cut <= joined) return;
+    const std::string done = joiner->join_parts(text.substr(joined, cut - joined));
+    text.replace(joined, cut - joined, done);
+    joined += done.size();
+}
+
 // ---- abbreviation list ----
 
 AbbreviationList::AbbreviationList(FILE* file) {
@@ -285,6 +316,10 @@ std::string AbbreviationList::expand(const std::string& token) const {
     if (token.size() > longest_key) return token;
     auto found = entries.find(token);
     return found == entries.end() ? token : found->second;
+}
+
+std::string AbbreviationList::join_parts(const std::string& text) const {
+    return join_abbreviation_parts(text, [this](const std::string& key) { return has(key); });
 }
 
 // ---- the preprocessor ----
@@ -383,6 +418,10 @@ public:
         }
     }
 
+    std::string join_parts(const std::string& text) const {
+        return abbreviations ? abbreviations->join_parts(text) : text;
+    }
+
 private:
     void handle_commands(const std::string& token) {
         if (token.empty() || token[0] != '{') return;
@@ -460,7 +499,7 @@ LinePreprocessor::~LinePreprocessor() = default;
 
 std::string LinePreprocessor::run(const std::string& line) {
     if (!impl) return line;
-    TokenReader reader(TokenReader::FromText{}, line);
+    TokenReader reader(TokenReader::FromText{}, impl->join_parts(to_latin1(line)));
     reader.set_context(context);
     std::string out;
     impl->run(reader, out, nullptr);
@@ -493,9 +532,10 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
     auto rules = std::make_unique<PreprocRuleSet>(rules_file);
     std::fclose(rules_file);
 
+    std::unique_ptr<AbbreviationList> abbreviations = read_abbreviations(abbreviation_path);
+    if (abbreviations) reader.join_abbreviation_parts(*abbreviations);
     std::string text;
-    Preprocessor(std::move(rules), read_abbreviations(abbreviation_path), directory_of(rules_path))
-        .run(reader, text, out);
+    Preprocessor(std::move(rules), std::move(abbreviations), directory_of(rules_path)).run(reader, text, out);
 
     bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0) failed = true;

@@ -59,6 +59,7 @@ constexpr size_t kMaxWindowToken = (kWindowRoom - 2) / 2;
 
 // The single-token form drops old tokens once its buffer holds this much.
 constexpr size_t kTokenBufferRoom = 960;
+class AbbreviationList;
 
 class TokenReader {
 public:
@@ -86,6 +87,9 @@ public:
     // followed by a single blank (tokens hold no blanks).
     void set_context(const std::string& tokens);
     std::string context(size_t count) const;
+    // Joins the abbreviations written in parts ("z. B.") before the first
+    // token is read.
+    void join_abbreviation_parts(const AbbreviationList& list);
 
     // The input as the tokens see it: a run of blanks, TABs and line ends
     // as its first character, a blank around every separator that touches
@@ -135,6 +139,10 @@ private:
     std::string token_buffer;  // of next_token
     bool lookahead_paragraph = false, current_paragraph = false;
     int newlines = 0;  // line ends since the last token
+    // Abbreviations in parts are joined in `text` up to `joined` as it is read.
+    const AbbreviationList* joiner = nullptr;
+    size_t joined = 0;
+    void join_ready();
 };
 
 // The abbreviations of "morvent.ppa": lines of key, TAB and expansion.
@@ -148,6 +156,9 @@ public:
     // The expansion that replaces the whole token, or the token unchanged.
     // A token wrapped as "street(...)" is looked up by the name inside.
     std::string expand(const std::string& token) const;
+    bool has(const std::string& key) const { return entries.count(key) != 0; }
+    // The text with its abbreviations written in parts joined ("z. B." "z.B.").
+    std::string join_parts(const std::string& text) const;
     size_t size() const { return entries.size(); }
 
 private:

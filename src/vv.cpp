@@ -45,6 +45,9 @@ VV::VV(const char* data_path) {
     check_list(dir + "morvent.zhl", load_list(dir + "morvent.zhl", numlst, "numlst"), numlst, nullptr);
     check_list(dir + "morvent.dtm", load_list(dir + "morvent.dtm", ordlst, "ordlst"), ordlst, nullptr);
     check_list(dir + "morvent.smb", load_list(dir + "morvent.smb", symlst, "symlst"), symlst, nullptr);
+    std::vector<std::string> problems;
+    words.load(dir, problems);
+    for (const std::string& problem : problems) user_message("%s\n", problem.c_str());
 }
 
 void VV::check_list(const std::string& path, int loaded, ListText& list, const char* optional_effect) {

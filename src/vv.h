@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vv_wordlists.h"
+
 [[noreturn]] void vv_allocation_failed(int line, const char* pointer);
 
 class VV {
@@ -69,6 +71,9 @@ public:
     // Forgets a sentence left open by an earlier run.
     void restart_lines() { line_pass.reset(); }
 
+    // The German word lists the token pass consults ("morvent.wls", "morvent.akr").
+    const WordLists& word_lists() const { return words; }
+
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
     bool end_of_input() const { return input_exhausted != 0; }
@@ -121,6 +126,7 @@ private:
     ListText symlst;
     ListText numlst;
     ListText ordlst;
+    WordLists words;
     // The last chunk's tokens and what the chunk file holds.
     std::string chunk;
     long file_bytes = 0;

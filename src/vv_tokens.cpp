@@ -10,6 +10,7 @@
 #include "latin1.h"
 #include "text_lines.h"
 #include "vv.h"
+#include "vv_readings.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct CharSets {
         // Beyond the classic signs, the Latin-1 signs that stand for words:
         // degree, paragraph, powers, micro, fractions, plus-minus, times,
         // division, pound, yen.
-        mark(symbol, "%&$=*+<>()/-\xB0\xA7\xB2\xB3\xB5\xBD\xBC\xBE\xB1\xD7\xF7\xA3\xA5");
+        mark(symbol, "%&$=*+<>()/-#\xB0\xA7\xB2\xB3\xB5\xBD\xBC\xBE\xB1\xD7\xF7\xA3\xA5");
         mark(punctuation, ".,;:?!");
         mark(after_number, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\xDF\xC4\xDC\xD6\xE4\xFC\xF6");
         mark(continuation, "abcdefghijklmnopqrstuvwxyz\xE4\xFC\xF6\xDF-;:$%&/=?+*<>1234567890");
@@ -160,7 +161,7 @@ FILE* create_token_file(const char* path) {
 // State of one call of the pass.
 class TokenPass {
 public:
-    explicit TokenPass(const VV& vv) : vv(vv) {}
+    explicit TokenPass(const VV& vv) : vv(vv), lists(vv.word_lists()) {}
 
     void run_line(const std::string& line);
     void finish();
@@ -177,10 +178,34 @@ private:
         if (tail.size() > 256) tail.erase(0, tail.size() - 128);
     }
     std::string reading(const std::string& number) const {
+        if (spelled_written && is_plain_number(number)) return spelled(number);
+        const bool score = lists.score_words.has(previous_word()) || lists.score_words.has(previous_word(1));
+        if (score)
+            if (std::optional<std::string> r = ratio_reading(number)) return *r;
         if (std::optional<std::string> t = time_reading(number)) return *t;
+        // Without a cue only "3:1" is surely a score: a time has two minute digits.
+        if (number.size() > 1 && number[number.size() - 2] == ':')
+            if (std::optional<std::string> r = ratio_reading(number)) return *r;
         if (std::optional<std::string> y = year_reading(number)) return *y;
         return vv.decimal(number).value_or("");
     }
+    static bool is_plain_number(const std::string& number) {
+        return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+    }
+    // Digit by digit, as a number with a leading zero is read.
+    std::string spelled(const std::string& number) const {
+        std::string text;
+        for (char c : number) text += vv.cardinal(std::string(1, c), 2) + (c == '1' ? "s " : " ");
+        return text;
+    }
+    std::string year_words(const std::string& number) const;
+    std::optional<std::string> ratio_reading(const std::string& number) const;
+    bool stands_alone(size_t end) const;
+    size_t decade(size_t i);
+    size_t iso_date_at(size_t i);
+    size_t roman_ordinal(size_t i);
+    std::string spoken_word(const std::string& word);
+    bool group_pause(size_t i, bool after_mark);
     std::optional<std::string> year_reading(const std::string& number) const;
     std::optional<std::string> compound_unit(const std::string& head, size_t i, size_t& end) const;
     std::optional<std::string> fraction(size_t i, size_t& end) const;
@@ -191,9 +216,12 @@ private:
     size_t after_uhr(size_t i) const;
     // A word before a punctuation mark or the end of the input is a unit
     // as much as one before a blank ("5 km.").
-    std::string word_or_unit(const std::string& word) const { return vv.expand_unit(word).value_or(word); }
+    std::string word_or_unit(const std::string& word) { return spoken_word(word); }
     void write_number() {
-        write(reading(pending) + " ");
+        const std::string text = reading(pending);
+        // A group after a number read digit by digit is read so too: "030 123".
+        spelled_written = is_plain_number(pending) && (spelled_written || (pending.size() > 1 && pending[0] == '0'));
+        write(text + " ");
         pending.clear();
         digits = 0;
         number_written = true;
@@ -211,6 +239,7 @@ private:
     size_t punctuation(size_t i);
 
     const VV& vv;
+    const WordLists& lists;
     const std::string* line = nullptr;
     std::string out;
     std::string tail;  // the last words written, across lines
@@ -221,6 +250,9 @@ private:
     int blank_run = 0;
     int produced = 0;
     bool number_written = false;  // the last thing written was a number
+    bool spelled_written = false;  // that number was read digit by digit
+    bool opened_pause = false;     // an opening parenthesis made a pause
+    size_t number_end = 0;         // index after the pending number's last digit
 };
 
 void TokenPass::run_line(const std::string& text) {
@@ -248,10 +280,15 @@ void TokenPass::run_line(const std::string& text) {
             i = symbol(i);
         else if (is_pass_letter(c))
             letter(c);
-        else if (is_blank_char(uc(c)))
+        else if (is_blank_char(uc(c))) {
+            if (size_t end = roman_ordinal(i)) {
+                i = end;
+                continue;
+            }
             blank();
-        else
+        } else {
             i = punctuation(i);
+        }
     }
     line = nullptr;
 }
@@ -286,8 +323,11 @@ size_t TokenPass::digit(size_t i) {
     }
     ++digits;
     pending += (*line)[i];
+    number_end = i + 1;
     const char n = at(i + 1);
     const char m = at(i + 2);
+    if (n == '-' && pending.size() == 4 && is_plain_number(pending))
+        if (size_t end = iso_date_at(i)) return end;
     const bool separator = n == ',' || n == ':' || n == '.';
     // Only a plain digit string before ". " is an ordinal; "3,5." and
     // "25.000." are quantities followed by a full stop.
@@ -311,6 +351,7 @@ size_t TokenPass::digit(size_t i) {
     if (separator) return i;
     if (sets().after_number[uc(n)]) {
         if (debug_level > 1) log_printf("Number found\n");
+        if (size_t end = decade(i)) return end;
         write_number();
     } else if (is_blank_char(uc(n))) {
         // "12:30 Uhr" says "Uhr" once, after the hour.
@@ -323,44 +364,14 @@ size_t TokenPass::digit(size_t i) {
 
 namespace {
 
-bool in_list(const std::string& word, const char* const* list) {
-    for (; *list; ++list)
-        if (word == *list) return true;
+// A word that takes a cardinal ("Seite 5"), or a compound ending in one
+// ("Hausnummer 7").
+bool takes_cardinal(const WordLists& lists, const std::string& word) {
+    if (lists.cardinal_nouns.has(word)) return true;
+    for (const std::string& ending : lists.cardinal_endings.words)
+        if (word.size() > ending.size() && word.compare(word.size() - ending.size(), ending.size(), ending) == 0)
+            return true;
     return false;
-}
-
-// Words after which the number is an ordinal even at a sentence end
-// ("der 3.", "am 3."): articles, contractions, possessives.
-const char* const kOrdinalDeterminers[] = {
-    "der", "die", "das", "dem", "den", "des", "am", "im", "zum", "zur", "vom", "beim", "ins", "ans",
-    "jeder", "jede", "jedes", "jedem", "jeden", "sein", "seine", "seinem", "seinen", "ihr", "ihre",
-    "ihrem", "ihren", "mein", "meine", "meinem", "meinen", "unser", "unsere", "unserem", "unseren",
-    "dein", "deine", "euer", "eure", nullptr};
-
-// Words whose number is a cardinal ("Seite 5", "Gleis 3"); compounds of
-// "nummer" count too ("Hausnummer 7").
-const char* const kCardinalTaking[] = {
-    "nummer", "nr", "seite", "seiten", "kapitel", "absatz", "abschnitt", "artikel", "paragraf", "paragraph",
-    "jahr", "telefon", "tel", "zimmer", "gleis", "bahnsteig", "linie", "bus", "platz", "rang", "band",
-    "heft", "ausgabe", "teil", "folge", "tabelle", "abbildung", "haus", "raum", "zeile", "stufe", "klasse",
-    "runde", "etage", "tor", "nummern", "fax", "kanal", "version", nullptr};
-
-// Words after which a four-digit number is a year.
-const char* const kYearWords[] = {
-    "jahr", "jahre", "jahres", "seit", "bis", "von", "um", "anno", "ab", "januar", "februar", "m\xE4rz",
-    "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember", "j\xE4nner",
-    nullptr};
-
-// Month names and their short forms: "3. Okt." is a date, hence an ordinal.
-const char* const kMonths[] = {
-    "Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
-    "November", "Dezember", "J\xE4nner", "Jan", "Feb", "M\xE4r", "Mrz", "Apr", "Jun", "Jul", "Aug", "Sep",
-    "Sept", "Okt", "Nov", "Dez", nullptr};
-
-bool takes_cardinal(const std::string& word) {
-    static const std::string kNumber = "nummer";
-    return in_list(word, kCardinalTaking) ||
-           (word.size() > kNumber.size() && word.compare(word.size() - kNumber.size(), kNumber.size(), kNumber) == 0);
 }
 
 }  // namespace
@@ -391,13 +402,13 @@ std::string TokenPass::previous_word(int back) const {
 // ("Im Jahr 2024.", "Kapitel 4 bis 6.", "Die Hausnr. 7.").
 bool TokenPass::ordinal_before(size_t stop) const {
     const std::string previous = previous_word();
-    if (takes_cardinal(previous)) return false;
-    bool determiner = in_list(previous, kOrdinalDeterminers);
-    if (previous == "und" || previous == "oder" || previous == "bis") {
+    if (takes_cardinal(lists, previous)) return false;
+    bool determiner = lists.ordinal_determiners.has(previous);
+    if (lists.ordinal_links.has(previous)) {
         // "der 3. und 4. Platz": a second ordinal after a first one.
         const std::string before = previous_word(1);
-        for (const char* ending : {"te", "ten", "ter", "tes", "tem"}) {
-            const size_t n = std::strlen(ending);
+        for (const std::string& ending : lists.ordinal_endings.words) {
+            const size_t n = ending.size();
             if (before.size() > n + 2 && before.compare(before.size() - n, n, ending) == 0) determiner = true;
         }
     }
@@ -411,7 +422,7 @@ bool TokenPass::ordinal_before(size_t stop) const {
     if (is_pass_letter(next)) {
         size_t e = k;
         while (e < line->size() && is_pass_letter(at(e))) ++e;
-        if (in_list(line->substr(k, e - k), kMonths)) return true;
+        if (lists.months.has(line->substr(k, e - k))) return true;
     }
     return determiner;
 }
@@ -422,11 +433,10 @@ std::optional<std::string> TokenPass::year_reading(const std::string& number) co
     if (number.size() != 4 || number[0] != '1' || number[1] == '0') return std::nullopt;
     for (char c : number)
         if (!is_pass_digit(c)) return std::nullopt;
-    if (!in_list(previous_word(), kYearWords)) return std::nullopt;
-    std::string text = vv.cardinal(number.substr(0, 2), 1) + "hundert";
-    const int rest = std::stoi(number.substr(2));
-    if (rest > 0) text += vv.cardinal(std::to_string(rest), 0);
-    return text;
+    // Without a cue word a year is a number that stands alone: "Goethe
+    // wurde 1749 geboren", but "1500 Besucher".
+    if (!lists.year_words.has(previous_word()) && !stands_alone(number_end)) return std::nullopt;
+    return year_words(number);
 }
 
 // After a dative or genitive article or contraction the ordinal takes the
@@ -435,14 +445,157 @@ std::string TokenPass::declined_ordinal(const std::string& word) const {
     if (word.empty() || word.back() != 'e') return word;
     std::string previous = previous_word();
     // "am 3. und 4. Mai": the second ordinal follows the first one's ending.
-    if (previous == "und" || previous == "oder" || previous == "bis") {
+    if (lists.ordinal_links.has(previous)) {
         const std::string before = previous_word(1);
         if (before.size() > 3 && before.compare(before.size() - 3, 3, "ten") == 0) return word + "n";
     }
-    static const char* const kDative[] = {"am", "im", "vom", "zum", "beim", "dem", "den", "des"};
-    for (const char* d : kDative)
-        if (previous == d) return word + "n";
-    return word;
+    return lists.weak_ordinal_words.has(previous) ? word + "n" : word;
+}
+
+// The words of a year: 1100 to 1999 in hundreds ("neunzehnhundertneunzig"),
+// other years as the number they are.
+std::string TokenPass::year_words(const std::string& number) const {
+    if (number.size() != 4 || number[0] != '1' || number[1] == '0') return vv.cardinal(number, 0);
+    std::string text = vv.cardinal(number.substr(0, 2), 1) + "hundert";
+    const int rest = std::stoi(number.substr(2));
+    if (rest > 0) text += vv.cardinal(std::to_string(rest), 0);
+    return text;
+}
+
+// "3:1" "drei zu eins": a score or a ratio, digits on both sides of one colon.
+std::optional<std::string> TokenPass::ratio_reading(const std::string& number) const {
+    const size_t colon = number.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 3 || number.size() - colon - 1 > 3 ||
+        number.size() == colon + 1)
+        return std::nullopt;
+    const std::string left = number.substr(0, colon), right = number.substr(colon + 1);
+    if (!is_plain_number(left) || !is_plain_number(right)) return std::nullopt;
+    const auto said = [this](const std::string& n) {
+        std::string t = vv.cardinal(n, 0);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    return said(left) + " zu " + said(right);
+}
+
+// A number ending at `end` that stands alone: not after a word that takes
+// a cardinal, and followed by a sentence mark or a lower-case word that is
+// no unit ("1749 in", "1989."), not by a noun it counts ("1500 Besucher").
+// At the end of a line the next word is unknown (standard input comes line
+// by line), so the number stays a number there.
+bool TokenPass::stands_alone(size_t end) const {
+    if (takes_cardinal(lists, previous_word())) return false;
+    size_t k = end;
+    while (k < line->size() && (at(k) == ' ' || at(k) == '\t')) ++k;
+    const char next = at(k);
+    if (next == '.' || next == '!' || next == '?' || next == ';') return true;
+    if (!is_pass_letter(next) || (next >= 'A' && next <= 'Z') || (uc(next) >= 0xC0 && uc(next) <= 0xDE)) return false;
+    size_t e = k;
+    while (e < line->size() && is_pass_letter(at(e))) ++e;
+    return !vv.expand_unit(line->substr(k, e - k));
+}
+
+// "1990er", "80er-Jahre", "in den 70ern": a decade, said with its suffix.
+// Returns the index of the suffix's last letter, or 0.
+size_t TokenPass::decade(size_t i) {
+    if (!is_plain_number(pending)) return 0;
+    const size_t length = decade_suffix(line->substr(i + 1, 4));
+    if (length == 0) return 0;
+    const int value = std::stoi(pending);
+    const bool tens = pending.size() == 2 && value % 10 == 0 && value >= 20;
+    const bool years = pending.size() == 4 && value % 10 == 0 && value >= 1100 && value <= 2090;
+    if (!tens && !years) return 0;
+    const std::string number = years ? year_words(pending) : vv.cardinal(pending, 1);
+    write(number + line->substr(i + 1, length) + " ");
+    pending.clear();
+    digits = 0;
+    number_written = false;
+    return i + length;
+}
+
+// "2023-05-01" "ersten Mai zweitausenddreiundzwanzig"; `i` is the year's
+// last digit. Returns the index of the date's last digit, or 0.
+size_t TokenPass::iso_date_at(size_t i) {
+    const std::optional<IsoDate> date = iso_date(line->substr(i - 3, 11));
+    if (!date) return 0;
+    const std::string* month = lists.months.value(std::to_string(date->month));
+    const std::optional<std::string> day = vv.ordinal(std::to_string(date->day) + ".");
+    if (!month || !day) return 0;
+    write(declined_ordinal(*day) + " " + month->substr(0, month->find(' ')) + " " + year_words(date->year) + " ");
+    pending.clear();
+    digits = 0;
+    number_written = false;
+    return i + 6;
+}
+
+// "Ludwig XIV." "Ludwig der Vierzehnte", "unter Ludwig dem Vierzehnten":
+// a Roman numeral after a name, with its dot. `i` is the blank after the
+// numeral; returns the index of the dot, or 0.
+size_t TokenPass::roman_ordinal(size_t i) {
+    if (pending.empty() || digits > 0 || blank_run != 0) return 0;
+    // Regnal numbers: I, V and X only, so "Vitamin C." stays a letter; a
+    // lone "I." is mostly a heading's first part ("I. Einleitung").
+    if (pending.find_first_not_of("IVX") != std::string::npos || pending == "I") return 0;
+    const int value = roman_value(pending);
+    if (value == 0) return 0;
+    size_t k = i;
+    while (k < line->size() && (at(k) == ' ' || at(k) == '\t')) ++k;
+    if (at(k) != '.') return 0;
+    size_t end = tail.find_last_not_of(' ');
+    if (end == std::string::npos) return 0;
+    size_t start = tail.find_last_of(' ', end);
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::string name = tail.substr(start, end - start + 1);
+    if (!(name[0] >= 'A' && name[0] <= 'Z') || takes_cardinal(lists, previous_word())) return 0;
+    for (char c : name)
+        if (!is_pass_letter(c)) return 0;
+    std::optional<std::string> ordinal = vv.ordinal(std::to_string(value) + ".");
+    if (!ordinal || ordinal->empty()) return 0;
+    std::string word = *ordinal;
+    if (word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    const Gender gender = lists.feminine_names.has(name) ? Gender::Feminine : Gender::Masculine;
+    Case grammatical_case = case_after(lists, previous_word(1));
+    // "Karls V.": a name in the genitive.
+    if (grammatical_case == Case::Nominative && name.size() > 3 && name.back() == 's' && gender == Gender::Masculine)
+        grammatical_case = Case::Genitive;
+    const bool strong = grammatical_case == Case::Nominative ||
+                        (grammatical_case == Case::Accusative && gender == Gender::Feminine);
+    write(definite_article(gender, grammatical_case) + " " + word + (strong ? "" : "n") + " ");
+    pending.clear();
+    blank_run = 1;
+    closed = false;
+    number_written = false;
+    return k;
+}
+
+// Whether a sign listed as a punctuation group at `i` makes its pause: an
+// opening one after a blank ("Die Feier (ab 19 Uhr)", not "dpkg(1)"), a
+// closing one when its opening one did, neither right after or before
+// another mark.
+bool TokenPass::group_pause(size_t i, bool after_mark) {
+    const char c = (*line)[i];
+    size_t k = i + 1;
+    while (k < line->size() && is_blank_char(uc(at(k)))) ++k;
+    const bool before_mark = k >= line->size() || is_pass_punctuation(at(k));
+    if (c == '(') {
+        // A number alone in parentheses is a reference: "dpkg(1)".
+        size_t d = k;
+        while (d < line->size() && is_pass_digit(at(d))) ++d;
+        while (d > k && d < line->size() && is_blank_char(uc(at(d)))) ++d;
+        const bool reference = d > k && at(d) == ')';
+        opened_pause = (i == 0 || is_blank_char(uc(at(i - 1)))) && !reference;
+        return opened_pause && !after_mark && !before_mark;
+    }
+    const bool pause = c != ')' || opened_pause;
+    if (c == ')') opened_pause = false;
+    return pause && !after_mark && !before_mark;
+}
+
+// What is written for a word: its unit expansion, and for an acronym said as a word its transcription before it.
+std::string TokenPass::spoken_word(const std::string& word) {
+    std::string said = vv.expand_unit(word).value_or(word);
+    if (const std::string* t = lists.acronyms.value(word)) said = "{Transcription:" + *t + "} " + said;
+    return said;
 }
 
 // "H:MM" with an hour up to 24 and two minute digits is a time of day and
@@ -456,18 +609,21 @@ std::optional<std::string> TokenPass::time_reading(const std::string& number) co
     const int hour = std::stoi(number.substr(0, colon));
     const int minute = std::stoi(number.substr(colon + 1));
     if (hour > 24 || minute > 59) return std::nullopt;
-    std::string text = vv.cardinal(number.substr(0, colon), hour == 0 ? 0 : 1) + " Uhr";
+    const std::string clock = lists.clock_words.first.empty() ? "" : " " + lists.clock_words.first;
+    std::string text = vv.cardinal(number.substr(0, colon), hour == 0 ? 0 : 1) + clock;
     if (minute > 0) text += " " + vv.cardinal(std::to_string(minute), 0);
     return text;
 }
 
-// The index of the last character of a "Uhr" word that follows position i
-// after blanks, or i when none follows.
+// The index of the last character of a clock word ("Uhr") that follows
+// position i after blanks, or i when none follows.
 size_t TokenPass::after_uhr(size_t i) const {
     size_t k = i + 1;
     // at() gives '\0' past the end, which counts as blank: stop at the line's end.
     while (k < line->size() && is_blank_char(uc(at(k)))) ++k;
-    if (at(k) == 'U' && at(k + 1) == 'h' && at(k + 2) == 'r' && !is_pass_letter(at(k + 3))) return k + 2;
+    size_t e = k;
+    while (e < line->size() && is_pass_letter(at(e))) ++e;
+    if (e > k && lists.clock_words.has(line->substr(k, e - k))) return e - 1;
     return i;
 }
 
@@ -488,8 +644,6 @@ std::optional<std::string> TokenPass::compound_unit(const std::string& head, siz
 // "1/2" "ein halb", "3/4" "drei Viertel": a proper fraction with a
 // denominator up to ten; `i` is the slash after the pending numerator.
 std::optional<std::string> TokenPass::fraction(size_t i, size_t& end) const {
-    static const char* const kParts[] = {nullptr, nullptr, "halb", "Drittel", "Viertel", "F\xFCnftel",
-                                         "Sechstel", "Siebtel", "Achtel", "Neuntel", "Zehntel"};
     if (pending.empty() || pending.size() > 2 || pending.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     size_t k = i + 1;
@@ -500,17 +654,29 @@ std::optional<std::string> TokenPass::fraction(size_t i, size_t& end) const {
         return std::nullopt;
     const int numerator = std::stoi(pending);
     const int denominator = std::stoi(line->substr(i + 1, k - i - 1));
-    if (numerator < 1 || denominator > 10 || numerator >= denominator) return std::nullopt;
+    const std::string* part = lists.fractions.value(std::to_string(denominator));
+    if (numerator < 1 || !part || numerator >= denominator) return std::nullopt;
     end = k;
     const std::string count = numerator == 1 ? std::string("ein") : vv.cardinal(pending, 0);
-    return count + " " + kParts[denominator];
+    return count + " " + *part;
 }
 
 size_t TokenPass::symbol(size_t i) {
+    // Only a number sign is spoken ("#42"); a '#' elsewhere is dropped.
+    if ((*line)[i] == '#' && !is_pass_digit(at(i + 1))) return i;
     ++produced;
+    const bool after_mark = closed || comma;
     closed = false;
+    spelled_written = false;
     const char c = (*line)[i];
     size_t end = 0;
+    // "2023/24": a season or school year, the slash not spoken.
+    if (c == '/' && digits == 4 && is_plain_number(pending) && is_pass_digit(at(i + 1)) && is_pass_digit(at(i + 2)) &&
+        !is_pass_digit(at(i + 3)) &&
+        (std::stoi(pending.substr(2)) + 1) % 100 == (at(i + 1) - '0') * 10 + (at(i + 2) - '0')) {
+        write_number();
+        return i;
+    }
     if (c == '/' && digits > 0) {
         if (std::optional<std::string> f = fraction(i, end)) {
             write(*f + " ");
@@ -532,12 +698,17 @@ size_t TokenPass::symbol(size_t i) {
             number_written = false;
             return end - 1;
         }
-        std::optional<std::string> unit = vv.expand_unit(pending);
+        const bool unit = vv.expand_unit(pending).has_value();
         // "km/h": the unit stands for itself, the sign is not spoken.
-        write((unit ? *unit : pending) + " ");
+        write(spoken_word(pending) + " ");
         pending.clear();
         number_written = false;
         if (unit) {
+            digits = 0;
+            return i;
+        }
+        // "UTF-8", "A-4": a hyphen between a word and a number is silent.
+        if (c == '-' && is_pass_digit(at(i + 1))) {
             digits = 0;
             return i;
         }
@@ -552,7 +723,17 @@ size_t TokenPass::symbol(size_t i) {
     if (minus) {
         write("minus ");
     } else if (c != '-' || is_pass_digit(n) || is_pass_symbol(n)) {
-        if (std::optional<std::string> e = vv.expand_symbol(uc(c))) write(*e + " ");
+        if (std::optional<std::string> e = vv.expand_symbol(uc(c))) {
+            // A sign listed as a punctuation group (parentheses make a pause)
+            // adds none directly after another mark.
+            const bool group = e->find_first_not_of(' ') != std::string::npos && (*e)[e->find_first_not_of(' ')] == ';';
+            if (!group) {
+                write(*e + " ");
+            } else if (group_pause(i, after_mark)) {
+                write(*e + " ");
+                comma = true;
+            }
+        }
     }
     digits = 0;
     return i;
@@ -560,6 +741,7 @@ size_t TokenPass::symbol(size_t i) {
 
 void TokenPass::letter(char c) {
     ++produced;
+    spelled_written = false;
     pending += c;
     comma = false;
     blank_run = 0;
@@ -576,8 +758,10 @@ void TokenPass::blank() {
     closed = false;
     blank_run = 1;
     if (pending.empty()) return write(" ");
-    std::optional<std::string> unit = vv.expand_unit(pending);
-    write((unit ? *unit : pending) + " ");
+    // "Kapitel IV": after a word that takes a cardinal, a Roman numeral is one.
+    if (const int roman = roman_value(pending); roman > 0 && roman < 40 && takes_cardinal(lists, previous_word()))
+        pending = vv.cardinal(std::to_string(roman), 0);
+    write(spoken_word(pending) + " ");
     pending.clear();
     number_written = false;
 }
@@ -599,6 +783,13 @@ size_t TokenPass::punctuation(size_t i) {
             return i;
         }
     }
+    // "beispiel.de", "datei.txt": a dot inside a name is spoken.
+    if (mark == '.' && digits == 0 && blank_run == 0 && !pending.empty() && n >= 'a' && n <= 'z') {
+        write(spoken_word(pending) + " Punkt ");
+        pending.clear();
+        return i;
+    }
+    spelled_written = false;
     bool unit = false;
     if (mark == '.' && blank_run == 0 && is_blank_char(uc(n)) && digits == 0 && !pending.empty()) {
         std::optional<std::string> u = unit_after_number(pending);
@@ -668,8 +859,8 @@ void TokenPass::finish() {
 // followed by its blank: where the driver ends a sentence.
 bool sentence_mark_at(const std::string& text, size_t i) {
     const char c = text[i];
-    return (c == '.' || c == '!' || c == '?') && (i == 0 || is_blank(uc(text[i - 1]))) && i + 1 < text.size() &&
-           is_blank(uc(text[i + 1]));
+    return (c == '.' || c == '!' || c == '?') && (i == 0 || is_blank_char(uc(text[i - 1]))) && i + 1 < text.size() &&
+           is_blank_char(uc(text[i + 1]));
 }
 
 // The end (after its blank) of the last sentence mark at or after `from`, or 0.
@@ -682,7 +873,7 @@ size_t last_sentence_end(const std::string& text, size_t from) {
 // Whether the text's last token leaves a sentence open.
 bool sentence_open(const std::string& text) {
     size_t i = text.size();
-    while (i > 0 && is_blank(uc(text[i - 1]))) --i;
+    while (i > 0 && is_blank_char(uc(text[i - 1]))) --i;
     return i > 0 && !sentence_mark_at(text.substr(0, i) + " ", i - 1);
 }
 
@@ -805,7 +996,7 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
     file_bytes += static_cast<long>(chunk.size());
     bool tokens = false;
     for (char c : chunk)
-        if (!is_blank(uc(c))) {
+        if (!is_blank_char(uc(c))) {
             tokens = true;
             break;
         }

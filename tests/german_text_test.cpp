@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,85 @@ TEST(GermanText, NumbersBeforeASentenceEndAreCardinalsAndYearsAreYears) {
         {"Es waren 1999 Leute.", "Es waren eintausendneunhundertneunundneunzig Leute."},
     };
     expect_read_as(std::begin(cases), std::end(cases));
+}
+
+// Every abbreviation of the preprocessor's list made of parts ("z.B.",
+// "i.d.R.") reads the same written with blanks between its parts, as the
+// dictionary spells it, and no part ends the sentence.
+TEST(GermanText, AbbreviationsInPartsReadAlikeWithAndWithoutBlanks) {
+    std::vector<std::string> keys;
+    std::istringstream list(read_file(KELVARA_DATA_DIR "morvent.ppa"));
+    std::string line;
+    while (std::getline(list, line)) {
+        const size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        const std::string key = line.substr(0, tab);
+        if (std::count(key.begin(), key.end(), '.') >= 2 && key.find('-') == std::string::npos) keys.push_back(key);
+    }
+    ASSERT_GE(keys.size(), 20u);
+    for (const std::string& key : keys) {
+        std::string spaced;
+        for (char c : key) spaced += c == '.' ? std::string(". ") : std::string(1, c);
+        const std::string joined = word_module_text("Es ist " + key + " so und Punkt.");
+        EXPECT_EQ(word_module_text("Es ist " + spaced + "so und Punkt."), joined) << spaced;
+        // One sentence: the text ends with the only full stop.
+        EXPECT_EQ(joined.find("Punkt##"), joined.rfind("Punkt##")) << key << "\n" << joined;
+    }
+}
+
+TEST(GermanText, NumbersAreReadForWhatTheyCount) {
+    const Reading cases[] = {
+        // Scores and ratios.
+        {"Das Spiel endete 3:1.", "Das Spiel endete drei zu eins."},
+        {"Um 10:12 Uhr kam er.", "Um zehn Uhr zw\xF6lf kam er."},
+        // A unit after a number is plural.
+        {"Es dauert 20 Min. und mehr.", "Es dauert zwanzig Minuten und mehr."},
+        // Years without a cue word, seasons and decades.
+        {"Goethe wurde 1749 in Frankfurt geboren.", "Goethe wurde siebzehnhundertneunundvierzig in Frankfurt geboren."},
+        {"Das geschah 1989.", "Das geschah neunzehnhundertneunundachtzig."},
+        {"Es kamen 1500 Leute.", "Es kamen eintausendf\xFCnfhundert Leute."},
+        {"Die Saison 2023/24 lief gut.", "Die Saison zweitausenddreiundzwanzig vierundzwanzig lief gut."},
+        {"In den 1990er Jahren.", "In den neunzehnhundertneunziger Jahren."},
+        {"Die 80er-Jahre und die 70ern.", "Die achtziger Jahre und die siebzigern."},
+        // ISO dates, the number sign, digits of a phone number, names.
+        {"Es ist am 2023-05-01.", "Es ist am ersten Mai zweitausenddreiundzwanzig."},
+        {"Fehler #42 ist behoben.", "Fehler Nummer zweiundvierzig ist behoben."},
+        {"Ruf 030 123 456 an.", "Ruf null drei null eins zwei drei vier f\xFCnf sechs an."},
+        {"Die Seite beispiel.de ist neu.", "Die Seite beispiel Punkt de ist neu."},
+        {"Sie ist in UTF-8.", "Sie ist in UTF acht."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
+TEST(GermanText, RomanNumeralsAfterNamesAreOrdinalsWithTheirCase) {
+    const Reading cases[] = {
+        {"Ludwig XIV. baute es.", "Ludwig der Vierzehnte baute es."},
+        {"Unter Ludwig XIV. wuchs es.", "Unter Ludwig dem Vierzehnten wuchs es."},
+        {"Er k\xE4mpfte gegen Heinrich VIII. und verlor.", "Er k\xE4mpfte gegen Heinrich den Achten und verlor."},
+        {"Die Zeit Karls V. war lang.", "Die Zeit Karls des F\xFCnften war lang."},
+        {"Elisabeth II. war K\xF6nigin.", "Elisabeth die Zweite war K\xF6nigin."},
+        {"Lies Kapitel IV und Teil II.", "Lies Kapitel vier und Teil zwei."},
+        // Not numerals: a letter after a word, or no dot.
+        {"Es fehlt Vitamin C.", "Es fehlt Vitamin C."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
+// Listed acronyms are said as words, others spelled; parentheses make a
+// pause as commas do.
+TEST(GermanText, AcronymsAsWordsAndParenthesesAsPauses) {
+    const Reading cases[] = {
+        {"Die NATO tagt.", "Die {Transcription:'na:|to|} Nato tagt."},
+        {"Das FIFO-Prinzip gilt.", "Das {Transcription:'fi:|fo|} Fifo Prinzip gilt."},
+        {"Der ADAC hilft.", "Der ADAC hilft."},
+        {"Die Feier (ab 19 Uhr) ist frei.", "Die Feier, ab neunzehn Uhr, ist frei."},
+        {"Werte sind 0 (aus) oder 1 (an).", "Werte sind null, aus, oder eins, an."},
+        {"Siehe dpkg(1) dazu.", "Siehe dpkg eins dazu."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+    // Spelled: every letter its own syllable.
+    const std::string adac = word_module_text("Der ADAC hilft.");
+    EXPECT_NE(adac.find("#?a:"), std::string::npos) << adac;
 }
 
 TEST(GermanText, SymbolsUnitsAndDecomposedLettersAreSpoken) {

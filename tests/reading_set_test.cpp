@@ -1,6 +1,6 @@
 // The reading set: German sentences the engine was not tuned on, each with
 // the words a German reader says for it. Both go through the engine's
-// transcription product and are compared word by word; the errors per 100
+// word module and are compared word by word; the errors per 100
 // words may not rise above what the engine reaches now.
 #include <gtest/gtest.h>
 
@@ -34,17 +34,25 @@ std::vector<Sentence> reading_set() {
     return set;
 }
 
-// The transcription of every word of the text: the first field of each
-// lexeme line, which carries sounds, syllables and stress.
+// The sounds of every word of the text as the word module has them, after
+// the per-word commands: syllables joined, prominences left out.
 std::vector<std::string> transcribed_words(Morvent& engine, const TempDir& temp, const std::string& text) {
     const std::string out = temp.file("words.txt");
-    engine.Process(out.c_str(), 14, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
+    engine.Process(out.c_str(), 13, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::string> words;
     std::istringstream lines(read_file(out));
     std::string line;
     while (std::getline(lines, line)) {
-        const size_t blank = line.find(' ');
-        if (blank != 0 && !line.empty()) words.push_back(line.substr(0, blank));
+        const size_t bracket = line.find('[');
+        if (line.empty() || line[0] == '*' || line[0] == '{' || line.compare(0, 2, "##") == 0 ||
+            bracket == std::string::npos)
+            continue;
+        const bool first = line[0] == '#';
+        const std::string syllable = line.substr(first ? 1 : 0, bracket - (first ? 1 : 0)) + "|";
+        if (first || words.empty())
+            words.push_back(syllable);
+        else
+            words.back() += syllable;
     }
     std::remove(out.c_str());
     return words;
@@ -68,7 +76,7 @@ size_t word_distance(const std::vector<std::string>& a, const std::vector<std::s
 
 // Errors per 100 words of the whole set may not exceed this figure; lower
 // it when the reading improves.
-constexpr double kErrorCeiling = 9.7;
+constexpr double kErrorCeiling = 1.7;
 
 TEST(ReadingSet, UnseenTextIsReadAsAGermanReaderSaysIt) {
     const std::vector<Sentence> set = reading_set();

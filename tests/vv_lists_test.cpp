@@ -163,3 +163,56 @@ TEST(VVShippedLists, AreLatin1WithDotFreeExpansions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The word lists say what is wrong with a hand-edited file, line by line,
+// and keep every good line.
+TEST(WordListFiles, ProblemsAreNamedAndGoodLinesKept) {
+    TempDir dir;
+    dir.write("morvent.wls",
+              "# comment\n"
+              "stray words\n"
+              "[months]\n"
+              "1 Januar Jan\r\n"
+              "[no-such-list]\n"
+              "lost\n"
+              "[year-words]\n"
+              "seit  bis\n");
+    dir.write("morvent.akr", "NATO 'na:|to|\nUNO u:no\nNATO 'na:|to|\nBAD 'Q|\n");
+    WordLists lists;
+    std::vector<std::string> problems;
+    lists.load(dir.path(), problems);
+    ASSERT_EQ(problems.size(), 6u);
+    const char* expected[] = {":2: words outside a known list", ":5: unknown list [no-such-list]",
+                              ":6: words outside a known list", ":2: not \"ACRONYM", ":3: listed twice: NATO",
+                              ":4: not \"ACRONYM"};
+    for (size_t k = 0; k < problems.size(); ++k)
+        EXPECT_NE(problems[k].find(expected[k]), std::string::npos) << problems[k];
+    EXPECT_TRUE(lists.months.has("Jan"));
+    ASSERT_NE(lists.months.value("1"), nullptr);
+    EXPECT_EQ(*lists.months.value("1"), "Januar Jan");
+    EXPECT_TRUE(lists.year_words.has("bis"));
+    ASSERT_NE(lists.acronyms.value("NATO"), nullptr);
+    EXPECT_EQ(lists.acronyms.value("UNO"), nullptr);
+
+    // Missing files: empty lists and one problem each.
+    WordLists none;
+    problems.clear();
+    none.load(dir.file("nowhere/"), problems);
+    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_FALSE(none.months.has("Jan"));
+}
+
+// The shipped lists load without a complaint, and the token pass reads them.
+TEST(WordListFiles, ShippedListsAreClean) {
+    WordLists lists;
+    std::vector<std::string> problems;
+    lists.load(KELVARA_DATA_DIR, problems);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    EXPECT_TRUE(lists.months.has("Okt"));
+    EXPECT_TRUE(lists.clock_words.has("Uhr"));
+    EXPECT_NE(lists.fractions.value("4"), nullptr);
+}
+
+}  // namespace

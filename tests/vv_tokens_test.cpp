@@ -82,7 +82,7 @@ TEST_F(TokenFixture, WordsNumbersAndPunctuation) {
         {"Uhrzeit 9:30 Uhrzeit", "Uhrzeit|neun|Uhr|drei\xDFig|Uhrzeit|."},
         {"Es ist 12:30 ", "Es|ist|zw\xF6lf|Uhr|drei\xDFig|."},
         {"um 9:30 \t ", "um|neun|Uhr|drei\xDFig|."},
-        {"Es steht 3:1", "Es|steht|drei|Doppelpunkt|eins|."},
+        {"Es steht 3:1", "Es|steht|drei|zu|eins|."},
         {"um 25:30 Uhr", "um|f\xFCnfundzwanzig|Doppelpunkt|drei\xDFig|Uhr|."},
         {"Pi ist 3,14 etwa", "Pi|ist|drei|Komma|vierzehn|etwa|."},
         {"Er zahlte 5 EUR", "Er|zahlte|f\xFCnf|Euro|."},
