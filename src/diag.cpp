@@ -152,13 +152,13 @@ FILE* counted_fopen_regular(const std::string& path, std::string& problem) {
     }
     if (!f) {
         if (fd >= 0) close(fd);
-        log_printf("Cannot Open %s with %s - %d Open Files\n", path.c_str(), "rb", open_file_count);
+        log_printf("Cannot Open %s with %s - %d Open Files\n", path.c_str(), "rb", open_file_count.load());
         log_flush();
         return nullptr;
     }
     ++open_file_count;
     if (debug_level > 7)
-        log_printf("File %s opened with rb (%p) - %d Open Files\n", path.c_str(), static_cast<void*>(f), open_file_count);
+        log_printf("File %s opened with rb (%p) - %d Open Files\n", path.c_str(), static_cast<void*>(f), open_file_count.load());
     return f;
 }
 

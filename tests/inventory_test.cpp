@@ -468,11 +468,11 @@ TEST_F(VoiceFixture, DamagedVoiceFilesAreRefusedOrTheirUnitsNamed) {
         run_command("rm -rf '" + dir.path() + "'v.*");
         write_voice();
         c.damage();
-        clear_required_file_failures();
+        const int failures_before = required_file_failures();
         testing::internal::CaptureStderr();
         auto inv = open();
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(required_file_failed(), c.refused) << c.what << ": " << said;
+        EXPECT_EQ(required_file_failures() > failures_before, c.refused) << c.what << ": " << said;
         EXPECT_EQ(inv->index().get("ab", 'a').name == "ab", c.ab) << c.what;
         EXPECT_EQ(inv->index().get("cde", 'e').name == "cde", c.cde) << c.what;
         if (*c.said)
@@ -480,7 +480,6 @@ TEST_F(VoiceFixture, DamagedVoiceFilesAreRefusedOrTheirUnitsNamed) {
         else
             EXPECT_EQ(said, "") << c.what;
     }
-    clear_required_file_failures();
 }
 
 }  // namespace
