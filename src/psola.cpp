@@ -389,9 +389,8 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
         st.analysis_position += next.length;
         const int32_t want = stretched(st.current_period);
         st.duration_error += want - sw;
-        // What earlier periods could not give is carried only so far; the
-        // current period's own stretch stays whole, so a long sound lasts.
-        const int32_t most = 3 * w + std::max<int32_t>(0, want - sw);
+        // What earlier periods could not give is carried only so far.
+        const int32_t most = 3 * w;
         if (st.duration_error > most) st.duration_error = most;
         if (method == kMethodCopy) st.duration_error = 0;
         st.window_length = sw = w;

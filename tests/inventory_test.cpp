@@ -469,14 +469,17 @@ TEST_F(VoiceFixture, DamagedVoiceFilesAreRefusedOrTheirUnitsNamed) {
         write_voice();
         c.damage();
         const int failures_before = required_file_failures();
+        LogCapture log;
         testing::internal::CaptureStderr();
         auto inv = open();
         const std::string said = testing::internal::GetCapturedStderr();
+        // A message already said for the same file goes to the log only.
+        const std::string reported = said + log.text();
         EXPECT_EQ(required_file_failures() > failures_before, c.refused) << c.what << ": " << said;
         EXPECT_EQ(inv->index().get("ab", 'a').name == "ab", c.ab) << c.what;
         EXPECT_EQ(inv->index().get("cde", 'e').name == "cde", c.cde) << c.what;
         if (*c.said)
-            EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+            EXPECT_NE(reported.find(c.said), std::string::npos) << c.what << ": " << reported;
         else
             EXPECT_EQ(said, "") << c.what;
     }
