@@ -84,6 +84,7 @@ private:
     // Run state.
     int result = 0;
     FILE* out = nullptr;
+    std::unique_ptr<char[]> out_buffer;  // the output's stream buffer, alive until it is closed
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;

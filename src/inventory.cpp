@@ -19,6 +19,28 @@ int32_t get32(const unsigned char* b) {
 
 int16_t get16(const unsigned char* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
 
+// n bytes from byte `at` of the file: where it has a descriptor one read
+// that leaves the stream's position alone, else a seek and a read.
+bool read_at(FILE* f, long at, unsigned char* to, size_t n) {
+    const int fd = fileno(f);
+    if (fd < 0) return std::fseek(f, at, SEEK_SET) == 0 && std::fread(to, 1, n, f) == n;
+    for (size_t done = 0; done < n;) {
+        const ssize_t r = pread(fd, to + done, n - done, static_cast<off_t>(at + static_cast<long>(done)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// The whole of a file, for a file small enough to hold.
+bool read_whole(FILE* f, std::vector<unsigned char>& out) {
+    const long n = file_length(f);
+    if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+    out.resize(static_cast<size_t>(n));
+    return std::fread(out.data(), 1, out.size(), f) == out.size();
+}
+
 void put32(std::string& out, int64_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -449,7 +471,8 @@ int Unitindexlist::delete_unit(const char* name, char kind) {
 Signal::Signal(FILE* f, int32_t offset, int32_t count, int c) : coded(c), byte_offset(offset), file(f), samples(count) {}
 Signal::~Signal() = default;
 
-Timesignal::Timesignal(FILE* f, int32_t offset, int32_t count, int c) : Signal(f, c ? offset / 2 : offset, count, c) {}
+Timesignal::Timesignal(FILE* f, int32_t offset, int32_t count, int c, long size)
+    : Signal(f, c ? offset / 2 : offset, count, c), file_size(size) {}
 
 std::vector<int16_t> Timesignal::get_signal(int left, int right) const {
     if (!(0 <= left && left < right && right <= samples)) {
@@ -461,19 +484,19 @@ std::vector<int16_t> Timesignal::get_signal(int left, int right) const {
     // making room for the samples.
     const long long width = coded ? 1 : 2;
     const long long end = static_cast<long long>(byte_offset) + width * (static_cast<long long>(left) + static_cast<long long>(n));
-    const long length = file ? file_length(file) : -1;
+    const long length = !file ? -1 : file_size >= 0 ? file_size : file_length(file);
     bool ok = length >= 0 && byte_offset >= 0 && end <= length;
     std::vector<int16_t> out(ok ? n : 0);
     if (ok && coded) {
         std::vector<uint8_t> bytes(n);
-        ok = std::fseek(file, static_cast<long>(byte_offset) + left, SEEK_SET) == 0 &&
-             std::fread(bytes.data(), 1, n, file) == n;
+        ok = read_at(file, static_cast<long>(byte_offset) + left, bytes.data(), n);
         for (size_t i = 0; ok && i < n; ++i) out[i] = mulaw_expand(bytes[i]);
     } else if (ok) {
-        std::vector<unsigned char> bytes(2 * n);
-        ok = std::fseek(file, static_cast<long>(byte_offset) + 2L * left, SEEK_SET) == 0 &&
-             std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        for (size_t i = 0; ok && i < n; ++i) out[i] = get16(&bytes[2 * i]);
+        // Little-endian samples straight into place; swapped on a big-endian host.
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(out.data());
+        ok = read_at(file, static_cast<long>(byte_offset) + 2L * left, bytes, 2 * n);
+        if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
+            for (size_t i = 0; ok && i < n; ++i) std::swap(bytes[2 * i], bytes[2 * i + 1]);
     }
     if (!ok) {
         inventory_error("Timesignal_get_signal", "signal file gives fewer samples", 2);
@@ -618,6 +641,10 @@ Inventory::Inventory(const char* voice, const char* inv_path, int mulaw_flag)
         return;
     }
     check_units(ind);
+    // The marks and markers are read once; fetches take them from memory.
+    pm_held = read_whole(pm_file, pm_bytes);
+    mrk_held = read_whole(mrk_file, mrk_bytes);
+    signal_size = file_length(signal_file);
 }
 
 // The index's offsets and counts are data: a unit whose pitch marks,
@@ -682,9 +709,15 @@ static Unitdata missing_file(const char* context, const char* message) {
 bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) const {
     if (!pm_file || !mrk_file) return false;
     if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(e.pm_offset), e.pm_count);
-    unit.periods = std::make_unique<Periodlist>(pm_file, e.pm_offset, e.pm_count);
+    if (pm_held)
+        unit.periods = std::make_unique<Periodlist>(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count);
+    else
+        unit.periods = std::make_unique<Periodlist>(pm_file, e.pm_offset, e.pm_count);
     if (debug_level > 1) log_printf("Fetching Marks %ld %d\n", static_cast<long>(e.mrk_offset), e.mrk_count);
-    unit.markers = std::make_unique<Marklist>(mrk_file, e.mrk_offset, e.mrk_count);
+    if (mrk_held)
+        unit.markers = std::make_unique<Marklist>(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count);
+    else
+        unit.markers = std::make_unique<Marklist>(mrk_file, e.mrk_offset, e.mrk_count);
     if (debug_level > 1) log_printf("Returning from get_unit_info\n");
     return true;
 }
@@ -705,7 +738,7 @@ Unitdata Inventory::get_unit_signal(const char* name, char kind) {
     if (info.format == 2)
         unit.relp_signal = std::make_unique<Relpsignal>(signal_file, e.signal_offset, e.signal_length, directory);
     else
-        unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw);
+        unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw, signal_size);
     return unit;
 }
 
@@ -715,6 +748,6 @@ Unitdata Inventory::get_unit(const char* name, char kind) {
     if (!unit.found()) return unit;
     if (!signal_file) return missing_file("Inventory_get_unit", "tsfile not open");
     if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit", "pmfile or markerfile not open");
-    unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw);
+    unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw, signal_size);
     return unit;
 }

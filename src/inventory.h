@@ -147,11 +147,15 @@ protected:
 class Timesignal : public Signal {
 public:
     // `offset` counts bytes of the 16-bit file; halved for a mu-law file.
-    Timesignal(FILE* file, int32_t offset, int32_t sample_count, int coded);
+    // `file_size` is the file's length when the caller knows it (-1: ask the file).
+    Timesignal(FILE* file, int32_t offset, int32_t sample_count, int coded, long file_size = -1);
     // Samples left to right, both included (right may be sample_count);
     // empty, with a report, unless 0 <= left < right <= sample_count or when
     // the file gives fewer samples.
     std::vector<int16_t> get_signal(int left, int right) const;
+
+private:
+    long file_size;
 };
 
 // One frame of a unit's RELP signal.
@@ -229,4 +233,9 @@ private:
     FILE* pm_file = nullptr;
     FILE* mrk_file = nullptr;
     FILE* signal_file = nullptr;
+    // The pitch-mark and marker files are small: read whole at opening, so
+    // that a fetch makes no file access. Not held when that read failed.
+    std::vector<unsigned char> pm_bytes, mrk_bytes;
+    bool pm_held = false, mrk_held = false;
+    long signal_size = -1;  // known once: every signal fetch checks against it
 };

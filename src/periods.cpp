@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,11 +15,24 @@ int32_t le32(const unsigned char* b) {
 
 int16_t le16(const unsigned char* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
 
-bool at_end(FILE* f) {
-    int c = std::fgetc(f);
-    if (c == EOF) return true;
-    std::ungetc(c, f);
-    return false;
+// Up to `count` records of `size` bytes from the file's position into
+// `out`; false when the file ends before the last of them.
+bool read_records(FILE* f, int count, size_t size, std::vector<unsigned char>& out) {
+    unsigned char rec[kMarkerRecordSize > kPitchMarkRecordSize ? kMarkerRecordSize : kPitchMarkRecordSize];
+    for (int i = 0; i < count; ++i) {
+        if (std::fread(rec, 1, size, f) != size) return false;
+        out.insert(out.end(), rec, rec + size);
+    }
+    return true;
+}
+
+// How many of `count` records of `size` bytes a file of `length` bytes
+// holds from byte `offset` on.
+int records_held(size_t length, long offset, int count, size_t size) {
+    if (count <= 0) return 0;
+    const size_t from = static_cast<size_t>(offset);
+    const size_t whole = from < length ? (length - from) / size : 0;
+    return static_cast<int>(std::min<size_t>(whole, static_cast<size_t>(count)));
 }
 
 // The number that begins at column `col` of a fixed-column line: leading
@@ -55,13 +69,27 @@ Periodlist::Periodlist(FILE* pm, long offset, int count) {
         syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
         return;
     }
+    std::vector<unsigned char> records;
+    if (!read_records(pm, count, kPitchMarkRecordSize, records))
+        syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
+    take_records(records.data(), static_cast<int>(records.size() / kPitchMarkRecordSize));
+}
+
+Periodlist::Periodlist(const unsigned char* file, size_t size, long offset, int count) {
+    dflt = Periodinfo::end();
+    if (offset < 0) {
+        syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
+        return;
+    }
+    const int n = records_held(size, offset, count, kPitchMarkRecordSize);
+    if (n < count) syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
+    take_records(n > 0 ? file + offset : nullptr, n);
+}
+
+void Periodlist::take_records(const unsigned char* records, int n) {
     int32_t previous = -1;
-    for (int i = 0; i < count; ++i) {
-        unsigned char rec[kPitchMarkRecordSize];
-        if (at_end(pm) || std::fread(rec, 1, sizeof rec, pm) != sizeof rec) {
-            syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
-            break;
-        }
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* rec = records + i * kPitchMarkRecordSize;
         Periodinfo p;
         p.position = le32(rec);
         p.type = le16(rec + 4);
@@ -195,12 +223,26 @@ Marklist::Marklist(FILE* mrk, long offset, int count) {
         syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        unsigned char rec[kMarkerRecordSize];
-        if (at_end(mrk) || std::fread(rec, 1, sizeof rec, mrk) != sizeof rec) {
-            syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
-            break;
-        }
+    std::vector<unsigned char> records;
+    if (!read_records(mrk, count, kMarkerRecordSize, records))
+        syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
+    take_records(records.data(), static_cast<int>(records.size() / kMarkerRecordSize));
+}
+
+Marklist::Marklist(const unsigned char* file, size_t size, long offset, int count) {
+    dflt = Markerinfo::end();
+    if (offset < 0) {
+        syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
+        return;
+    }
+    const int n = records_held(size, offset, count, kMarkerRecordSize);
+    if (n < count) syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
+    take_records(n > 0 ? file + offset : nullptr, n);
+}
+
+void Marklist::take_records(const unsigned char* records, int n) {
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* rec = records + i * kMarkerRecordSize;
         // The name field need not hold its terminator: at most 10 bytes count.
         const char* name = reinterpret_cast<const char*>(rec + 4);
         append(Markerinfo{le32(rec), std::string(name, strnlen(name, kMarkerRecordSize - 4))});

@@ -53,6 +53,8 @@ public:
     // periods shorter than kMinPeriodLength and drops empty ones; the last
     // element is the closing mark (length 0). The cursor ends on the first.
     Periodlist(FILE* pm, long offset, int count);
+    // The same from a pitch-mark file of `size` bytes held in memory.
+    Periodlist(const unsigned char* file, size_t size, long offset, int count);
     ~Periodlist() override;
 
     int add(const Periodinfo& p) { return append(p); }
@@ -72,6 +74,10 @@ public:
     // Fixed-column text, one period per line, from byte `offset`; returns the
     // position after the last line taken (the offset when none).
     long read_text(FILE* in, long offset);
+
+private:
+    // Appends n records of the pitch-mark file, then merges and drops.
+    void take_records(const unsigned char* records, int n);
 };
 
 class Marklist : public List<Markerinfo> {
@@ -79,6 +85,8 @@ public:
     Marklist();
     // Reads `count` marker records from byte `offset` of `mrk`, as they are.
     Marklist(FILE* mrk, long offset, int count);
+    // The same from a marker file of `size` bytes held in memory.
+    Marklist(const unsigned char* file, size_t size, long offset, int count);
     ~Marklist() override;
 
     int add(const Markerinfo& m) { return append(m); }
@@ -95,4 +103,7 @@ public:
     // Elements before the first one at position -1.
     int count();
     long read_text(FILE* in, long offset);
+
+private:
+    void take_records(const unsigned char* records, int n);
 };

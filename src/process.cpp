@@ -7,9 +7,16 @@
 #include "vv.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr size_t kOutputBufferSize = 256 * 1024;
+
+}  // namespace
 
 int Morvent::Process(const char* output, int product, const char* input, int token_file, Callback callback,
                      int* word_count, char*** word_list, const char* side_file) {
@@ -142,6 +149,10 @@ bool Driver::open_output() {
         result = 1;
         return false;
     }
+    // A waveform is written a pitch period at a time: a large buffer saves
+    // a system call every few periods.
+    out_buffer = std::make_unique<char[]>(kOutputBufferSize);
+    std::setvbuf(out, out_buffer.get(), _IOFBF, kOutputBufferSize);
     // The header goes first, whatever the product; the finish completes it.
     header_kind = audio_kind_of(output_name);
     if (debug_level > 1) log_printf("Header kind %d\n", header_kind);

@@ -83,6 +83,87 @@ TEST(Periodlist, FileEndingEarlyKeepsWhatWasReadAndReports) {
               std::string::npos);
 }
 
+// The inventory reads its pitch-mark and marker files once and builds the
+// lists from memory: that must give what reading the file gives, also for
+// offsets and counts that run past the end.
+struct ReadCase {
+    const char* what;
+    long offset;
+    int count;
+    bool reported;
+};
+const ReadCase kReadCases[] = {
+    {"the whole file", 0, 4, false},
+    {"from the second record", 8, 3, false},
+    {"fewer than there are", 0, 2, false},
+    {"one more than there are", 0, 5, true},
+    {"an offset inside a record", 3, 3, false},
+    {"an offset past the end", 400, 2, true},
+    {"a negative offset", -8, 2, true},
+    {"no records asked for", 0, 0, false},
+};
+
+TEST(Periodlist, FromMemoryAsFromTheFile) {
+    const std::string bytes = pm_record(0, 2, 10) + pm_record(100, 1, -20) + pm_record(130, 2, 30) +
+                              pm_record(300, 2, 40) + pm_record(420, 2, 50).substr(0, 6);
+    for (const ReadCase& c : kReadCases) {
+        std::string from_file_log, from_memory_log;
+        std::vector<Mark> from_file, from_memory;
+        {
+            LogCapture log;
+            FILE* f = stream_of(bytes);
+            Periodlist l(f, c.offset, c.count);
+            std::fclose(f);
+            from_file = periods_of(l);
+            from_file_log = log.text();
+        }
+        {
+            LogCapture log;
+            Periodlist l(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c.offset, c.count);
+            from_memory = periods_of(l);
+            from_memory_log = log.text();
+        }
+        EXPECT_EQ(from_memory, from_file) << c.what;
+        EXPECT_EQ(from_memory_log, from_file_log) << c.what;
+        EXPECT_EQ(from_memory_log.find("(Periodlist_constructor) : end of file") != std::string::npos, c.reported)
+            << c.what;
+    }
+}
+
+TEST(Marklist, FromMemoryAsFromTheFile) {
+    const std::string bytes = mrk_record(10, "a") + mrk_record(20, "VOICED") + mrk_record(35, "_t2") +
+                              mrk_record(50, "s2") + mrk_record(60, "x").substr(0, 9);
+    auto names = [](Marklist& l) {
+        std::string out;
+        l.reset();
+        for (Markerinfo m = l.get_next(); m.position != -1; m = l.get_next())
+            out += std::to_string(m.position) + " " + m.name + ";";
+        return out;
+    };
+    for (const ReadCase& c : kReadCases) {
+        const long offset = c.offset / 8 * static_cast<long>(kMarkerRecordSize) + c.offset % 8;
+        std::string from_file_log, from_memory_log, from_file, from_memory;
+        {
+            LogCapture log;
+            FILE* f = stream_of(bytes);
+            Marklist l(f, offset, c.count);
+            std::fclose(f);
+            from_file = names(l);
+            from_file_log = log.text();
+        }
+        {
+            LogCapture log;
+            Marklist l(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), offset, c.count);
+            from_memory = names(l);
+            from_memory_log = log.text();
+        }
+        EXPECT_EQ(from_memory, from_file) << c.what;
+        EXPECT_EQ(from_memory_log, from_file_log) << c.what;
+        EXPECT_EQ(from_memory_log.find("(Markerlist_constructor) : end of file") != std::string::npos, c.reported)
+            << c.what;
+    }
+}
+
 TEST(Periodlist, NearestPeriodFromTheCursorEitherWay) {
     std::unique_ptr<Periodlist> l(read_marks({100, 200, 300, 400}));
     struct {
