@@ -5,6 +5,7 @@
 #include "sentence_lists.h"
 #include "text_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -26,7 +27,9 @@ Intensity_Control::Intensity_Control(const char* voice, const char* inv_path) {
         if (line.size() <= 4) break;
         size_t name_end = line.find_first_of(" \t\r\n");
         names.push_back(line.substr(0, name_end));
-        values.push_back(line.size() > 8 ? static_cast<int>(std::strtod(line.c_str() + 8, nullptr)) : 0);
+        // A level beyond any int (or no number) is data damage: bounded, not undefined.
+        const double level = line.size() > 8 ? std::strtod(line.c_str() + 8, nullptr) : 0.0;
+        values.push_back(level == level ? static_cast<int>(std::clamp(level, -1e6, 1e6)) : 0);
     }
     count = static_cast<int>(values.size());
     counted_fclose(f);

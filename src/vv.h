@@ -72,7 +72,7 @@ public:
     void restart_lines() { line_pass.reset(); }
 
     // The German word lists the token pass consults ("morvent.wls", "morvent.akr").
-    const WordLists& word_lists() const { return words; }
+    const VVWordLists& word_lists() const { return words; }
 
     // The stream incremental calls read; standard input unless replaced.
     void set_input_stream(FILE* stream) { input_stream = stream; }
@@ -126,7 +126,7 @@ private:
     ListText symlst;
     ListText numlst;
     ListText ordlst;
-    WordLists words;
+    VVWordLists words;
     // The last chunk's tokens and what the chunk file holds.
     std::string chunk;
     long file_bytes = 0;

@@ -56,7 +56,7 @@ std::string definite_article(Gender gender, Case grammatical_case) {
     return gender == Gender::Masculine ? "der" : "das";
 }
 
-Case case_after(const WordLists& lists, const std::string& previous) {
+Case case_after(const VVWordLists& lists, const std::string& previous) {
     if (lists.dative_words.has(previous)) return Case::Dative;
     if (lists.accusative_words.has(previous)) return Case::Accusative;
     return Case::Nominative;

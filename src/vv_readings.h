@@ -19,7 +19,7 @@ enum class Case { Nominative, Accusative, Dative, Genitive };
 std::string definite_article(Gender gender, Case grammatical_case);
 
 // The case the word before a name gives; nominative when it gives none.
-Case case_after(const WordLists& lists, const std::string& previous);
+Case case_after(const VVWordLists& lists, const std::string& previous);
 
 // The letters of a decade suffix ("er", "ern", "ers") that start `text`
 // and end the word: their count, or 0.

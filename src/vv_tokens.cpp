@@ -239,7 +239,7 @@ private:
     size_t punctuation(size_t i);
 
     const VV& vv;
-    const WordLists& lists;
+    const VVWordLists& lists;
     const std::string* line = nullptr;
     std::string out;
     std::string tail;  // the last words written, across lines
@@ -366,7 +366,7 @@ namespace {
 
 // A word that takes a cardinal ("Seite 5"), or a compound ending in one
 // ("Hausnummer 7").
-bool takes_cardinal(const WordLists& lists, const std::string& word) {
+bool takes_cardinal(const VVWordLists& lists, const std::string& word) {
     if (lists.cardinal_nouns.has(word)) return true;
     for (const std::string& ending : lists.cardinal_endings.words)
         if (word.size() > ending.size() && word.compare(word.size() - ending.size(), ending.size(), ending) == 0)

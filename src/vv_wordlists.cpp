@@ -43,7 +43,7 @@ bool is_syllabified(const std::string& t) {
 
 }  // namespace
 
-std::unordered_map<std::string, WordLists::List*> WordLists::by_name() {
+std::unordered_map<std::string, VVWordLists::List*> VVWordLists::by_name() {
     return {
         {"ordinal-determiners", &ordinal_determiners},
         {"weak-ordinal-words", &weak_ordinal_words},
@@ -62,7 +62,7 @@ std::unordered_map<std::string, WordLists::List*> WordLists::by_name() {
     };
 }
 
-void WordLists::load(const std::string& data_dir, std::vector<std::string>& problems) {
+void VVWordLists::load(const std::string& data_dir, std::vector<std::string>& problems) {
     load_lists(data_dir + "morvent.wls", problems);
     load_acronyms(data_dir + "morvent.akr", problems);
 }
@@ -88,7 +88,7 @@ bool for_each_line(const std::string& path,
 
 }  // namespace
 
-void WordLists::load_lists(const std::string& path, std::vector<std::string>& problems) {
+void VVWordLists::load_lists(const std::string& path, std::vector<std::string>& problems) {
     const auto lists = by_name();
     List* list = nullptr;
     const bool read = for_each_line(path, [&](int number, const std::string& line, const std::vector<std::string>& fields) {
@@ -113,7 +113,7 @@ void WordLists::load_lists(const std::string& path, std::vector<std::string>& pr
     if (!read) problems.push_back(path + ": cannot be read; the normaliser's word lists are empty");
 }
 
-void WordLists::load_acronyms(const std::string& path, std::vector<std::string>& problems) {
+void VVWordLists::load_acronyms(const std::string& path, std::vector<std::string>& problems) {
     const bool read = for_each_line(path, [&](int number, const std::string&, const std::vector<std::string>& fields) {
         if (fields.size() != 2 || !is_syllabified(fields[1])) {
             problems.push_back(where(path, number) + "not \"ACRONYM transcription|\" with syllables and stress");

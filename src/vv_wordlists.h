@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-class WordLists {
+class VVWordLists {
 public:
     // A named list: its words, and for keyed lists the value of each key
     // (the rest of its line).

@@ -180,7 +180,7 @@ TEST(WordListFiles, ProblemsAreNamedAndGoodLinesKept) {
               "[year-words]\n"
               "seit  bis\n");
     dir.write("morvent.akr", "NATO 'na:|to|\nUNO u:no\nNATO 'na:|to|\nBAD 'Q|\n");
-    WordLists lists;
+    VVWordLists lists;
     std::vector<std::string> problems;
     lists.load(dir.path(), problems);
     ASSERT_EQ(problems.size(), 6u);
@@ -197,7 +197,7 @@ TEST(WordListFiles, ProblemsAreNamedAndGoodLinesKept) {
     EXPECT_EQ(lists.acronyms.value("UNO"), nullptr);
 
     // Missing files: empty lists and one problem each.
-    WordLists none;
+    VVWordLists none;
     problems.clear();
     none.load(dir.file("nowhere/"), problems);
     EXPECT_EQ(problems.size(), 2u);
@@ -206,7 +206,7 @@ TEST(WordListFiles, ProblemsAreNamedAndGoodLinesKept) {
 
 // The shipped lists load without a complaint, and the token pass reads them.
 TEST(WordListFiles, ShippedListsAreClean) {
-    WordLists lists;
+    VVWordLists lists;
     std::vector<std::string> problems;
     lists.load(KELVARA_DATA_DIR, problems);
     for (const std::string& p : problems) ADD_FAILURE() << p;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    WordLists lists;
+    VVWordLists lists;
     std::vector<std::string> problems;
     lists.load(dir, problems);
     for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
