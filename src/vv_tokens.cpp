@@ -67,6 +67,18 @@ bool is_pass_digit(char c) { return sets().digit[uc(c)]; }
 bool is_pass_symbol(char c) { return sets().symbol[uc(c)]; }
 bool is_pass_punctuation(char c) { return sets().punctuation[uc(c)]; }
 
+// The value of a short run of ASCII digits, or -1 for anything else; a
+// number of any length can stand in the text, and std::stoi would throw on it.
+int small_value(const std::string& digits) {
+    if (digits.empty() || digits.size() > 9) return -1;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 const char* marker_text(char mark) {
     switch (mark) {
     case '.': return "; Punkt## ";
@@ -457,7 +469,7 @@ std::string TokenPass::declined_ordinal(const std::string& word) const {
 std::string TokenPass::year_words(const std::string& number) const {
     if (number.size() != 4 || number[0] != '1' || number[1] == '0') return vv.cardinal(number, 0);
     std::string text = vv.cardinal(number.substr(0, 2), 1) + "hundert";
-    const int rest = std::stoi(number.substr(2));
+    const int rest = small_value(number.substr(2));
     if (rest > 0) text += vv.cardinal(std::to_string(rest), 0);
     return text;
 }
@@ -501,7 +513,7 @@ size_t TokenPass::decade(size_t i) {
     if (!is_plain_number(pending)) return 0;
     const size_t length = decade_suffix(line->substr(i + 1, 4));
     if (length == 0) return 0;
-    const int value = std::stoi(pending);
+    const int value = small_value(pending);
     const bool tens = pending.size() == 2 && value % 10 == 0 && value >= 20;
     const bool years = pending.size() == 4 && value % 10 == 0 && value >= 1100 && value <= 2090;
     if (!tens && !years) return 0;
@@ -606,8 +618,8 @@ std::optional<std::string> TokenPass::time_reading(const std::string& number) co
     if (colon == std::string::npos || colon == 0 || colon > 2 || number.size() != colon + 3) return std::nullopt;
     for (size_t k = 0; k < number.size(); ++k)
         if (k != colon && !is_pass_digit(number[k])) return std::nullopt;
-    const int hour = std::stoi(number.substr(0, colon));
-    const int minute = std::stoi(number.substr(colon + 1));
+    const int hour = small_value(number.substr(0, colon));
+    const int minute = small_value(number.substr(colon + 1));
     if (hour > 24 || minute > 59) return std::nullopt;
     const std::string clock = lists.clock_words.first.empty() ? "" : " " + lists.clock_words.first;
     std::string text = vv.cardinal(number.substr(0, colon), hour == 0 ? 0 : 1) + clock;
@@ -652,8 +664,8 @@ std::optional<std::string> TokenPass::fraction(size_t i, size_t& end) const {
     const char after = at(k);
     if (after == '/' || ((after == '.' || after == ',' || after == ':') && is_pass_digit(at(k + 1))))
         return std::nullopt;
-    const int numerator = std::stoi(pending);
-    const int denominator = std::stoi(line->substr(i + 1, k - i - 1));
+    const int numerator = small_value(pending);
+    const int denominator = small_value(line->substr(i + 1, k - i - 1));
     const std::string* part = lists.fractions.value(std::to_string(denominator));
     if (numerator < 1 || !part || numerator >= denominator) return std::nullopt;
     end = k;
@@ -671,9 +683,9 @@ size_t TokenPass::symbol(size_t i) {
     const char c = (*line)[i];
     size_t end = 0;
     // "2023/24": a season or school year, the slash not spoken.
-    if (c == '/' && digits == 4 && is_plain_number(pending) && is_pass_digit(at(i + 1)) && is_pass_digit(at(i + 2)) &&
+    if (c == '/' && digits == 4 && pending.size() == 4 && is_plain_number(pending) && is_pass_digit(at(i + 1)) && is_pass_digit(at(i + 2)) &&
         !is_pass_digit(at(i + 3)) &&
-        (std::stoi(pending.substr(2)) + 1) % 100 == (at(i + 1) - '0') * 10 + (at(i + 2) - '0')) {
+        (small_value(pending.substr(2)) + 1) % 100 == (at(i + 1) - '0') * 10 + (at(i + 2) - '0')) {
         write_number();
         return i;
     }
