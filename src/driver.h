@@ -51,7 +51,9 @@ private:
     // One sentence.
     Flow pass();
     void read_sentence(std::vector<std::string>& lines, int& n, int& w);
-    void take_lexeme(int n);
+    // Handles a lexeme the sentence takes: the lexeme line of product 4,
+    // the word list, the driver's commands and the pending word commands.
+    void take_lexeme();
     void driver_command(const TLexem& command);
     void apply_word_commands();
     void remember_word();
@@ -62,8 +64,9 @@ private:
     // Counts and reports a sentence that is not spoken.
     void sentence_lost(const char* why);
     bool voice_exists(const std::string& name) const;
-    // The chunk goes on while its token file has tokens left.
-    Flow end_of_sentence() const { return token_file ? Flow::next_pass : Flow::end_chunk; }
+    // After a sentence that is not spoken: the chunk goes on while its token
+    // file has tokens left.
+    Flow next_pass_while_tokens_left() const { return token_file ? Flow::next_pass : Flow::end_chunk; }
 
     // Waveform products (synthesis_loop.cpp).
     Flow render_waveform(Soundlist& sounds, Syllablelist* syllables);

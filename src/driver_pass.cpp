@@ -71,10 +71,10 @@ Driver::Flow Driver::pass() {
     if (n == 0) return Flow::end_chunk;
     // A sentence without words (a lone command, a stray brace) is passed
     // over: only the end of the input ends the run.
-    if (w == 0) return end_of_sentence();
+    if (w == 0) return next_pass_while_tokens_left();
     if (product == kWordModuleText || product == kLexemeLines) return Flow::next_pass;
-    if (!syllables) return end_of_sentence();
-    if (syllables->count() <= 2) return end_of_sentence();
+    if (!syllables) return next_pass_while_tokens_left();
+    if (syllables->count() <= 2) return next_pass_while_tokens_left();
     return prosody(*syllables);
 }
 
@@ -88,7 +88,7 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
         if (type != empty) {
             if (m.lexicon) m.lexicon->transcribe(lexeme, 1);
             ++n;
-            take_lexeme(n);
+            take_lexeme();
             if (lexeme.Type() == wordform) ++w;
             put_lexem(lines, n, lexeme);
         }
@@ -102,7 +102,7 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
     }
 }
 
-void Driver::take_lexeme(int) {
+void Driver::take_lexeme() {
     if (lexeme.Type() == wordform) {
         if (product == kLexemeLines) fwrite_lexem(out, lexeme);
         remember_word();

@@ -190,6 +190,25 @@ public:
     }
 
 protected:
+    // Element n in place, the cursor on it; null outside the list. Lists
+    // whose records are changed in place hand it out as at() or get().
+    T* in_place(int n) {
+        if (n >= 1 && static_cast<size_t>(n) < by_index.size() && by_index[static_cast<size_t>(n)]) {
+            cur = by_index[static_cast<size_t>(n)];
+            return &cur->value;
+        }
+        return in_place_by_walk(n);
+    }
+
+    // in_place(n) where the index table has no node n: a gap that a removal
+    // at the cursor left. The walk leaves the cursor where get(n) would.
+    T* in_place_by_walk(int n) {
+        if (n < 1 || n > count()) return nullptr;
+        locate(n);
+        if (!cur || cur == head || cur->index != n) return nullptr;
+        return &cur->value;
+    }
+
     // Elements live in blocks of growing size and removed ones are reused:
     // a sentence's list costs a few allocations, not one per element. A
     // node's value stays until the node is used again or the list goes.

@@ -241,6 +241,9 @@ private:
     std::string temp_prefix;
     int language = 0;
     int read_stdin = 0;
+    // Set with read_stdin. It decides only for an input that is not read as
+    // standard input (a text handed to Process, Normalize's file): standard
+    // input is preprocessed line by line whatever it says.
     int skip_preprocessing = 0;
     int token_eof = 0;
     int busy = 0;

@@ -309,13 +309,6 @@ Word* Wordlist::current() {
     return &cur->value;
 }
 
-Word* Wordlist::at_missing(int p) {
-    if (p < 1 || p > count()) return nullptr;
-    List<Word>::locate(p);
-    if (!cur || cur == head || cur->index != p) return nullptr;
-    return &cur->value;
-}
-
 void Wordlist::mark_last(int type) {
     if (tail != head) tail->value.phrase_type = type;
 }

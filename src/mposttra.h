@@ -56,13 +56,7 @@ public:
 
     Word* current();
     // Element p in place; null outside the list.
-    Word* at(int p) {
-        if (p >= 1 && static_cast<size_t>(p) < by_index.size() && by_index[static_cast<size_t>(p)]) {
-            cur = by_index[static_cast<size_t>(p)];
-            return &cur->value;
-        }
-        return at_missing(p);
-    }
+    Word* at(int p) { return in_place(p); }
 
     void mark_last(int phrase_type);
     int set_sentence_type(int sentence_type);
@@ -91,7 +85,6 @@ public:
     void print(FILE* out);
 
 private:
-    Word* at_missing(int p);
     void add_line(const std::string& line, bool& emphasis, int& pending_prominence, int& pending_change,
                   bool& question_word, bool from_file);
     void write_text(FILE* out, bool line_below_border);

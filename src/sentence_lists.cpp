@@ -95,13 +95,6 @@ Syllableinfo* Syllablelist::current_ptr() {
     return &cur->value;
 }
 
-Syllableinfo* Syllablelist::at_missing(int n) {
-    if (n < 1 || n > count()) return nullptr;
-    List<Syllableinfo>::locate(n);
-    if (!cur || cur == head || cur->index != n) return nullptr;
-    return &cur->value;
-}
-
 std::vector<const Syllableinfo*> Syllablelist::entries_in_place() {
     std::vector<const Syllableinfo*> out;
     Node* n = head->next;
@@ -328,11 +321,7 @@ void Soundlist::restart() {
     running_time = 0;
 }
 
-Soundinfo* Soundlist::get_missing(int n) {
-    if (n >= 1 && n <= count()) {
-        List<Soundinfo>::locate(n);
-        if (cur && cur != head && cur->index == n) return &cur->value;
-    }
+Soundinfo* Soundlist::missing_sound() {
     syndata_error("Soundlist_get", "no such sound", kErrorSilent);
     scratch = dflt;
     return &scratch;

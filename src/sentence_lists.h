@@ -108,13 +108,7 @@ public:
     // The entry at the cursor, for changes in place; null without one.
     Syllableinfo* current_ptr();
     // The entry n for changes in place; null when it does not exist.
-    Syllableinfo* at(int n) {
-        if (n >= 1 && static_cast<size_t>(n) < by_index.size() && by_index[static_cast<size_t>(n)]) {
-            cur = by_index[static_cast<size_t>(n)];
-            return &cur->value;
-        }
-        return at_missing(n);
-    }
+    Syllableinfo* at(int n) { return in_place(n); }
 
     // Empty again and as a new list is, its nodes kept for the next sentence.
     void restart();
@@ -172,9 +166,6 @@ private:
     // The line at pos without its line end; pos moves past it.
     static std::string next_line(const std::string& text, size_t& pos);
 
-    // at(n) where no entry n is found at once.
-    Syllableinfo* at_missing(int n);
-
     std::string token_buffer;  // of read_token()
 };
 
@@ -203,11 +194,8 @@ public:
     // Sound n (1-based) in place, the cursor on it. An index outside the list
     // gives a scratch record (reset to the end element), never a stray pointer.
     Soundinfo* get(int n) {
-        if (n >= 1 && static_cast<size_t>(n) < by_index.size() && by_index[static_cast<size_t>(n)]) {
-            cur = by_index[static_cast<size_t>(n)];
-            return &cur->value;
-        }
-        return get_missing(n);
+        if (Soundinfo* s = in_place(n)) return s;
+        return missing_sound();
     }
     Soundinfo get() { return List<Soundinfo>::get(); }
     // The sound before the cursor; the end element when there is none.
@@ -237,8 +225,9 @@ public:
     void drop_repeats();
 
 private:
-    // get(n) where no sound n is found at once.
-    Soundinfo* get_missing(int n);
+    // What get(n) gives for a sound that does not exist: a scratch record,
+    // reset to the end element.
+    Soundinfo* missing_sound();
     // Keeps the sounds for which keep(sound, last sound kept or null) holds.
     template <class Keep>
     void keep_only(Keep keep);
