@@ -164,7 +164,6 @@ struct Corpus {
     int sentences = 0, held_out_sentences = 0;
 };
 
-Corpus* capture_corpus = nullptr;
 std::vector<ProminenceFeatures> captured;
 
 float capture_tree(const ProminenceFeatures& f) {
@@ -740,72 +739,86 @@ void write_table(const std::string& path, const std::vector<DecisionNode>& t, co
 
 double rmse(double se, size_t n) { return n ? std::sqrt(se / static_cast<double>(n)) : 0.0; }
 
-}  // namespace
+// ---------------------------------------------------------------- the steps of a run
 
-int main(int argc, char** argv) {
+struct Options {
     std::string build_data, data_out, src_out;
     int limit = 0;
+    std::vector<std::string> texts;
+};
+
+[[noreturn]] void usage() {
+    std::fputs("usage: kelvara-train-prosody -p BUILD_DATA -o DATA_OUT -s SRC_OUT [-n SENTENCES] TEXT...\n", stderr);
+    std::exit(2);
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o;
     int c;
     while ((c = getopt(argc, argv, "p:o:s:n:")) != -1) {
         switch (c) {
-        case 'p': build_data = optarg; break;
-        case 'o': data_out = optarg; break;
-        case 's': src_out = optarg; break;
-        case 'n': limit = std::atoi(optarg); break;
-        default:
-            std::fputs("usage: kelvara-train-prosody -p BUILD_DATA -o DATA_OUT -s SRC_OUT [-n SENTENCES] TEXT...\n", stderr);
-            return 2;
+        case 'p': o.build_data = optarg; break;
+        case 'o': o.data_out = optarg; break;
+        case 's': o.src_out = optarg; break;
+        case 'n': o.limit = std::atoi(optarg); break;
+        default: usage();
         }
     }
-    if (build_data.empty() || data_out.empty() || src_out.empty() || optind >= argc) {
-        std::fputs("usage: kelvara-train-prosody -p BUILD_DATA -o DATA_OUT -s SRC_OUT [-n SENTENCES] TEXT...\n", stderr);
-        return 2;
-    }
-    for (std::string* d : {&build_data, &data_out, &src_out})
+    if (o.build_data.empty() || o.data_out.empty() || o.src_out.empty() || optind >= argc) usage();
+    for (std::string* d : {&o.build_data, &o.data_out, &o.src_out})
         if (d->back() != '/') d->push_back('/');
+    o.texts.assign(argv + optind, argv + argc);
+    return o;
+}
 
+std::vector<std::string> read_texts(const std::vector<std::string>& paths) {
     std::vector<std::string> texts;
-    for (int i = optind; i < argc; ++i) {
-        const std::string path = argv[i];
+    for (const std::string& path : paths) {
         std::vector<std::string> t =
             path.size() > 4 && path.compare(path.size() - 4, 4, ".lex") == 0 ? read_lexicon(path) : read_prose(path);
         texts.insert(texts.end(), t.begin(), t.end());
     }
-    const std::string pid = std::to_string(static_cast<long>(getpid()));
-    Morvent m(pid.c_str(), build_data.c_str(), "/tmp/", 0, 0, 1, 1);
-    m.ChangeVoice(nullptr, "female");
-    Corpus corpus;
-    capture_corpus = &corpus;
-    collect(m, texts, corpus, limit);
+    return texts;
+}
+
+void print_corpus(const Corpus& corpus) {
     size_t held_sounds = 0, held_syl = 0;
     for (const SoundSample& s : corpus.sounds) held_sounds += s.held_out;
     for (const ProminenceSample& p : corpus.prominences) held_syl += p.held_out;
     std::printf("corpus: %d sentences (%d held out), %zu sounds (%zu held out), %zu word syllables (%zu held out)\n",
                 corpus.sentences, corpus.held_out_sentences, corpus.sounds.size(), held_sounds,
                 corpus.prominences.size(), held_syl);
+}
 
-    // Variable lists.
-    const std::vector<NetVariable> vowel_vars = variables(corpus, true), consonant_vars = variables(corpus, false);
+// The networks' output: 0 to a quarter above the longest duration, in tens of ms.
+NetVariable duration_range(const Corpus& corpus) {
     NetVariable out;
     out.number = 0;
     float longest = 0.0f;
     for (const SoundSample& s : corpus.sounds) longest = std::max(longest, s.ms);
     out.min = 0.0f;
     out.max = std::ceil(longest * 1.25f / 10.0f) * 10.0f;
-    write_list(data_out + "vokal.par", vowel_vars, &out, "vowel");
-    write_list(data_out + "kons.par", consonant_vars, nullptr, "consonant");
+    return out;
+}
 
-    // Networks.
+// The sounds that get a network of their own, where they have samples enough.
+const char* const kVowelNetSounds[] = {"a", "9", "a:", "@", "i", "2:", "OY", "Y"};
+const char* const kConsonantNetSounds[] = {"f", "h", "j", "n", "6", "z"};
+
+// The general vowel and consonant networks, then the per-sound ones: the
+// vowels' start from the general network, the consonants' afresh.
+bool write_networks(const std::string& path, const Corpus& corpus, const std::vector<NetVariable>& vowel_vars,
+                    const std::vector<NetVariable>& consonant_vars, const NetVariable& out, const Set& vtrain,
+                    const Set& ctrain) {
     Rng rng(19);
-    FILE* nf = std::fopen((data_out + "phonnet.net").c_str(), "w");
+    FILE* nf = std::fopen(path.c_str(), "w");
     if (!nf) {
         std::perror("phonnet.net");
-        return 1;
+        return false;
     }
     std::fprintf(nf, "# kelvara duration networks, written by kelvara-train-prosody.\n"
                      "# Per network: a line \"network NAME INPUTS HIDDEN1 HIDDEN2 1\", then one line per unit of\n"
                      "# each layer in turn (bias, then one weight per unit of the layer before).\n");
-    const Set vtrain = make_set(corpus, vowel_vars, out, true, false), ctrain = make_set(corpus, consonant_vars, out, false, false);
     std::fprintf(stderr, "training the general networks on %zu vowels and %zu consonants\n", vtrain.size(), ctrain.size());
     Trainer vowel_net, consonant_net;
     vowel_net.init("VOKAL", kVowelNetInputs, 50, 20, rng);
@@ -814,15 +827,15 @@ int main(int argc, char** argv) {
     train(consonant_net, ctrain, 8, 0.5f, rng, 400000);
     write_network(nf, vowel_net.net);
     write_network(nf, consonant_net.net);
-    for (const char* name : {"a", "9", "a:", "@", "i", "2:", "OY", "Y"}) {
+    for (const char* name : kVowelNetSounds) {
         const Set s = make_set(corpus, vowel_vars, out, true, false, name);
         if (s.size() < 50) continue;
-        Trainer t = vowel_net;  // starts from the general network
+        Trainer t = vowel_net;
         t.net.name = name;
         train(t, s, 6, 0.2f, rng, 200000);
         write_network(nf, t.net);
     }
-    for (const char* name : {"f", "h", "j", "n", "6", "z"}) {
+    for (const char* name : kConsonantNetSounds) {
         const Set s = make_set(corpus, consonant_vars, out, false, false, name);
         if (s.size() < 50) continue;
         Trainer t;
@@ -831,23 +844,10 @@ int main(int argc, char** argv) {
         write_network(nf, t.net);
     }
     std::fclose(nf);
+    return true;
+}
 
-    // Regression trees.
-    write_tsr(data_out + "vokale.tsr", train_tsr(vtrain, 5, 200), vowel_vars, "Vowel");
-    write_tsr(data_out + "kons.tsr", train_tsr(ctrain, 5, 200), consonant_vars, "Consonant");
-
-    // Duration decision tree.
-    std::vector<DurationTreeRecord> records;
-    std::vector<float> record_ms;
-    std::vector<size_t> train_records;
-    size_t seen = 0;
-    const size_t every = corpus.sounds.size() / 600000 + 1;  // at most about 600000 sounds
-    for (const SoundSample& s : corpus.sounds) {
-        if (s.held_out || seen++ % every) continue;
-        train_records.push_back(records.size());
-        records.push_back(duration_tree_record(inputs_of(corpus, s)));
-        record_ms.push_back(s.ms);
-    }
+std::vector<Q> duration_questions() {
     std::vector<Q> dq;
     for (float t = 0.9f; t < 27.0f; t += (t < 1.0f ? 0.6f : 1.0f)) dq.push_back({Question::below, 1, "", t});
     dq.push_back({Question::equals, 2, "0", 0});
@@ -859,6 +859,23 @@ int main(int argc, char** argv) {
     for (float t : {1.2f, 2.5f, 3.5f}) dq.push_back({Question::below, 12, "", t});
     for (float t : {1.3f, 2.5f, 3.5f, 4.5f}) dq.push_back({Question::below, 13, "", t});
     for (float t : {2.6f, 3.5f, 4.5f, 5.5f}) dq.push_back({Question::below, 14, "", t});
+    return dq;
+}
+
+// The duration decision tree over the training sounds (at most about
+// 600000 of them), its leaves whole ms between 14 and 176.
+std::vector<GrowNode> grow_duration_tree(const Corpus& corpus) {
+    std::vector<DurationTreeRecord> records;
+    std::vector<float> record_ms;
+    std::vector<size_t> train_records;
+    size_t seen = 0;
+    const size_t every = corpus.sounds.size() / 600000 + 1;
+    for (const SoundSample& s : corpus.sounds) {
+        if (s.held_out || seen++ % every) continue;
+        train_records.push_back(records.size());
+        records.push_back(duration_tree_record(inputs_of(corpus, s)));
+        record_ms.push_back(s.ms);
+    }
     auto danswer = [&](size_t i, const Q& q) {
         const DurationTreeRecord& r = records[i];
         return q.kind == Question::equals ? r.text[static_cast<size_t>(q.slot)] == q.value
@@ -870,19 +887,14 @@ int main(int argc, char** argv) {
     force(dtree, 0, {Question::equals, 5, "3", 0}, danswer);
     // Questions per slot: ACAT 64, FACCE 8, LANGKURZ 17, KONS_ART 8, SH_SL 4,
     // FOSO 14, PHR_POS 20, PLDISVH 17, PLIDS 12, SONR 17.
-    grow(dtree, 181, dq, danswer, dtarget, 40,
+    grow(dtree, 181, duration_questions(), danswer, dtarget, 40,
          {{1, 64}, {2, 8}, {3, 17}, {5, 8}, {9, 4}, {10, 14}, {11, 20}, {12, 17}, {13, 12}, {14, 17}});
     for (GrowNode& g : dtree)
         if (g.q.kind == Question::leaf) g.leaf = std::round(std::min(176.0f, std::max(14.0f, g.leaf)));
-    std::vector<std::string> dtexts;
-    const std::vector<DecisionNode> dtable = to_table(dtree, dtexts);
-    write_table(src_out + "duration_tree_table.cpp", dtable, "tsr.h", "duration_tree_table",
-                "The duration decision tree (durations in ms)");
+    return dtree;
+}
 
-    // Prominence tree.
-    std::vector<size_t> ptrain;
-    for (size_t i = 0; i < corpus.prominences.size(); ++i)
-        if (!corpus.prominences[i].held_out) ptrain.push_back(i);
+std::vector<Q> prominence_questions() {
     std::vector<Q> pq;
     pq.push_back({Question::equals, 1, "0", 0});
     for (const char* v : {"@", "=6", "a", "a:", "aU", "E", "I", "i:", "O", "o:", "U"}) pq.push_back({Question::equals, 2, v, 0});
@@ -891,16 +903,18 @@ int main(int argc, char** argv) {
     pq.push_back({Question::equals, 8, "0", 0});
     pq.push_back({Question::equals, 9, "0", 0});
     for (const char* v : {"0", "1", "4", "6", "7", "8", "9", "20"}) pq.push_back({Question::equals, 12, v, 0});
-    auto panswer = [&](size_t i, const Q& q) { return corpus.prominences[i].text[static_cast<size_t>(q.slot)] == q.value; };
-    auto ptarget = [&](size_t i) { return static_cast<double>(corpus.prominences[i].target); };
-    std::vector<GrowNode> ptree(1);
-    ptree[0].members = ptrain;
+    return pq;
+}
+
+// The top of the prominence tree and the leaves it is known by; gives the
+// root's No child.
+template <class Answer>
+size_t prominence_tree_top(std::vector<GrowNode>& ptree, Answer panswer) {
     auto fix = [&](size_t n, float v) {
         ptree[n].fixed = true;
         ptree[n].leaf = v;
         std::vector<size_t>().swap(ptree[n].members);
     };
-    // The top of the tree and the leaves it is known by.
     force(ptree, 0, {Question::equals, 1, "0", 0}, panswer);
     const size_t A = static_cast<size_t>(ptree[0].yes), B = static_cast<size_t>(ptree[0].no);
     force(ptree, A, {Question::equals, 2, "@", 0}, panswer);
@@ -920,23 +934,30 @@ int main(int argc, char** argv) {
     const size_t B11 = static_cast<size_t>(ptree[B1].yes);
     force(ptree, B11, {Question::equals, 12, "7", 0}, panswer);
     fix(static_cast<size_t>(ptree[B11].yes), 22.2875f);
-    grow(ptree, 71, pq, panswer, ptarget, 20);
-    // Leaf values within the known range; the No side's highest leaf is its top.
+    return B;
+}
+
+// The grown leaf of the highest value below node `from`, or -1.
+int highest_leaf(const std::vector<GrowNode>& ptree, size_t from) {
     int top = -1;
-    {
-        std::vector<size_t> stack{B};
-        while (!stack.empty()) {
-            const size_t n = stack.back();
-            stack.pop_back();
-            const GrowNode& g = ptree[n];
-            if (g.q.kind != Question::leaf) {
-                stack.push_back(static_cast<size_t>(g.yes));
-                stack.push_back(static_cast<size_t>(g.no));
-            } else if (!g.fixed && (top < 0 || g.leaf > ptree[static_cast<size_t>(top)].leaf)) {
-                top = static_cast<int>(n);
-            }
+    std::vector<size_t> stack{from};
+    while (!stack.empty()) {
+        const size_t n = stack.back();
+        stack.pop_back();
+        const GrowNode& g = ptree[n];
+        if (g.q.kind != Question::leaf) {
+            stack.push_back(static_cast<size_t>(g.yes));
+            stack.push_back(static_cast<size_t>(g.no));
+        } else if (!g.fixed && (top < 0 || g.leaf > ptree[static_cast<size_t>(top)].leaf)) {
+            top = static_cast<int>(n);
         }
     }
+    return top;
+}
+
+// Leaf values within the known range; the No side's highest leaf is its top.
+void settle_prominence_leaves(std::vector<GrowNode>& ptree, const Corpus& corpus, size_t no_side) {
+    const int top = highest_leaf(ptree, no_side);
     // The caller truncates: a leaf gives the most frequent whole prominence of its syllables.
     for (GrowNode& g : ptree) {
         if (g.q.kind != Question::leaf || g.fixed || g.members.empty()) continue;
@@ -949,16 +970,30 @@ int main(int argc, char** argv) {
     for (GrowNode& g : ptree)
         if (g.q.kind == Question::leaf && !g.fixed) g.leaf = std::min(24.3226f, std::max(2.08f, g.leaf));
     if (top >= 0) ptree[static_cast<size_t>(top)].leaf = 24.3226f;
-    std::vector<std::string> ptexts;
-    const std::vector<DecisionNode> ptable = to_table(ptree, ptexts);
-    write_table(src_out + "prominence_tree_table.cpp", ptable, "wagonprom.h", "prominence_tree_table",
-                "The prominence decision tree");
+}
 
-    // Held-out errors, with the models as the engine reads them.
+std::vector<GrowNode> grow_prominence_tree(const Corpus& corpus) {
+    std::vector<size_t> ptrain;
+    for (size_t i = 0; i < corpus.prominences.size(); ++i)
+        if (!corpus.prominences[i].held_out) ptrain.push_back(i);
+    auto panswer = [&](size_t i, const Q& q) { return corpus.prominences[i].text[static_cast<size_t>(q.slot)] == q.value; };
+    auto ptarget = [&](size_t i) { return static_cast<double>(corpus.prominences[i].target); };
+    std::vector<GrowNode> ptree(1);
+    ptree[0].members = ptrain;
+    const size_t no_side = prominence_tree_top(ptree, panswer);
+    grow(ptree, 71, prominence_questions(), panswer, ptarget, 20);
+    settle_prominence_leaves(ptree, corpus, no_side);
+    return ptree;
+}
+
+// Held-out errors of the four duration methods, with the models as the
+// engine reads them; false when the written models do not load.
+bool report_duration_errors(const Corpus& corpus, const std::string& data_out, const NetVariable& out,
+                            const std::vector<DecisionNode>& dtable) {
     PhonNet net("vokal.par", "kons.par", data_out.c_str());
     if (!net.usable(1)) {
         std::fprintf(stderr, "the written models do not load: %s\n", net.problem().c_str());
-        return 1;
+        return false;
     }
     const DecisionTable dt{dtable.data(), static_cast<int>(dtable.size())};
     double se[5] = {0, 0, 0, 0, 0};
@@ -986,6 +1021,10 @@ int main(int argc, char** argv) {
     for (int method = 1; method <= 4; ++method)
         std::printf("method %d (%s): RMSE %.1f ms (vowels %.1f, consonants %.1f)\n", method, names[method],
                     rmse(se[method], nh), rmse(se_v[method], nv), rmse(se_c[method], nc));
+    return true;
+}
+
+void report_prominence_errors(const Corpus& corpus, const std::vector<DecisionNode>& ptable) {
     const DecisionTable pt{ptable.data(), static_cast<int>(ptable.size())};
     size_t exact = 0, near = 0, n = 0;
     double pse = 0.0;
@@ -1003,5 +1042,39 @@ int main(int argc, char** argv) {
     std::printf("held-out syllables: %zu; prominence tree: %.1f %% equal, %.1f %% within 2, RMSE %.2f\n", n,
                 n ? 100.0 * static_cast<double>(exact) / static_cast<double>(n) : 0.0,
                 n ? 100.0 * static_cast<double>(near) / static_cast<double>(n) : 0.0, rmse(pse, n));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse_options(argc, argv);
+    const std::vector<std::string> texts = read_texts(o.texts);
+    const std::string pid = std::to_string(static_cast<long>(getpid()));
+    Morvent m(pid.c_str(), o.build_data.c_str(), "/tmp/", 0, 0, 1, 1);
+    m.ChangeVoice(nullptr, "female");
+    Corpus corpus;
+    collect(m, texts, corpus, o.limit);
+    print_corpus(corpus);
+
+    const std::vector<NetVariable> vowel_vars = variables(corpus, true), consonant_vars = variables(corpus, false);
+    const NetVariable out = duration_range(corpus);
+    write_list(o.data_out + "vokal.par", vowel_vars, &out, "vowel");
+    write_list(o.data_out + "kons.par", consonant_vars, nullptr, "consonant");
+
+    const Set vtrain = make_set(corpus, vowel_vars, out, true, false), ctrain = make_set(corpus, consonant_vars, out, false, false);
+    if (!write_networks(o.data_out + "phonnet.net", corpus, vowel_vars, consonant_vars, out, vtrain, ctrain)) return 1;
+    write_tsr(o.data_out + "vokale.tsr", train_tsr(vtrain, 5, 200), vowel_vars, "Vowel");
+    write_tsr(o.data_out + "kons.tsr", train_tsr(ctrain, 5, 200), consonant_vars, "Consonant");
+
+    std::vector<std::string> dtexts, ptexts;
+    const std::vector<DecisionNode> dtable = to_table(grow_duration_tree(corpus), dtexts);
+    write_table(o.src_out + "duration_tree_table.cpp", dtable, "tsr.h", "duration_tree_table",
+                "The duration decision tree (durations in ms)");
+    const std::vector<DecisionNode> ptable = to_table(grow_prominence_tree(corpus), ptexts);
+    write_table(o.src_out + "prominence_tree_table.cpp", ptable, "wagonprom.h", "prominence_tree_table",
+                "The prominence decision tree");
+
+    if (!report_duration_errors(corpus, o.data_out, out, dtable)) return 1;
+    report_prominence_errors(corpus, ptable);
     return 0;
 }

@@ -173,178 +173,242 @@ bool inside(const Unitinfo& u, int count) {
            start + u.length <= static_cast<float>(count) + 1.0f;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
-    const std::string text = to_latin1(std::string(std::istreambuf_iterator<char>(std::cin), {}));
-
-    const std::vector<std::string> listings = sentence_listings(o, text);
+// Each sentence's sound list, read back from its listing.
+std::vector<std::unique_ptr<Soundlist>> read_sentences(const Options& o, const std::string& text) {
     std::vector<std::unique_ptr<Soundlist>> sentences;
-    for (const std::string& listing : listings) {
+    for (const std::string& listing : sentence_listings(o, text)) {
         sentences.push_back(std::make_unique<Soundlist>());
         if (FILE* f = fmemopen(const_cast<char*>(listing.data()), listing.size(), "r")) {
             sentences.back()->read(f);
             std::fclose(f);
         }
     }
+    return sentences;
+}
 
-    // Without a voice or an index the index holds every unit name asked
-    // for: a text made of phoneme symbols is found as it is; any other text
-    // (a name with a border's marks) finds, as in a real index, the longest
-    // leading part that is held. Held names grow while the passes ask for
-    // new ones.
+using UnitPairs = std::set<std::pair<std::string, char>>;
+
+// The lookups of unit selection, against a voice, an index, or (without
+// either) an index that holds every unit name asked for: a text made of
+// phoneme symbols is found as it is; any other text (a name with a border's
+// marks) finds, as in a real index, the longest leading part that is held.
+// Held names grow while the passes ask for new ones.
+struct Lookups {
     std::unique_ptr<Inventory> inventory;
-    std::set<std::pair<std::string, char>> held;
-    std::set<std::pair<std::string, char>> texts;   // every text looked up, names or not
-    std::set<std::pair<std::string, char>> missed;  // texts that found nothing
-    std::set<std::pair<std::string, char>> index;   // --index
-    std::map<char, long> lookups, failures;          // per kind, in the listing pass
+    UnitPairs held;
+    UnitPairs texts;   // every text looked up, names or not
+    UnitPairs missed;  // texts that found nothing
+    UnitPairs index;   // --index
+    std::map<char, long> lookups, failures;  // per kind, in the listing pass
     bool counting = false;
+    bool growing = false;
     UnitLookup found;
-    const bool growing = o.voice_dir.empty() && o.index_file.empty();
-    if (!o.voice_dir.empty()) {
-        inventory = std::make_unique<Inventory>(o.voice_name.c_str(), o.voice_dir.c_str(), 0);
-        found = inventory_lookup(*inventory);
-    } else if (!o.index_file.empty()) {
-        std::ifstream in(o.index_file);
+
+    // False when the index file cannot be read.
+    bool open(const Options& o) {
+        growing = o.voice_dir.empty() && o.index_file.empty();
+        if (!o.voice_dir.empty()) {
+            inventory = std::make_unique<Inventory>(o.voice_name.c_str(), o.voice_dir.c_str(), 0);
+            found = inventory_lookup(*inventory);
+        } else if (!o.index_file.empty()) {
+            if (!read_index(o.index_file)) return false;
+            found = [this](const std::string& name, char kind) {
+                for (size_t n = name.size(); n >= 1; --n)
+                    if (index.count({name.substr(0, n), kind})) return name.substr(0, n);
+                return std::string();
+            };
+        } else {
+            found = [this](const std::string& name, char kind) {
+                if (is_unit_name(name)) return name;
+                for (size_t n = name.size(); n-- > 1;)
+                    if (held.count({name.substr(0, n), kind})) return name.substr(0, n);
+                return std::string();
+            };
+        }
+        return true;
+    }
+
+    bool read_index(const std::string& path) {
+        std::ifstream in(path);
         if (!in) {
-            std::fprintf(stderr, "kelvara-units: cannot read %s\n", o.index_file.c_str());
-            return 1;
+            std::fprintf(stderr, "kelvara-units: cannot read %s\n", path.c_str());
+            return false;
         }
         std::string line, name, kind;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
             if (fields >> name >> kind && name[0] != '#' && kind.size() == 1) index.emplace(name, kind[0]);
         }
-        found = [&index](const std::string& name, char kind) {
-            for (size_t n = name.size(); n >= 1; --n)
-                if (index.count({name.substr(0, n), kind})) return name.substr(0, n);
-            return std::string();
-        };
-    } else {
-        found = [&held](const std::string& name, char kind) {
-            if (is_unit_name(name)) return name;
-            for (size_t n = name.size(); n-- > 1;)
-                if (held.count({name.substr(0, n), kind})) return name.substr(0, n);
-            return std::string();
+        return true;
+    }
+
+    UnitLookup lookup() {
+        return [this](const std::string& name, char kind) {
+            texts.emplace(name, kind);
+            if (is_unit_name(name)) held.emplace(name, kind);
+            std::string got = found(name, kind);
+            if (got.empty()) missed.emplace(name, kind);
+            if (counting) {
+                ++lookups[kind];
+                if (got.empty()) ++failures[kind];
+            }
+            return got;
         };
     }
-    const UnitLookup lookup = [&](const std::string& name, char kind) {
-        texts.emplace(name, kind);
-        if (is_unit_name(name)) held.emplace(name, kind);
-        std::string got = found(name, kind);
-        if (got.empty()) missed.emplace(name, kind);
-        if (counting) {
-            ++lookups[kind];
-            if (got.empty()) ++failures[kind];
-        }
-        return got;
-    };
-    size_t before = 0;
-    do {
-        before = held.size();
-        for (auto& sounds : sentences) {
-            Unitlist list;
-            Build(list, *sounds, lookup);
-        }
-    } while (growing && held.size() != before);
-    counting = true;
 
-    // The selection reports each unit it could not find, after its fallbacks,
-    // in the log: the listing pass catches the reports sentence by sentence.
-    char* log_text = nullptr;
-    size_t log_size = 0, log_seen = 0;
-    FILE* captured = open_memstream(&log_text, &log_size);
-    FILE* saved_log = log_file;
-    if (captured) log_file = captured;
-    std::map<char, long> used, unfound;  // per kind: units in the lists, units not found
-    auto take_reports = [&]() {
+    // Builds every sentence's unit list until the held names stop growing.
+    void settle(std::vector<std::unique_ptr<Soundlist>>& sentences) {
+        const UnitLookup look = lookup();
+        size_t before = 0;
+        do {
+            before = held.size();
+            for (auto& sounds : sentences) {
+                Unitlist list;
+                Build(list, *sounds, look);
+            }
+        } while (growing && held.size() != before);
+        counting = true;
+    }
+};
+
+// The selection reports each unit it could not find, after its fallbacks,
+// in the log: the listing pass catches the reports sentence by sentence.
+class UnfoundReports {
+public:
+    UnfoundReports() : captured(open_memstream(&text, &size)), saved_log(log_file) {
+        if (captured) log_file = captured;
+    }
+    ~UnfoundReports() {
+        log_file = saved_log;
+        if (captured) std::fclose(captured);
+        std::free(text);
+    }
+    UnfoundReports(const UnfoundReports&) = delete;
+    UnfoundReports& operator=(const UnfoundReports&) = delete;
+
+    // Prints and counts, per kind, the reports since the last call.
+    void take(std::map<char, long>& unfound) {
         if (!captured) return;
         std::fflush(captured);
-        std::istringstream fresh(std::string(log_text + log_seen, log_size - log_seen));
-        log_seen = log_size;
+        std::istringstream fresh(std::string(text + seen, size - seen));
+        seen = size;
         std::string line;
         while (std::getline(fresh, line)) {
-            char kind = 0;
-            if (line.find("unit 'a' not found") != std::string::npos) kind = 'a';
-            else if (line.find("unit 'e' not found") != std::string::npos) kind = 'e';
-            else if (line.find("unit 'p' not found") != std::string::npos) kind = 'p';
-            else if (line.find("unit 'l' not found") != std::string::npos) kind = 'l';
-            else if (line.find("(Fill_Unit) : Unit not found") != std::string::npos) kind = 'c';
+            const char kind = kind_of(line);
             if (!kind) continue;
             ++unfound[kind];
             std::printf("# not found (%c): %s\n", kind, line.c_str());
         }
-    };
+    }
 
-    int count_sentences = 0, units = 0, failed = 0, outside = 0, lost = 0;
-    for (auto& sounds_ptr : sentences) {
-        Soundlist& sounds = *sounds_ptr;
-        ++count_sentences;
-        std::string names;
-        for (int i = 1; i <= sounds.count(); ++i) names += (i > 1 ? " " : "") + sounds.get(i)->name;
-        std::printf("# %d: %s\n", count_sentences, names.c_str());
-        Unitlist list;
-        const int built = Build(list, sounds, lookup);
-        take_reports();
-        if (built < 1) {
-            std::printf("# failed\n");
-            ++failed;
-            continue;
+private:
+    static char kind_of(const std::string& line) {
+        if (line.find("unit 'a' not found") != std::string::npos) return 'a';
+        if (line.find("unit 'e' not found") != std::string::npos) return 'e';
+        if (line.find("unit 'p' not found") != std::string::npos) return 'p';
+        if (line.find("unit 'l' not found") != std::string::npos) return 'l';
+        if (line.find("(Fill_Unit) : Unit not found") != std::string::npos) return 'c';
+        return 0;
+    }
+
+    char* text = nullptr;
+    size_t size = 0, seen = 0;
+    FILE* captured;
+    FILE* saved_log;
+};
+
+struct Counts {
+    int sentences = 0, units = 0, failed = 0, outside = 0, lost = 0;
+    std::map<char, long> used, unfound;  // per kind: units in the lists, units not found
+};
+
+// One sentence of the listing pass: its sounds, its unit list, the units
+// that lie outside it and the first syllable no unit covers.
+void list_sentence(Soundlist& sounds, const UnitLookup& lookup, UnfoundReports& reports, Counts& c) {
+    ++c.sentences;
+    std::string names;
+    for (int i = 1; i <= sounds.count(); ++i) names += (i > 1 ? " " : "") + sounds.get(i)->name;
+    std::printf("# %d: %s\n", c.sentences, names.c_str());
+    Unitlist list;
+    const int built = Build(list, sounds, lookup);
+    reports.take(c.unfound);
+    if (built < 1) {
+        std::printf("# failed\n");
+        ++c.failed;
+        return;
+    }
+    list.print(stdout);
+    const UnitSounds unit_sounds(sounds);
+    const int count = unit_sounds.count();
+    for (int k = 1; k <= count; ++k)
+        if (is_nucleus(unit_sounds.at(k).name) && !covered(list.units(), k)) {
+            std::printf("# lost syllable at sound %d %s\n", k, unit_sounds.at(k).name.c_str());
+            ++c.lost;
+            break;
         }
-        list.print(stdout);
-        const UnitSounds unit_sounds(sounds);
-        const int count = unit_sounds.count();
-        for (int k = 1; k <= count; ++k)
-            if (is_nucleus(unit_sounds.at(k).name) && !covered(list.units(), k)) {
-                std::printf("# lost syllable at sound %d %s\n", k, unit_sounds.at(k).name.c_str());
-                ++lost;
-                break;
-            }
-        for (const Unitinfo& u : list.units()) {
-            ++units;
-            ++used[u.kind];
-            if (!inside(u, count)) {
-                std::printf("# outside the sentence: %s %c first %d length %.1f\n", u.name.c_str(), u.kind,
-                            u.first_sound, static_cast<double>(u.length));
-                ++outside;
-            }
+    for (const Unitinfo& u : list.units()) {
+        ++c.units;
+        ++c.used[u.kind];
+        if (!inside(u, count)) {
+            std::printf("# outside the sentence: %s %c first %d length %.1f\n", u.name.c_str(), u.kind,
+                        u.first_sound, static_cast<double>(u.length));
+            ++c.outside;
         }
     }
-    log_file = saved_log;
-    if (captured) std::fclose(captured);
-    std::free(log_text);
-    const int sentences_done = count_sentences;
-    const auto& asked = held;
+}
 
-    if (!o.asked_file.empty() && !write_pairs(o.asked_file, asked)) return 1;
-    if (!o.missed_file.empty() && !write_pairs(o.missed_file, missed)) return 1;
+// The counts of --check on standard error.
+void print_check(const Lookups& l, Counts& c) {
+    const UnitPairs& asked = l.held;
+    std::map<char, int> by_kind;
+    for (const auto& a : asked) by_kind[a.second]++;
+    std::fprintf(stderr, "sentences %d, units %d, failed %d, outside %d; units asked for %zu:", c.sentences, c.units,
+                 c.failed, c.outside, asked.size());
+    for (const auto& k : by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
+    std::map<char, int> texts_by_kind;
+    for (const auto& a : l.texts) texts_by_kind[a.second]++;
+    std::fprintf(stderr, "; texts looked up %zu:", l.texts.size());
+    for (const auto& k : texts_by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
+    long all = 0, all_failed = 0;
+    for (const auto& k : l.lookups) all += k.second;
+    for (const auto& k : l.failures) all_failed += k.second;
+    std::fprintf(stderr, "; lookups %ld, failed %ld (%.2f %%):", all, all_failed, all ? 100.0 * all_failed / all : 0.0);
+    std::map<char, long> failures = l.failures;
+    for (const auto& k : l.lookups)
+        std::fprintf(stderr, " %c %ld/%ld", k.first, failures[k.first], k.second);
+    // A unit the selection wanted counts once, whatever its fallbacks
+    // asked; 'c' stands for the cluster units of the alignment.
+    std::fprintf(stderr, "; units not found (of used + not found):");
+    for (const char k : std::string("aeslpkvc")) {
+        const long miss = c.unfound[k], have = k == 'c' ? 0 : c.used[k];
+        if (miss || have) std::fprintf(stderr, " %c %ld/%ld", k, miss, miss + have);
+    }
+    std::fprintf(stderr, "; sentences with a lost syllable %d\n", c.lost);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    const std::string text = to_latin1(std::string(std::istreambuf_iterator<char>(std::cin), {}));
+    std::vector<std::unique_ptr<Soundlist>> sentences = read_sentences(o, text);
+
+    Lookups lookups;
+    if (!lookups.open(o)) return 1;
+    lookups.settle(sentences);
+
+    Counts counts;
+    {
+        const UnitLookup lookup = lookups.lookup();
+        UnfoundReports reports;
+        for (auto& sounds : sentences) list_sentence(*sounds, lookup, reports, counts);
+    }
+
+    if (!o.asked_file.empty() && !write_pairs(o.asked_file, lookups.held)) return 1;
+    if (!o.missed_file.empty() && !write_pairs(o.missed_file, lookups.missed)) return 1;
     if (o.check) {
-        std::map<char, int> by_kind;
-        for (const auto& a : asked) by_kind[a.second]++;
-        std::fprintf(stderr, "sentences %d, units %d, failed %d, outside %d; units asked for %zu:", sentences_done, units,
-                     failed, outside, asked.size());
-        for (const auto& k : by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
-        std::map<char, int> texts_by_kind;
-        for (const auto& a : texts) texts_by_kind[a.second]++;
-        std::fprintf(stderr, "; texts looked up %zu:", texts.size());
-        for (const auto& k : texts_by_kind) std::fprintf(stderr, " %c %d", k.first, k.second);
-        long all = 0, all_failed = 0;
-        for (const auto& k : lookups) all += k.second;
-        for (const auto& k : failures) all_failed += k.second;
-        std::fprintf(stderr, "; lookups %ld, failed %ld (%.2f %%):", all, all_failed, all ? 100.0 * all_failed / all : 0.0);
-        for (const auto& k : lookups)
-            std::fprintf(stderr, " %c %ld/%ld", k.first, failures[k.first], k.second);
-        // A unit the selection wanted counts once, whatever its fallbacks
-        // asked; 'c' stands for the cluster units of the alignment.
-        std::fprintf(stderr, "; units not found (of used + not found):");
-        for (const char k : std::string("aeslpkvc")) {
-            const long miss = unfound[k], have = k == 'c' ? 0 : used[k];
-            if (miss || have) std::fprintf(stderr, " %c %ld/%ld", k, miss, miss + have);
-        }
-        std::fprintf(stderr, "; sentences with a lost syllable %d\n", lost);
-        if (failed || outside || sentences_done == 0) return 1;
+        print_check(lookups, counts);
+        if (counts.failed || counts.outside || counts.sentences == 0) return 1;
     }
     return 0;
 }
