@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr bool kHostLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -26,9 +30,37 @@ inline int16_t scaled(float g, int16_t x) {
     return static_cast<int16_t>(std::min(32767, std::max(-32768, static_cast<int>(p))));
 }
 
-void scale(std::vector<int16_t>& w, float g) {
-    for (int16_t& s : w) s = scaled(g, s);
+#if defined(__SSE2__)
+// Eight int16 lanes as two vectors of floats.
+inline void widen(__m128i x, __m128& low, __m128& high) {
+    low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+    high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
 }
+
+// scaled()'s bounds, lane by lane: the operands in this order keep a NaN
+// product as std::max and std::min keep it.
+inline __m128i bounded_int(__m128 p) {
+    const __m128 lo = _mm_set1_ps(-1073741824.0f), hi = _mm_set1_ps(1073741824.0f);
+    return _mm_cvttps_epi32(_mm_min_ps(hi, _mm_max_ps(lo, p)));
+}
+#endif
+
+void scale(int16_t* w, int n, float g) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Truncation and the saturating pack to 16 bits are scaled()'s casts.
+    const __m128 vg = _mm_set1_ps(g);
+    for (; i + 8 <= n; i += 8) {
+        __m128 low, high;
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)), low, high);
+        const __m128i y = _mm_packs_epi32(bounded_int(_mm_mul_ps(vg, low)), bounded_int(_mm_mul_ps(vg, high)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), y);
+    }
+#endif
+    for (; i < n; ++i) w[i] = scaled(g, w[i]);
+}
+
+void scale(std::vector<int16_t>& w, float g) { scale(w.data(), static_cast<int>(w.size()), g); }
 
 // Samples from..from+n of v into `out` (its storage reused), zeros where
 // the range leaves v.
@@ -186,7 +218,23 @@ void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t&
             return static_cast<int16_t>(std::min(32767, std::max(-32768, y)));
         };
         b16(b, 0, filtered(samples[0], history));
-        for (int i = 1; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
+        int i = 1;
+#if defined(__SSE2__)
+        // x − trunc(c × previous) in 32 bits, packed to 16 with saturation:
+        // the scalar filter's steps, eight samples at a time.
+        const __m128 vc = _mm_set1_ps(c);
+        for (; i + 8 <= n; i += 8) {
+            __m128 previous_low, previous_high;
+            widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i - 1)), previous_low, previous_high);
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            const __m128i x_low = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+            const __m128i x_high = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+            const __m128i y = _mm_packs_epi32(_mm_sub_epi32(x_low, bounded_int(_mm_mul_ps(vc, previous_low))),
+                                              _mm_sub_epi32(x_high, bounded_int(_mm_mul_ps(vc, previous_high))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 2 * i), y);
+        }
+#endif
+        for (; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
         history = samples[n - 1];
     } else {
         std::memcpy(b, samples, 2 * static_cast<size_t>(n));

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kRampLengths[] = {37, 40, 42, 45, 48, 51, 54, 57, 60, 64, 68, 72, 76, 80, 84,
@@ -96,7 +100,22 @@ int crossfade(const int16_t* a, int16_t* b, int n) {
     std::vector<uint16_t> own;
     const uint16_t* fall = falling_and_rising(n, own);
     const uint16_t* rise = fall + n;
-    for (int i = 0; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time: the high half of the signed product, the
+    // correction where the weight's top bit is set, and a saturating sum are
+    // the scalar steps below, lane by lane.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i wf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fall + i));
+        const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rise + i));
+        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i ya = _mm_add_epi16(_mm_mulhi_epi16(wf, xa), _mm_and_si128(_mm_srai_epi16(wf, 15), xa));
+        const __m128i yb = _mm_add_epi16(_mm_mulhi_epi16(wr, xb), _mm_and_si128(_mm_srai_epi16(wr, 15), xb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), _mm_adds_epi16(ya, yb));
+    }
+#endif
+    for (; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
     return n;
 }
 
