@@ -62,6 +62,19 @@ void scale(int16_t* w, int n, float g) {
 
 void scale(std::vector<int16_t>& w, float g) { scale(w.data(), static_cast<int>(w.size()), g); }
 
+// n samples of `in` into `out`, scaled by g unless that is 1.
+void scaled_copy(const int16_t* in, int16_t* out, int n, float g) {
+    if (n <= 0) return;
+    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(int16_t));
+    if (g != 1.0f) scale(out, n, g);
+}
+
+// The output is written once per call, not once per period.
+void flush(FILE* out, std::vector<uint8_t>& bytes) {
+    if (out && !bytes.empty()) write_audio(out, bytes.data(), bytes.size());
+    bytes.clear();
+}
+
 // Samples from..from+n of v into `out` (its storage reused), zeros where
 // the range leaves v.
 void slice(const std::vector<int16_t>& v, long from, long n, std::vector<int16_t>& out) {
@@ -74,10 +87,6 @@ void slice(const std::vector<int16_t>& v, long from, long n, std::vector<int16_t
     std::fill(o, o + lo, int16_t{0});
     if (hi > lo) std::memcpy(o + lo, v.data() + from + lo, static_cast<size_t>(hi - lo) * sizeof(int16_t));
     std::fill(o + hi, o + n, int16_t{0});
-}
-
-void write_bytes(FILE* out, const std::vector<uint8_t>& bytes) {
-    if (out && !bytes.empty()) write_audio(out, bytes.data(), bytes.size());
 }
 
 // Marker names that are the protocol's own, not sound labels.
@@ -192,21 +201,26 @@ std::vector<uint8_t> code_samples(const int16_t* samples, int n, const Samplefor
 
 void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t& history,
                   std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    append_coded(samples, n, f, history, bytes);
+}
+
+void append_coded(const int16_t* samples, int n, const Sampleformat& f, int16_t& history,
+                  std::vector<uint8_t>& bytes) {
+    if (n <= 0) return;
+    const size_t at = bytes.size();
     // Every byte is written below: a resize only, no clearing first.
-    if (n <= 0) {
-        bytes.clear();
-        return;
-    }
     if (f.bits == 8) {
-        bytes.resize(n);
+        bytes.resize(at + n);
+        uint8_t* b = bytes.data() + at;
         for (int i = 0; i < n; ++i)
-            bytes[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
+            b[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
         return;
     }
     // Each sample is stored whole in the host's order, then the bytes are
     // swapped where the container's order differs: plain loops.
-    bytes.resize(2 * static_cast<size_t>(n));
-    uint8_t* b = bytes.data();
+    bytes.resize(at + 2 * static_cast<size_t>(n));
+    uint8_t* b = bytes.data() + at;
     if (f.preemphasis > 0.0f) {
         // The filter looks at the previous input sample only, not at its
         // own output, so the samples do not wait for one another.
@@ -242,7 +256,7 @@ void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t&
     const bool big_endian = f.audio_kind == 2;  // AU
     if (big_endian == kHostLittleEndian)
         for (int i = 0; i < n; ++i) std::swap(b[2 * i], b[2 * i + 1]);
-    if (f.no_write) bytes.clear();
+    if (f.no_write) bytes.resize(at);
 }
 
 // The samples a period should last: its length stretched by its factor,
@@ -313,22 +327,47 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
     const long unit_start = st.current_period.position;
     int sw = st.window_length;
     // Buffers of the loop, kept from period to period.
-    std::vector<int16_t> left;
+    std::vector<int16_t> left, made;
     std::vector<uint8_t> coded;
+    const bool time_domain = method == kMethodCopy || method == kMethodPsola;
     for (;;) {
         Periodinfo next = periods.get(index++);
         int w = target_window(next, khz, method);
         if (st.analysis_position + std::max(w, next.length) > available) break;
 
-        // Left half-window ending at the analysis position.
-        if (method == kMethodCopy || method == kMethodPsola) {
+        if (time_domain) {
+            // Left half-window ending at the analysis position, faded in
+            // under the pending right half-window and written at once.
             if (st.analysis_position < sw) {
                 if (debug_level > 1)
                     log_printf("actsample (%ld) < synwin (%d) -- corrected\n", static_cast<long>(st.analysis_position),
                                sw);
                 sw = st.analysis_position;
             }
-            slice(st.input, st.analysis_position - sw, sw, left);
+            const long from = st.analysis_position - sw;
+            const int16_t* in = nullptr;
+            if (from >= 0 && from + sw <= static_cast<long>(st.input.size())) {
+                in = st.input.data() + from;
+            } else {
+                slice(st.input, from, sw, left);
+                in = left.data();
+            }
+            if (period_labels || marker_labels || debug_level > 6)
+                write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
+            float g = st.current_period.amplitude;
+            made.resize(std::max(0, sw));
+            if (g != 0.0f && st.has_pending) {
+                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+                scaled_copy(in, made.data(), sw, g);
+                const int n = std::min(sw, static_cast<int>(st.pending_window.size()));
+                crossfade(st.pending_window.data(), made.data(), n);
+            } else if (sw > 0) {
+                std::memcpy(made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
+            }
+            append_coded(made.data(), sw, format, st.preemphasis_history, coded);
+            st.output_count += sw;
+            st.has_pending = false;
+            st.pending_window.clear();
         } else if (method == kMethodRelpPsola) {
             const long at = st.input_base + st.analysis_position - sw;
             if (st.has_pending) {
@@ -340,10 +379,10 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
             left.resize(std::max(0, sw), 0);
         }
 
-        if (period_labels || marker_labels || debug_level > 6)
+        if (!time_domain && (period_labels || marker_labels || debug_level > 6))
             write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
 
-        if (method != kMethodRelpResize) {
+        if (method == kMethodRelpPsola) {
             float g = st.current_period.amplitude;
             if (g != 0.0f && st.has_pending) {
                 if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
@@ -361,16 +400,18 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                 st.has_pending = false;
         }
 
-        if (st.has_pending) {
-            st.pending_window.resize(std::max(0, sw), 0);
-            code_samples(st.pending_window.data(), sw, format, st.preemphasis_history, coded);
-            write_bytes(out, coded);
-            st.output_count += sw;
+        if (!time_domain) {
+            if (st.has_pending) {
+                st.pending_window.resize(std::max(0, sw), 0);
+                append_coded(st.pending_window.data(), sw, format, st.preemphasis_history, coded);
+                st.output_count += sw;
+            }
+            st.has_pending = false;
+            st.pending_window.clear();
         }
-        st.has_pending = false;
-        st.pending_window.clear();
 
         if (next.type == kPeriodEnd) {
+            flush(out, coded);
             release_sentence(st);
             if (debug_level > 1) log_printf("End of PSOLA - deleting variables\n");
             return -1;
@@ -479,6 +520,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
 
     // Leaving: the period fetched last is not consumed; keep the samples from
     // the last left half-window on for the next call.
+    flush(out, coded);
     --index;
     long from = st.analysis_position - sw;
     if (from < 0) from = 0;

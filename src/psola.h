@@ -41,6 +41,9 @@ std::vector<uint8_t> code_samples(const int16_t* samples, int n, const Samplefor
 // The same into `bytes`, whose storage is reused.
 void code_samples(const int16_t* samples, int n, const Sampleformat& format, int16_t& history,
                   std::vector<uint8_t>& bytes);
+// The same appended to `bytes`.
+void append_coded(const int16_t* samples, int n, const Sampleformat& format, int16_t& history,
+                  std::vector<uint8_t>& bytes);
 // The synthesis length of a period: its target period for voiced periods
 // (its length under method -1 and for others).
 int target_window(const Periodinfo& p, int khz, int method);
