@@ -99,6 +99,13 @@ public:
     ~Marklist() override;
 
     std::vector<Markerinfo> elements() const;
+    // get_next() without the copy: null where it gives the end element.
+    const Markerinfo* take_next() {
+        if (!cur) return nullptr;
+        const Markerinfo* v = &cur->value;
+        cur = cur->next;
+        return v;
+    }
 
     int add(const Markerinfo& m) { return append(m); }
     int add(int position, const std::string& name) { return append(Markerinfo{position, name}); }

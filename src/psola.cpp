@@ -70,9 +70,14 @@ void scaled_copy(const int16_t* in, int16_t* out, int n, float g) {
 }
 
 // The output is written once per call, not once per period.
-void flush(FILE* out, std::vector<uint8_t>& bytes) {
-    if (out && !bytes.empty()) write_audio(out, bytes.data(), bytes.size());
-    bytes.clear();
+void flush(FILE* out, Bytebuffer& coded) {
+    if (out && coded.size > 0) write_audio(out, coded.bytes.get(), coded.size);
+    coded.size = 0;
+}
+
+void put_coded(Bytebuffer& coded, const int16_t* samples, int n, const Sampleformat& f, int16_t& history) {
+    if (n <= 0) return;
+    coded.size += code_into(samples, n, f, history, coded.room(coded_size(n, f)));
 }
 
 // Samples from..from+n of v into `out` (its storage reused), zeros where
@@ -209,18 +214,21 @@ void append_coded(const int16_t* samples, int n, const Sampleformat& f, int16_t&
                   std::vector<uint8_t>& bytes) {
     if (n <= 0) return;
     const size_t at = bytes.size();
-    // Every byte is written below: a resize only, no clearing first.
+    bytes.resize(at + coded_size(n, f));
+    bytes.resize(at + code_into(samples, n, f, history, bytes.data() + at));
+}
+
+size_t coded_size(int n, const Sampleformat& f) { return n <= 0 ? 0 : static_cast<size_t>(n) * (f.bits == 8 ? 1 : 2); }
+
+size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& history, uint8_t* b) {
+    if (n <= 0) return 0;
     if (f.bits == 8) {
-        bytes.resize(at + n);
-        uint8_t* b = bytes.data() + at;
         for (int i = 0; i < n; ++i)
             b[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
-        return;
+        return static_cast<size_t>(n);
     }
     // Each sample is stored whole in the host's order, then the bytes are
     // swapped where the container's order differs: plain loops.
-    bytes.resize(at + 2 * static_cast<size_t>(n));
-    uint8_t* b = bytes.data() + at;
     if (f.preemphasis > 0.0f) {
         // The filter looks at the previous input sample only, not at its
         // own output, so the samples do not wait for one another.
@@ -256,7 +264,7 @@ void append_coded(const int16_t* samples, int n, const Sampleformat& f, int16_t&
     const bool big_endian = f.audio_kind == 2;  // AU
     if (big_endian == kHostLittleEndian)
         for (int i = 0; i < n; ++i) std::swap(b[2 * i], b[2 * i + 1]);
-    if (f.no_write) bytes.resize(at);
+    return f.no_write ? 0 : 2 * static_cast<size_t>(n);
 }
 
 // The samples a period should last: its length stretched by its factor,
@@ -328,7 +336,8 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
     int sw = st.window_length;
     // Buffers of the loop, kept from period to period.
     std::vector<int16_t> left, made;
-    std::vector<uint8_t> coded;
+    Bytebuffer& coded = st.coded;
+    coded.size = 0;
     const bool time_domain = method == kMethodCopy || method == kMethodPsola;
     for (;;) {
         Periodinfo next = periods.get(index++);
@@ -364,7 +373,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
             } else if (sw > 0) {
                 std::memcpy(made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
             }
-            append_coded(made.data(), sw, format, st.preemphasis_history, coded);
+            put_coded(coded, made.data(), sw, format, st.preemphasis_history);
             st.output_count += sw;
             st.has_pending = false;
             st.pending_window.clear();
@@ -403,7 +412,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
         if (!time_domain) {
             if (st.has_pending) {
                 st.pending_window.resize(std::max(0, sw), 0);
-                append_coded(st.pending_window.data(), sw, format, st.preemphasis_history, coded);
+                put_coded(coded, st.pending_window.data(), sw, format, st.preemphasis_history);
                 st.output_count += sw;
             }
             st.has_pending = false;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -121,7 +122,7 @@ int crossfade(const int16_t* a, int16_t* b, int n) {
 
 namespace {
 
-bool begins(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+bool begins(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 int number_after(const std::string& s, size_t from) { return from < s.size() ? std::atoi(s.c_str() + from) : 0; }
 
@@ -167,6 +168,17 @@ void fade(std::vector<int16_t>& s, int length, bool in, bool out) {
 
 }  // namespace
 
+uint8_t* Bytebuffer::room(size_t n) {
+    if (size + n > capacity) {
+        const size_t grown = std::max(size + n, 2 * capacity);
+        std::unique_ptr<uint8_t[]> more(new uint8_t[grown]);
+        if (size > 0) std::memcpy(more.get(), bytes.get(), size);
+        bytes = std::move(more);
+        capacity = grown;
+    }
+    return bytes.get() + size;
+}
+
 void Synthstate::drop_join() {
     join_frames.reset();
     join_samples.clear();
@@ -186,8 +198,8 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
     if (first) st.drop_join();
     if (skip) {
         for (;;) {
-            Markerinfo m = markers.get_next();
-            if (m.position == -1 || m.name == "---") break;
+            const Markerinfo* m = markers.take_next();
+            if (!m || m->position == -1 || m->name == "---") break;
         }
     }
     first = 0;
@@ -195,8 +207,9 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
     Markerinfo kind_marker;
     char kind = 0;
     for (;;) {
-        Markerinfo m = markers.get_next();
-        if (m.position == -1) return have;
+        const Markerinfo* mp = markers.take_next();
+        if (!mp || mp->position == -1) return have;
+        const Markerinfo& m = *mp;
         if (m.name == "ENDE") {
             samples.clear();
             return false;
@@ -228,8 +241,9 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
     bool fade_in = false, fade_out = false, complete = false;
     long unit_end = 0;
     for (bool seen_lb = false, seen_rb = false;;) {
-        Markerinfo mk = markers.get_next();
-        if (mk.position == -1) break;
+        const Markerinfo* mp = markers.take_next();
+        if (!mp || mp->position == -1) break;
+        const Markerinfo& mk = *mp;
         if (!seen_lb) {
             if (begins(mk.name, "LB")) {
                 lb = number_after(mk.name, 3);
