@@ -6,10 +6,14 @@
 #include "synthstate.h"
 #include "unit_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -56,8 +60,8 @@ namespace {
 constexpr int kMaxPauseSeconds = 60;
 
 bool excluded_marker(const std::string& name) {
-    static const char* const names[] = {"MARK1", "MARK2", "START", "VOICED", "UNVOICED", "PLOSIVE", "PAUSE"};
-    for (const char* n : names)
+    static const std::string_view names[] = {"MARK1", "MARK2", "START", "VOICED", "UNVOICED", "PLOSIVE", "PAUSE"};
+    for (std::string_view n : names)
         if (name == n) return true;
     return false;
 }
@@ -68,69 +72,115 @@ std::string kept_name(const std::string& name) {
     return name;
 }
 
-int nearest_position(Periodlist& periods, int target) { return periods.find(target).position; }
+// A unit's periods and markers as concatenation reads them. The periods'
+// positions rise strictly (the pitch-mark reading merges and drops the
+// rest), so the nearest one is found by halving, whatever a list's cursor
+// would have said.
+struct Unitview {
+    const std::string& name;
+    char kind;
+    const std::vector<Periodinfo>& periods;
+    const std::vector<Markerinfo>& markers;
 
-bool has_marker(Marklist& markers, const std::string& name) {
-    markers.reset();
-    for (;;) {
-        const Markerinfo m = markers.get_next();
-        if (m.position == -1) return false;
-        if (m.name == name) return true;
+    // Index of the period nearest to `position`, the earlier on equal
+    // distance; -1 for a negative position or no periods.
+    int nearest(int position) const {
+        if (position < 0 || periods.empty()) return -1;
+        const auto a = std::lower_bound(periods.begin(), periods.end(), position,
+                                        [](const Periodinfo& p, int v) { return p.position < v; });
+        if (a == periods.end()) return static_cast<int>(periods.size()) - 1;
+        if (a == periods.begin()) return 0;
+        const auto b = a - 1;
+        const int64_t before = static_cast<int64_t>(position) - b->position;
+        const int64_t after = static_cast<int64_t>(a->position) - position;
+        return static_cast<int>((before > after ? a : b) - periods.begin());
     }
-}
-
-int last_period(Periodlist& periods) {
-    periods.reset();
-    int last = -1;
-    for (;;) {
-        const Periodinfo p = periods.get_next();
-        if (p.type == kPeriodEnd) return last;
-        last = p.position;
+    Periodinfo find(int position) const {
+        const int i = nearest(position);
+        return i < 0 ? Periodinfo::end() : periods[static_cast<size_t>(i)];
     }
-}
-
-// The unit's periods from the one starting at `from` on, in order.
-std::vector<Periodinfo> periods_from(Periodlist& periods, int from) {
-    std::vector<Periodinfo> out;
-    periods.reset();
-    bool started = false;
-    for (;;) {
-        Periodinfo p = periods.get_next();
-        if (p.type == kPeriodEnd) break;
-        if (!started && p.position == from) started = true;
-        if (started) out.push_back(p);
+    Periodinfo neighbour(int position, int k) const {
+        const int i = nearest(position);
+        if (i < 0) return Periodinfo::end();
+        const long want = static_cast<long>(i) + k;
+        if (want < 0 || want >= static_cast<long>(periods.size())) return Periodinfo::end();
+        return periods[static_cast<size_t>(want)];
     }
-    return out;
-}
+    // The position of the last period before the first closing one; -1 for none.
+    int last_period() const {
+        int last = -1;
+        for (const Periodinfo& p : periods) {
+            if (p.type == kPeriodEnd) break;
+            last = p.position;
+        }
+        return last;
+    }
+    // Markers up to the first at position -1 count, as in a marker list.
+    size_t marker_count() const {
+        size_t n = 0;
+        while (n < markers.size() && markers[n].position != -1) ++n;
+        return n;
+    }
+    bool has_marker(const std::string& m) const {
+        for (size_t i = 0, n = marker_count(); i < n; ++i)
+            if (markers[i].name == m) return true;
+        return false;
+    }
+    // Index of the first marker named `m`, -1 with the marker list's report.
+    long marker_index(const std::string& m) const {
+        for (size_t i = 0, n = marker_count(); i < n; ++i)
+            if (markers[i].name == m) return static_cast<long>(i);
+        if (!m.empty() && m[0] != '&') {
+            log_printf("%s ", m.c_str());
+            syndata_error("Marklist_get_marker_adress", "key not found", kErrorNotFound);
+        }
+        return -1;
+    }
+    int marker_adress(const std::string& m) const {
+        const long i = marker_index(m);
+        return i < 0 ? -1 : markers[static_cast<size_t>(i)].position;
+    }
+    int next_marker_adress(const std::string& m) const {
+        const long i = marker_index(m);
+        if (i < 0 || static_cast<size_t>(i) + 1 >= markers.size()) return -1;
+        return markers[static_cast<size_t>(i) + 1].position;
+    }
+};
 
-}  // namespace
-
-int resolve_border(int offset_ms, const std::string& border, Unitdata& unit, int khz, float diphone_offset) {
-    if (!unit.periods || !unit.markers) return -1;
+int resolve(int offset_ms, const std::string& border, const Unitview& unit, int khz, float diphone_offset) {
     if (border.size() > 1 && border[0] == '!' && (std::isdigit(static_cast<unsigned char>(border[1])) ||
                                                    border[1] == '-')) {
         const int target = std::atoi(border.c_str() + 1) * khz;
-        const int result = nearest_position(*unit.periods, target);
+        const int result = unit.find(target).position;
         if (debug_level > 1)
             log_printf("%s %c %s retval: %ld\n", unit.name.c_str(), unit.kind, border.c_str(),
                        static_cast<long>(result));
         return result;
     }
     // "-" is the unit's end: its closing pitch mark, unless a marker of that name says otherwise.
-    if (border == "-" && !has_marker(*unit.markers, border)) return last_period(*unit.periods);
-    int c = unit.markers->get_marker_adress(border.c_str());
+    if (border == "-" && !unit.has_marker(border)) return unit.last_period();
+    int c = unit.marker_adress(border);
     if (!border.empty() && border[0] == '&' && (diphone_offset != 0.0f || c == -1)) {
         const std::string name = border.substr(1);
-        const int a = unit.markers->get_marker_adress(name.c_str());
-        int b = unit.markers->get_next_marker_adress(name.c_str());
+        const int a = unit.marker_adress(name);
+        int b = unit.next_marker_adress(name);
         // The middle of the unit's last sound lies before the unit's end,
         // not before the sound's own mark.
-        if (a >= 0 && b < 0) b = last_period(*unit.periods);
+        if (a >= 0 && b < 0) b = unit.last_period();
         const float f = diphone_offset != 0.0f ? diphone_offset : 0.4f;
         c = a + static_cast<int>(f * static_cast<float>(b - a));
     }
     if (c < 0) return -1;
-    return nearest_position(*unit.periods, c + offset_ms * khz);
+    return unit.find(c + offset_ms * khz).position;
+}
+
+}  // namespace
+
+int resolve_border(int offset_ms, const std::string& border, Unitdata& unit, int khz, float diphone_offset) {
+    if (!unit.periods || !unit.markers) return -1;
+    const std::vector<Periodinfo> periods = unit.periods->elements();
+    const std::vector<Markerinfo> markers = unit.markers->elements();
+    return resolve(offset_ms, border, Unitview{unit.name, unit.kind, periods, markers}, khz, diphone_offset);
 }
 
 int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soundlist& sounds,
@@ -167,20 +217,22 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             log_printf("Unit %s of unknown kind %c passed over\n", unit_spec.name.c_str(), unit_spec.kind);
             continue;
         }
-        Unitdata unit = inventory.get_unit_info(unit_spec.name.c_str(), unit_spec.kind);
-        if (!unit.found() || !unit.periods || !unit.markers) {
+        Unitindexentry entry;
+        const std::shared_ptr<const Unitlists> lists =
+            inventory.get_unit_lists(unit_spec.name.c_str(), unit_spec.kind, entry);
+        if (!entry.found() || !lists) {
             log_printf("Unit %s %c nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind);
             concat_error("unit not found", 3);
             continue;
         }
+        const Unitview up{entry.name, entry.kind, lists->periods, lists->markers};
         if (debug_level > 1) log_printf("Unit fetched\n");
         if (debug_level > 3)
             log_printf("CONC: Unit %s %c %s %s\n", unit_spec.name.c_str(), unit_spec.kind, unit_spec.left_border.c_str(),
                        unit_spec.right_border.c_str());
 
-        Periodlist& up = *unit.periods;
-        int lb = nearest_position(up, resolve_border(unit_spec.left_offset, unit_spec.left_border, unit, khz, diphone_offset));
-        int rb = nearest_position(up, resolve_border(unit_spec.right_offset, unit_spec.right_border, unit, khz, diphone_offset));
+        int lb = up.find(resolve(unit_spec.left_offset, unit_spec.left_border, up, khz, diphone_offset)).position;
+        int rb = up.find(resolve(unit_spec.right_offset, unit_spec.right_border, up, khz, diphone_offset)).position;
         if (lb < 0 || rb < 0) {
             log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind,
                        unit_spec.left_border.c_str(), unit_spec.right_border.c_str());
@@ -188,7 +240,7 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             continue;
         }
         // Pitch marks of a damaged inventory may lie outside the unit's signal.
-        const int signal_length = inventory.index().get(unit_spec.name.c_str(), unit_spec.kind).signal_length;
+        const int signal_length = entry.signal_length;
         if (rb > signal_length || lb > rb) {
             log_printf("Unit %s %c: borders %d and %d outside its %d samples\n", unit_spec.name.c_str(), unit_spec.kind, lb, rb,
                        signal_length);
@@ -207,7 +259,7 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             m = std::min(m, st.smoothing_length);
             if (m > 0 && p.type != kPeriodEnd) {
                 lb = lb + p.length - m;
-                const Periodinfo first = up.get(1);
+                const Periodinfo first = up.periods.empty() ? Periodinfo::end() : up.periods.front();
                 for (int i = 0; i < st.smoothing_count; ++i) {
                     Periodinfo s;
                     s.position = position;
@@ -251,8 +303,18 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
 
         const int copy_start = position;
         int copied = 0;
-        const int start = up.find(lb).position;
-        for (const Periodinfo& p : periods_from(up, start)) {
+        // From the period nearest to the left border on, up to the first
+        // closing one (none when a closing one comes before it).
+        const int start = up.nearest(lb);
+        size_t from = up.periods.size();
+        for (size_t i = 0; i < up.periods.size() && up.periods[i].type != kPeriodEnd; ++i)
+            if (static_cast<int>(i) == start) {
+                from = i;
+                break;
+            }
+        for (size_t i = from; i < up.periods.size(); ++i) {
+            const Periodinfo& p = up.periods[i];
+            if (p.type == kPeriodEnd) break;
             if (p.position >= rb || p.position + p.length > signal_length) break;
             if (p.length < kMinPeriodLength) continue;
             Periodinfo o = p;
@@ -268,11 +330,8 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             copied += p.length;
         }
 
-        Marklist& um = *unit.markers;
-        um.reset();
-        for (;;) {
-            Markerinfo mk = um.get_next();
-            if (mk.position == -1) break;
+        for (size_t i = 0, n = up.marker_count(); i < n; ++i) {
+            const Markerinfo& mk = up.markers[i];
             if (mk.position < 0 || mk.position > rb || excluded_marker(mk.name)) continue;
             markers.add(make_marker(kept_name(mk.name), std::max(copy_start, copy_start + (mk.position - lb)), 0));
         }

@@ -189,6 +189,7 @@ Unitindexlist::~Unitindexlist() {
 }
 
 void Unitindexlist::clear_table() {
+    forget_lookups();
     slots.clear();
     free_slots.clear();
     table_size = 0;
@@ -219,6 +220,7 @@ bool Unitindexlist::read_hash(FILE* h) {
         for (int s : free_slots) log_printf("%d ", s);
         log_printf("\n");
     }
+    forget_lookups();
     slots.clear();
     slots.resize(static_cast<size_t>(table_size));
     return true;
@@ -293,6 +295,7 @@ bool Unitindexlist::read_index(const std::string& index_path, Indexinfo* info) {
         }
     }
     counted_fclose(f);
+    forget_lookups();
     if (!fits) inventory_error("Unitindexlist_constructor", "hashfile does not fit the indexfile", 2);
     return fits;
 }
@@ -355,14 +358,27 @@ const Unitindexentry* Unitindexlist::find(const char* name, char kind) const {
     return find_exact(name ? name : "", kind);
 }
 
+const Unitindexentry* Unitindexlist::remembered(const std::string& key, char kind) const {
+    std::string k = key;
+    k += '\0';
+    k += kind;
+    const auto it = lookups.find(k);
+    if (it != lookups.end()) return it->second;
+    const Unitindexentry* found = nullptr;
+    for (size_t len = key.size(); len > 0 && !found; --len) found = find_exact(key.substr(0, len), kind);
+    // Bounded by the names a text asks for; a flood of new ones starts over.
+    constexpr size_t kMostLookups = 1 << 16;
+    if (lookups.size() >= kMostLookups) lookups.clear();
+    lookups.emplace(std::move(k), found);
+    return found;
+}
+
 Unitindexentry Unitindexlist::get(const char* name, char kind) const {
     std::string key = name ? name : "";
     if (debug_level > 1) log_printf("Looking for Unit %s %c\n", key.c_str(), kind);
-    for (size_t len = key.size(); len > 0; --len) {
-        if (const Unitindexentry* e = find_exact(key.substr(0, len), kind)) {
-            if (debug_level > 1) log_printf("Success\n");
-            return *e;
-        }
+    if (const Unitindexentry* e = remembered(key, kind)) {
+        if (debug_level > 1) log_printf("Success\n");
+        return *e;
     }
     if (debug_level > 1) log_printf("In vain\n");
     return not_found;
@@ -388,6 +404,7 @@ std::vector<std::string> Unitindexlist::drop_units(const std::function<bool(cons
             // Kept in its chain, so the units behind it are still found.
             s.entry->kind = kUnitNotFound;
         }
+    forget_lookups();
     return dropped;
 }
 
@@ -706,20 +723,83 @@ static Unitdata missing_file(const char* context, const char* message) {
     return Unitdata();
 }
 
-bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) const {
+// The constructors' own report of a list that the file cannot fill.
+static void report_short(const char* list) { syndata_error(list, "end of file", kErrorSetup); }
+
+// Whether a file of `length` bytes holds `count` records of `size` bytes
+// from byte `offset` on, as the list constructors decide it.
+static bool records_fit(size_t length, long offset, int count, size_t size) {
+    if (offset < 0) return false;
+    if (count <= 0) return true;
+    const size_t from = static_cast<size_t>(offset);
+    const size_t whole = from < length ? (length - from) / size : 0;
+    return whole >= static_cast<size_t>(count);
+}
+
+std::shared_ptr<const Unitlists> Inventory::lists_of(const Unitindexentry& e) {
+    const Listkey key{e.pm_offset, e.pm_count, e.mrk_offset, e.mrk_count};
+    const auto it = kept_lists.find(key);
+    if (it != kept_lists.end()) {
+        if (it->second->short_periods) report_short("Periodlist_constructor");
+        if (it->second->short_markers) report_short("Markerlist_constructor");
+        return it->second;
+    }
+    // Read as the lists read themselves, once (with their reports); the
+    // reports are replayed above afterwards.
+    auto lists = std::make_shared<Unitlists>();
+    lists->periods = Periodlist(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count).elements();
+    lists->short_periods = !records_fit(pm_bytes.size(), e.pm_offset, e.pm_count, kPitchMarkRecordSize);
+    lists->markers = Marklist(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count).elements();
+    lists->short_markers = !records_fit(mrk_bytes.size(), e.mrk_offset, e.mrk_count, kMarkerRecordSize);
+    kept_lists.emplace(key, lists);
+    return lists;
+}
+
+bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) {
     if (!pm_file || !mrk_file) return false;
     if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(e.pm_offset), e.pm_count);
-    if (pm_held)
+    std::shared_ptr<const Unitlists> kept;
+    if (pm_held && mrk_held) kept = lists_of(e);
+    if (kept)
+        unit.periods = std::make_unique<Periodlist>(kept->periods);
+    else if (pm_held)
         unit.periods = std::make_unique<Periodlist>(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count);
     else
         unit.periods = std::make_unique<Periodlist>(pm_file, e.pm_offset, e.pm_count);
     if (debug_level > 1) log_printf("Fetching Marks %ld %d\n", static_cast<long>(e.mrk_offset), e.mrk_count);
-    if (mrk_held)
+    if (kept)
+        unit.markers = std::make_unique<Marklist>(kept->markers);
+    else if (mrk_held)
         unit.markers = std::make_unique<Marklist>(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count);
     else
         unit.markers = std::make_unique<Marklist>(mrk_file, e.mrk_offset, e.mrk_count);
     if (debug_level > 1) log_printf("Returning from get_unit_info\n");
     return true;
+}
+
+std::shared_ptr<const Unitlists> Inventory::get_unit_lists(const char* name, char kind, Unitindexentry& entry) {
+    Unitdata unit;
+    entry = lookup(name, kind, unit);
+    if (!unit.found()) return nullptr;
+    if (pm_file && mrk_file && pm_held && mrk_held) {
+        if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(entry.pm_offset), entry.pm_count);
+        std::shared_ptr<const Unitlists> kept = lists_of(entry);
+        if (debug_level > 1) {
+            log_printf("Fetching Marks %ld %d\n", static_cast<long>(entry.mrk_offset), entry.mrk_count);
+            log_printf("Returning from get_unit_info\n");
+        }
+        return kept;
+    }
+    // Lists read from the files themselves.
+    if (!fetch_lists(entry, unit)) {
+        missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
+        entry = Unitindexentry();
+        return nullptr;
+    }
+    auto lists = std::make_shared<Unitlists>();
+    lists->periods = unit.periods->elements();
+    lists->markers = unit.markers->elements();
+    return lists;
 }
 
 Unitdata Inventory::get_unit_info(const char* name, char kind) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "periods.h"
@@ -114,6 +115,10 @@ private:
     bool read_index(const std::string& index_path, Indexinfo* info);
     void clear_table();
     const Unitindexentry* find_exact(const std::string& name, char kind) const;
+    // What get() found for a name and kind: the same names are asked for
+    // again and again. Forgotten whenever the table changes.
+    const Unitindexentry* remembered(const std::string& name, char kind) const;
+    void forget_lookups() { lookups.clear(); }
     std::string header_bytes() const;
     int rebuild_through_scratch(const std::vector<Unitindexentry>& list);
 
@@ -125,6 +130,7 @@ private:
     uint32_t header8 = 0;  // header bytes 8 to 11
     int16_t rate = 0;      // as read
     Unitindexentry not_found;
+    mutable std::unordered_map<std::string, const Unitindexentry*> lookups;  // name, NUL, kind
 };
 
 // One unit's samples in a signal file that the inventory keeps open.
@@ -186,6 +192,16 @@ private:
     int32_t predictor_order = 0;
 };
 
+// A unit's periods (merged as Periodlist reads them, the closing mark last)
+// and markers, as the held pitch-mark and marker files give them.
+struct Unitlists {
+    std::vector<Periodinfo> periods;
+    std::vector<Markerinfo> markers;
+    // The files held fewer records than the index names: reported anew at
+    // every fetch, as a list read from the file reports it.
+    bool short_periods = false, short_markers = false;
+};
+
 // A fetched unit. The caller owns what it holds; kind 'x': nothing found.
 struct Unitdata {
     std::string name;  // the entry found, possibly shorter than asked for
@@ -213,6 +229,11 @@ public:
     Unitdata get_unit_signal(const char* name, char kind);
     // A Timesignal and both lists.
     Unitdata get_unit(const char* name, char kind);
+    // What get_unit_info gives, with its reports, without building lists:
+    // the entry found (kind 'x' when none) and the unit's lists, null when
+    // the unit or its files are missing. The lists are kept for the next
+    // fetch of the unit while the files are held in memory.
+    std::shared_ptr<const Unitlists> get_unit_lists(const char* name, char kind, Unitindexentry& entry);
 
     int get_samplerate() const;
     int get_bits() const { return info.bits; }
@@ -223,7 +244,7 @@ public:
 
 private:
     Unitindexentry lookup(const char* name, char kind, Unitdata& unit) const;
-    bool fetch_lists(const Unitindexentry& entry, Unitdata& unit) const;
+    bool fetch_lists(const Unitindexentry& entry, Unitdata& unit);
     void check_units(const std::string& index_path);
 
     std::string directory;
@@ -237,5 +258,24 @@ private:
     // that a fetch makes no file access. Not held when that read failed.
     std::vector<unsigned char> pm_bytes, mrk_bytes;
     bool pm_held = false, mrk_held = false;
+    // Lists of the units fetched so far, by their records' offsets and counts.
+    struct Listkey {
+        int32_t pm_offset, pm_count, mrk_offset, mrk_count;
+        bool operator==(const Listkey& o) const {
+            return pm_offset == o.pm_offset && pm_count == o.pm_count && mrk_offset == o.mrk_offset &&
+                   mrk_count == o.mrk_count;
+        }
+    };
+    struct Listhash {
+        size_t operator()(const Listkey& k) const {
+            uint64_t h = static_cast<uint32_t>(k.pm_offset);
+            h = h * 1000003u ^ static_cast<uint32_t>(k.pm_count);
+            h = h * 1000003u ^ static_cast<uint32_t>(k.mrk_offset);
+            h = h * 1000003u ^ static_cast<uint32_t>(k.mrk_count);
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<Listkey, std::shared_ptr<const Unitlists>, Listhash> kept_lists;
+    std::shared_ptr<const Unitlists> lists_of(const Unitindexentry& entry);
     long signal_size = -1;  // known once: every signal fetch checks against it
 };

@@ -128,6 +128,18 @@ void Periodlist::take_records(const unsigned char* records, int n) {
     reset();
 }
 
+Periodlist::Periodlist(const std::vector<Periodinfo>& elements) {
+    dflt = Periodinfo::end();
+    for (const Periodinfo& p : elements) append(p);
+    reset();
+}
+
+std::vector<Periodinfo> Periodlist::elements() const {
+    std::vector<Periodinfo> out;
+    for (const Node* n = head->next; n; n = n->next) out.push_back(n->value);
+    return out;
+}
+
 Periodlist::~Periodlist() = default;
 
 Periodinfo Periodlist::find(int p) {
@@ -248,6 +260,18 @@ void Marklist::take_records(const unsigned char* records, int n) {
         append(Markerinfo{le32(rec), std::string(name, strnlen(name, kMarkerRecordSize - 4))});
     }
     reset();
+}
+
+Marklist::Marklist(const std::vector<Markerinfo>& elements) {
+    dflt = Markerinfo::end();
+    for (const Markerinfo& m : elements) append(m);
+    reset();
+}
+
+std::vector<Markerinfo> Marklist::elements() const {
+    std::vector<Markerinfo> out;
+    for (const Node* n = head->next; n; n = n->next) out.push_back(n->value);
+    return out;
 }
 
 Marklist::~Marklist() = default;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "list.h"
 
@@ -55,7 +56,14 @@ public:
     Periodlist(FILE* pm, long offset, int count);
     // The same from a pitch-mark file of `size` bytes held in memory.
     Periodlist(const unsigned char* file, size_t size, long offset, int count);
+    // The elements given, as they are; the cursor ends on the first.
+    explicit Periodlist(const std::vector<Periodinfo>& elements);
     ~Periodlist() override;
+
+    // Every element in order, the closing mark included.
+    std::vector<Periodinfo> elements() const;
+    // Whether count() is above 0, without its walk.
+    bool any() const { return head->next && head->next->value.type != kPeriodEnd; }
 
     int add(const Periodinfo& p) { return append(p); }
     // Nearest period to `position`, searched from the cursor; the earlier
@@ -87,7 +95,17 @@ public:
     Marklist(FILE* mrk, long offset, int count);
     // The same from a marker file of `size` bytes held in memory.
     Marklist(const unsigned char* file, size_t size, long offset, int count);
+    explicit Marklist(const std::vector<Markerinfo>& elements);
     ~Marklist() override;
+
+    std::vector<Markerinfo> elements() const;
+    // get_next() without the copy: null where it gives the end element.
+    const Markerinfo* take_next() {
+        if (!cur) return nullptr;
+        const Markerinfo* v = &cur->value;
+        cur = cur->next;
+        return v;
+    }
 
     int add(const Markerinfo& m) { return append(m); }
     int add(int position, const std::string& name) { return append(Markerinfo{position, name}); }

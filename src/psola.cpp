@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr bool kHostLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -26,8 +30,54 @@ inline int16_t scaled(float g, int16_t x) {
     return static_cast<int16_t>(std::min(32767, std::max(-32768, static_cast<int>(p))));
 }
 
-void scale(std::vector<int16_t>& w, float g) {
-    for (int16_t& s : w) s = scaled(g, s);
+#if defined(__SSE2__)
+// Eight int16 lanes as two vectors of floats.
+inline void widen(__m128i x, __m128& low, __m128& high) {
+    low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+    high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+}
+
+// scaled()'s bounds, lane by lane: the operands in this order keep a NaN
+// product as std::max and std::min keep it.
+inline __m128i bounded_int(__m128 p) {
+    const __m128 lo = _mm_set1_ps(-1073741824.0f), hi = _mm_set1_ps(1073741824.0f);
+    return _mm_cvttps_epi32(_mm_min_ps(hi, _mm_max_ps(lo, p)));
+}
+#endif
+
+void scale(int16_t* w, int n, float g) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Truncation and the saturating pack to 16 bits are scaled()'s casts.
+    const __m128 vg = _mm_set1_ps(g);
+    for (; i + 8 <= n; i += 8) {
+        __m128 low, high;
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)), low, high);
+        const __m128i y = _mm_packs_epi32(bounded_int(_mm_mul_ps(vg, low)), bounded_int(_mm_mul_ps(vg, high)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), y);
+    }
+#endif
+    for (; i < n; ++i) w[i] = scaled(g, w[i]);
+}
+
+void scale(std::vector<int16_t>& w, float g) { scale(w.data(), static_cast<int>(w.size()), g); }
+
+// n samples of `in` into `out`, scaled by g unless that is 1.
+void scaled_copy(const int16_t* in, int16_t* out, int n, float g) {
+    if (n <= 0) return;
+    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(int16_t));
+    if (g != 1.0f) scale(out, n, g);
+}
+
+// The output is written once per call, not once per period.
+void flush(FILE* out, Bytebuffer& coded) {
+    if (out && coded.size > 0) write_audio(out, coded.bytes.get(), coded.size);
+    coded.size = 0;
+}
+
+void put_coded(Bytebuffer& coded, const int16_t* samples, int n, const Sampleformat& f, int16_t& history) {
+    if (n <= 0) return;
+    coded.size += code_into(samples, n, f, history, coded.room(coded_size(n, f)));
 }
 
 // Samples from..from+n of v into `out` (its storage reused), zeros where
@@ -42,10 +92,6 @@ void slice(const std::vector<int16_t>& v, long from, long n, std::vector<int16_t
     std::fill(o, o + lo, int16_t{0});
     if (hi > lo) std::memcpy(o + lo, v.data() + from + lo, static_cast<size_t>(hi - lo) * sizeof(int16_t));
     std::fill(o + hi, o + n, int16_t{0});
-}
-
-void write_bytes(FILE* out, const std::vector<uint8_t>& bytes) {
-    if (out && !bytes.empty()) write_audio(out, bytes.data(), bytes.size());
 }
 
 // Marker names that are the protocol's own, not sound labels.
@@ -160,21 +206,29 @@ std::vector<uint8_t> code_samples(const int16_t* samples, int n, const Samplefor
 
 void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t& history,
                   std::vector<uint8_t>& bytes) {
-    // Every byte is written below: a resize only, no clearing first.
-    if (n <= 0) {
-        bytes.clear();
-        return;
-    }
+    bytes.clear();
+    append_coded(samples, n, f, history, bytes);
+}
+
+void append_coded(const int16_t* samples, int n, const Sampleformat& f, int16_t& history,
+                  std::vector<uint8_t>& bytes) {
+    if (n <= 0) return;
+    const size_t at = bytes.size();
+    bytes.resize(at + coded_size(n, f));
+    bytes.resize(at + code_into(samples, n, f, history, bytes.data() + at));
+}
+
+size_t coded_size(int n, const Sampleformat& f) { return n <= 0 ? 0 : static_cast<size_t>(n) * (f.bits == 8 ? 1 : 2); }
+
+size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& history, uint8_t* b) {
+    if (n <= 0) return 0;
     if (f.bits == 8) {
-        bytes.resize(n);
         for (int i = 0; i < n; ++i)
-            bytes[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
-        return;
+            b[i] = f.mulaw ? mulaw_encode(samples[i]) : static_cast<uint8_t>(((samples[i] >> 8) + 128) & 0xFF);
+        return static_cast<size_t>(n);
     }
     // Each sample is stored whole in the host's order, then the bytes are
     // swapped where the container's order differs: plain loops.
-    bytes.resize(2 * static_cast<size_t>(n));
-    uint8_t* b = bytes.data();
     if (f.preemphasis > 0.0f) {
         // The filter looks at the previous input sample only, not at its
         // own output, so the samples do not wait for one another.
@@ -186,7 +240,23 @@ void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t&
             return static_cast<int16_t>(std::min(32767, std::max(-32768, y)));
         };
         b16(b, 0, filtered(samples[0], history));
-        for (int i = 1; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
+        int i = 1;
+#if defined(__SSE2__)
+        // x − trunc(c × previous) in 32 bits, packed to 16 with saturation:
+        // the scalar filter's steps, eight samples at a time.
+        const __m128 vc = _mm_set1_ps(c);
+        for (; i + 8 <= n; i += 8) {
+            __m128 previous_low, previous_high;
+            widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i - 1)), previous_low, previous_high);
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            const __m128i x_low = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+            const __m128i x_high = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+            const __m128i y = _mm_packs_epi32(_mm_sub_epi32(x_low, bounded_int(_mm_mul_ps(vc, previous_low))),
+                                              _mm_sub_epi32(x_high, bounded_int(_mm_mul_ps(vc, previous_high))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 2 * i), y);
+        }
+#endif
+        for (; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
         history = samples[n - 1];
     } else {
         std::memcpy(b, samples, 2 * static_cast<size_t>(n));
@@ -194,7 +264,7 @@ void code_samples(const int16_t* samples, int n, const Sampleformat& f, int16_t&
     const bool big_endian = f.audio_kind == 2;  // AU
     if (big_endian == kHostLittleEndian)
         for (int i = 0; i < n; ++i) std::swap(b[2 * i], b[2 * i + 1]);
-    if (f.no_write) bytes.clear();
+    return f.no_write ? 0 : 2 * static_cast<size_t>(n);
 }
 
 // The samples a period should last: its length stretched by its factor,
@@ -265,22 +335,48 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
     const long unit_start = st.current_period.position;
     int sw = st.window_length;
     // Buffers of the loop, kept from period to period.
-    std::vector<int16_t> left;
-    std::vector<uint8_t> coded;
+    std::vector<int16_t> left, made;
+    Bytebuffer& coded = st.coded;
+    coded.size = 0;
+    const bool time_domain = method == kMethodCopy || method == kMethodPsola;
     for (;;) {
         Periodinfo next = periods.get(index++);
         int w = target_window(next, khz, method);
         if (st.analysis_position + std::max(w, next.length) > available) break;
 
-        // Left half-window ending at the analysis position.
-        if (method == kMethodCopy || method == kMethodPsola) {
+        if (time_domain) {
+            // Left half-window ending at the analysis position, faded in
+            // under the pending right half-window and written at once.
             if (st.analysis_position < sw) {
                 if (debug_level > 1)
                     log_printf("actsample (%ld) < synwin (%d) -- corrected\n", static_cast<long>(st.analysis_position),
                                sw);
                 sw = st.analysis_position;
             }
-            slice(st.input, st.analysis_position - sw, sw, left);
+            const long from = st.analysis_position - sw;
+            const int16_t* in = nullptr;
+            if (from >= 0 && from + sw <= static_cast<long>(st.input.size())) {
+                in = st.input.data() + from;
+            } else {
+                slice(st.input, from, sw, left);
+                in = left.data();
+            }
+            if (period_labels || marker_labels || debug_level > 6)
+                write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
+            float g = st.current_period.amplitude;
+            made.resize(std::max(0, sw));
+            if (g != 0.0f && st.has_pending) {
+                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+                scaled_copy(in, made.data(), sw, g);
+                const int n = std::min(sw, static_cast<int>(st.pending_window.size()));
+                crossfade(st.pending_window.data(), made.data(), n);
+            } else if (sw > 0) {
+                std::memcpy(made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
+            }
+            put_coded(coded, made.data(), sw, format, st.preemphasis_history);
+            st.output_count += sw;
+            st.has_pending = false;
+            st.pending_window.clear();
         } else if (method == kMethodRelpPsola) {
             const long at = st.input_base + st.analysis_position - sw;
             if (st.has_pending) {
@@ -292,10 +388,10 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
             left.resize(std::max(0, sw), 0);
         }
 
-        if (period_labels || marker_labels || debug_level > 6)
+        if (!time_domain && (period_labels || marker_labels || debug_level > 6))
             write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
 
-        if (method != kMethodRelpResize) {
+        if (method == kMethodRelpPsola) {
             float g = st.current_period.amplitude;
             if (g != 0.0f && st.has_pending) {
                 if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
@@ -313,16 +409,18 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                 st.has_pending = false;
         }
 
-        if (st.has_pending) {
-            st.pending_window.resize(std::max(0, sw), 0);
-            code_samples(st.pending_window.data(), sw, format, st.preemphasis_history, coded);
-            write_bytes(out, coded);
-            st.output_count += sw;
+        if (!time_domain) {
+            if (st.has_pending) {
+                st.pending_window.resize(std::max(0, sw), 0);
+                put_coded(coded, st.pending_window.data(), sw, format, st.preemphasis_history);
+                st.output_count += sw;
+            }
+            st.has_pending = false;
+            st.pending_window.clear();
         }
-        st.has_pending = false;
-        st.pending_window.clear();
 
         if (next.type == kPeriodEnd) {
+            flush(out, coded);
             release_sentence(st);
             if (debug_level > 1) log_printf("End of PSOLA - deleting variables\n");
             return -1;
@@ -431,6 +529,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
 
     // Leaving: the period fetched last is not consumed; keep the samples from
     // the last left half-window on for the next call.
+    flush(out, coded);
     --index;
     long from = st.analysis_position - sw;
     if (from < 0) from = 0;

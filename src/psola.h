@@ -41,6 +41,13 @@ std::vector<uint8_t> code_samples(const int16_t* samples, int n, const Samplefor
 // The same into `bytes`, whose storage is reused.
 void code_samples(const int16_t* samples, int n, const Sampleformat& format, int16_t& history,
                   std::vector<uint8_t>& bytes);
+// The same appended to `bytes`.
+void append_coded(const int16_t* samples, int n, const Sampleformat& format, int16_t& history,
+                  std::vector<uint8_t>& bytes);
+// Bytes that n samples take at most.
+size_t coded_size(int n, const Sampleformat& format);
+// The same into `out` (room for coded_size bytes); the bytes to write.
+size_t code_into(const int16_t* samples, int n, const Sampleformat& format, int16_t& history, uint8_t* out);
 // The synthesis length of a period: its target period for voiced periods
 // (its length under method -1 and for others).
 int target_window(const Periodinfo& p, int khz, int method);

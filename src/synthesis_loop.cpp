@@ -83,7 +83,7 @@ int SentenceSynthesis::render(bool skip) {
         length = 0;
     }
     markers.reset();
-    if (periods.count() == 0) return index;
+    if (!periods.any()) return index;
     const int khz = inv.get_samplerate();
     Sampleformat format;
     format.khz = khz;

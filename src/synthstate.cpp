@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -96,13 +101,28 @@ int crossfade(const int16_t* a, int16_t* b, int n) {
     std::vector<uint16_t> own;
     const uint16_t* fall = falling_and_rising(n, own);
     const uint16_t* rise = fall + n;
-    for (int i = 0; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time: the high half of the signed product, the
+    // correction where the weight's top bit is set, and a saturating sum are
+    // the scalar steps below, lane by lane.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i wf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fall + i));
+        const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rise + i));
+        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i ya = _mm_add_epi16(_mm_mulhi_epi16(wf, xa), _mm_and_si128(_mm_srai_epi16(wf, 15), xa));
+        const __m128i yb = _mm_add_epi16(_mm_mulhi_epi16(wr, xb), _mm_and_si128(_mm_srai_epi16(wr, 15), xb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), _mm_adds_epi16(ya, yb));
+    }
+#endif
+    for (; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
     return n;
 }
 
 namespace {
 
-bool begins(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+bool begins(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 int number_after(const std::string& s, size_t from) { return from < s.size() ? std::atoi(s.c_str() + from) : 0; }
 
@@ -148,6 +168,17 @@ void fade(std::vector<int16_t>& s, int length, bool in, bool out) {
 
 }  // namespace
 
+uint8_t* Bytebuffer::room(size_t n) {
+    if (size + n > capacity) {
+        const size_t grown = std::max(size + n, 2 * capacity);
+        std::unique_ptr<uint8_t[]> more(new uint8_t[grown]);
+        if (size > 0) std::memcpy(more.get(), bytes.get(), size);
+        bytes = std::move(more);
+        capacity = grown;
+    }
+    return bytes.get() + size;
+}
+
 void Synthstate::drop_join() {
     join_frames.reset();
     join_samples.clear();
@@ -167,8 +198,8 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
     if (first) st.drop_join();
     if (skip) {
         for (;;) {
-            Markerinfo m = markers.get_next();
-            if (m.position == -1 || m.name == "---") break;
+            const Markerinfo* m = markers.take_next();
+            if (!m || m->position == -1 || m->name == "---") break;
         }
     }
     first = 0;
@@ -176,8 +207,9 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
     Markerinfo kind_marker;
     char kind = 0;
     for (;;) {
-        Markerinfo m = markers.get_next();
-        if (m.position == -1) return have;
+        const Markerinfo* mp = markers.take_next();
+        if (!mp || mp->position == -1) return have;
+        const Markerinfo& m = *mp;
         if (m.name == "ENDE") {
             samples.clear();
             return false;
@@ -209,8 +241,9 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
     bool fade_in = false, fade_out = false, complete = false;
     long unit_end = 0;
     for (bool seen_lb = false, seen_rb = false;;) {
-        Markerinfo mk = markers.get_next();
-        if (mk.position == -1) break;
+        const Markerinfo* mp = markers.take_next();
+        if (!mp || mp->position == -1) break;
+        const Markerinfo& mk = *mp;
         if (!seen_lb) {
             if (begins(mk.name, "LB")) {
                 lb = number_after(mk.name, 3);

@@ -13,6 +13,15 @@
 
 class Inventory;
 
+// Bytes made for the output and not yet written: grown without clearing,
+// kept from call to call.
+struct Bytebuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0, capacity = 0;
+    // Room for n more bytes behind the used ones.
+    uint8_t* room(size_t n);
+};
+
 struct Synthstate {
     // Unit fetch: the join waiting between the previous unit and the next.
     std::vector<int16_t> join_samples;
@@ -42,6 +51,7 @@ struct Synthstate {
     int32_t analysis_position = 0;
     int32_t output_count = 0;
     std::string last_label;
+    Bytebuffer coded;  // output of the call, written once at its end
     // Position of input[0] in the sentence's analysed sample stream, so that
     // RELP residual lookups by analysis position find their own frames.
     long input_base = 0;
