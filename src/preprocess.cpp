@@ -83,7 +83,7 @@ TokenReader::~TokenReader() {
 bool TokenReader::fill() {
     // One character more than is taken stays in the text while the input
     // goes on: a combining mark at the start of a block composes with it.
-    while (!input_done && (joiner ? joined : text.size()) - position < 2) {
+    while (!input_done && ready() - position < 2) {
         text.erase(0, position);
         if (joiner) joined -= position;
         position = 0;
@@ -104,10 +104,6 @@ bool TokenReader::fill() {
     if (joiner && input_done) join_ready();
     return position < text.size();
 }
-
-int TokenReader::take() { return fill() ? static_cast<unsigned char>(text[position++]) : -1; }
-
-int TokenReader::peek() { return fill() ? static_cast<unsigned char>(text[position]) : -1; }
 
 int TokenReader::next_char() {
     if (state == ReaderState::separator_due) {

@@ -107,8 +107,18 @@ private:
     void set_separators(const std::string& characters);
     bool is_separator(int c) const { return c >= 0 && separators[static_cast<unsigned char>(c)]; }
     // The next character of the input and the one after it; -1 at the end.
-    int take();
-    int peek();
+    // Inline while two characters are ready, which fill() would not change.
+    int take() {
+        if (position + 2 <= ready()) return static_cast<unsigned char>(text[position++]);
+        return fill() ? static_cast<unsigned char>(text[position++]) : -1;
+    }
+    int peek() {
+        if (position + 2 <= ready()) return static_cast<unsigned char>(text[position]);
+        return fill() ? static_cast<unsigned char>(text[position]) : -1;
+    }
+    // The end of the text that may be taken: with abbreviations to join,
+    // only what is joined.
+    size_t ready() const { return joiner ? joined : text.size(); }
     bool fill();
 
     std::bitset<256> separators;
