@@ -119,6 +119,11 @@ bool Newtable::TRecord::HasWordClass(TWordClass wcl) const {
 }
 
 void Newtable::TRecord::FromLine(const char* line, size_t length) {
+    FieldsFromLine(line, length);
+    make_search_key(word, key, true, true);
+}
+
+void Newtable::TRecord::FieldsFromLine(const char* line, size_t length) {
     size_t p = 0;
     auto skip = [&] {
         while (p < length && is_separator(line[p])) ++p;
@@ -135,7 +140,6 @@ void Newtable::TRecord::FromLine(const char* line, size_t length) {
     const std::string_view classes = field();
     skip();
     transcription.assign(field());
-    make_search_key(word, key, true, true);
     word_classes.clear();
     for (size_t start = 0;;) {
         const size_t colon = classes.find(':', start);
@@ -532,7 +536,10 @@ const Newtable::TRecord& Newtable::operator[](int i) {
     KELVARA_ASSERT(i >= 0 && i < wordcount-1);
     const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
     const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
-    record.FromLine(text.data() + start, end - start);
+    // A record's word runs up to its TAB (the load drops any other), so
+    // the key kept for the search is its key.
+    record.FieldsFromLine(text.data() + start, end - start);
+    record.key.assign(stored_key(i));
     log_flush();
     return record;
 }
