@@ -5,7 +5,7 @@
 
 #include <bitset>
 #include <cstdio>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -140,7 +140,11 @@ private:
     bool started = false;
     bool finished = false;
     bool cutting = false;  // inside an over-long token
-    std::deque<size_t> older;  // lengths of the older tokens in the window
+    // Lengths of the older tokens in the window, from older_first on; a
+    // vector, not a deque, so that the reader of every standard-input line
+    // allocates nothing before its first token.
+    std::vector<size_t> older;
+    size_t older_first = 0;
     size_t older_length = 0;  // characters of the older tokens with their blanks
     std::string built;        // the window, grown by one token per step
     std::string current_token;
