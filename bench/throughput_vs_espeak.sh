@@ -10,7 +10,10 @@
 # fortunes-de). espeak-ng needs an executable named mbrola on the path and
 # the de2 voice (packages espeak-ng, mbrola, mbrola-de2). Set CPU to a core
 # number to pin every run to that core (taskset). Start-up times are the
-# median of STARTUP_RUNS runs (21).
+# median of STARTUP_RUNS runs (21). The three routes run in turn ROUNDS
+# times (3): the times shown are medians, and each ratio is the median of
+# the rounds' ratios, so that a machine whose speed drifts between minutes
+# compares runs made side by side.
 set -eu
 
 build=${1:?build directory}
@@ -62,7 +65,7 @@ run() {
 
 report() {
     s=$(cat "$work/$1.secs")
-    printf '%-16s %d characters in %.2f s: %.0f characters/s, peak %d kB (%d MBROLA lines)\n' \
+    printf '%-16s %d characters in %.2f s (median): %.0f characters/s, peak %d kB (%d MBROLA lines)\n' \
         "$1:" "$chars" "$s" "$(awk "BEGIN { print $chars / $s }")" "$(tail -n 1 "$work/$1.mem")" \
         "$(grep -vc '^;' "$2" || true)"
 }
@@ -84,23 +87,50 @@ startup() {
         > "$work/$name.secs"
 }
 
-run kelvara-i "$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara-i.pho"
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+comparing=1
+if ! command -v espeak-ng >/dev/null 2>&1 || ! command -v mbrola >/dev/null 2>&1; then
+    echo "espeak-ng or mbrola missing: no comparison" >&2
+    comparing=0
+fi
+rounds=${ROUNDS:-3}
+[ "$rounds" -ge 1 ] 2>/dev/null || rounds=1
+: > "$work/kelvara-i.all"
+: > "$work/kelvara-stdin.all"
+: > "$work/espeak-ng.all"
+: > "$work/ratio-i.all"
+: > "$work/ratio-stdin.all"
+r=0
+while [ "$r" -lt "$rounds" ]; do
+    run kelvara-i "$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara-i.pho"
+    run kelvara-stdin sh -c "'$build/kelvara' -p '$build/data/' < '$work/text.latin1' > '$work/kelvara-stdin.pho'"
+    cat "$work/kelvara-i.secs" >> "$work/kelvara-i.all"
+    cat "$work/kelvara-stdin.secs" >> "$work/kelvara-stdin.all"
+    if [ "$comparing" -eq 1 ]; then
+        run espeak-ng sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/text.utf8' > '$work/espeak.pho'"
+        cat "$work/espeak-ng.secs" >> "$work/espeak-ng.all"
+        e=$(cat "$work/espeak-ng.secs")
+        awk "BEGIN { print $(cat "$work/kelvara-i.secs") / $e }" >> "$work/ratio-i.all"
+        awk "BEGIN { print $(cat "$work/kelvara-stdin.secs") / $e }" >> "$work/ratio-stdin.all"
+    fi
+    r=$((r + 1))
+done
+for name in kelvara-i kelvara-stdin espeak-ng; do
+    [ -s "$work/$name.all" ] && median < "$work/$name.all" > "$work/$name.secs"
+done
+
 report kelvara-i "$work/kelvara-i.pho"
-run kelvara-stdin sh -c "'$build/kelvara' -p '$build/data/' < '$work/text.latin1' > '$work/kelvara-stdin.pho'"
 report kelvara-stdin "$work/kelvara-stdin.pho"
 startup start-up "$build/kelvara" -p "$build/data/" -i "$work/empty" -o "$work/empty.pho"
 printf '%-16s %.3f s (median of %d runs), peak %d kB\n' "start-up:" "$(cat "$work/start-up.secs")" "$startup_runs" \
     "$(tail -n 1 "$work/start-up.mem")"
+[ "$comparing" -eq 1 ] || exit 0
 
-if ! command -v espeak-ng >/dev/null 2>&1 || ! command -v mbrola >/dev/null 2>&1; then
-    echo "espeak-ng or mbrola missing: no comparison" >&2
-    exit 0
-fi
-run espeak-ng sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/text.utf8' > '$work/espeak.pho'"
 report espeak-ng "$work/espeak.pho"
 startup espeak-start sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/empty' > /dev/null"
 printf '%-16s %.3f s (median of %d runs)\n' "espeak start-up:" "$(cat "$work/espeak-start.secs")" "$startup_runs"
-e=$(cat "$work/espeak-ng.secs")
-printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input)\n' \
-    "$(awk "BEGIN { print $(cat "$work/kelvara-i.secs") / $e }")" \
-    "$(awk "BEGIN { print $(cat "$work/kelvara-stdin.secs") / $e }")"
+printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input); median of %d rounds\n' \
+    "$(median < "$work/ratio-i.all")" "$(median < "$work/ratio-stdin.all")" "$rounds"
+printf 'rounds -i:       %s\n' "$(tr '\n' ' ' < "$work/ratio-i.all")"
+printf 'rounds stdin:    %s\n' "$(tr '\n' ' ' < "$work/ratio-stdin.all")"

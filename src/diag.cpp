@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <stdio_ext.h>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -58,7 +59,9 @@ void log_printf(const char* fmt, ...) {
 }
 
 void log_flush() {
-    if (log_file) std::fflush(log_file);
+    // Called after every lexeme and record fetch: with nothing pending a
+    // flush would do nothing, so the lock and call are spared.
+    if (log_file && __fpending(log_file) > 0) std::fflush(log_file);
 }
 
 void (*fatal_exit_hook)(int status) = nullptr;

@@ -62,7 +62,14 @@ int mode_of(bool upper, bool expand) {
     return -1;  // expand alone: lower-case spelled-out form
 }
 
-inline bool is_separator(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+// NUL, TAB, LF, CR and blank, one flag per byte.
+struct Separators {
+    bool is[256];
+    constexpr Separators() : is() { is[0] = is['\t'] = is['\n'] = is['\r'] = is[' '] = true; }
+};
+constexpr Separators kSeparators;
+
+inline bool is_separator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -112,6 +119,11 @@ bool Newtable::TRecord::HasWordClass(TWordClass wcl) const {
 }
 
 void Newtable::TRecord::FromLine(const char* line, size_t length) {
+    FieldsFromLine(line, length);
+    make_search_key(word, key, true, true);
+}
+
+void Newtable::TRecord::FieldsFromLine(const char* line, size_t length) {
     size_t p = 0;
     auto skip = [&] {
         while (p < length && is_separator(line[p])) ++p;
@@ -128,7 +140,6 @@ void Newtable::TRecord::FromLine(const char* line, size_t length) {
     const std::string_view classes = field();
     skip();
     transcription.assign(field());
-    make_search_key(word, key, true, true);
     word_classes.clear();
     for (size_t start = 0;;) {
         const size_t colon = classes.find(':', start);
@@ -224,8 +235,9 @@ Newtable::Newtable(const std::string& directory, const std::string& name)
 
 namespace {
 
-// The characters of the phoneme symbols, stress and syllable marks.
-bool transcription_char(char c) {
+// The characters of the phoneme symbols, stress and syllable marks, one
+// flag per byte.
+const bool* transcription_chars() {
     static const struct Set {
         bool member[256] = {};
         Set() {
@@ -234,7 +246,14 @@ bool transcription_char(char c) {
             for (const char* p = "',|-~^"; *p; ++p) member[static_cast<unsigned char>(*p)] = true;
         }
     } set;
-    return set.member[static_cast<unsigned char>(c)];
+    return set.member;
+}
+
+size_t key_length(std::string_view word) {
+    const unsigned char* count = fold_table().count[Newtable::by_key];
+    size_t n = 0;
+    for (unsigned char c : word) n += count[c];
+    return n;
 }
 
 }  // namespace
@@ -250,15 +269,18 @@ const char* record_fault(std::string_view line) {
     size_t p = 0;
     while (p < line.size() && !is_separator(line[p])) ++p;
     if (p == 0 || p == line.size() || line[p] != '\t') return "not a word and a TAB";
-    if (p > kLexiconWordLimit || make_search_key(std::string(line.substr(0, p)), true, true).size() > kLexiconWordLimit)
+    // A key has at most two characters per letter: only a long word can
+    // have a key over the limit.
+    if (p > kLexiconWordLimit || (2 * p > kLexiconWordLimit && key_length(line.substr(0, p)) > kLexiconWordLimit))
         return "word longer than 255 characters";
     const size_t classes = ++p;
     while (p < line.size() && !is_separator(line[p])) ++p;
     if (p == classes) return "no word classes";
     while (p < line.size() && is_separator(line[p])) ++p;
     const size_t transcription = p;
+    const bool* phoneme_char = transcription_chars();
     for (; p < line.size() && !is_separator(line[p]); ++p)
-        if (!transcription_char(line[p])) return "transcription with a character of no phoneme";
+        if (!phoneme_char[static_cast<unsigned char>(line[p])]) return "transcription with a character of no phoneme";
     if (p == transcription) return "no transcription";
     return nullptr;
 }
@@ -514,7 +536,10 @@ const Newtable::TRecord& Newtable::operator[](int i) {
     KELVARA_ASSERT(i >= 0 && i < wordcount-1);
     const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
     const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
-    record.FromLine(text.data() + start, end - start);
+    // A record's word runs up to its TAB (the load drops any other), so
+    // the key kept for the search is its key.
+    record.FieldsFromLine(text.data() + start, end - start);
+    record.key.assign(stored_key(i));
     log_flush();
     return record;
 }

@@ -36,6 +36,8 @@ public:
         int16_t WordClassCount() const { return static_cast<int16_t>(word_classes.size()); }
         // Parses one lexicon line: word, classes, transcription.
         void FromLine(const char* line, size_t length);
+        // FromLine without the key, which a table already holds.
+        void FieldsFromLine(const char* line, size_t length);
         std::string MakeKey(bool upper, bool expand) const { return make_search_key(word, upper, expand); }
         bool HasWordClass(TWordClass wcl) const;
     };

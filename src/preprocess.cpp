@@ -83,7 +83,7 @@ TokenReader::~TokenReader() {
 bool TokenReader::fill() {
     // One character more than is taken stays in the text while the input
     // goes on: a combining mark at the start of a block composes with it.
-    while (!input_done && (joiner ? joined : text.size()) - position < 2) {
+    while (!input_done && ready() - position < 2) {
         text.erase(0, position);
         if (joiner) joined -= position;
         position = 0;
@@ -104,10 +104,6 @@ bool TokenReader::fill() {
     if (joiner && input_done) join_ready();
     return position < text.size();
 }
-
-int TokenReader::take() { return fill() ? static_cast<unsigned char>(text[position++]) : -1; }
-
-int TokenReader::peek() { return fill() ? static_cast<unsigned char>(text[position]) : -1; }
 
 int TokenReader::next_char() {
     if (state == ReaderState::separator_due) {
@@ -145,6 +141,7 @@ int TokenReader::next_char() {
 
 void TokenReader::set_context(const std::string& tokens) {
     older.clear();
+    older_first = 0;
     size_t from = 0, blank;
     while ((blank = tokens.find(' ', from)) != std::string::npos) {
         older.push_back(blank - from);
@@ -156,10 +153,10 @@ void TokenReader::set_context(const std::string& tokens) {
 
 std::string TokenReader::context(size_t count) const {
     // The window's older part is its tokens in order, each with its blank.
-    const size_t tokens = older.size() + (current_token.empty() ? 0 : 1);
+    const size_t tokens = older.size() - older_first + (current_token.empty() ? 0 : 1);
     size_t skipped = tokens > count ? tokens - count : 0;
     size_t from = 0;
-    auto length = older.begin();
+    auto length = older.begin() + static_cast<std::ptrdiff_t>(older_first);
     for (; skipped > 0 && length != older.end(); --skipped, ++length) from += *length + 1;
     std::string kept;
     if (skipped == 0) kept.assign(built, from, older_length - from);
@@ -211,10 +208,15 @@ const std::string* TokenReader::next_token() {
 }
 
 bool TokenReader::drop_oldest() {
-    if (older.empty()) return false;
-    older_length -= older.front() + 1;
-    built.erase(0, older.front() + 1);
-    older.pop_front();
+    if (older_first == older.size()) return false;
+    const size_t oldest = older[older_first++];
+    older_length -= oldest + 1;
+    built.erase(0, oldest + 1);
+    // The dropped lengths go once they are half the vector.
+    if (2 * older_first >= older.size()) {
+        older.erase(older.begin(), older.begin() + static_cast<std::ptrdiff_t>(older_first));
+        older_first = 0;
+    }
     return true;
 }
 

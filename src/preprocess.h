@@ -5,7 +5,7 @@
 
 #include <bitset>
 #include <cstdio>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -107,8 +107,18 @@ private:
     void set_separators(const std::string& characters);
     bool is_separator(int c) const { return c >= 0 && separators[static_cast<unsigned char>(c)]; }
     // The next character of the input and the one after it; -1 at the end.
-    int take();
-    int peek();
+    // Inline while two characters are ready, which fill() would not change.
+    int take() {
+        if (position + 2 <= ready()) return static_cast<unsigned char>(text[position++]);
+        return fill() ? static_cast<unsigned char>(text[position++]) : -1;
+    }
+    int peek() {
+        if (position + 2 <= ready()) return static_cast<unsigned char>(text[position]);
+        return fill() ? static_cast<unsigned char>(text[position]) : -1;
+    }
+    // The end of the text that may be taken: with abbreviations to join,
+    // only what is joined.
+    size_t ready() const { return joiner ? joined : text.size(); }
     bool fill();
 
     std::bitset<256> separators;
@@ -130,7 +140,11 @@ private:
     bool started = false;
     bool finished = false;
     bool cutting = false;  // inside an over-long token
-    std::deque<size_t> older;  // lengths of the older tokens in the window
+    // Lengths of the older tokens in the window, from older_first on; a
+    // vector, not a deque, so that the reader of every standard-input line
+    // allocates nothing before its first token.
+    std::vector<size_t> older;
+    size_t older_first = 0;
     size_t older_length = 0;  // characters of the older tokens with their blanks
     std::string built;        // the window, grown by one token per step
     std::string current_token;

@@ -205,6 +205,9 @@ TEST_F(LexiconFile, DamagedRecordsAreSkippedAndUnsearchableFilesRefused) {
         {good + "zu NOM\tzu:\n", "", 3, 1},
         {good + "zwei\t\ttsvaI\n", "", 3, 1},
         {good + std::string(2000, 'z') + "\tNOM\ta\n", "", 3, 1},
+        // Umlauts spell out: 127 of them make a key of 254, 128 one of 256.
+        {"Abend\tNOM\t'?a:|b@nt|\nHaus\tNOM\t'haUs|\n" + std::string(127, '\xFC') + "\tNOM\ta\nund\tKNJ\t?Unt|\n", "", 4, 0},
+        {"Abend\tNOM\t'?a:|b@nt|\nHaus\tNOM\t'haUs|\n" + std::string(128, '\xFC') + "\tNOM\ta\nund\tKNJ\t?Unt|\n", "", 3, 1},
         {good + "\n", "", 3, 1},
         {"Abend\tNOM\nHaus\tNOM\t'haUs|\nund\tKNJ\n", "most records damaged", 0, 2},
     };
