@@ -166,6 +166,59 @@ bool TLexicon::transcribe_compound(TLexem& lexem) {
     return true;
 }
 
+// A word the lexicon lacks may still end in a noun it knows (Adoptivbruder,
+// Agrarpreis): the rules read the first part, which keeps the stress, and
+// the noun keeps its own reading. The longest such noun is taken.
+bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
+    const std::string& word = lexem.Chars();
+    constexpr size_t kFirst = 4, kLast = 5;
+    if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
+    // Nor is an ending of loans or adjectives a noun (zyanotisch, Indikation).
+    std::string lower = word;
+    for (char& c : lower) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 0x41 && u <= 0x5A) || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+    }
+    for (const LoanStress::Ending& e : loan_stress.stressed)
+        if (e.spelling.size() >= 3 && lower.size() >= e.spelling.size() &&
+            lower.compare(lower.size() - e.spelling.size(), e.spelling.size(), e.spelling) == 0)
+            return false;
+    for (size_t i = kFirst; i + kLast <= word.size(); ++i) {
+        std::string rest = word.substr(i);
+        rest[0] = static_cast<char>(to_upper_char(static_cast<unsigned char>(rest[0])));
+        // A noun after a vowel or one stressed further on is as often the
+        // end of a loan (Eurasien, Detonation).
+        if (is_vowel_letter(static_cast<unsigned char>(rest[0]))) continue;
+        // Nor is a split inside a syllable onset (ein|brechen, not einb|rechen;
+        // Her|steller, Be|schuldigung).
+        const char before = word[i - 1], onset = word[i];
+        if ((std::strchr("rlRL", onset) && std::strchr("bdgkptfvhcBDGKPTFVHC", before)) ||
+            (std::strchr("tpTP", onset) && (before == 's' || before == 'S')) ||
+            ((onset == 'h' || onset == 'H') && (before == 'c' || before == 't' || before == 'p')) ||
+            ((onset == 'k' || onset == 'K') && before == 'c'))
+            continue;
+        TLexem last(rest);
+        if (!last.HasPronounceableOnset()) continue;
+        if (!access.literally(last, WCL_ANY)) continue;
+        if (!last.HasWordClass(NOM) || last.Transcription().empty() || last.Transcription()[0] != '\'') continue;
+        const std::string first_letters = word.substr(0, i);
+        auto rules = ptra->transcribe(first_letters);
+        if (!rules) continue;
+        std::string first = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), first_letters, loan_stress));
+        first.erase(std::remove(first.begin(), first.end(), '|'), first.end());
+        if (first.find_first_of("aeiouyEIOUY29") == std::string::npos) continue;
+        TLexem head(first_letters);
+        head.SetTranscription(first);
+        head.SetLemma("PTRA-Transkription");
+        head.SetWordClass(NAM);
+        TLexem joined = head + last;
+        joined.SetChars(word);
+        lexem.Copy(joined);
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Word forms per generation of the reuse store (about 250 bytes each).
@@ -249,6 +302,7 @@ void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
         bool done = transcribe_literally(lexem, WCL_ANY);
         if (!done) done = transcribe_as_inflected(*flexion, access, lexem, WCL_ANY);
         if (!done) done = transcribe_compound(lexem);
+        if (!done) done = transcribe_known_last_part(lexem);
         if (!done && (lexem.ConsistsOf(upper_letters) || lexem.ConsistsOf(consonant_letters)))
             done = transcribe_as_abbreviation(lexem);
         if (!done) {

@@ -50,6 +50,7 @@ public:
 
 private:
     bool transcribe_compound(TLexem& lexem);
+    bool transcribe_known_last_part(TLexem& lexem);
     void transcribe_reused(TLexem& lexem, int email_flag);
     void transcribe_anew(TLexem& lexem, int email_flag);
     // The reading the previous word decides, for a homograph.

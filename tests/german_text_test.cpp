@@ -308,6 +308,11 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Es waren vierzigtausend.", "vierzigtausend", "'fIr|tsIC|,taU|z@nt|"},
         {"Die niedrigeren Preise.", "niedrigeren", "'ni:|dRI|g@|R@n|"},
         {"Die kl\xFCgere Wahl.", "kl\xFCgere", "'kly:|g@|R@|"},
+        // No inflection doubles a consonant: Tonn is no Ton + n.
+        {"Ein Tonn.", "Tonn", "'tOn|"},
+        // An unknown first part before a known noun: the rules read the
+        // part, which keeps the stress; the noun keeps its reading.
+        {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }
