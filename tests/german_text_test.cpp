@@ -313,6 +313,8 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         // An unknown first part before a known noun: the rules read the
         // part, which keeps the stress; the noun keeps its reading.
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
+        // An adjective in -isch of a noun in -er keeps the noun's stress.
+        {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }
