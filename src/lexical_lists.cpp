@@ -58,7 +58,22 @@ bool Homographs::Take(const WordLists& lists, std::string& error) {
     if (!lists.Require("after", 3, error)) return false;
     after.clear();
     for (const auto& e : lists.Section("after")) after.push_back({e[0], e[1], e[2]});
+    if (!lists.Require("before", 3, error)) return false;
+    before.clear();
+    for (const auto& e : lists.Section("before")) before.push_back({e[0], e[1], e[2]});
     return true;
+}
+
+const std::string* Homographs::ReadingBefore(const std::string& word, const std::string& next) const {
+    for (const Reading& r : before)
+        if (r.word == word && r.previous == next) return &r.transcription;
+    return nullptr;
+}
+
+bool Homographs::DecidedByNext(const std::string& word) const {
+    for (const Reading& r : before)
+        if (r.word == word) return true;
+    return false;
 }
 
 const std::string* Homographs::ReadingAfter(const std::string& word, const std::string& previous) const {

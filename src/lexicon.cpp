@@ -236,6 +236,23 @@ void TLexicon::transcribe(TLexem& lexem, int email_flag) {
     read_in_context(lexem);
 }
 
+bool TLexicon::decided_by_next(const TLexem& lexem) const {
+    return lexem.Type() == wordform && !homographs.before.empty() && homographs.DecidedByNext(lexem.Chars());
+}
+
+void TLexicon::read_before(TLexem& lexem, const TLexem& next) const {
+    if (lexem.Type() != wordform || next.Type() != wordform) return;
+    std::string cue = next.Chars();
+    for (char& c : cue) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+    }
+    if (const std::string* reading = homographs.ReadingBefore(lexem.Chars(), cue)) {
+        const std::string& t = *reading;
+        lexem.SetTranscription(PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
+    }
+}
+
 void TLexicon::read_in_context(TLexem& lexem) {
     if (lexem.Type() != wordform) {
         if (lexem.Type() != command) previous_word.clear();

@@ -331,6 +331,11 @@ TEST(GermanText, HomographsReadAsTheirNeighboursDecide) {
         {"Alle Montage sind frei.", "Montage", "'mo:n|ta:|g@|"},
         {"Die Montage dauert.", "Montage", "mOn|'ta:|Z@|"},
         {"Wir wollen es ins Englische \xFC" "bersetzen.", "\xFC" "bersetzen", ",?y:|b@r|'zE|ts@n|"},
+        // The next word decides too: the gist before a genitive, else the singer.
+        {"Der Tenor des Berichts ist klar.", "Tenor", "'te:|no:r|"},
+        {"Der Tenor singt.", "Tenor", "te|'no:r|"},
+        {"Der Tenor, des Berichts.", "Tenor", "te|'no:r|"},
+        {"Es sang der Tenor", "Tenor", "te|'no:r|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }

@@ -68,6 +68,10 @@ TEST(LexicalLists, ShippedListsAreComplete) {
     ASSERT_NE(homographs.ReadingAfter("Band", "eine"), nullptr);
     EXPECT_EQ(*homographs.ReadingAfter("Band", "eine"), "bEnt");
     EXPECT_EQ(homographs.ReadingAfter("Band", "das"), nullptr);
+    ASSERT_NE(homographs.ReadingBefore("Tenor", "des"), nullptr);
+    EXPECT_EQ(*homographs.ReadingBefore("Tenor", "des"), "'te:no:6");
+    EXPECT_TRUE(homographs.DecidedByNext("Tenor"));
+    EXPECT_FALSE(homographs.DecidedByNext("Band"));
 }
 
 // A broken list is reported and leaves the lists empty: the words are then
