@@ -166,6 +166,27 @@ bool TLexicon::transcribe_compound(TLexem& lexem) {
     return true;
 }
 
+// A letter joined by a hyphen to a word (U-Bahn, x-mal, E-Mails where the
+// lexicon lacks the form): the letter's name carries the stress, the word
+// reads as it does alone. The result is syllabified already.
+bool TLexicon::transcribe_letter_compound(TLexem& lexem, int email_flag) {
+    const std::string& w = lexem.Chars();
+    if (w.size() < 3 || w[1] != '-' || w.find('-', 2) != std::string::npos) return false;
+    const std::string name = letter_name(static_cast<unsigned char>(w[0]), false);
+    if (name.empty()) return false;
+    TLexem rest(w.substr(2));
+    if (rest.Type() != wordform) return false;
+    transcribe_anew(rest, email_flag);
+    if (rest.Type() != wordform || rest.Transcription().empty()) return false;
+    std::string t = rest.Transcription();
+    std::replace(t.begin(), t.end(), '\'', ',');
+    const std::string word = w;
+    lexem.Copy(rest);
+    lexem.SetChars(word);
+    lexem.SetTranscription("'" + name + "|" + t);
+    return true;
+}
+
 // A word the lexicon lacks may still end in a noun it knows (Adoptivbruder,
 // Agrarpreis): the rules read the first part, which keeps the stress, and
 // the noun keeps its own reading. The longest such noun is taken.
@@ -318,6 +339,7 @@ void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
     } else if (lexem.Type() == wordform) {
         bool done = transcribe_literally(lexem, WCL_ANY);
         if (!done) done = transcribe_as_inflected(*flexion, access, lexem, WCL_ANY);
+        if (!done && transcribe_letter_compound(lexem, email_flag)) return;
         if (!done) done = transcribe_compound(lexem);
         if (!done) done = transcribe_known_last_part(lexem);
         if (!done && (lexem.ConsistsOf(upper_letters) || lexem.ConsistsOf(consonant_letters)))

@@ -55,6 +55,7 @@ public:
 private:
     bool transcribe_compound(TLexem& lexem);
     bool transcribe_known_last_part(TLexem& lexem);
+    bool transcribe_letter_compound(TLexem& lexem, int email_flag);
     void transcribe_reused(TLexem& lexem, int email_flag);
     void transcribe_anew(TLexem& lexem, int email_flag);
     // The reading the previous word decides, for a homograph.

@@ -292,6 +292,14 @@ TEST(GermanText, LoansAndPlaceNamesReadAsInGerman) {
         {"Wir fahren nach Hamburg.", "Hamburg", "'ham|bURk|"},
         {"Wir fahren nach L\xFC" "beck.", "L\xFC" "beck", "'ly:|bEk|"},
         {"Die Strategie ist klar.", "Strategie", "StRa|te|'gi:|"},
+        // A letter joined by a hyphen stays with its word; the other parts
+        // at hyphens are words of their own.
+        {"Die E-Mail-Adresse fehlt.", "E-Mail", "'?i:|me:l|"},
+        {"Die E-Mail-Adresse fehlt.", "Adresse", "?a|'dRE|s@|"},
+        {"Wir lesen E-Mails.", "E-Mails", "'?i:|me:ls|"},
+        {"Die U-Bahn kommt.", "U-Bahn", "'?u:|,ba:n|"},
+        {"Er rief x-mal an.", "x-mal", "'?Iks|,ma:l|"},
+        {"Der Online-Shop.", "Shop", "'SOp|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }
