@@ -36,6 +36,12 @@ struct CompoundLists {
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
     std::vector<std::string> her_particles;  // particles after which her- has a short e
+    struct Prefix {
+        std::string spelling;       // lower case
+        std::string transcription;  // unstressed
+    };
+    std::vector<Prefix> prefixes;  // fixed prefixes that begin parts
+    size_t longest_prefix = 0;
 
     bool Take(const WordLists& lists, std::string& error);
 };

@@ -124,23 +124,15 @@ bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
 }
 
 bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
-    // Every short part tried in a decomposition comes here: the spellings
-    // are measured when compiled, so most fail on their length.
-    static const std::string_view prefixes[][2] = {
-        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "de"},
-        {"De", "de"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
-        {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
-    };
-    // Most heads asked for are longer than every prefix.
-    static const size_t longest = [] {
-        size_t m = 0;
-        for (const auto& p : prefixes) m = std::max(m, p[0].size());
-        return m;
-    }();
-    if (lexem.Chars().size() > longest) return false;
-    for (const auto& p : prefixes)
-        if (lexem.Chars() == p[0]) {
-            lexem.SetTranscription(std::string(p[1]));
+    // Every short part tried in a decomposition comes here: most heads asked
+    // for are longer than every prefix. A prefix is written in lower case,
+    // and matches with its first letter in either case.
+    const std::string& w = lexem.Chars();
+    if (w.size() > compound_lists.longest_prefix || w.empty()) return false;
+    for (const CompoundLists::Prefix& p : compound_lists.prefixes)
+        if (w.size() == p.spelling.size() && w.compare(1, std::string::npos, p.spelling, 1, std::string::npos) == 0 &&
+            (w[0] == p.spelling[0] || static_cast<unsigned char>(w[0]) == to_upper_char(static_cast<unsigned char>(p.spelling[0])))) {
+            lexem.SetTranscription(p.transcription);
             lexem.SetLemma("Praefix");
             lexem.SetWordClass(ART);
             return true;

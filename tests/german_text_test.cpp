@@ -316,6 +316,9 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Es waren vierzigtausend.", "vierzigtausend", "'fIr|tsIC|,taU|z@nt|"},
         {"Die niedrigeren Preise.", "niedrigeren", "'ni:|dRI|g@|R@n|"},
         {"Die kl\xFCgere Wahl.", "kl\xFCgere", "'kly:|g@|R@|"},
+        // inter- is an unstressed prefix: the stress is on the part after it.
+        {"Die Interprozesskommunikation ist schnell.", "Interprozesskommunikation",
+         "?In|t@r|pRo|'tsEs|kO|mu|ni|ka|,ts<io:n|"},
         // No inflection doubles a consonant: Tonn is no Ton + n.
         {"Ein Tonn.", "Tonn", "'tOn|"},
         // An unknown first part before a known noun: the rules read the

@@ -63,6 +63,8 @@ TEST(LexicalLists, ShippedListsAreComplete) {
     EXPECT_FALSE(compounds.no_part.empty());
     EXPECT_FALSE(compounds.no_first.empty());
     EXPECT_FALSE(compounds.her_particles.empty());
+    EXPECT_FALSE(compounds.prefixes.empty());
+    EXPECT_EQ(compounds.longest_prefix, 5u);  // inter
     Homographs homographs;
     ASSERT_TRUE(load_lexical_list(KELVARA_DATA_DIR, homographs));
     ASSERT_NE(homographs.ReadingAfter("Band", "eine"), nullptr);
