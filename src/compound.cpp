@@ -72,6 +72,20 @@ bool is_function_word_tail(const TLexem& head, const TLexem& rest) {
     }
 }
 
+// A fixed prefix stands before a stem, never before a function word: Bein is
+// no be + in, Genie no ge + nie, Geist no ge + ist (the short ones: gesamt is ge + Samt).
+bool is_function_word_after_prefix(const TLexem& prefix, const TLexem& part) {
+    if (prefix.Lemma() != "Praefix"sv || part.Chars().size() > 3 || part.HasWordClass(NOM) ||
+        part.HasWordClass(VRB) || part.HasWordClass(QPV))
+        return false;
+    switch (part.WordClasses()[0]) {
+    case ADD: case ART: case PRO: case PPR: case KNJ: case VKN: case SBJ: case INJ: case NEG: case VES:
+    case VEH: case VEM: case VEW:
+        return true;
+    default: return false;
+    }
+}
+
 // Endings taken for words: "-isch" is no noun Isch (v\xF6lkisch), and "-end"
 // after anything but a noun (a verb stem, an adjective, a particle, a head
 // without its final e) is a present participle, not Ende or enden
@@ -153,7 +167,8 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     // with the questions asked of it.
     TLexem whole(node.Rest());
     const bool in_lexicon = lexicon.literally(whole, WCL_ANY);
-    if (in_lexicon && is_function_word_tail(node.Head(), whole)) return false;
+    if (in_lexicon && (is_function_word_tail(node.Head(), whole) || is_function_word_after_prefix(node.Head(), whole)))
+        return false;
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
     if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
     if (!found) return false;
@@ -215,7 +230,7 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !is_refused_head(node, head, lists)) {
+        if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head)) {
             if (!budget.AddNode()) return false;
             shorten_her(head, R.substr(i + 1), lists);
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));

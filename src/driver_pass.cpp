@@ -18,6 +18,7 @@
 #include "word_commands.h"
 
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -80,17 +81,34 @@ Driver::Flow Driver::pass() {
 
 void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
     TLexemType previous = empty;
+    auto emit = [&]() {
+        ++n;
+        take_lexeme();
+        if (lexeme.Type() == wordform) ++w;
+        put_lexem(lines, n, lexeme);
+    };
+    // A word whose reading the next word decides waits for it.
+    std::optional<TLexem> held;
+    auto release = [&](const TLexem* next) {
+        if (!held) return;
+        if (next && m.lexicon) m.lexicon->read_before(*held, *next);
+        std::swap(lexeme, *held);
+        emit();
+        std::swap(lexeme, *held);
+        held.reset();
+    };
     while (token_file && !std::feof(token_file)) {
         fread_lexem(token_file, lexeme);
         const TLexemType type = lexeme.Type();
         // Stray punctuation and markers before the sentence's first word or command.
-        if (n == 0 && type != wordform && type != command) continue;
+        if (n == 0 && !held && type != wordform && type != command) continue;
         if (type != empty) {
             if (m.lexicon) m.lexicon->transcribe(lexeme, 1);
-            ++n;
-            take_lexeme();
-            if (lexeme.Type() == wordform) ++w;
-            put_lexem(lines, n, lexeme);
+            release(&lexeme);
+            if (m.lexicon && m.lexicon->decided_by_next(lexeme))
+                held.emplace(lexeme);
+            else
+                emit();
         }
         if (ends_sentence(type)) break;
         if (n >= kSentenceHardLimit ||
@@ -100,6 +118,7 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
         }
         if (type != empty) previous = type;
     }
+    release(nullptr);
 }
 
 void Driver::take_lexeme() {

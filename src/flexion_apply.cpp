@@ -38,6 +38,13 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
         return false;
     }
     std::string stem = t.substr(0, t.size() - rule.base_phon_ending.size());
+    // No inflection joins a consonant to the same consonant (Ban + n is no
+    // Bann, beten gives no Bett, Los + s no L\xF6ss): such a form is another word.
+    if (!stem.empty() && !rule.phon_ending.empty() && stem.back() == rule.phon_ending[0] &&
+        std::strchr("pbtdkgfvszSZCxjlmnNR", stem.back()) && (stem.size() < 2 || stem[stem.size() - 2] != '=')) {
+        KELVARA_TRACE << "Inflection joins " << stem.back() << " to itself\n";
+        return false;
+    }
     if (!rule.phon_ending.empty() && rule.phon_ending[0] == '\'') {
         // An ending that carries the stress takes it from the base form, onto
         // the syllable that the base form's last consonant begins (Dok'toren);

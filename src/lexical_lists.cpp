@@ -3,6 +3,8 @@
 #include "diag.h"
 #include "word_lists.h"
 
+#include <algorithm>
+
 const char* const LoanStress::kFile = "loan-stress.lst";
 const char* const CompoundLists::kFile = "compound-parts.lst";
 const char* const Homographs::kFile = "homographs.lst";
@@ -24,6 +26,17 @@ bool load(const std::string& dir, Lists& out) {
     out = Lists();
     report_unusable_file(path, error, false);
     return false;
+}
+
+bool take_prefixes(const WordLists& lists, CompoundLists& out, std::string& error) {
+    if (!lists.Require("prefixes", 2, error)) return false;
+    out.prefixes.clear();
+    out.longest_prefix = 0;
+    for (const auto& e : lists.Section("prefixes")) {
+        out.prefixes.push_back({e[0], e[1]});
+        out.longest_prefix = std::max(out.longest_prefix, e[0].size());
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,14 +64,29 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
 bool CompoundLists::Take(const WordLists& lists, std::string& error) {
     return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
            take_words(lists, "no-first", no_first, error) &&
-           take_words(lists, "her-particles", her_particles, error);
+           take_words(lists, "her-particles", her_particles, error) && take_prefixes(lists, *this, error);
 }
 
 bool Homographs::Take(const WordLists& lists, std::string& error) {
     if (!lists.Require("after", 3, error)) return false;
     after.clear();
     for (const auto& e : lists.Section("after")) after.push_back({e[0], e[1], e[2]});
+    if (!lists.Require("before", 3, error)) return false;
+    before.clear();
+    for (const auto& e : lists.Section("before")) before.push_back({e[0], e[1], e[2]});
     return true;
+}
+
+const std::string* Homographs::ReadingBefore(const std::string& word, const std::string& next) const {
+    for (const Reading& r : before)
+        if (r.word == word && r.previous == next) return &r.transcription;
+    return nullptr;
+}
+
+bool Homographs::DecidedByNext(const std::string& word) const {
+    for (const Reading& r : before)
+        if (r.word == word) return true;
+    return false;
 }
 
 const std::string* Homographs::ReadingAfter(const std::string& word, const std::string& previous) const {

@@ -36,6 +36,12 @@ struct CompoundLists {
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
     std::vector<std::string> her_particles;  // particles after which her- has a short e
+    struct Prefix {
+        std::string spelling;       // lower case
+        std::string transcription;  // unstressed
+    };
+    std::vector<Prefix> prefixes;  // fixed prefixes that begin parts
+    size_t longest_prefix = 0;
 
     bool Take(const WordLists& lists, std::string& error);
 };
@@ -47,11 +53,15 @@ struct Homographs {
         std::string previous;       // lower case
         std::string transcription;  // the lexicon's notation
     };
-    std::vector<Reading> after;  // the reading after a previous word
+    std::vector<Reading> after;   // the reading after a previous word
+    std::vector<Reading> before;  // the reading before a next word (`previous` holds it)
 
     bool Take(const WordLists& lists, std::string& error);
     // The reading of the word after the previous word, or none.
     const std::string* ReadingAfter(const std::string& word, const std::string& previous) const;
+    // The reading of the word before the next word, or none; whether any next word decides the word.
+    const std::string* ReadingBefore(const std::string& word, const std::string& next) const;
+    bool DecidedByNext(const std::string& word) const;
 };
 
 // Reads dir + the list's file into `out`. A missing or malformed file is

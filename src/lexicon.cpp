@@ -124,23 +124,15 @@ bool TLexicon::transcribe_as_abbreviation(TLexem& lexem) {
 }
 
 bool TLexicon::transcribe_as_prefix(TLexem& lexem) {
-    // Every short part tried in a decomposition comes here: the spellings
-    // are measured when compiled, so most fail on their length.
-    static const std::string_view prefixes[][2] = {
-        {"be", "b@"},   {"Be", "b@"},   {"er", "?E6"},  {"Er", "?E6"},   {"de", "de"},
-        {"De", "de"},   {"ge", "g@"},   {"Ge", "g@"},   {"ent", "?Ent"}, {"Ent", "?Ent"},
-        {"ver", "fE6"}, {"Ver", "fE6"}, {"zer", "tsE6"}, {"Zer", "tsE6"},
-    };
-    // Most heads asked for are longer than every prefix.
-    static const size_t longest = [] {
-        size_t m = 0;
-        for (const auto& p : prefixes) m = std::max(m, p[0].size());
-        return m;
-    }();
-    if (lexem.Chars().size() > longest) return false;
-    for (const auto& p : prefixes)
-        if (lexem.Chars() == p[0]) {
-            lexem.SetTranscription(std::string(p[1]));
+    // Every short part tried in a decomposition comes here: most heads asked
+    // for are longer than every prefix. A prefix is written in lower case,
+    // and matches with its first letter in either case.
+    const std::string& w = lexem.Chars();
+    if (w.size() > compound_lists.longest_prefix || w.empty()) return false;
+    for (const CompoundLists::Prefix& p : compound_lists.prefixes)
+        if (w.size() == p.spelling.size() && w.compare(1, std::string::npos, p.spelling, 1, std::string::npos) == 0 &&
+            (w[0] == p.spelling[0] || static_cast<unsigned char>(w[0]) == to_upper_char(static_cast<unsigned char>(p.spelling[0])))) {
+            lexem.SetTranscription(p.transcription);
             lexem.SetLemma("Praefix");
             lexem.SetWordClass(ART);
             return true;
@@ -166,6 +158,80 @@ bool TLexicon::transcribe_compound(TLexem& lexem) {
     return true;
 }
 
+// A letter joined by a hyphen to a word (U-Bahn, x-mal, E-Mails where the
+// lexicon lacks the form): the letter's name carries the stress, the word
+// reads as it does alone. The result is syllabified already.
+bool TLexicon::transcribe_letter_compound(TLexem& lexem, int email_flag) {
+    const std::string& w = lexem.Chars();
+    if (w.size() < 3 || w[1] != '-' || w.find('-', 2) != std::string::npos) return false;
+    const std::string name = letter_name(static_cast<unsigned char>(w[0]), false);
+    if (name.empty()) return false;
+    TLexem rest(w.substr(2));
+    if (rest.Type() != wordform) return false;
+    transcribe_anew(rest, email_flag);
+    if (rest.Type() != wordform || rest.Transcription().empty()) return false;
+    std::string t = rest.Transcription();
+    std::replace(t.begin(), t.end(), '\'', ',');
+    const std::string word = w;
+    lexem.Copy(rest);
+    lexem.SetChars(word);
+    lexem.SetTranscription("'" + name + "|" + t);
+    return true;
+}
+
+// A word the lexicon lacks may still end in a noun it knows (Adoptivbruder,
+// Agrarpreis): the rules read the first part, which keeps the stress, and
+// the noun keeps its own reading. The longest such noun is taken.
+bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
+    const std::string& word = lexem.Chars();
+    constexpr size_t kFirst = 4, kLast = 5;
+    if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
+    // Nor is an ending of loans or adjectives a noun (zyanotisch, Indikation).
+    std::string lower = word;
+    for (char& c : lower) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 0x41 && u <= 0x5A) || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+    }
+    for (const LoanStress::Ending& e : loan_stress.stressed)
+        if (e.spelling.size() >= 3 && lower.size() >= e.spelling.size() &&
+            lower.compare(lower.size() - e.spelling.size(), e.spelling.size(), e.spelling) == 0)
+            return false;
+    for (size_t i = kFirst; i + kLast <= word.size(); ++i) {
+        std::string rest = word.substr(i);
+        rest[0] = static_cast<char>(to_upper_char(static_cast<unsigned char>(rest[0])));
+        // A noun after a vowel or one stressed further on is as often the
+        // end of a loan (Eurasien, Detonation).
+        if (is_vowel_letter(static_cast<unsigned char>(rest[0]))) continue;
+        // Nor is a split inside a syllable onset (ein|brechen, not einb|rechen;
+        // Her|steller, Be|schuldigung).
+        const char before = word[i - 1], onset = word[i];
+        if ((std::strchr("rlRL", onset) && std::strchr("bdgkptfvhcBDGKPTFVHC", before)) ||
+            (std::strchr("tpTP", onset) && (before == 's' || before == 'S')) ||
+            ((onset == 'h' || onset == 'H') && (before == 'c' || before == 't' || before == 'p')) ||
+            ((onset == 'k' || onset == 'K') && before == 'c'))
+            continue;
+        TLexem last(rest);
+        if (!last.HasPronounceableOnset()) continue;
+        if (!access.literally(last, WCL_ANY)) continue;
+        if (!last.HasWordClass(NOM) || last.Transcription().empty() || last.Transcription()[0] != '\'') continue;
+        const std::string first_letters = word.substr(0, i);
+        auto rules = ptra->transcribe(first_letters);
+        if (!rules) continue;
+        std::string first = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), first_letters, loan_stress));
+        first.erase(std::remove(first.begin(), first.end(), '|'), first.end());
+        if (first.find_first_of("aeiouyEIOUY29") == std::string::npos) continue;
+        TLexem head(first_letters);
+        head.SetTranscription(first);
+        head.SetLemma("PTRA-Transkription");
+        head.SetWordClass(NAM);
+        TLexem joined = head + last;
+        joined.SetChars(word);
+        lexem.Copy(joined);
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Word forms per generation of the reuse store (about 250 bytes each).
@@ -181,6 +247,23 @@ void TLexicon::forget_words() {
 void TLexicon::transcribe(TLexem& lexem, int email_flag) {
     transcribe_reused(lexem, email_flag);
     read_in_context(lexem);
+}
+
+bool TLexicon::decided_by_next(const TLexem& lexem) const {
+    return lexem.Type() == wordform && !homographs.before.empty() && homographs.DecidedByNext(lexem.Chars());
+}
+
+void TLexicon::read_before(TLexem& lexem, const TLexem& next) const {
+    if (lexem.Type() != wordform || next.Type() != wordform) return;
+    std::string cue = next.Chars();
+    for (char& c : cue) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+    }
+    if (const std::string* reading = homographs.ReadingBefore(lexem.Chars(), cue)) {
+        const std::string& t = *reading;
+        lexem.SetTranscription(PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
+    }
 }
 
 void TLexicon::read_in_context(TLexem& lexem) {
@@ -248,7 +331,9 @@ void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
     } else if (lexem.Type() == wordform) {
         bool done = transcribe_literally(lexem, WCL_ANY);
         if (!done) done = transcribe_as_inflected(*flexion, access, lexem, WCL_ANY);
+        if (!done && transcribe_letter_compound(lexem, email_flag)) return;
         if (!done) done = transcribe_compound(lexem);
+        if (!done) done = transcribe_known_last_part(lexem);
         if (!done && (lexem.ConsistsOf(upper_letters) || lexem.ConsistsOf(consonant_letters)))
             done = transcribe_as_abbreviation(lexem);
         if (!done) {

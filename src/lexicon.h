@@ -39,6 +39,10 @@ public:
     // Forgets every finished word kept for reuse; called by whatever may
     // change how a word form is transcribed.
     void forget_words();
+    // A word whose reading the next word decides (der Tenor des Berichts), and
+    // its reading once the next word is known.
+    bool decided_by_next(const TLexem& lexem) const;
+    void read_before(TLexem& lexem, const TLexem& next) const;
 
     const Newtable::TRecord& operator[](int i) { return main_lexicon[i]; }
     int Words() const { return main_lexicon.Words(); }
@@ -50,6 +54,8 @@ public:
 
 private:
     bool transcribe_compound(TLexem& lexem);
+    bool transcribe_known_last_part(TLexem& lexem);
+    bool transcribe_letter_compound(TLexem& lexem, int email_flag);
     void transcribe_reused(TLexem& lexem, int email_flag);
     void transcribe_anew(TLexem& lexem, int email_flag);
     // The reading the previous word decides, for a homograph.

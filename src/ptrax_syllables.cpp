@@ -328,6 +328,28 @@ static std::string first_syllable_length(const std::string& t, const std::string
     return out;
 }
 
+// The unstressed last syllable of a Greek or Latin word in -on, -os is short
+// ('Marathon, 'Albatros, 'Boson); the native -los keeps its long o.
+static std::string unstressed_last_syllable(const std::string& t, const std::string& w) {
+    const size_t k = w.size();
+    if (k < 4 || w[k - 2] != 'o' || (w[k - 1] != 'n' && w[k - 1] != 's') || ends_with_text(w, "los") ||
+        std::strchr("aeiouy", w[k - 3]))
+        return t;
+    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|")) return t;
+    const size_t last = t.rfind('|', t.size() - 2);
+    if (last == std::string::npos) return t;
+    // Stressed where the mark is, else on the first full vowel, as the accents place it.
+    const size_t mark = t.find('\'');
+    if (mark != std::string::npos && mark > last) return t;
+    if (mark == std::string::npos) {
+        const size_t v = t.find_first_of("aeiouyEIOUY29");
+        if (v == std::string::npos || v > last) return t;
+    }
+    std::string out = t;
+    out.replace(out.size() - 4, 2, "O");
+    return out;
+}
+
 std::string PTRA::loan_accents(const std::string& t, const std::string& word, const LoanStress& loans) {
     std::string w;
     for (char c : word) {
@@ -364,7 +386,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     }
     for (const std::string& native : loans.native)
         if (ends_with_text(w, native)) from_end = -1;
-    if (from_end < 0) return first_syllable_length(prefix_accent(t, w, loans), w, loans);
+    if (from_end < 0) return unstressed_last_syllable(first_syllable_length(prefix_accent(t, w, loans), w, loans), w);
 
     std::vector<std::string> syllables;
     for (size_t start = 0; start < t.size();) {

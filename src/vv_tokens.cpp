@@ -704,6 +704,12 @@ size_t TokenPass::symbol(size_t i) {
     if (digits > 0) {
         write_number();
     } else if (!pending.empty()) {
+        // A single letter joined by a hyphen belongs to the word (E-Mail,
+        // U-Bahn, x-mal); other parts joined so are words of their own.
+        if (c == '-' && pending.size() == 1 && is_pass_letter(pending[0]) && is_pass_letter(at(i + 1))) {
+            pending += c;
+            return i;
+        }
         if (std::optional<std::string> u = compound_unit(pending, i, end)) {
             write(*u + " ");
             pending.clear();

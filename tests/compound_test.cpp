@@ -77,6 +77,7 @@ protected:
             {"pro", {ADD}, "'pRo:"},      {"aktiv", {QPV}, "?ak'ti:f"},  {"so", {QAV}, "'zo:"},
             {"eben", {QAV}, "'?e:b=n"},   {"her", {QAV}, "'he:6"},       {"ankommen", {VRB}, "'?an,kOm=n"},
             {"kommen", {VRB}, "'kOm=n"},  {"vor", {ADD}, "'fo:6"},       {"ziehen", {VRB}, "'tsi:@n"},
+            {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
         };
     }
 };
@@ -95,6 +96,9 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
         {"hervorziehen", "hE6'fo:6,tsi:@n her + vor + ziehen"},
         {"herkommen", "'he:6,kOm=n her + kommen"},   // before a verb: long
+        {"bein", "-"},                               // a prefix before a short function word
+        {"genie", "-"},
+        {"gesamt", "g@'zamt Praefix + samt"},        // a longer one may be a stem
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }

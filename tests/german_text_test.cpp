@@ -292,6 +292,14 @@ TEST(GermanText, LoansAndPlaceNamesReadAsInGerman) {
         {"Wir fahren nach Hamburg.", "Hamburg", "'ham|bURk|"},
         {"Wir fahren nach L\xFC" "beck.", "L\xFC" "beck", "'ly:|bEk|"},
         {"Die Strategie ist klar.", "Strategie", "StRa|te|'gi:|"},
+        // A letter joined by a hyphen stays with its word; the other parts
+        // at hyphens are words of their own.
+        {"Die E-Mail-Adresse fehlt.", "E-Mail", "'?i:|me:l|"},
+        {"Die E-Mail-Adresse fehlt.", "Adresse", "?a|'dRE|s@|"},
+        {"Wir lesen E-Mails.", "E-Mails", "'?i:|me:ls|"},
+        {"Die U-Bahn kommt.", "U-Bahn", "'?u:|,ba:n|"},
+        {"Er rief x-mal an.", "x-mal", "'?Iks|,ma:l|"},
+        {"Der Online-Shop.", "Shop", "'SOp|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }
@@ -308,6 +316,16 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Es waren vierzigtausend.", "vierzigtausend", "'fIr|tsIC|,taU|z@nt|"},
         {"Die niedrigeren Preise.", "niedrigeren", "'ni:|dRI|g@|R@n|"},
         {"Die kl\xFCgere Wahl.", "kl\xFCgere", "'kly:|g@|R@|"},
+        // inter- is an unstressed prefix: the stress is on the part after it.
+        {"Die Interprozesskommunikation ist schnell.", "Interprozesskommunikation",
+         "?In|t@r|pRo|'tsEs|kO|mu|ni|ka|,ts<io:n|"},
+        // No inflection doubles a consonant: Tonn is no Ton + n.
+        {"Ein Tonn.", "Tonn", "'tOn|"},
+        // An unknown first part before a known noun: the rules read the
+        // part, which keeps the stress; the noun keeps its reading.
+        {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
+        // An adjective in -isch of a noun in -er keeps the noun's stress.
+        {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }
@@ -324,6 +342,11 @@ TEST(GermanText, HomographsReadAsTheirNeighboursDecide) {
         {"Alle Montage sind frei.", "Montage", "'mo:n|ta:|g@|"},
         {"Die Montage dauert.", "Montage", "mOn|'ta:|Z@|"},
         {"Wir wollen es ins Englische \xFC" "bersetzen.", "\xFC" "bersetzen", ",?y:|b@r|'zE|ts@n|"},
+        // The next word decides too: the gist before a genitive, else the singer.
+        {"Der Tenor des Berichts ist klar.", "Tenor", "'te:|no:r|"},
+        {"Der Tenor singt.", "Tenor", "te|'no:r|"},
+        {"Der Tenor, des Berichts.", "Tenor", "te|'no:r|"},
+        {"Es sang der Tenor", "Tenor", "te|'no:r|"},
     };
     expect_words_read(std::begin(cases), std::end(cases));
 }

@@ -27,6 +27,7 @@ protected:
         lexicon_substitute(lex);
         data.write("morvent.sce", lex);
         data.write("morvent.scr", read_file(KELVARA_DATA_DIR "morvent.scr"));
+        data.write("compound-parts.lst", read_file(KELVARA_DATA_DIR "compound-parts.lst"));
         lexicon = std::make_unique<TLexicon>(data.path().c_str());
     }
     TLexem run(const std::string& word) {
@@ -95,12 +96,12 @@ TEST_F(LexiconFixture, MarkersCommandsAndFailures) {
 }
 
 TEST_F(LexiconFixture, FixedPrefixesMatchExactly) {
-    for (const char* p : {"be", "Be", "ent", "Zer"}) {
+    for (const char* p : {"be", "Be", "ent", "Zer", "inter", "Inter"}) {
         TLexem l(p);
         EXPECT_TRUE(lexicon->transcribe_as_prefix(l)) << p;
         EXPECT_EQ(l.Lemma(), "Praefix");
     }
-    for (const char* p : {"BE", "bei", "Ents"}) {
+    for (const char* p : {"BE", "bei", "Ents", "INTER", "int"}) {
         TLexem l(p);
         EXPECT_FALSE(lexicon->transcribe_as_prefix(l)) << p;
     }

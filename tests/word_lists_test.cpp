@@ -63,11 +63,17 @@ TEST(LexicalLists, ShippedListsAreComplete) {
     EXPECT_FALSE(compounds.no_part.empty());
     EXPECT_FALSE(compounds.no_first.empty());
     EXPECT_FALSE(compounds.her_particles.empty());
+    EXPECT_FALSE(compounds.prefixes.empty());
+    EXPECT_EQ(compounds.longest_prefix, 5u);  // inter
     Homographs homographs;
     ASSERT_TRUE(load_lexical_list(KELVARA_DATA_DIR, homographs));
     ASSERT_NE(homographs.ReadingAfter("Band", "eine"), nullptr);
     EXPECT_EQ(*homographs.ReadingAfter("Band", "eine"), "bEnt");
     EXPECT_EQ(homographs.ReadingAfter("Band", "das"), nullptr);
+    ASSERT_NE(homographs.ReadingBefore("Tenor", "des"), nullptr);
+    EXPECT_EQ(*homographs.ReadingBefore("Tenor", "des"), "'te:no:6");
+    EXPECT_TRUE(homographs.DecidedByNext("Tenor"));
+    EXPECT_FALSE(homographs.DecidedByNext("Band"));
 }
 
 // A broken list is reported and leaves the lists empty: the words are then
