@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -220,7 +219,7 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
 
 namespace {
 
-// The code the pair table gives the pause ("_"), after the phonemes' codes.
+// The code of the pause ("_"), after the phonemes' codes.
 constexpr int kPauseCode = PHONEME_COUNT;
 
 // The MBROLA name of each code, measured once.
@@ -233,22 +232,18 @@ const std::array<std::string_view, kPauseCode + 1> kMbrolaNames = [] {
 
 std::string_view mbrola_name_of_code(int code) { return kMbrolaNames[static_cast<size_t>(code)]; }
 
-// The name a sound is written under, with its code in the pair table (-1
-// for a name that is no symbol, which is written as it is).
+// The name a sound is written under; a name that is no symbol is written
+// as it is.
 struct WrittenName {
     std::string_view text;
-    int code = -1;
     std::string own;  // the text of a name that is no symbol
 
     void assign(const std::string& name) {
         if (const Phoneme* p = find_phoneme(name.c_str())) {
-            code = static_cast<int>(p - phoneme_symbols);
-            text = mbrola_name_of_code(code);
+            text = mbrola_name_of_code(static_cast<int>(p - phoneme_symbols));
         } else if (name == kPauseSymbol) {
-            code = kPauseCode;
-            text = mbrola_name_of_code(code);
+            text = mbrola_name_of_code(kPauseCode);
         } else {
-            code = -1;
             own = name;
             text = own;
         }
@@ -270,62 +265,36 @@ int find_impossible_pair(const char* impossible_pairs, const char* key) {
     return 1;
 }
 
-namespace {
-
-// A sound name of at most eight characters without '-' and NUL as one
-// number (its bytes; distinct names give distinct numbers); false for any
-// other name.
-bool pack_name(const char* name, size_t length, uint64_t& packed) {
-    if (length > sizeof packed) return false;
-    packed = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c == '-' || c == '\0') return false;
-        packed |= static_cast<uint64_t>(c) << (8 * i);
-    }
-    return true;
-}
-
-}  // namespace
-
 ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
-    // Only what strstr would see: the text up to its first NUL.
-    const size_t length = std::strlen(text.c_str());
-    size_t a = text.find('-'), b = a == std::string::npos ? a : text.find('-', a + 1);
-    while (b != std::string::npos && b < length) {
-        const size_t c = text.find('-', b + 1);
-        if (c == std::string::npos || c >= length) break;
-        uint64_t first, second;
-        if (pack_name(text.data() + a + 1, b - a - 1, first) && pack_name(text.data() + b + 1, c - b - 1, second))
-            pairs.emplace(first, second);
+    // Only what a search of the C string sees.
+    text.resize(std::strlen(text.c_str()));
+    const std::string_view all(text);
+    size_t a = all.find('-'), b = a == std::string_view::npos ? a : all.find('-', a + 1);
+    while (b != std::string_view::npos) {
+        const size_t c = all.find('-', b + 1);
+        if (c == std::string_view::npos) break;
+        starts[all.substr(a, c + 1 - a)].push_back(a);
         a = b;
         b = c;
     }
-    by_code.assign(static_cast<size_t>(kCodes * kCodes), 0);
-    for (int i = 0; i < kCodes; ++i)
-        for (int j = 0; j < kCodes; ++j)
-            by_code[static_cast<size_t>(i * kCodes + j)] = contains(mbrola_name_of_code(i), mbrola_name_of_code(j));
-}
-
-bool ImpossiblePairs::contains(std::string_view first, std::string_view second) const {
-    uint64_t a, b;
-    if (pack_name(first.data(), first.size(), a) && pack_name(second.data(), second.size(), b))
-        return pairs.count(std::make_pair(a, b)) != 0;
-    std::string key = "-";
-    ((((key += first) += '-') += second) += '-');
-    return std::strstr(text.c_str(), key.c_str()) != nullptr;
 }
 
 int ImpossiblePairs::find(std::string_view first, std::string_view second) const {
-    if (!contains(first, second)) return 0;
-    log_printf("FOUND\n");
-    return 1;
-}
-
-int ImpossiblePairs::find(int first_code, int second_code) const {
-    if (!by_code[static_cast<size_t>(first_code * kCodes + second_code)]) return 0;
-    log_printf("FOUND\n");
-    return 1;
+    first = first.substr(0, first.find('\0'));
+    second = second.substr(0, second.find('\0'));
+    std::string key;
+    key.reserve(first.size() + second.size() + 3);
+    ((((key += '-') += first) += '-') += second) += '-';
+    // The key up to its third '-': all of it unless a name holds a '-'.
+    const size_t third = key.find('-', key.find('-', 1) + 1);
+    const auto at = starts.find(std::string_view(key).substr(0, third + 1));
+    if (at == starts.end()) return 0;
+    for (const size_t start : at->second)
+        if (text.compare(start, key.size(), key) == 0) {
+            log_printf("FOUND\n");
+            return 1;
+        }
+    return 0;
 }
 
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
@@ -346,7 +315,6 @@ public:
     // The sound before the first one added: a name as the list has it,
     // which is not taken for a repeat of the first sound.
     void previous_as_is(const std::string& name) {
-        names[1].code = -1;
         names[1].own = name;
         names[1].text = names[1].own;
     }
@@ -373,8 +341,7 @@ public:
             return;
         }
         if (pairs && previous.text.size() <= kSoundNameMaxLength && name.text.size() <= kSoundNameMaxLength &&
-            (previous.code >= 0 && name.code >= 0 ? pairs->find(previous.code, name.code)
-                                                  : pairs->find(previous.text, name.text)))
+            pairs->find(previous.text, name.text))
             write_bridge(text, previous.text, name.text);
         write_sound_line(text, name.text, s, duration);
         now = 1 - now;

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,27 +67,19 @@ class Soundlist;
 class ImpossiblePairs {
 public:
     explicit ImpossiblePairs(std::string text);
-    // 1 when "-first-second-" occurs (logs "FOUND"); 0 otherwise.
+    // The index holds views of the text it owns.
+    ImpossiblePairs(const ImpossiblePairs&) = delete;
+    ImpossiblePairs& operator=(const ImpossiblePairs&) = delete;
+    // 1 when "-first-second-" occurs (logs "FOUND"); 0 otherwise. A name
+    // ends at a NUL, as the key's C string would.
     int find(std::string_view first, std::string_view second) const;
-    // The same for the MBROLA names of two phoneme codes (PHONEME_COUNT for
-    // the pause "_").
-    int find(int first_code, int second_code) const;
 
 private:
-    bool contains(std::string_view first, std::string_view second) const;
-
-    std::string text;  // for names the pairs cannot answer for
-    // (a, b) of every three neighbouring '-' around a and b, each name of at
-    // most eight characters packed into a number.
-    struct PairHash {
-        size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
-            return static_cast<size_t>((p.first * 0x9E3779B97F4A7C15ULL) ^ p.second);
-        }
-    };
-    std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> pairs;
-    // Every pair of codes answered once: asked for every written sound.
-    static constexpr int kCodes = PHONEME_COUNT + 1;
-    std::vector<unsigned char> by_code;
+    std::string text;  // up to its first NUL, all that a C string search sees
+    // Each "-a-b-" between three neighbouring '-' of the text, with the
+    // offsets it stands at: a key occurs only where its own part up to its
+    // third '-' does.
+    std::unordered_map<std::string_view, std::vector<size_t>> starts;
 };
 
 // The longest token read_token() keeps: a longer one is cut, with a log line.
@@ -252,6 +243,7 @@ public:
 };
 
 // 1 when the impossible-pairs text holds `key` (logs "FOUND"); 0 otherwise.
+// The plain search of the text: the form the tests hold ImpossiblePairs to.
 int find_impossible_pair(const char* impossible_pairs, const char* key);
 
 // Decimal value at `text` (leading blanks allowed), clamped to the int range;

@@ -86,6 +86,39 @@ TEST(PhoWriterTest, BridgingForImpossiblePairs) {
     EXPECT_EQ(find_impossible_pair(nullptr, "-d-N-"), 0);
 }
 
+// The index of ImpossiblePairs must answer exactly as the plain search of
+// the text does, for the shipped file and for texts whose entries run into
+// each other, hold a NUL or are cut off.
+TEST(ImpossiblePairsTest, AnswersAsTheTextSearch) {
+    std::vector<std::string> names = {"", "-", "--", "a-", "-a", "a-b", "b-c", "a", "b", "c", "ab", "\n"};
+    names.emplace_back("x\0y", 3);
+    for (int i = 0; i < PHONEME_COUNT; ++i) {
+        names.emplace_back(phoneme_symbols[i].symbol);
+        names.emplace_back(phoneme_symbols[i].mbrola);
+    }
+    names.emplace_back(kMbrolaPause);
+    const std::string texts[] = {
+        read_file(std::string(KELVARA_DATA_DIR) + "imppairs.xxx"),
+        "",
+        "----",
+        "-a-b-c-\n-ab--b-",
+        "-a-b",
+        std::string("-a-b-\0-b-c-", 11),
+        "-x-y-\n-a-b-c-d-\n--a-",
+    };
+    ASSERT_FALSE(texts[0].empty()) << "imppairs.xxx missing from the data directory";
+    for (const std::string& text : texts) {
+        const ImpossiblePairs pairs(text);
+        for (const std::string& first : names)
+            for (const std::string& second : names) {
+                // The key as "-%s-%s-" makes it: each name ends at a NUL.
+                const std::string key = "-" + std::string(first.c_str()) + "-" + std::string(second.c_str()) + "-";
+                ASSERT_EQ(pairs.find(first, second), find_impossible_pair(text.c_str(), key.c_str()))
+                    << "text \"" << text.substr(0, 40) << "\" key \"" << key << "\"";
+            }
+    }
+}
+
 TEST(PhoWriterTest, CommentsAndSideFile) {
     Syllablelist l;
     Soundlist s;
