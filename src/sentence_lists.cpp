@@ -12,6 +12,13 @@
 int parse_decimal(const char* text) {
     if (!text) return 0;
     errno = 0;
+    // Most numbers read are a few plain digits (prominences, levels): those
+    // are read here, the rest as strtol reads them.
+    if (text[0] >= '0' && text[0] <= '9') {
+        int v = 0, digits = 0;
+        for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits) v = 10 * v + (text[digits] - '0');
+        if (text[digits] < '0' || text[digits] > '9') return v;
+    }
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (end == text) return 0;
