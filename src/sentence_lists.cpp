@@ -111,6 +111,7 @@ Syllableinfo* Syllablelist::at_missing(int n) {
 
 std::vector<const Syllableinfo*> Syllablelist::entries_in_place() {
     std::vector<const Syllableinfo*> out;
+    out.reserve(static_cast<size_t>(count()));  // one allocation, not one per doubling
     Node* n = head->next;
     for (; n && n->value.prominence != -1; n = n->next) out.push_back(&n->value);
     cur = n ? n->next : nullptr;  // where entries() leaves it
