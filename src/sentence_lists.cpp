@@ -181,6 +181,8 @@ void Syllablelist::get_options(const char* const names[], const char* values[], 
     size_t missing = count;
     Node* after_last = nullptr;
     for (Node* n = head->next; n && missing > 0; n = n->next) {
+        // Only commands hold options: the other entries are passed at once.
+        if (!n->value.is_command()) continue;
         for (size_t i = 0; i < count; ++i) {
             if (values[i] || !may_be_option(n->value, names[i])) continue;
             values[i] = option_value(n->value, names[i]);
