@@ -26,7 +26,8 @@ constexpr size_t kLongestPart = 4;
 std::string join_abbreviation_parts(const std::string& text, const std::function<bool(const std::string&)>& is_key) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
+    // The text from `copied` to i goes out unchanged, in one piece.
+    size_t i = 0, copied = 0;
     while (i < text.size()) {
         const bool start = (i == 0 || may_precede(text[i - 1])) && is_part_letter(static_cast<unsigned char>(text[i]));
         if (start) {
@@ -53,13 +54,15 @@ std::string join_abbreviation_parts(const std::string& text, const std::function
                 std::string key;
                 for (size_t p = 0; p < n; ++p) key += parts[p];
                 if (!is_key(key)) continue;
+                out.append(text, copied, i - copied);
                 out += key;
-                i = end;
+                i = copied = end;
                 joined = true;
             }
             if (joined) continue;
         }
-        out += text[i++];
+        ++i;
     }
+    out.append(text, copied, std::string::npos);
     return out;
 }

@@ -30,6 +30,47 @@ enum TLexemType : int32_t {
 // gets a glottal stop.
 extern const char* const vowel_phonemes;
 
+// A lexeme's word classes: a few held in place, so that making or copying a
+// lexeme (thousands per decomposed word) allocates nothing for them; more
+// than that go to the heap.
+class WordClassList {
+public:
+    WordClassList() = default;
+    WordClassList(size_t count, TWordClass c) { assign(count, c); }
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const TWordClass* data() const { return count <= kInline ? inline_classes : more.data(); }
+    const TWordClass* begin() const { return data(); }
+    const TWordClass* end() const { return data() + count; }
+    TWordClass operator[](size_t i) const { return data()[i]; }
+
+    void assign(size_t n, TWordClass c) {
+        TWordClass* out = room(n);
+        for (size_t i = 0; i < n; ++i) out[i] = c;
+    }
+    void assign(const TWordClass* first, const TWordClass* last) {
+        const size_t n = static_cast<size_t>(last - first);
+        TWordClass* out = room(n);
+        for (size_t i = 0; i < n; ++i) out[i] = first[i];
+    }
+
+private:
+    static constexpr size_t kInline = 6;
+    TWordClass* room(size_t n) {
+        count = n;
+        if (n <= kInline) {
+            more.clear();
+            return inline_classes;
+        }
+        more.resize(n);
+        return more.data();
+    }
+    TWordClass inline_classes[kInline] = {};
+    size_t count = 0;
+    std::vector<TWordClass> more;
+};
+
 // Longest token fread_lexem takes; a longer one is skipped with a log line.
 constexpr size_t kMaxTokenLength = 1023;
 
@@ -99,7 +140,7 @@ private:
     std::string chars;
     std::string transcription;
     std::string lemma;
-    std::vector<TWordClass> word_classes;
+    WordClassList word_classes;
     TLexemType type = empty;
     std::string annotation;
 };

@@ -301,24 +301,25 @@ void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {
     };
     auto hit = recent_words.find(lexem.Chars());
     if (hit != recent_words.end() && reuse(hit->second)) return;
-    std::string key = lexem.Chars();
-    auto old = older_words.find(key);
+    auto old = older_words.find(lexem.Chars());
     if (old != older_words.end() && reuse(old->second)) {
-        Finished kept = std::move(old->second);
-        older_words.erase(old);
+        // The entry moves over whole, its node and key with it.
+        auto entry = older_words.extract(old);
         if (recent_words.size() >= kWordsPerGeneration) {
             older_words.swap(recent_words);
             recent_words.clear();
         }
-        recent_words[std::move(key)] = std::move(kept);
+        auto moved = recent_words.insert(std::move(entry));
+        if (!moved.inserted) moved.position->second = std::move(moved.node.mapped());
         return;
     }
+    std::string key = lexem.Chars();
     transcribe_anew(lexem, email_flag);
     if (recent_words.size() >= kWordsPerGeneration) {
         older_words.swap(recent_words);
         recent_words.clear();
     }
-    recent_words[std::move(key)] = Finished{lexem, lexem.Type(), type, email_flag};
+    recent_words.insert_or_assign(std::move(key), Finished{lexem, lexem.Type(), type, email_flag});
 }
 
 void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {

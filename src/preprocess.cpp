@@ -142,6 +142,8 @@ int TokenReader::next_char() {
 void TokenReader::set_context(const std::string& tokens) {
     older.clear();
     older_first = 0;
+    // Room for a line's tokens at once: a reader is made for every line.
+    older.reserve(32);
     size_t from = 0, blank;
     while ((blank = tokens.find(' ', from)) != std::string::npos) {
         older.push_back(blank - from);

@@ -12,6 +12,13 @@
 int parse_decimal(const char* text) {
     if (!text) return 0;
     errno = 0;
+    // Most numbers read are a few plain digits (prominences, levels): those
+    // are read here, the rest as strtol reads them.
+    if (text[0] >= '0' && text[0] <= '9') {
+        int v = 0, digits = 0;
+        for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits) v = 10 * v + (text[digits] - '0');
+        if (text[digits] < '0' || text[digits] > '9') return v;
+    }
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (end == text) return 0;
@@ -97,6 +104,7 @@ Syllableinfo* Syllablelist::current_ptr() {
 
 std::vector<const Syllableinfo*> Syllablelist::entries_in_place() {
     std::vector<const Syllableinfo*> out;
+    out.reserve(static_cast<size_t>(count()));  // one allocation, not one per doubling
     Node* n = head->next;
     for (; n && n->value.prominence != -1; n = n->next) out.push_back(&n->value);
     cur = n ? n->next : nullptr;  // where entries() leaves it
@@ -166,6 +174,8 @@ void Syllablelist::get_options(const char* const names[], const char* values[], 
     size_t missing = count;
     Node* after_last = nullptr;
     for (Node* n = head->next; n && missing > 0; n = n->next) {
+        // Only commands hold options: the other entries are passed at once.
+        if (!n->value.is_command()) continue;
         for (size_t i = 0; i < count; ++i) {
             if (values[i] || !may_be_option(n->value, names[i])) continue;
             values[i] = option_value(n->value, names[i]);

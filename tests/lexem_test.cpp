@@ -56,6 +56,31 @@ TEST(Lexem, NewLexemHasTheAnyClassAndSettersReclassify) {
     EXPECT_EQ(wcl2str(l.WordClassCount(), l.WordClasses()), "NOM:VRB");
 }
 
+// A few classes are held in the lexeme itself, more on the heap: both
+// survive copies, moves and a change between the two.
+TEST(Lexem, ManyWordClassesSurviveCopiesAndMoves) {
+    const TWordClass many[] = {NOM, VRB, QAV, ADD, ART, PRO, KNJ, TME, NAM};
+    for (int16_t count : {1, 6, 7, 9}) {
+        TLexem l("Haus");
+        l.SetWordClasses(count, many);
+        TLexem copy(l);
+        TLexem assigned;
+        assigned = copy;
+        TLexem moved(std::move(copy));
+        for (const TLexem* x : {&l, &assigned, &moved}) {
+            ASSERT_EQ(x->WordClassCount(), count);
+            for (int16_t i = 0; i < count; ++i) EXPECT_EQ(x->WordClasses()[i], many[i]) << count << ' ' << i;
+            EXPECT_TRUE(x->HasWordClass(many[count - 1]));
+            EXPECT_EQ(x->HasWordClass(NAM), count == 9);
+        }
+        moved.SetWordClass(NOM);
+        ASSERT_EQ(moved.WordClassCount(), 1);
+        EXPECT_EQ(moved.WordClasses()[0], NOM);
+        moved.SetWordClasses(count, many);
+        EXPECT_EQ(moved.WordClasses()[count - 1], many[count - 1]);
+    }
+}
+
 TEST(Lexem, CopyRecomputesTheType) {
     TLexem l("Haus");
     l.SetType(empty);

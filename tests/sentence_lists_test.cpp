@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -156,4 +157,20 @@ TEST(SyllablelistTest, ParseReadsKeyedEntries) {
     EXPECT_EQ(l.get(4).prominence, 0);
     EXPECT_EQ(l.get(5).prominence, -1);
     EXPECT_EQ(Syllablelist().parse(""), 0);
+}
+
+// Numbers are read as strtol reads them, saturated to the int range.
+TEST(ParseDecimal, ReadsAsStrtolWithinTheIntRange) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"0", 0},          {"7", 7},           {"02", 2},          {"123456789", 123456789},
+        {"1234567890", 1234567890},            {"2147483647", 2147483647}, {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},     {"-5", -5},         {"-99999999999", INT_MIN},
+        {" 12", 12},       {"+3", 3},          {"12abc", 12},      {"4 5", 4},
+        {"", 0},           {"abc", 0},         {"-", 0},           {"000000000012", 12},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
+    EXPECT_EQ(parse_decimal(nullptr), 0);
 }
