@@ -123,6 +123,28 @@ TEST(GermanText, NumbersAreReadForWhatTheyCount) {
     expect_read_as(std::begin(cases), std::end(cases));
 }
 
+// "1" before a noun or a unit is the indefinite article, by the noun's
+// gender and the case its neighbour gives; a unit after it is singular.
+TEST(GermanText, OneBeforeANounIsTheArticle) {
+    const Reading cases[] = {
+        {"Ich habe 1 Hund.", "Ich habe einen Hund."},        // masculine, a verb's object
+        {"Da bellt 1 Hund.", "Da bellt ein Hund."},          // the subject
+        {"Er kam mit 1 Hund.", "Er kam mit einem Hund."},    // after a dative preposition
+        {"Er kam mit 1 Katze.", "Er kam mit einer Katze."},
+        {"Wir warten noch 1 Woche.", "Wir warten noch eine Woche."},  // feminine by its -e
+        {"Es gibt nur 1 Problem.", "Es gibt nur ein Problem."},        // neuter
+        {"Sie hat 1 Hausnummer.", "Sie hat eine Hausnummer."},         // a compound by its last noun
+        {"Die Pause dauert 1 Std. und mehr.", "Die Pause dauert eine Stunde und mehr."},  // a unit, singular
+        {"Es dauert 1 sek lang.", "Es dauert eine Sekunde lang."},
+        {"Das Paket wiegt 1 kg.", "Das Paket wiegt ein Kilogramm."},
+        {"Wir kommen um 1 Uhr.", "Wir kommen um ein Uhr."},
+        {"Da stand 1 Xylomat.", "Da stand ein Xylomat."},  // a gender no list tells
+        {"Siehe Seite 1 Absatz 2.", "Siehe Seite eins Absatz zwei."},  // a cardinal after its noun
+        {"Der Wert ist 1 und mehr.", "Der Wert ist eins und mehr."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
 TEST(GermanText, RomanNumeralsAfterNamesAreOrdinalsWithTheirCase) {
     const Reading cases[] = {
         {"Ludwig XIV. baute es.", "Ludwig der Vierzehnte baute es."},
