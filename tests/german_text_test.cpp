@@ -346,6 +346,11 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         // An unknown first part before a known noun: the rules read the
         // part, which keeps the stress; the noun keeps its reading.
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
+        // Words only the rules read: the stressed a of -ator is long after a
+        // double consonant too; an unstressed last -os, -ak is short.
+        {"Der Kumbrillator.", "Kumbrillator", "kUm|brI|'la:|to:r|"},
+        {"Der Pumbatros.", "Pumbatros", "'pUm|ba|,trOs|"},
+        {"Der Wirubak.", "Wirubak", "'vi|ru|,bak|"},
         // An adjective in -isch of a noun in -er keeps the noun's stress.
         {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
     };
