@@ -351,6 +351,7 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Der Kumbrillator.", "Kumbrillator", "kUm|brI|'la:|to:r|"},
         {"Der Pumbatros.", "Pumbatros", "'pUm|ba|,trOs|"},
         {"Der Wirubak.", "Wirubak", "'vi|ru|,bak|"},
+        {"Das Pelloderm.", "Pelloderm", "pE|lo|'dErm|"},  // Greek ends stressed on their own syllable
         // An adjective in -isch of a noun in -er keeps the noun's stress.
         {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
     };
