@@ -386,6 +386,18 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     }
     for (const std::string& native : loans.native)
         if (ends_with_text(w, native)) from_end = -1;
+    // A native ending with its own stress (B\xE4cke'rei) moves the stress
+    // onto the last syllable and leaves the sounds before it as they are.
+    for (const std::string& e : loans.native_stressed)
+        if (ends_with_text(w, e) && t.find('\'') == std::string::npos) {
+            const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
+            if (last == std::string::npos) return t;
+            std::string out = t;
+            const size_t comma = out.find(',');
+            if (comma != std::string::npos) out.erase(comma, 1);
+            out.insert(out.rfind('|', out.size() - 2) + 1, 1, '\'');
+            return out;
+        }
     if (from_end < 0) return unstressed_last_syllable(first_syllable_length(prefix_accent(t, w, loans), w, loans), w);
 
     std::vector<std::string> syllables;

@@ -352,6 +352,7 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Der Pumbatros.", "Pumbatros", "'pUm|ba|,trOs|"},
         {"Der Wirubak.", "Wirubak", "'vi|ru|,bak|"},
         {"Das Pelloderm.", "Pelloderm", "pE|lo|'dErm|"},  // Greek ends stressed on their own syllable
+        {"Die Humpelei.", "Humpelei", "hUm|p@|'laI|"},  // a native ending with its own stress
         // An adjective in -isch of a noun in -er keeps the noun's stress.
         {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
     };
