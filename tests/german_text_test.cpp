@@ -354,6 +354,7 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Das Pelloderm.", "Pelloderm", "pE|lo|'dErm|"},  // Greek ends stressed on their own syllable
         {"Die Humpelei.", "Humpelei", "hUm|p@|'laI|"},  // a native ending with its own stress
         {"Die Kolothese.", "Kolothese", "ko|lo|'te:|z@|"},     // and Latin or Greek ones
+        {"Die Kolimyse.", "Kolimyse", "ko|li|'my:|z@|"},
         {"Es ist kolimut\xE4r.", "kolimut\xE4r", "ko|li|mu|'tE:r|"},
         // An adjective in -isch of a noun in -er keeps the noun's stress.
         {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
