@@ -297,7 +297,7 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"Hausverstand", "'haUs|fEr|,Stant|"}, {"aktiv", "?ak|'ti:f|"},
         {"Reichtum", "'raIC|tu:m|"},        {"Datum", "'da:|tUm|"},
         {"Bernstein", "'bErn|StaIn|"},      {"Beispiel", "'baI|Spi:l|"},
-        {"Estrich", "'?Es|trIC|"},          {"Rostock", "'rOs|tOk|"},
+        {"Estrich", "'?Es|trIC|"},          {"Gehstock", "'ge:|StOk|"}, {"Rostock", "'rOs|tOk|"},
     };
     expect_rule_readings(cases);
 }
