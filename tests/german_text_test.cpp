@@ -346,6 +346,7 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         // An unknown first part before a known noun: the rules read the
         // part, which keeps the stress; the noun keeps its reading.
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
+        {"Die Agrarumleitung.", "Agrarumleitung", "?a|'gra:r|,?Um|,laI|tUN|"},  // a long noun after a vowel too
         // Words only the rules read: the stressed a of -ator is long after a
         // double consonant too; an unstressed last -os, -ak is short.
         {"Der Kumbrillator.", "Kumbrillator", "kUm|brI|'la:|to:r|"},
