@@ -214,7 +214,13 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         TLexem last(rest);
         if (!last.HasPronounceableOnset()) continue;
         if (!access.literally(last, WCL_ANY)) continue;
-        if (!last.HasWordClass(NOM) || last.Transcription().empty() || last.Transcription()[0] != '\'') continue;
+        // A long noun stressed further on may follow, but not the linking
+        // vowel of a Greek compound, which the last part's stress carries
+        // (Physiothera'pie, Phytopatholo'gie).
+        const char linking = word[i - 1];
+        if (!last.HasWordClass(NOM) || last.Transcription().empty() ||
+            (last.Transcription()[0] != '\'' && (rest.size() < 8 || linking == 'o' || linking == 'i' || linking == 'y')))
+            continue;
         const std::string first_letters = word.substr(0, i);
         auto rules = ptra->transcribe(first_letters);
         if (!rules) continue;

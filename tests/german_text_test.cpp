@@ -347,6 +347,7 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         // part, which keeps the stress; the noun keeps its reading.
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
         {"Die Agrarumleitung.", "Agrarumleitung", "?a|'gra:r|,?Um|,laI|tUN|"},  // a long noun after a vowel too
+        {"Die Agrarverwaltung.", "Agrarverwaltung", "?a|'gra:r|fEr|,val|tUN|"},   // and one stressed further on
         // Words only the rules read: the stressed a of -ator is long after a
         // double consonant too; an unstressed last -os, -ak is short.
         {"Der Kumbrillator.", "Kumbrillator", "kUm|brI|'la:|to:r|"},
