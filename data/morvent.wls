@@ -93,3 +93,61 @@ f�r durch gegen ohne um
 Elisabeth Elizabeth Maria Katharina Margarete Margarethe Viktoria Victoria
 Christina Isabella Johanna Anna Mathilde Beatrix Juliana Wilhelmina Luise
 Sophie Eleonore Adelheid Kunigunde Theophanu Anne Mary Jane Charlotte
+
+# "1" before a noun is the indefinite article: "1 Hund" "ein Hund", "1 Std."
+# "eine Stunde". Its gender comes from the longest of these endings that the
+# noun ends in (lower case); whole nouns stand here for themselves and for
+# the compounds ending in them ("hausnummer" takes "nummer"). A noun that no
+# line fits takes "ein".
+[feminine-endings]
+e ung heit keit schaft ion tät ität ik ei ie in ur enz anz age ade ette
+elle ine isse ose itis ade ive
+frau tochter mutter schwester stadt nacht hand welt zeit tür wand bank
+maus kuh laus gans wurst milch post art zahl wahl fahrt frist nummer
+butter feier regel tafel kartoffel gabel insel schüssel mail kraft luft
+macht angst brust frucht haut not wut lust last list flut glut sicht
+pflicht schicht schrift geburt antwort arbeit mehrheit gestalt tat
+saat naht nuss burg firma couch bar sekunde
+
+[masculine-endings]
+ling ismus or ist ant ent eur ich ig ier er ast
+hund tag monat mann euro cent dollar meter kilometer zentimeter
+millimeter liter grad punkt platz preis weg termin brief freund baum
+tisch stuhl zug bus ort satz film schritt moment versuch blick fall
+grund schlüssel apfel vogel kuchen wagen garten schrank kaffee tee
+wein stein berg raum rat sohn gast kopf arm fuß mund zahn ball hut
+rock schuh job plan text kurs test wert vertrag antrag beitrag eintrag
+befehl prozess abend morgen nachmittag vormittag anfang schluss
+bericht vorschlag augenblick zeitpunkt name junge käse buchstabe
+gedanke glaube wille friede kunde affe löwe hase riese bote kollege
+neffe experte kilo hunger durst regen schnee wind sturm fluss see
+mond stern himmel wald markt laden kreis bezirk staat krieg sieg
+streit schutz sinn spaß witz traum wunsch zweck zoo chef hit
+
+[neuter-endings]
+chen lein ment um tum nis o ma il
+jahr kind haus buch auto problem mal stück kilogramm gramm prozent
+bild bett brot ei feld geld glas herz land licht lied mädchen meer
+paar pferd programm projekt rad schiff spiel system tier wort ziel
+zimmer fenster messer wasser theater zeichen leben essen ende auge
+kapitel dorf bier blatt boot fest fach dach hotel paket papier
+klavier angebot beispiel ergebnis gerät gesetz gespräch geschäft
+gesicht getränk gebäude gefühl mitglied jahrzehnt jahrhundert
+wochenende semester video foto formular dokument verzeichnis konto
+büro kino radio restaurant café team meeting update interview hemd
+kleid bein knie ohr haar dach fahrrad flugzeug ticket tuch werk volk
+amt recht ereignis zeugnis geschenk geheimnis interesse gebirge
+gemüse erbe
+
+# Verb forms after which a "1" begins the verb's object, in the accusative
+# ("Ich habe 1 Hund" "einen Hund"); elsewhere it is the nominative.
+[object-verbs]
+habe hast hat haben habt hatte hattest hatten hattet gibt gab gaben
+brauche brauchst braucht brauchen kaufe kaufst kauft kaufen kaufte
+sehe siehst sieht sehen sah suche suchst sucht suchen nehme nimmst
+nimmt nehmen nahm bekomme bekommst bekommt bekommen bekam kenne
+kennst kennt kennen finde findest findet finden fand möchte möchtest
+möchten will willst wollen bringe bringst bringt bringen brachte
+trinke trinkt trinken esse isst essen schreibe schreibt schreiben
+lese liest lesen kostet kosten dauert dauern wiegt wiegen zahlt
+zahlen bestellt bestellen

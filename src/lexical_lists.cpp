@@ -52,7 +52,8 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
         }
         stressed.push_back({e[0], n[0] - '0'});
     }
-    if (!take_words(lists, "native", native, error) || !take_words(lists, "long-i", long_i, error) ||
+    if (!take_words(lists, "native", native, error) ||
+        !take_words(lists, "native-stressed", native_stressed, error) || !take_words(lists, "long-i", long_i, error) ||
         !take_words(lists, "full-e", full_e, error) || !take_words(lists, "zu-adverbs", zu_adverbs, error) ||
         !lists.Require("prefixes", 2, error))
         return false;

@@ -17,6 +17,7 @@ struct LoanStress {
     };
     std::vector<Ending> stressed;         // endings that carry the stress
     std::vector<std::string> native;      // native words with such an ending
+    std::vector<std::string> native_stressed;  // native endings that carry the stress themselves
     std::vector<std::string> long_i;      // endings whose stressed i is long before a consonant
     std::vector<std::string> full_e;      // endings before which a schwa is a full e
     std::vector<std::string> zu_adverbs;  // words in zu- stressed after it

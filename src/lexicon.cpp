@@ -199,9 +199,10 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
     for (size_t i = kFirst; i + kLast <= word.size(); ++i) {
         std::string rest = word.substr(i);
         rest[0] = static_cast<char>(to_upper_char(static_cast<unsigned char>(rest[0])));
-        // A noun after a vowel or one stressed further on is as often the
-        // end of a loan (Eurasien, Detonation).
-        if (is_vowel_letter(static_cast<unsigned char>(rest[0]))) continue;
+        // A short noun beginning with a vowel or one stressed further on is
+        // as often the end of a loan (Eurasien, Detonation); a long one is
+        // a word (Straf|anzeige).
+        if (is_vowel_letter(static_cast<unsigned char>(rest[0])) && rest.size() < 7) continue;
         // Nor is a split inside a syllable onset (ein|brechen, not einb|rechen;
         // Her|steller, Be|schuldigung).
         const char before = word[i - 1], onset = word[i];
@@ -213,7 +214,13 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         TLexem last(rest);
         if (!last.HasPronounceableOnset()) continue;
         if (!access.literally(last, WCL_ANY)) continue;
-        if (!last.HasWordClass(NOM) || last.Transcription().empty() || last.Transcription()[0] != '\'') continue;
+        // A long noun stressed further on may follow, but not the linking
+        // vowel of a Greek compound, which the last part's stress carries
+        // (Physiothera'pie, Phytopatholo'gie).
+        const char linking = word[i - 1];
+        if (!last.HasWordClass(NOM) || last.Transcription().empty() ||
+            (last.Transcription()[0] != '\'' && (rest.size() < 8 || linking == 'o' || linking == 'i' || linking == 'y')))
+            continue;
         const std::string first_letters = word.substr(0, i);
         auto rules = ptra->transcribe(first_letters);
         if (!rules) continue;

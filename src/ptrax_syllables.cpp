@@ -328,14 +328,14 @@ static std::string first_syllable_length(const std::string& t, const std::string
     return out;
 }
 
-// The unstressed last syllable of a Greek or Latin word in -on, -os is short
-// ('Marathon, 'Albatros, 'Boson); the native -los keeps its long o.
+// The unstressed last syllable of a foreign word in -on, -os, -ak is short
+// ('Marathon, 'Albatros, 'Boson, 'Portulak); the native -los keeps its long o.
 static std::string unstressed_last_syllable(const std::string& t, const std::string& w) {
     const size_t k = w.size();
-    if (k < 4 || w[k - 2] != 'o' || (w[k - 1] != 'n' && w[k - 1] != 's') || ends_with_text(w, "los") ||
-        std::strchr("aeiouy", w[k - 3]))
-        return t;
-    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|")) return t;
+    const bool on_os = k >= 4 && w[k - 2] == 'o' && (w[k - 1] == 'n' || w[k - 1] == 's') && !ends_with_text(w, "los");
+    const bool ak = k >= 4 && w[k - 2] == 'a' && w[k - 1] == 'k';
+    if ((!on_os && !ak) || std::strchr("aeiouy", w[k - 3])) return t;
+    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|") && !ends_with_text(t, "a:k|")) return t;
     const size_t last = t.rfind('|', t.size() - 2);
     if (last == std::string::npos) return t;
     // Stressed where the mark is, else on the first full vowel, as the accents place it.
@@ -346,7 +346,7 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
         if (v == std::string::npos || v > last) return t;
     }
     std::string out = t;
-    out.replace(out.size() - 4, 2, "O");
+    out.replace(out.size() - 4, 2, ak ? "a" : "O");
     return out;
 }
 
@@ -386,6 +386,18 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     }
     for (const std::string& native : loans.native)
         if (ends_with_text(w, native)) from_end = -1;
+    // A native ending with its own stress (B\xE4cke'rei) moves the stress
+    // onto the last syllable and leaves the sounds before it as they are.
+    for (const std::string& e : loans.native_stressed)
+        if (ends_with_text(w, e) && t.find('\'') == std::string::npos) {
+            const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
+            if (last == std::string::npos) return t;
+            std::string out = t;
+            const size_t comma = out.find(',');
+            if (comma != std::string::npos) out.erase(comma, 1);
+            out.insert(out.rfind('|', out.size() - 2) + 1, 1, '\'');
+            return out;
+        }
     if (from_end < 0) return unstressed_last_syllable(first_syllable_length(prefix_accent(t, w, loans), w, loans), w);
 
     std::vector<std::string> syllables;
@@ -439,7 +451,13 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     // A doubled consonant or ck, tz right before the ending keeps the stressed
     // vowel short (nor'mannisch, Ro'sette).
     bool doubled_before_ending = false;
-    if (from_end >= 1 && w.size() >= longest + 2) {
+    // Only where the stressed vowel stands before the ending: the a of
+    // Defibril'lator is the ending's own.
+    size_t ending_vowels = 0;
+    for (size_t k = w.size() - longest; k < w.size(); ++k)
+        ending_vowels += std::strchr("aeiouy\xE4\xF6\xFC", w[k]) && w[k] != '\0' &&
+                         (k == w.size() - longest || !std::strchr("aeiouy\xE4\xF6\xFC", w[k - 1]));
+    if (from_end >= 1 && w.size() >= longest + 2 && ending_vowels <= static_cast<size_t>(from_end)) {
         const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
         doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
     }

@@ -201,6 +201,28 @@ std::optional<std::string> VV::expand_unit(const std::string& word) const {
     return find_key(einlst, word, '<', false);
 }
 
+std::optional<std::string> VV::unit_singular(const std::string& word) const {
+    if (!einlst.loaded) return std::nullopt;
+    std::optional<std::string> line = find_key(einlst, word, '\n', false);
+    if (!line) return std::nullopt;
+    const size_t mark = line->find('<');
+    if (mark == std::string::npos) return line;
+    std::string singular = line->substr(mark + 1);
+    return singular.empty() ? line->substr(0, mark) : singular;
+}
+
+std::optional<std::string> VV::singular_of_unit(const std::string& plural) const {
+    if (!einlst.loaded || plural.empty()) return std::nullopt;
+    const std::string& text = einlst.text;
+    const std::string key = " " + plural + "<";
+    for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + 1)) {
+        const size_t start = pos + key.size();
+        const std::string singular = rest_of_line(text, start, '\n');
+        if (!singular.empty()) return singular;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> VV::expand_symbol(unsigned char symbol) const {
     if (symbol == 0 || !symlst.loaded) return std::nullopt;
     const std::string& text = symlst.text;

@@ -32,6 +32,11 @@ public:
     // Lookups; nothing when the word is not listed or the list is not loaded.
     std::optional<std::string> expand_abbreviation(const std::string& word) const;  // word ends in '.'
     std::optional<std::string> expand_unit(const std::string& word) const;
+    // The unit's singular, said after "1" ("1 Std." "eine Stunde"): what follows
+    // the '<' of its line, else its expansion.
+    std::optional<std::string> unit_singular(const std::string& word) const;
+    // The singular of a unit's plural ("Stunden" "Stunde"), where its line has one.
+    std::optional<std::string> singular_of_unit(const std::string& plural) const;
     std::optional<std::string> expand_symbol(unsigned char symbol) const;
 
     // Number readers. Mode 0 reads a whole number, 1 a part inside a larger

@@ -62,6 +62,42 @@ Case case_after(const VVWordLists& lists, const std::string& previous) {
     return Case::Nominative;
 }
 
+std::optional<Gender> noun_gender(const VVWordLists& lists, const std::string& noun) {
+    std::string lower = noun;
+    for (char& c : lower) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
+    }
+    std::optional<Gender> gender;
+    size_t longest = 0;
+    const std::pair<const VVWordLists::List*, Gender> lists_by_gender[] = {
+        {&lists.feminine_endings, Gender::Feminine},
+        {&lists.masculine_endings, Gender::Masculine},
+        {&lists.neuter_endings, Gender::Neuter},
+    };
+    for (const auto& [list, g] : lists_by_gender)
+        for (const std::string& e : list->words)
+            if (e.size() > longest && lower.size() >= e.size() &&
+                lower.compare(lower.size() - e.size(), e.size(), e) == 0) {
+                longest = e.size();
+                gender = g;
+            }
+    return gender;
+}
+
+std::string indefinite_article(std::optional<Gender> gender, Case grammatical_case) {
+    if (!gender) return "ein";
+    if (*gender == Gender::Feminine)
+        return grammatical_case == Case::Dative || grammatical_case == Case::Genitive ? "einer" : "eine";
+    switch (grammatical_case) {
+    case Case::Dative: return "einem";
+    case Case::Genitive: return "eines";
+    case Case::Accusative: return *gender == Gender::Masculine ? "einen" : "ein";
+    case Case::Nominative: break;
+    }
+    return "ein";
+}
+
 size_t decade_suffix(const std::string& text) {
     for (const char* suffix : {"ern", "ers", "er"}) {
         const std::string s = suffix;

@@ -21,6 +21,13 @@ std::string definite_article(Gender gender, Case grammatical_case);
 // The case the word before a name gives; nominative when it gives none.
 Case case_after(const VVWordLists& lists, const std::string& previous);
 
+// The gender of a noun by the longest of the listed endings (whole nouns
+// among them) that it ends in, compared in lower case; none when none fits.
+std::optional<Gender> noun_gender(const VVWordLists& lists, const std::string& noun);
+
+// "ein", "eine", "einen", "einem", "einer"; "ein" without a gender.
+std::string indefinite_article(std::optional<Gender> gender, Case grammatical_case);
+
 // The letters of a decade suffix ("er", "ern", "ers") that start `text`
 // and end the word: their count, or 0.
 size_t decade_suffix(const std::string& text);

@@ -213,6 +213,7 @@ private:
     std::string year_words(const std::string& number) const;
     std::optional<std::string> ratio_reading(const std::string& number) const;
     bool stands_alone(size_t end) const;
+    bool one_as_article(size_t i);
     size_t decade(size_t i);
     size_t iso_date_at(size_t i);
     size_t roman_ordinal(size_t i);
@@ -241,7 +242,8 @@ private:
     // A word after a number is a unit before it is an abbreviation:
     // "5 min." is minutes, "3 h." hours.
     std::optional<std::string> unit_after_number(const std::string& word) const {
-        return number_written ? vv.expand_unit(word) : std::nullopt;
+        if (!number_written) return std::nullopt;
+        return one_written ? vv.unit_singular(word) : vv.expand_unit(word);
     }
     size_t command(size_t i);
     size_t digit(size_t i);
@@ -262,6 +264,7 @@ private:
     int blank_run = 0;
     int produced = 0;
     bool number_written = false;  // the last thing written was a number
+    bool one_written = false;     // ... and it was "1" read as an article: its unit is singular
     bool spelled_written = false;  // that number was read digit by digit
     bool opened_pause = false;     // an opening parenthesis made a pause
     size_t number_end = 0;         // index after the pending number's last digit
@@ -366,6 +369,7 @@ size_t TokenPass::digit(size_t i) {
         if (size_t end = decade(i)) return end;
         write_number();
     } else if (is_blank_char(uc(n))) {
+        if (pending == "1" && one_as_article(i)) return i;
         // "12:30 Uhr" says "Uhr" once, after the hour.
         const bool time = time_reading(pending).has_value();
         write_number();
@@ -507,6 +511,47 @@ bool TokenPass::stands_alone(size_t end) const {
     return !vv.expand_unit(line->substr(k, e - k));
 }
 
+// "1 Hund" "ein Hund", "mit 1 Katze" "mit einer Katze", "1 Std." "eine
+// Stunde": a 1 (its digit at `i`) before a noun or a unit is the indefinite
+// article, by the noun's gender and the case the word before gives; a
+// noun whose gender the lists do not tell takes "ein", and so does the hour
+// before "Uhr". Not after a word that takes a cardinal ("Seite 1 Absatz 2").
+bool TokenPass::one_as_article(size_t i) {
+    if (takes_cardinal(lists, previous_word())) return false;
+    size_t k = i + 1;
+    while (k < line->size() && (at(k) == ' ' || at(k) == '\t')) ++k;
+    size_t e = k;
+    while (e < line->size() && is_pass_letter(at(e))) ++e;
+    if (e == k || at(e) == '-') return false;
+    const std::string word = line->substr(k, e - k);
+    std::string noun;
+    if (lists.clock_words.has(word)) {
+        // "um 1 Uhr" "um ein Uhr": the hour's "ein", whatever the clock word's gender.
+        write(indefinite_article(std::nullopt, Case::Nominative) + " ");
+        pending.clear();
+        digits = 0;
+        number_written = true;
+        return true;
+    }
+    if (std::optional<std::string> u = vv.unit_singular(word))
+        noun = u->substr(0, u->find(' '));
+    else if (std::optional<std::string> s = vv.singular_of_unit(word))
+        noun = *s;
+    else if ((word[0] >= 'A' && word[0] <= 'Z') || (uc(word[0]) >= 0xC0 && uc(word[0]) <= 0xDE))
+        noun = word;
+    else
+        return false;
+    const std::string previous = previous_word();
+    Case c = case_after(lists, previous);
+    if (c == Case::Nominative && lists.object_verbs.has(previous)) c = Case::Accusative;
+    write(indefinite_article(noun_gender(lists, noun), c) + " ");
+    pending.clear();
+    digits = 0;
+    number_written = true;
+    one_written = true;
+    return true;
+}
+
 // "1990er", "80er-Jahre", "in den 70ern": a decade, said with its suffix.
 // Returns the index of the suffix's last letter, or 0.
 size_t TokenPass::decade(size_t i) {
@@ -605,7 +650,11 @@ bool TokenPass::group_pause(size_t i, bool after_mark) {
 
 // What is written for a word: its unit expansion, and for an acronym said as a word its transcription before it.
 std::string TokenPass::spoken_word(const std::string& word) {
-    std::string said = vv.expand_unit(word).value_or(word);
+    // After "1" a unit, or a unit's plural an abbreviation gave, is singular.
+    std::string said =
+        (one_written ? (vv.unit_singular(word) ? vv.unit_singular(word) : vv.singular_of_unit(word)) : vv.expand_unit(word))
+            .value_or(word);
+    one_written = false;
     if (const std::string* t = lists.acronyms.value(word)) said = "{Transcription:" + *t + "} " + said;
     return said;
 }

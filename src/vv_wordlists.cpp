@@ -59,6 +59,10 @@ std::unordered_map<std::string, VVWordLists::List*> VVWordLists::by_name() {
         {"dative-words", &dative_words},
         {"accusative-words", &accusative_words},
         {"feminine-names", &feminine_names},
+        {"feminine-endings", &feminine_endings},
+        {"masculine-endings", &masculine_endings},
+        {"neuter-endings", &neuter_endings},
+        {"object-verbs", &object_verbs},
     };
 }
 

@@ -46,6 +46,10 @@ public:
     List dative_words;         // before a ruler's name they give the dative ("unter Ludwig dem ...")
     List accusative_words;     // and the accusative ("gegen Heinrich den ...")
     List feminine_names;       // rulers' names that take "die Zweite"
+    List feminine_endings;     // endings and nouns that make a noun feminine ("-ung", "katze")
+    List masculine_endings;    // and masculine ("-ling", "hund")
+    List neuter_endings;       // and neuter ("-chen", "jahr")
+    List object_verbs;         // verb forms whose object a following "1" begins ("habe 1 Hund")
 
     // Acronyms spoken as words, with their syllabified transcription.
     List acronyms;

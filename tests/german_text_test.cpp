@@ -123,6 +123,28 @@ TEST(GermanText, NumbersAreReadForWhatTheyCount) {
     expect_read_as(std::begin(cases), std::end(cases));
 }
 
+// "1" before a noun or a unit is the indefinite article, by the noun's
+// gender and the case its neighbour gives; a unit after it is singular.
+TEST(GermanText, OneBeforeANounIsTheArticle) {
+    const Reading cases[] = {
+        {"Ich habe 1 Hund.", "Ich habe einen Hund."},        // masculine, a verb's object
+        {"Da bellt 1 Hund.", "Da bellt ein Hund."},          // the subject
+        {"Er kam mit 1 Hund.", "Er kam mit einem Hund."},    // after a dative preposition
+        {"Er kam mit 1 Katze.", "Er kam mit einer Katze."},
+        {"Wir warten noch 1 Woche.", "Wir warten noch eine Woche."},  // feminine by its -e
+        {"Es gibt nur 1 Problem.", "Es gibt nur ein Problem."},        // neuter
+        {"Sie hat 1 Hausnummer.", "Sie hat eine Hausnummer."},         // a compound by its last noun
+        {"Die Pause dauert 1 Std. und mehr.", "Die Pause dauert eine Stunde und mehr."},  // a unit, singular
+        {"Es dauert 1 sek lang.", "Es dauert eine Sekunde lang."},
+        {"Das Paket wiegt 1 kg.", "Das Paket wiegt ein Kilogramm."},
+        {"Wir kommen um 1 Uhr.", "Wir kommen um ein Uhr."},
+        {"Da stand 1 Xylomat.", "Da stand ein Xylomat."},  // a gender no list tells
+        {"Siehe Seite 1 Absatz 2.", "Siehe Seite eins Absatz zwei."},  // a cardinal after its noun
+        {"Der Wert ist 1 und mehr.", "Der Wert ist eins und mehr."},
+    };
+    expect_read_as(std::begin(cases), std::end(cases));
+}
+
 TEST(GermanText, RomanNumeralsAfterNamesAreOrdinalsWithTheirCase) {
     const Reading cases[] = {
         {"Ludwig XIV. baute es.", "Ludwig der Vierzehnte baute es."},
@@ -324,6 +346,18 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         // An unknown first part before a known noun: the rules read the
         // part, which keeps the stress; the noun keeps its reading.
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
+        {"Die Agrarumleitung.", "Agrarumleitung", "?a|'gra:r|,?Um|,laI|tUN|"},  // a long noun after a vowel too
+        {"Die Agrarverwaltung.", "Agrarverwaltung", "?a|'gra:r|fEr|,val|tUN|"},   // and one stressed further on
+        // Words only the rules read: the stressed a of -ator is long after a
+        // double consonant too; an unstressed last -os, -ak is short.
+        {"Der Kumbrillator.", "Kumbrillator", "kUm|brI|'la:|to:r|"},
+        {"Der Pumbatros.", "Pumbatros", "'pUm|ba|,trOs|"},
+        {"Der Wirubak.", "Wirubak", "'vi|ru|,bak|"},
+        {"Das Pelloderm.", "Pelloderm", "pE|lo|'dErm|"},  // Greek ends stressed on their own syllable
+        {"Die Humpelei.", "Humpelei", "hUm|p@|'laI|"},  // a native ending with its own stress
+        {"Die Kolothese.", "Kolothese", "ko|lo|'te:|z@|"},     // and Latin or Greek ones
+        {"Die Kolimyse.", "Kolimyse", "ko|li|'my:|z@|"},
+        {"Es ist kolimut\xE4r.", "kolimut\xE4r", "ko|li|mu|'tE:r|"},
         // An adjective in -isch of a noun in -er keeps the noun's stress.
         {"Die bastlerische Arbeit.", "bastlerische", "'bast|l@|RI|S@|"},
     };

@@ -276,7 +276,7 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"da\xDF", "'das|"},
         // open syllable before an ending, and the short first syllable of
         // loanwords stressed on the penult
-        {"Banane", "'ba|na:|n@|"},           {"Kanone", "'ka|no:|n@|"},
+        {"Banane", "'ba|na:|n@|"},           {"Kanone", "ka|'no:|n@|"},
         {"automatisch", "?aU|to|'ma:|tIS|"}, {"Politiker", "po|'li:|tI|k@r|"},
         {"abstrafen", "'?ap|Stra:|f@n|"},
         // stem vowels stay full; an unstressed open e is schwa
@@ -297,7 +297,7 @@ TEST(GermanRules, LengthSchwaAndStemStarts) {
         {"Hausverstand", "'haUs|fEr|,Stant|"}, {"aktiv", "?ak|'ti:f|"},
         {"Reichtum", "'raIC|tu:m|"},        {"Datum", "'da:|tUm|"},
         {"Bernstein", "'bErn|StaIn|"},      {"Beispiel", "'baI|Spi:l|"},
-        {"Estrich", "'?Es|trIC|"},          {"Rostock", "'rOs|tOk|"},
+        {"Estrich", "'?Es|trIC|"},          {"Gehstock", "'ge:|StOk|"}, {"Rostock", "'rOs|tOk|"},
     };
     expect_rule_readings(cases);
 }
@@ -422,7 +422,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"J\xFCngling", "'jYN|lIN|"},
         // Greek y long before a final consonant, tense before th, ph and a
         // cluster; e before th, ph; er- stems that are no prefix
-        {"Acetyl", "?a|tse|'ty:l|"},         {"Enzym", "'?En|tsy:m|"},
+        {"Acetyl", "?a|tse|'ty:l|"},         {"Enzym", "?En|'tsy:m|"},
         {"Hydrosph\xE4re", "'hy|dros|,fE:|r@|"}, {"Methode", "'me|to:|d@|"},
         {"erotisch", "?e|'ro:|tIS|"},
         // long vowels before -ig, \xE4 before a vowel, Art, Bart, atmen, the -al

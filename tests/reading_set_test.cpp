@@ -76,7 +76,7 @@ size_t word_distance(const std::vector<std::string>& a, const std::vector<std::s
 
 // Errors per 100 words of the whole set may not exceed this figure; lower
 // it when the reading improves.
-constexpr double kErrorCeiling = 1.7;
+constexpr double kErrorCeiling = 1.0;
 
 TEST(ReadingSet, UnseenTextIsReadAsAGermanReaderSaysIt) {
     const std::vector<Sentence> set = reading_set();
