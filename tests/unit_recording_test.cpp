@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,39 @@ TEST(UnitRecording, CutLeavesContextAndBridgeOut) {
     EXPECT_EQ(unit.markers[1].name, "h");
     EXPECT_EQ(unit.markers[1].position, 16 * 110);
     EXPECT_EQ(unit.markers[2].position, 16 * 220);
+}
+
+// A plosive's burst marker lies on its burst: after a silent closure, after
+// a voiced one whose low murmur sets in with a rise of its own, and a few
+// milliseconds past the vowel's nominal start, which then moves behind it.
+TEST(UnitRecording, BurstMarkerOnTheBurst) {
+    const std::vector<UnitSound> ba = unit_sounds("ba", 'a');  // _b 60, b 50, a 140 ms
+    ASSERT_EQ(ba.size(), 3u);
+    const CarrierPho pho = unit_pho(ba, 200);
+    struct Case {
+        const char* what;
+        bool murmur;  // a 150 Hz voice bar from 40 ms into the closure
+        int burst_ms;  // from the closure's start
+    };
+    for (const Case& c : {Case{"silent closure", false, 90}, Case{"voiced closure", true, 90},
+                          Case{"voiced closure, late burst", true, 104}, Case{"burst past the vowel's start", false, 113}}) {
+        SCOPED_TRACE(c.what);
+        const int lead = 16 * pho.lead_ms, burst = lead + 16 * c.burst_ms, vowel = lead + 16 * 110;
+        std::vector<int16_t> x(16 * (pho.lead_ms + 60 + 50 + 140 + pho.tail_ms), 0);
+        uint32_t seed = 3;
+        for (int i = lead + 16 * 40; i < burst && c.murmur; ++i) x[i] = static_cast<int16_t>(1500 * std::sin(2 * M_PI * 150 * i / 16000.0));
+        for (int i = burst; i < burst + 16 * 8; ++i)
+            x[i] = static_cast<int16_t>(static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 12001 - 6000);
+        for (int i = std::max(vowel, burst + 16 * 8); i < vowel + 16 * 140; ++i)
+            x[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 200 * i / 16000.0));
+        RecordedUnit unit;
+        ASSERT_TRUE(cut_unit(x, 16, ba, pho, unit));
+        ASSERT_EQ(unit.markers.size(), 4u);
+        EXPECT_EQ(unit.markers[1].name, "b");
+        EXPECT_NEAR(unit.markers[1].position, 16 * c.burst_ms, 16);
+        EXPECT_GT(unit.markers[2].position, unit.markers[1].position);
+        EXPECT_GE(unit.markers[2].position, std::min(16 * 110, 16 * c.burst_ms + 16));
+    }
 }
 
 // With mbrola: units whose edges the voices cannot join to silence, and a

@@ -14,6 +14,7 @@ const int kLeadMs = 120;
 const int kTailMs = 120;
 const int kClosureMs = 60;
 const int kContextMs = 100;
+const int kBurstReachMs = 5;  // how far into the next sound a burst may lie
 
 bool is_plosive(const std::string& symbol) { return is_plosive_start(symbol[0]); }
 
@@ -36,24 +37,32 @@ int sound_ms(const std::string& symbol) {
     return 90;
 }
 
-double frame_energy(const std::vector<int16_t>& s, size_t from, size_t length) {
-    double e = 0;
-    const size_t end = std::min(s.size(), from + length);
-    for (size_t i = from; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
-    return e / static_cast<double>(length ? length : 1);
-}
-
-// The burst of a plosive: the sharpest rise of short-term energy within the
-// plosive's stretch, past its first third (the closure is silent or murmur).
+// The burst of a plosive: the sharpest rise of the energy of the signal's
+// steps, which stresses the burst's broad band over the low murmur of a
+// voiced closure, past the first quarter of the plosive's stretch and a
+// little into the next sound, where mbrola may put it. Steps more than
+// 40 dB below the loudest of the stretch count as silence, so that the
+// first noise in a silent closure is no burst.
 long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
-    const long window = 2 * khz, hop = khz / 2 > 0 ? khz / 2 : 1;
+    const long window = 2 * khz, before = 8 * khz, hop = khz / 2 > 0 ? khz / 2 : 1;
+    const long first = from + (to - from) / 4;
+    const long last = std::min(static_cast<long>(s.size()) - window, to + kBurstReachMs * khz);
+    if (last <= first) return from + (to - from) * 2 / 3;
+    auto steps = [&](long at, long length) {
+        double e = 0;
+        for (long i = std::max(1L, at); i < at + length && i < static_cast<long>(s.size()); ++i) {
+            const double d = static_cast<double>(s[i]) - s[i - 1];
+            e += d * d;
+        }
+        return e / static_cast<double>(length);
+    };
+    double loudest = 0;
+    for (long p = first; p <= last; p += hop) loudest = std::max(loudest, steps(p, window));
+    const double floor = loudest * 1e-4 + 1.0;
     long best = from + (to - from) * 2 / 3;
     double best_rise = 0;
-    for (long p = from + (to - from) / 3; p + window <= to; p += hop) {
-        const double before = frame_energy(s, static_cast<size_t>(std::max(0L, p - 4 * window)),
-                                           static_cast<size_t>(4 * window));
-        const double after = frame_energy(s, static_cast<size_t>(p), static_cast<size_t>(window));
-        const double rise = (after + 1.0) / (before + 1.0);
+    for (long p = first; p <= last; p += hop) {
+        const double rise = (steps(p, window) + floor) / (steps(p - before, before) + floor);
         if (rise > best_rise) {
             best_rise = rise;
             best = p;
@@ -186,8 +195,19 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     const long end = at(ms);
     for (size_t i = 0; i + 1 < sounds.size(); ++i)
         if (sounds[i].symbol[0] == '_') {
-            const long plosive_end = i + 2 < starts.size() ? starts[i + 2] : end;
-            starts[i + 1] = find_burst(rendering, rate_khz, starts[i], plosive_end);
+            const bool inside = i + 2 < starts.size();
+            long burst = find_burst(rendering, rate_khz, starts[i], inside ? starts[i + 2] : end);
+            // A burst past the next sound's start begins that sound later (a
+            // millisecond before the sound after it at the latest); at the
+            // unit's end the burst stays inside.
+            if (!inside) {
+                burst = std::min(burst, end - 2 * rate_khz);
+            } else {
+                const long latest = (i + 3 < starts.size() ? starts[i + 3] : end) - rate_khz;
+                burst = std::min(burst, latest - rate_khz);
+                starts[i + 2] = std::max(starts[i + 2], burst + rate_khz);
+            }
+            starts[i + 1] = std::max(burst, starts[i] + 1);
         }
 
     const long first = starts.front();
