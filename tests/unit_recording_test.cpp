@@ -76,6 +76,7 @@ TEST(UnitRecording, CutLeavesContextAndBridgeOut) {
 // A plosive's burst marker lies on its burst: after a silent closure, after
 // a voiced one whose low murmur sets in with a rise of its own, and a few
 // milliseconds past the vowel's nominal start, which then moves behind it.
+// Bursts near the vowel's start keep a release of their own.
 TEST(UnitRecording, BurstMarkerOnTheBurst) {
     const std::vector<UnitSound> ba = unit_sounds("ba", 'a');  // _b 60, b 50, a 140 ms
     ASSERT_EQ(ba.size(), 3u);
@@ -101,8 +102,41 @@ TEST(UnitRecording, BurstMarkerOnTheBurst) {
         ASSERT_EQ(unit.markers.size(), 4u);
         EXPECT_EQ(unit.markers[1].name, "b");
         EXPECT_NEAR(unit.markers[1].position, 16 * c.burst_ms, 16);
-        EXPECT_GT(unit.markers[2].position, unit.markers[1].position);
-        EXPECT_GE(unit.markers[2].position, std::min(16 * 110, 16 * c.burst_ms + 16));
+        // The release keeps 8 ms, enough unvoiced periods to stretch.
+        EXPECT_GE(unit.markers[2].position - unit.markers[1].position, 16 * 8);
+        EXPECT_GE(unit.markers[2].position, 16 * 110 - 16);
+    }
+}
+
+// A fricative that mbrola raises from the carrier's silence over 30 ms: an
+// initial unit begins where it has risen to a quarter of its power, other
+// units and a unit recorded after a context sound where the sound starts.
+TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
+    struct Case {
+        const char* name;
+        char kind;
+        const char* before;  // context sound
+        int start_ms;        // of the unit, from the fricative's nominal start
+    };
+    for (const Case& c : {Case{"sa", 'a', "", 15}, Case{"sa", 'e', "", 0}, Case{"sa", 'a', "@", 0}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kind + " " + c.before);
+        const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);
+        const CarrierPho pho = unit_pho(sounds, 200, c.before);
+        const int lead = 16 * pho.lead_ms;
+        std::vector<int16_t> x(16 * (pho.lead_ms + 110 + 140 + pho.tail_ms), 0);
+        uint32_t seed = 5;
+        for (int i = lead; i < lead + 16 * 110; ++i) {
+            const double rise = std::min(1.0, (i - lead) / (16.0 * 30));
+            x[i] = static_cast<int16_t>(rise * (static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 8001 - 4000));
+        }
+        RecordedUnit unit;
+        unit.kind = c.kind;
+        ASSERT_TRUE(cut_unit(x, 16, sounds, pho, unit));
+        ASSERT_EQ(unit.markers.size(), 3u);
+        EXPECT_EQ(unit.markers[0].position, 0);
+        // The unit ends where the vowel ends, so its length tells its start.
+        EXPECT_NEAR(static_cast<int>(unit.samples.size()), 16 * (110 + 140 - c.start_ms), 16 * 2);
+        EXPECT_EQ(unit.markers[1].position, static_cast<int32_t>(unit.samples.size()) - 16 * 140);
     }
 }
 

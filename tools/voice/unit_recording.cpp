@@ -15,6 +15,9 @@ const int kTailMs = 120;
 const int kClosureMs = 60;
 const int kContextMs = 100;
 const int kBurstReachMs = 5;  // how far into the next sound a burst may lie
+// The shortest release a plosive keeps: a few unvoiced periods, which the
+// synthesis can stretch to the plosive's duration by repeating them.
+const int kReleaseMs = 8;
 
 bool is_plosive(const std::string& symbol) { return is_plosive_start(symbol[0]); }
 
@@ -69,6 +72,28 @@ long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
         }
     }
     return best;
+}
+
+bool is_continuant(const std::string& symbol) { return std::strchr("fvzsSZCxjhmnNlRr", symbol[0]) != nullptr; }
+
+// Where a sound that mbrola starts from silence has risen to a quarter of
+// the power of its middle (5 ms frames), within its first 40 %: running
+// speech reaches such a sound from the sound before it, not through the
+// rise of the diphone from silence.
+long onset_after_silence(const std::vector<int16_t>& s, int khz, long from, long to) {
+    const long frame = 5 * khz;
+    auto power = [&](long at) {
+        double e = 0;
+        const long end = std::min(at + frame, static_cast<long>(s.size()));
+        for (long i = at; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
+        return e / static_cast<double>(frame);
+    };
+    double middle = 0;
+    for (long p = from + (to - from) * 3 / 10; p + frame <= from + (to - from) * 7 / 10; p += khz)
+        middle = std::max(middle, power(p));
+    long onset = from;
+    while (onset < from + (to - from) * 4 / 10 && power(onset) < middle / 4) onset += khz;
+    return onset;
 }
 
 }  // namespace
@@ -197,19 +222,26 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
         if (sounds[i].symbol[0] == '_') {
             const bool inside = i + 2 < starts.size();
             long burst = find_burst(rendering, rate_khz, starts[i], inside ? starts[i + 2] : end);
-            // A burst past the next sound's start begins that sound later (a
-            // millisecond before the sound after it at the latest); at the
-            // unit's end the burst stays inside.
+            // The release from the burst on lasts kReleaseMs at least: a
+            // burst near or past the next sound's start begins that sound
+            // later (a millisecond before the sound after it at the latest);
+            // at the unit's end the burst stays that far inside.
+            const long release = kReleaseMs * rate_khz;
             if (!inside) {
-                burst = std::min(burst, end - 2 * rate_khz);
+                burst = std::min(burst, end - release);
             } else {
                 const long latest = (i + 3 < starts.size() ? starts[i + 3] : end) - rate_khz;
-                burst = std::min(burst, latest - rate_khz);
-                starts[i + 2] = std::max(starts[i + 2], burst + rate_khz);
+                burst = std::min(burst, latest - release);
+                starts[i + 2] = std::max(starts[i + 2], burst + release);
             }
             starts[i + 1] = std::max(burst, starts[i] + 1);
         }
 
+    // Initial and prefix units begin with their first sound; one that
+    // rises from the carrier's silence begins where it has risen.
+    if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms == kLeadMs && sounds.size() > 1 &&
+        is_continuant(sounds[0].symbol))
+        starts[0] = onset_after_silence(rendering, rate_khz, starts[0], starts[1]);
     const long first = starts.front();
     if (first < 0 || end > static_cast<long>(rendering.size()) || end <= first) return false;
     unit.samples.assign(rendering.begin() + first, rendering.begin() + end);
