@@ -30,7 +30,7 @@ TEST(UnitRecording, CarrierWithContextsAndBridges) {
     const std::vector<UnitSound> vt = unit_sounds("vt", 's');
     ASSERT_EQ(vt.size(), 3u);  // v, _t, t
     const CarrierPho bridged = unit_pho(vt, 110, "", "", {"v-t"});
-    EXPECT_NE(bridged.text.find("v 110 0 110 100 110\na 10\n_ 5\nt 110 0 110 100 110\n"), std::string::npos)
+    EXPECT_NE(bridged.text.find("v 110 0 110 100 110\na 10\n_ 5\nt 95 0 110 100 110\n"), std::string::npos)
         << bridged.text;
     EXPECT_EQ(bridged.bridge_ms, (std::vector<int>{15, 0, 0}));
 }
@@ -78,7 +78,7 @@ TEST(UnitRecording, CutLeavesContextAndBridgeOut) {
 // milliseconds past the vowel's nominal start, which then moves behind it.
 // Bursts near the vowel's start keep a release of their own.
 TEST(UnitRecording, BurstMarkerOnTheBurst) {
-    const std::vector<UnitSound> ba = unit_sounds("ba", 'a');  // _b 60, b 50, a 140 ms
+    const std::vector<UnitSound> ba = unit_sounds("ba", 'a');  // _b 60, b 35, a 140 ms
     ASSERT_EQ(ba.size(), 3u);
     const CarrierPho pho = unit_pho(ba, 200);
     struct Case {
@@ -86,11 +86,11 @@ TEST(UnitRecording, BurstMarkerOnTheBurst) {
         bool murmur;  // a 150 Hz voice bar from 40 ms into the closure
         int burst_ms;  // from the closure's start
     };
-    for (const Case& c : {Case{"silent closure", false, 90}, Case{"voiced closure", true, 90},
-                          Case{"voiced closure, late burst", true, 104}, Case{"burst past the vowel's start", false, 113}}) {
+    for (const Case& c : {Case{"silent closure", false, 80}, Case{"voiced closure", true, 80},
+                          Case{"voiced closure, late burst", true, 90}, Case{"burst past the vowel's start", false, 98}}) {
         SCOPED_TRACE(c.what);
-        const int lead = 16 * pho.lead_ms, burst = lead + 16 * c.burst_ms, vowel = lead + 16 * 110;
-        std::vector<int16_t> x(16 * (pho.lead_ms + 60 + 50 + 140 + pho.tail_ms), 0);
+        const int lead = 16 * pho.lead_ms, burst = lead + 16 * c.burst_ms, vowel = lead + 16 * 95;
+        std::vector<int16_t> x(16 * (pho.lead_ms + 60 + 35 + 140 + pho.tail_ms), 0);
         uint32_t seed = 3;
         for (int i = lead + 16 * 40; i < burst && c.murmur; ++i) x[i] = static_cast<int16_t>(1500 * std::sin(2 * M_PI * 150 * i / 16000.0));
         for (int i = burst; i < burst + 16 * 8; ++i)
@@ -104,7 +104,7 @@ TEST(UnitRecording, BurstMarkerOnTheBurst) {
         EXPECT_NEAR(unit.markers[1].position, 16 * c.burst_ms, 16);
         // The release keeps 8 ms, enough unvoiced periods to stretch.
         EXPECT_GE(unit.markers[2].position - unit.markers[1].position, 16 * 8);
-        EXPECT_GE(unit.markers[2].position, 16 * 110 - 16);
+        EXPECT_GE(unit.markers[2].position, 16 * 95 - 16);
     }
 }
 

@@ -26,9 +26,12 @@ bool is_vowel(const std::string& symbol) {
 }
 
 // Durations near those of careful German speech, long enough that the middle
-// of every sound is steady (units are joined in the middle of a sound).
+// of every sound is steady (units are joined in the middle of a sound). A
+// plosive's release, where no unit is joined, is kept near its length in
+// running speech: mbrola stretches it to what is asked, and the synthesis
+// then has to squeeze the burst and aspiration back.
 int sound_ms(const std::string& symbol) {
-    if (is_plosive(symbol)) return 50;
+    if (is_plosive(symbol)) return 35;
     if (symbol == "?") return 40;
     if (symbol[0] == '@') return 100;
     if (is_vowel(symbol)) {
