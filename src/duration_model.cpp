@@ -186,6 +186,9 @@ int Duration_Model::word_at_time(int ms) const {
 
 namespace {
 
+// The stretch search's sum leaves out sounds of no length.
+bool has_length(const D_Sound& s) { return s.mu > 0.0001f; }
+
 // One sound's duration stretched by k, as the stretch search sums it.
 float stretched(const D_Sound& s, float k) {
     return static_cast<float>(std::exp(static_cast<double>(s.mu + k * s.sigma)));
@@ -262,16 +265,12 @@ float stretch_search(int count, float target, bool rising, Sum sum) {
 
 }  // namespace
 
-float Duration_Model::sum_of_durations(const std::vector<D_Sound>& list, float k) {
-    float sum = 0.0f;
-    for (const D_Sound& s : list)
-        if (s.mu > 0.0001f) sum += stretched(s, k);
-    return sum;
-}
-
 float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, float target) {
+    std::vector<Stretchable> sounds;
+    for (const D_Sound& s : list)
+        if (has_length(s)) sounds.push_back({&s, nullptr});
     const bool rising = std::all_of(list.begin(), list.end(), [](const D_Sound& s) { return s.sigma >= 0.0f; });
-    return stretch_search(count, target, rising, [&](float k) { return sum_of_durations(list, k); });
+    return stretch_search(count, target, rising, [&](float k) { return stretched_sum(sounds, k); });
 }
 
 float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float k) {
@@ -280,7 +279,7 @@ float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float 
     const size_t point = on_grid ? static_cast<size_t>(static_cast<int>(g) + kGridHalf) : 0;
     float sum = 0.0f;
     for (const Stretchable& s : list) {
-        if (!on_grid) {
+        if (!on_grid || !s.table) {
             sum += stretched(*s.sound, k);
             continue;
         }
@@ -321,8 +320,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
             left_out += 1;
             continue;
         }
-        // The sum leaves out sounds of no length.
-        if (s.mu > 0.0001f) stretchable.push_back({&s, stretch_table_of(s)});
+        if (has_length(s)) stretchable.push_back({&s, stretch_table_of(s)});
     }
     const int count = std::max(0, n - left_out);
     float target;

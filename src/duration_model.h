@@ -91,9 +91,10 @@ public:
     float get_clock() const { return clock; }
 
     // The stretch value k that makes the sum of e^(mu + k sigma) over the
-    // list come closest to target (ms).
+    // list come closest to target (ms): the sentence's search without its
+    // kept durations, the reference a test compares the sentence's
+    // durations against.
     static float elasticity(const std::vector<D_Sound>& list, int count, float target);
-    static float sum_of_durations(const std::vector<D_Sound>& list, float k);
 
 private:
     // Why the file cannot be used, or empty.
@@ -101,16 +102,16 @@ private:
     void syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening, int prominence,
                             int plosive_flag, int given);
     void read_command(const std::string& text, std::vector<int>& notes, int& note_index, int& plosive_flag);
-    // A sound of the stretch search (an element of stats, above 0.0001) with
-    // its durations at the points of the search's grid, each computed once
-    // per run (NaN until then).
+    // A sound of the stretch search (one of some length) with its durations
+    // at the points of the search's grid, each computed once per run (NaN
+    // until then); null where none are kept.
     struct Stretchable {
         const D_Sound* sound;
         float* table;
     };
     float* stretch_table_of(const D_Sound& s);
-    // sum_of_durations of the sounds.
-    float stretched_sum(const std::vector<Stretchable>& list, float k);
+    // The sum of the sounds' durations stretched by k.
+    static float stretched_sum(const std::vector<Stretchable>& list, float k);
     int network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
                           PhonNet* networks);
     void set_pause(const Syllableinfo& entry, Soundlist& sounds, Proslist* prosody);

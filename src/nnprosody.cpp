@@ -35,27 +35,55 @@ namespace {
 // A set of sound-name characters, tested as strchr(set, c) would: the
 // terminating zero counts as a member.
 struct CharSet {
-    bool member[256] = {};
-    constexpr explicit CharSet(const char* set) {
-        member[0] = true;
-        for (; *set; ++set) member[static_cast<unsigned char>(*set)] = true;
-    }
+    bool member[256] = {true};
+    void add(char c) { member[static_cast<unsigned char>(c)] = true; }
     bool has(char c) const { return member[static_cast<unsigned char>(c)]; }
 };
-constexpr CharSet kFricatives("fvszSZCjxh"), kPlosives("ptkbdg?"), kOnsetSonorants("mnNRl"),
-    kCodaSonorants("6mnNRl"), kSchwas("@="), kSecondOfDiphthong("UIY"), kHighVowels("iIuUyY");
+
+// The characters the syllable features test a sound name by, from the
+// phoneme table once: the first characters of the consonant classes, of the
+// schwas and of the high vowels, and the second characters of the diphthongs.
+struct SoundClasses {
+    CharSet fricatives, plosives, onset_sonorants, coda_sonorants, schwas, second_of_diphthong, high_vowels;
+    SoundClasses() {
+        for (const Phoneme& p : phoneme_symbols) {
+            const char first = p.symbol[0];
+            switch (p.syllable_class) {
+            case SyllableClass::fricative: fricatives.add(first); break;
+            case SyllableClass::plosive: plosives.add(first); break;
+            case SyllableClass::sonorant:
+                onset_sonorants.add(first);
+                coda_sonorants.add(first);
+                break;
+            case SyllableClass::coda_sonorant: coda_sonorants.add(first); break;
+            case SyllableClass::diphthong: second_of_diphthong.add(p.symbol[1]); break;
+            case SyllableClass::none: break;
+            }
+            if (p.features.vowel && p.features.length == 4) schwas.add(first);
+            if (p.features.vowel && p.features.height == 1) high_vowels.add(first);
+        }
+    }
+};
+
+const SoundClasses& sound_classes() {
+    static const SoundClasses classes;
+    return classes;
+}
 
 bool begins_with_one_of(const std::string& s, const CharSet& set) { return !s.empty() && set.has(s[0]); }
 bool is_closure(const std::string& s) { return !s.empty() && s[0] == '_'; }
+// A syllable without a schwa symbol in its text.
 bool is_full_syllable(const std::string& name) {
+    const CharSet& schwas = sound_classes().schwas;
     for (char c : name)
-        if (c == '@' || c == '=') return false;
+        if (c != '\0' && schwas.has(c)) return false;
     return true;
 }
 
 // Nucleus, onset and coda figures of one syllable entry from its sounds;
 // names is scratch room for the sound names.
 void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r, std::vector<const std::string*>& names) {
+    const SoundClasses& k = sound_classes();
     names.clear();
     for (int i = 0; i < e.sound_count; ++i) names.push_back(&sounds.get(e.first_sound_index + i)->name);
     size_t nucleus = names.empty() ? 0 : names.size() - 1;
@@ -71,16 +99,16 @@ void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r, std::ve
         if (i == nucleus) continue;
         bool onset = i < nucleus;
         (onset ? r.onsec : r.cosec) += is_closure(n) ? 0 : 1;
-        (onset ? r.onfr : r.cofr) += begins_with_one_of(n, kFricatives) ? 1 : 0;
-        (onset ? r.onpl : r.copl) += begins_with_one_of(n, kPlosives) ? 1 : 0;
-        (onset ? r.onso : r.coso) += begins_with_one_of(n, onset ? kOnsetSonorants : kCodaSonorants) ? 1 : 0;
+        (onset ? r.onfr : r.cofr) += begins_with_one_of(n, k.fricatives) ? 1 : 0;
+        (onset ? r.onpl : r.copl) += begins_with_one_of(n, k.plosives) ? 1 : 0;
+        (onset ? r.onso : r.coso) += begins_with_one_of(n, onset ? k.onset_sonorants : k.coda_sonorants) ? 1 : 0;
     }
     // Later rules win.
     r.nuctyp = 1;
-    if (begins_with_one_of(r.nu, kSchwas)) r.nuctyp = 0;
+    if (begins_with_one_of(r.nu, k.schwas)) r.nuctyp = 0;
     if (r.nu.size() >= 2 && r.nu[1] == ':') r.nuctyp = 2;
-    if (r.nu.size() >= 2 && kSecondOfDiphthong.has(r.nu[1])) r.nuctyp = 3;
-    r.hilo = begins_with_one_of(r.nu, kHighVowels) ? 1 : 0;
+    if (r.nu.size() >= 2 && k.second_of_diphthong.has(r.nu[1])) r.nuctyp = 3;
+    r.hilo = begins_with_one_of(r.nu, k.high_vowels) ? 1 : 0;
 }
 
 // The boundary type: a "SetBorderType" setting, else the number after the

@@ -11,6 +11,11 @@ struct PhoneFeatures {
         consonant_type = 0;
 };
 
+// What the syllable features of the prosody preparation count a sound as:
+// the onset and coda consonant classes ("6" a sonorant of the coda only) and
+// the diphthongs among the nuclei.
+enum class SyllableClass : char { none, fricative, plosive, sonorant, coda_sonorant, diphthong };
+
 struct Phoneme {
     const char* symbol;  // as the lexicon, the rules and the sound list write it
     const char* plain;   // what a user's "{Transcription:" makes of it
@@ -21,6 +26,7 @@ struct Phoneme {
     // The sound written after / before this one where an MBROLA voice has
     // no diphone for the pair; 0 for none.
     char bridge_after, bridge_before;
+    SyllableClass syllable_class = SyllableClass::none;
 };
 
 constexpr int PHONEME_COUNT = 87;

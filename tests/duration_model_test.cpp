@@ -46,12 +46,21 @@ TEST(DurationModel, NoteLengths) {
     EXPECT_EQ(note_duration(112, 0), 0);
 }
 
+// The sum the stretch search minimises, written out plainly: e^(mu + k sigma)
+// of every sound of some length.
+float plain_sum(const std::vector<D_Sound>& list, float k) {
+    float sum = 0.0f;
+    for (const D_Sound& s : list)
+        if (s.mu > 0.0001f) sum += static_cast<float>(std::exp(static_cast<double>(s.mu + k * s.sigma)));
+    return sum;
+}
+
 TEST(DurationModel, StretchFactorSearch) {
     std::vector<D_Sound> list = {{"a", std::log(100.0f), 0.4f}, {"n", std::log(50.0f), 0.3f}};
     EXPECT_NEAR(Duration_Model::elasticity(list, 2, 150.0f), 0.0f, 0.02f);
     for (float target : {90.0f, 200.0f, 400.0f}) {
         float k = Duration_Model::elasticity(list, 2, target);
-        EXPECT_NEAR(Duration_Model::sum_of_durations(list, k), target, target * 0.02f) << target;
+        EXPECT_NEAR(plain_sum(list, k), target, target * 0.02f) << target;
     }
     EXPECT_GT(Duration_Model::elasticity(list, 2, 300.0f), 0.0f);
     EXPECT_LT(Duration_Model::elasticity(list, 2, 100.0f), 0.0f);
@@ -60,14 +69,15 @@ TEST(DurationModel, StretchFactorSearch) {
     EXPECT_EQ(Duration_Model::elasticity({}, 3, 300.0f), 0.0f);
 }
 
-// The search as first written: all three candidates of every step tried.
+// The reference the optimised search is compared against: the search as
+// first written, all three candidates of every step tried on plain sums.
 float plain_stretch_search(const std::vector<D_Sound>& list, float target) {
     float k = 0.0f, step = 1.0f;
     while (step > 0.01f) {
         const float candidates[3] = {k, k - step, k + step};
         float best = k, best_error = 1e10f;
         for (float c : candidates) {
-            float d = Duration_Model::sum_of_durations(list, c) - target;
+            float d = plain_sum(list, c) - target;
             if (d * d < best_error) {
                 best_error = d * d;
                 best = c;

@@ -1,6 +1,9 @@
 #include "nnprosody.h"
 #include "prosody_run.h"
 
+#include "phonemes.h"
+
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -126,6 +129,53 @@ TEST(FeatureRecords, DumpHasHeaderAndOneLinePerRecord) {
               std::string::npos)
         << text;
     p.print_features(nullptr);
+}
+
+// Every symbol of the phoneme table counted in the classes the syllable
+// features define by the characters of a sound name: a consonant in the
+// onset and the coda of "a", a vowel as the nucleus after "t".
+TEST(FeatureRecords, EverySymbolCountsInTheClassesOfItsCharacters) {
+    auto in = [](const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; };
+    for (const Phoneme& ph : phoneme_symbols) {
+        NNProsody p("female", "");
+        const std::string symbol = ph.symbol;
+        if (symbol[0] == '_') continue;
+        const bool vowel = is_vowel_sound(ph.symbol);
+        ProsodyRun run(p, {satz("02", 1), syl(vowel ? "t" + symbol : symbol + "a" + symbol, "H", 20),
+                           satz("02", 8)});
+        ASSERT_EQ(run.records.size(), 3u) << symbol;
+        const DBSyll& r = run.records[1];
+        if (vowel) {
+            ASSERT_EQ(r.nu, symbol);
+            EXPECT_EQ(r.hilo, in("iIuUyY", symbol[0]) ? 1 : 0) << symbol;
+            int nuctyp = in("@=", symbol[0]) ? 0 : 1;
+            if (symbol.size() >= 2 && symbol[1] == ':') nuctyp = 2;
+            if (symbol.size() >= 2 && in("UIY", symbol[1])) nuctyp = 3;
+            EXPECT_EQ(r.nuctyp, nuctyp) << symbol;
+            EXPECT_EQ(r.acce, in("@=", symbol[0]) ? 0 : 1) << symbol;
+            continue;
+        }
+        // The counts of the sounds the syllable module wrote around the nucleus.
+        int fr[2] = {}, pl[2] = {}, so[2] = {};
+        int side = 0;
+        for (int i = 0; i < run.syllables.get(2).sound_count; ++i) {
+            const std::string& n = run.sounds.get(r.fiso + i)->name;
+            if (n == "a") {
+                side = 1;
+                continue;
+            }
+            fr[side] += in("fvszSZCjxh", n[0]);
+            pl[side] += in("ptkbdg?", n[0]);
+            so[side] += in(side == 0 ? "mnNRl" : "6mnNRl", n[0]);
+        }
+        EXPECT_EQ(r.nu, "a") << symbol;
+        EXPECT_EQ(r.onfr, fr[0]) << symbol;
+        EXPECT_EQ(r.cofr, fr[1]) << symbol;
+        EXPECT_EQ(r.onpl, pl[0]) << symbol;
+        EXPECT_EQ(r.copl, pl[1]) << symbol;
+        EXPECT_EQ(r.onso, so[0]) << symbol;
+        EXPECT_EQ(r.coso, so[1]) << symbol;
+    }
 }
 
 }  // namespace
