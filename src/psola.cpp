@@ -27,8 +27,10 @@ void scale(std::vector<int16_t>& w, float g) { scale(w.data(), static_cast<int>(
 // n samples of `in` into `out`, scaled by g unless that is 1.
 void scaled_copy(const int16_t* in, int16_t* out, int n, float g) {
     if (n <= 0) return;
-    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(int16_t));
-    if (g != 1.0f) scale(out, n, g);
+    if (g != 1.0f)
+        scale_samples(in, out, n, g);
+    else
+        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(int16_t));
 }
 
 // The output is written once per call, not once per period.
@@ -387,9 +389,14 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                                static_cast<long>(next.position), next.length, next.f0, next.type);
                     leave = true;
                 } else {
-                    slice(st.input, st.analysis_position, w, st.pending_window);
                     const float g = limited_gain(next.amplitude);
-                    if (g != 1.0f) scale(st.pending_window, g);
+                    if (st.analysis_position >= 0 && st.analysis_position + static_cast<long>(w) <= available) {
+                        st.pending_window.resize(static_cast<size_t>(w));
+                        scaled_copy(st.input.data() + st.analysis_position, st.pending_window.data(), w, g);
+                    } else {
+                        slice(st.input, st.analysis_position, w, st.pending_window);
+                        if (g != 1.0f) scale(st.pending_window, g);
+                    }
                     st.has_pending = true;
                 }
             }

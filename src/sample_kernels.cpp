@@ -55,7 +55,7 @@ __attribute__((target("avx2"))) inline __m256i pack16(__m256i low, __m256i high)
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
 }
 
-__attribute__((target("avx2"))) int scale_avx2(int16_t* w, int n, float g) {
+__attribute__((target("avx2"))) int scale_avx2(const int16_t* w, int16_t* out, int n, float g) {
     const __m256 vg = _mm256_set1_ps(g);
     int i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -63,7 +63,7 @@ __attribute__((target("avx2"))) int scale_avx2(int16_t* w, int n, float g) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8));
         const __m256i lo = bounded_int8(_mm256_mul_ps(vg, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(a))));
         const __m256i hi = bounded_int8(_mm256_mul_ps(vg, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(b))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), pack16(lo, hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pack16(lo, hi));
     }
     return i;
 }
@@ -102,7 +102,7 @@ __attribute__((target("avx2"))) int preemphasise_avx2(const int16_t* x, int n, f
     return i;
 }
 
-int scale_sse2(int16_t* w, int n, float g) {
+int scale_sse2(const int16_t* w, int16_t* out, int n, float g) {
     const __m128 vg = _mm_set1_ps(g);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -110,7 +110,7 @@ int scale_sse2(int16_t* w, int n, float g) {
         widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)), low, high);
         const __m128i y = _mm_packs_epi32(bounded_int(_mm_mul_ps(vg, _mm_cvtepi32_ps(low))),
                                           bounded_int(_mm_mul_ps(vg, _mm_cvtepi32_ps(high))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), y);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), y);
     }
     return i;
 }
@@ -156,18 +156,23 @@ bool wide() {
 
 }  // namespace
 
-void scale_samples(int16_t* w, int n, float g) {
+void scale_samples(int16_t* w, int n, float g) { scale_samples(w, w, n, g); }
+
+void scale_samples(const int16_t* in, int16_t* out, int n, float g) {
     int i = 0;
 #if defined(KELVARA_X86)
-    i = wide() ? scale_avx2(w, n, g) : scale_sse2(w, n, g);
+    // Eight at a time behind the sixteens, so that at most seven are left.
+    if (wide()) i = scale_avx2(in, out, n, g);
+    i += scale_sse2(in + i, out + i, n - i, g);
 #endif
-    for (; i < n; ++i) w[i] = scaled(g, w[i]);
+    for (; i < n; ++i) out[i] = scaled(g, in[i]);
 }
 
 void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, int16_t* b, int n) {
     int i = 0;
 #if defined(KELVARA_X86)
-    i = wide() ? mix_avx2(fall, rise, a, b, n) : mix_sse2(fall, rise, a, b, n);
+    if (wide()) i = mix_avx2(fall, rise, a, b, n);
+    i += mix_sse2(fall + i, rise + i, a + i, b + i, n - i);
 #endif
     for (; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
 }
@@ -175,7 +180,8 @@ void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, 
 void preemphasise(const int16_t* x, int n, float c, int16_t* out) {
     int i = 0;
 #if defined(KELVARA_X86)
-    i = wide() ? preemphasise_avx2(x, n, c, out) : preemphasise_sse2(x, n, c, out);
+    if (wide()) i = preemphasise_avx2(x, n, c, out);
+    i += preemphasise_sse2(x + i, n - i, c, out + i);
 #endif
     for (; i < n; ++i) out[i] = filtered(c, x[i], x[i - 1]);
 }

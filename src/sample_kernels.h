@@ -9,6 +9,8 @@
 // w[i] = g × w[i] truncated toward zero and clipped to 16 bits (the product
 // bounded to ±2^30 first, so that a NaN gives -32768 as the plain cast does).
 void scale_samples(int16_t* w, int n, float g);
+// The same from `in` into `out` (which may be `in`).
+void scale_samples(const int16_t* in, int16_t* out, int n, float g);
 // b[i] = clip16(((fall[i] × a[i]) >> 16) + ((rise[i] × b[i]) >> 16)), each
 // product in 32 bits with an arithmetic shift.
 void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, int16_t* b, int n);

@@ -41,9 +41,15 @@ TEST(SampleKernels, GainsAreThePlainTruncatedProducts) {
         for (int n = 0; n <= 40; ++n) {
             std::vector<int16_t> w = samples(n, n);
             const std::vector<int16_t> before = w;
+            std::vector<int16_t> copy(w.size(), 5);
+            scale_samples(before.data(), copy.data(), n, g);
             scale_samples(w.data(), n, g);
-            for (int i = 0; i < n; ++i) ASSERT_EQ(w[i], plain_scaled(g, before[i])) << "g " << g << " n " << n << " i " << i;
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(w[i], plain_scaled(g, before[i])) << "g " << g << " n " << n << " i " << i;
+                ASSERT_EQ(copy[i], w[i]);
+            }
             ASSERT_EQ(w[n], before[n]) << "a sample past the end was changed";
+            ASSERT_EQ(copy[n], 5);
         }
 }
 
