@@ -446,16 +446,35 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
         st.analysis_position += next.length;
         const int32_t want = stretched(st.current_period);
         st.duration_error += want - sw;
-        // What earlier periods could not give is carried only so far.
-        const int32_t most = 3 * w;
+        // What earlier periods could not give is carried within a sound (a
+        // run of one stretch) without bound, so that a long sound repeats
+        // its periods as often as it asks, but not into the next sound, which
+        // would come out long; a sound that came out long still shortens the
+        // next.
+        const bool same_sound = next.duration_factor == st.current_period.duration_factor;
+        const int32_t most = same_sound ? static_cast<int32_t>(kLongestStretch) : 3 * w;
         if (st.duration_error > most) st.duration_error = most;
         if (method == kMethodCopy) st.duration_error = 0;
         st.window_length = sw = w;
 
         const int again = stretched(next);
+        // A period's stretch is paid by repeats of the period after it. The
+        // last period of a sound, and a faded one at its end that may not be
+        // repeated, would pay the next sound: the sound's last repeatable
+        // period takes their stretch in advance.
+        int32_t ahead = 0;
+        if (next.psola == 1 && method != kMethodCopy) {
+            const Periodinfo after = periods.get(index);
+            const bool same = after.type != kPeriodEnd && after.duration_factor == next.duration_factor;
+            auto excess = [&](const Periodinfo& p) { return std::max(0, stretched(p) - target_window(p, khz, method)); };
+            if (!same)
+                ahead = excess(next);
+            else if (after.psola == 0)
+                ahead = excess(after);
+        }
         // A repeat must take time back, or the error would never fall.
         bool repeated = false;
-        if (w > 0 && again > 0 && st.duration_error >= w && next.psola == 1 &&
+        if (w > 0 && again > 0 && static_cast<int64_t>(st.duration_error) + ahead >= w && next.psola == 1 &&
             st.analysis_position > st.current_period.length + next.length) {
             st.duration_error = static_cast<int32_t>(std::max<int64_t>(
                 static_cast<int64_t>(st.duration_error) - again, -2 * static_cast<int64_t>(kLongestStretch)));
