@@ -218,8 +218,7 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
             continue;
         }
         Unitindexentry entry;
-        const std::shared_ptr<const Unitlists> lists =
-            inventory.get_unit_lists(unit_spec.name.c_str(), unit_spec.kind, entry);
+        const Unitlists* lists = inventory.get_unit_lists(unit_spec.name.c_str(), unit_spec.kind, entry);
         if (!entry.found() || !lists) {
             log_printf("Unit %s %c nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind);
             concat_error("unit not found", 3);

@@ -176,7 +176,22 @@ int Duration::interpolate(Periodlist& periods, Marklist& markers, long a, long b
         const long h = second.position;
         if (debug_level > 4) log_printf("second mark found %s %ld\n", second.name.c_str(), h);
         const long m = h - d;
-        const float u = (m > 0 && m1.duration > 2) ? static_cast<float>(khz) * m1.duration / m : 1.0f;
+        // The stretch is of the periods that take it, not of the marks'
+        // distance: a period that begins before the first mark keeps the
+        // sound before, and a long sound would lose it many times over.
+        long covered = 0;
+        if (!exhausted) {
+            int steps = 0;
+            for (Periodinfo* p = periods.current(); p && p->type != kPeriodEnd && p->position < h;) {
+                covered += p->length;
+                if (periods.advance() < 0) break;
+                ++steps;
+                p = periods.current();
+            }
+            for (int i = 0; i < steps; ++i) periods.back();
+        }
+        const long span_of = covered > 0 ? covered : m;
+        const float u = (span_of > 0 && m1.duration > 2) ? static_cast<float>(khz) * m1.duration / span_of : 1.0f;
         next_point = 0;
 
         float g;

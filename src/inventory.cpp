@@ -342,15 +342,20 @@ int Unitindexlist::make_hash(const std::string& index_path, const std::string& h
 }
 
 const Unitindexentry* Unitindexlist::find_exact(const std::string& name, char kind) const {
-    if (table_size <= 0) return nullptr;
+    const int s = find_exact_slot(name, kind);
+    return s < 0 ? nullptr : slots[static_cast<size_t>(s)].entry.get();
+}
+
+int Unitindexlist::find_exact_slot(const std::string& name, char kind) const {
+    if (table_size <= 0) return -1;
     int s = unit_hash(name.c_str(), table_size);
-    if (!slots[static_cast<size_t>(s)].entry) return nullptr;
+    if (!slots[static_cast<size_t>(s)].entry) return -1;
     for (int steps = 0; s != -1 && steps <= table_size; ++steps) {
         const Slot& slot = slots[static_cast<size_t>(s)];
-        if (slot.entry && slot.entry->kind == kind && slot.entry->name == name) return slot.entry.get();
+        if (slot.entry && slot.entry->kind == kind && slot.entry->name == name) return s;
         s = slot.next;
     }
-    return nullptr;
+    return -1;
 }
 
 const Unitindexentry* Unitindexlist::find(const char* name, char kind) const {
@@ -358,27 +363,58 @@ const Unitindexentry* Unitindexlist::find(const char* name, char kind) const {
     return find_exact(name ? name : "", kind);
 }
 
-const Unitindexentry* Unitindexlist::remembered(const std::string& key, char kind) const {
-    std::string k = key;
-    k += '\0';
-    k += kind;
-    const auto it = lookups.find(k);
-    if (it != lookups.end()) return it->second;
-    const Unitindexentry* found = nullptr;
-    for (size_t len = key.size(); len > 0 && !found; --len) found = find_exact(key.substr(0, len), kind);
+namespace {
+
+size_t lookup_hash(const std::string& name, char kind) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    h = (h ^ static_cast<unsigned char>(kind)) * 16777619u;
+    return h ^ (h >> 15);
+}
+
+}  // namespace
+
+int Unitindexlist::remembered(const std::string& key, char kind) const {
     // Bounded by the names a text asks for; a flood of new ones starts over.
     constexpr size_t kMostLookups = 1 << 16;
-    if (lookups.size() >= kMostLookups) lookups.clear();
-    lookups.emplace(std::move(k), found);
+    if (lookups.empty() || 2 * (lookups_used + 1) > lookups.size()) {
+        if (lookups_used >= kMostLookups) forget_lookups();
+        std::vector<Lookup> old = std::move(lookups);
+        lookups.assign(std::max<size_t>(1024, 2 * old.size()), Lookup());
+        lookups_used = 0;
+        for (Lookup& l : old)
+            if (l.used) {
+                size_t i = lookup_hash(l.name, l.kind) & (lookups.size() - 1);
+                while (lookups[i].used) i = (i + 1) & (lookups.size() - 1);
+                lookups[i] = std::move(l);
+                ++lookups_used;
+            }
+    }
+    size_t i = lookup_hash(key, kind) & (lookups.size() - 1);
+    for (; lookups[i].used; i = (i + 1) & (lookups.size() - 1))
+        if (lookups[i].kind == kind && lookups[i].name == key) return lookups[i].slot;
+    int found = -1;
+    for (size_t len = key.size(); len > 0 && found < 0; --len) found = find_exact_slot(key.substr(0, len), kind);
+    lookups[i].name = key;
+    lookups[i].kind = kind;
+    lookups[i].used = true;
+    lookups[i].slot = found;
+    ++lookups_used;
     return found;
 }
 
 Unitindexentry Unitindexlist::get(const char* name, char kind) const {
+    int slot = -1;
+    return get(name, kind, slot);
+}
+
+Unitindexentry Unitindexlist::get(const char* name, char kind, int& slot) const {
     std::string key = name ? name : "";
     if (debug_level > 1) log_printf("Looking for Unit %s %c\n", key.c_str(), kind);
-    if (const Unitindexentry* e = remembered(key, kind)) {
+    slot = remembered(key, kind);
+    if (slot >= 0) {
         if (debug_level > 1) log_printf("Success\n");
-        return *e;
+        return *slots[static_cast<size_t>(slot)].entry;
     }
     if (debug_level > 1) log_printf("In vain\n");
     return not_found;
@@ -709,8 +745,10 @@ Inventory::~Inventory() {
 
 int Inventory::get_samplerate() const { return info.rate_khz > 100 ? info.rate_khz / 1000 : info.rate_khz; }
 
-Unitindexentry Inventory::lookup(const char* name, char kind, Unitdata& unit) const {
-    Unitindexentry e = units->get(name, kind);
+Unitindexentry Inventory::lookup(const char* name, char kind, Unitdata& unit, int* slot) const {
+    int found = -1;
+    Unitindexentry e = units->get(name, kind, found);
+    if (slot) *slot = found;
     unit.name = e.name;
     unit.kind = e.kind;
     if (!e.found()) inventory_error("Inventory_get_unit", "Unit not found", 3);
@@ -736,30 +774,34 @@ static bool records_fit(size_t length, long offset, int count, size_t size) {
     return whole >= static_cast<size_t>(count);
 }
 
-std::shared_ptr<const Unitlists> Inventory::lists_of(const Unitindexentry& e) {
-    const Listkey key{e.pm_offset, e.pm_count, e.mrk_offset, e.mrk_count};
-    const auto it = kept_lists.find(key);
-    if (it != kept_lists.end()) {
-        if (it->second->short_periods) report_short("Periodlist_constructor");
-        if (it->second->short_markers) report_short("Markerlist_constructor");
-        return it->second;
+const Unitlists* Inventory::lists_of(int slot, const Unitindexentry& e) {
+    if (slot < 0) return nullptr;
+    if (kept_lists.size() <= static_cast<size_t>(slot)) kept_lists.resize(static_cast<size_t>(slot) + 1);
+    std::unique_ptr<Unitlists>& kept = kept_lists[static_cast<size_t>(slot)];
+    if (kept && kept->pm_offset == e.pm_offset && kept->pm_count == e.pm_count && kept->mrk_offset == e.mrk_offset &&
+        kept->mrk_count == e.mrk_count) {
+        if (kept->short_periods) report_short("Periodlist_constructor");
+        if (kept->short_markers) report_short("Markerlist_constructor");
+        return kept.get();
     }
     // Read as the lists read themselves, once (with their reports); the
     // reports are replayed above afterwards.
-    auto lists = std::make_shared<Unitlists>();
-    lists->periods = Periodlist(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count).elements();
-    lists->short_periods = !records_fit(pm_bytes.size(), e.pm_offset, e.pm_count, kPitchMarkRecordSize);
-    lists->markers = Marklist(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count).elements();
-    lists->short_markers = !records_fit(mrk_bytes.size(), e.mrk_offset, e.mrk_count, kMarkerRecordSize);
-    kept_lists.emplace(key, lists);
-    return lists;
+    kept = std::make_unique<Unitlists>();
+    kept->pm_offset = e.pm_offset;
+    kept->pm_count = e.pm_count;
+    kept->mrk_offset = e.mrk_offset;
+    kept->mrk_count = e.mrk_count;
+    kept->periods = Periodlist(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count).elements();
+    kept->short_periods = !records_fit(pm_bytes.size(), e.pm_offset, e.pm_count, kPitchMarkRecordSize);
+    kept->markers = Marklist(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count).elements();
+    kept->short_markers = !records_fit(mrk_bytes.size(), e.mrk_offset, e.mrk_count, kMarkerRecordSize);
+    return kept.get();
 }
 
-bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) {
+bool Inventory::fetch_lists(const Unitindexentry& e, int slot, Unitdata& unit) {
     if (!pm_file || !mrk_file) return false;
     if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(e.pm_offset), e.pm_count);
-    std::shared_ptr<const Unitlists> kept;
-    if (pm_held && mrk_held) kept = lists_of(e);
+    const Unitlists* kept = pm_held && mrk_held ? lists_of(slot, e) : nullptr;
     if (kept)
         unit.periods = std::make_unique<Periodlist>(kept->periods);
     else if (pm_held)
@@ -777,13 +819,14 @@ bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) {
     return true;
 }
 
-std::shared_ptr<const Unitlists> Inventory::get_unit_lists(const char* name, char kind, Unitindexentry& entry) {
+const Unitlists* Inventory::get_unit_lists(const char* name, char kind, Unitindexentry& entry) {
     Unitdata unit;
-    entry = lookup(name, kind, unit);
+    int slot = -1;
+    entry = lookup(name, kind, unit, &slot);
     if (!unit.found()) return nullptr;
     if (pm_file && mrk_file && pm_held && mrk_held) {
         if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(entry.pm_offset), entry.pm_count);
-        std::shared_ptr<const Unitlists> kept = lists_of(entry);
+        const Unitlists* kept = lists_of(slot, entry);
         if (debug_level > 1) {
             log_printf("Fetching Marks %ld %d\n", static_cast<long>(entry.mrk_offset), entry.mrk_count);
             log_printf("Returning from get_unit_info\n");
@@ -791,22 +834,22 @@ std::shared_ptr<const Unitlists> Inventory::get_unit_lists(const char* name, cha
         return kept;
     }
     // Lists read from the files themselves.
-    if (!fetch_lists(entry, unit)) {
+    if (!fetch_lists(entry, slot, unit)) {
         missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
         entry = Unitindexentry();
         return nullptr;
     }
-    auto lists = std::make_shared<Unitlists>();
-    lists->periods = unit.periods->elements();
-    lists->markers = unit.markers->elements();
-    return lists;
+    loose.periods = unit.periods->elements();
+    loose.markers = unit.markers->elements();
+    return &loose;
 }
 
 Unitdata Inventory::get_unit_info(const char* name, char kind) {
     Unitdata unit;
-    Unitindexentry e = lookup(name, kind, unit);
+    int slot = -1;
+    Unitindexentry e = lookup(name, kind, unit, &slot);
     if (!unit.found()) return unit;
-    if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
+    if (!fetch_lists(e, slot, unit)) return missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
     return unit;
 }
 
@@ -827,7 +870,7 @@ Unitdata Inventory::get_unit(const char* name, char kind) {
     Unitindexentry e = lookup(name, kind, unit);
     if (!unit.found()) return unit;
     if (!signal_file) return missing_file("Inventory_get_unit", "tsfile not open");
-    if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit", "pmfile or markerfile not open");
+    if (!fetch_lists(e, -1, unit)) return missing_file("Inventory_get_unit", "pmfile or markerfile not open");
     unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw, signal_size);
     return unit;
 }

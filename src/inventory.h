@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "periods.h"
@@ -85,6 +84,8 @@ public:
     // Longest leading part of `name` that exists with `kind`; the not-found
     // entry (kind 'x') when none does.
     Unitindexentry get(const char* name, char kind) const;
+    // The same, with the slot of the entry found (-1 for none).
+    Unitindexentry get(const char* name, char kind, int& slot) const;
     // Exact lookup; null when absent.
     const Unitindexentry* find(const char* name, char kind) const;
 
@@ -115,10 +116,14 @@ private:
     bool read_index(const std::string& index_path, Indexinfo* info);
     void clear_table();
     const Unitindexentry* find_exact(const std::string& name, char kind) const;
-    // What get() found for a name and kind: the same names are asked for
-    // again and again. Forgotten whenever the table changes.
-    const Unitindexentry* remembered(const std::string& name, char kind) const;
-    void forget_lookups() { lookups.clear(); }
+    int find_exact_slot(const std::string& name, char kind) const;
+    // The slot get() finds for a name and kind, -1 for none: the same names
+    // are asked for again and again. Forgotten whenever the table changes.
+    int remembered(const std::string& name, char kind) const;
+    void forget_lookups() const {
+        lookups.clear();
+        lookups_used = 0;
+    }
     std::string header_bytes() const;
     int rebuild_through_scratch(const std::vector<Unitindexentry>& list);
 
@@ -130,7 +135,15 @@ private:
     uint32_t header8 = 0;  // header bytes 8 to 11
     int16_t rate = 0;      // as read
     Unitindexentry not_found;
-    mutable std::unordered_map<std::string, const Unitindexentry*> lookups;  // name, NUL, kind
+    // The remembered lookups: an open table of a power of two places.
+    struct Lookup {
+        std::string name;
+        char kind = 0;
+        bool used = false;
+        int slot = -1;
+    };
+    mutable std::vector<Lookup> lookups;
+    mutable size_t lookups_used = 0;
 };
 
 // One unit's samples in a signal file that the inventory keeps open.
@@ -195,6 +208,7 @@ private:
 // A unit's periods (merged as Periodlist reads them, the closing mark last)
 // and markers, as the held pitch-mark and marker files give them.
 struct Unitlists {
+    int32_t pm_offset = 0, pm_count = 0, mrk_offset = 0, mrk_count = 0;  // the records read
     std::vector<Periodinfo> periods;
     std::vector<Markerinfo> markers;
     // The files held fewer records than the index names: reported anew at
@@ -231,9 +245,9 @@ public:
     Unitdata get_unit(const char* name, char kind);
     // What get_unit_info gives, with its reports, without building lists:
     // the entry found (kind 'x' when none) and the unit's lists, null when
-    // the unit or its files are missing. The lists are kept for the next
-    // fetch of the unit while the files are held in memory.
-    std::shared_ptr<const Unitlists> get_unit_lists(const char* name, char kind, Unitindexentry& entry);
+    // the unit or its files are missing. The lists stay valid until the next
+    // call; they are kept for later fetches while the files are held in memory.
+    const Unitlists* get_unit_lists(const char* name, char kind, Unitindexentry& entry);
 
     int get_samplerate() const;
     int get_bits() const { return info.bits; }
@@ -243,8 +257,8 @@ public:
     int mulaw_flag() const { return mulaw; }
 
 private:
-    Unitindexentry lookup(const char* name, char kind, Unitdata& unit) const;
-    bool fetch_lists(const Unitindexentry& entry, Unitdata& unit);
+    Unitindexentry lookup(const char* name, char kind, Unitdata& unit, int* slot = nullptr) const;
+    bool fetch_lists(const Unitindexentry& entry, int slot, Unitdata& unit);
     void check_units(const std::string& index_path);
 
     std::string directory;
@@ -258,24 +272,9 @@ private:
     // that a fetch makes no file access. Not held when that read failed.
     std::vector<unsigned char> pm_bytes, mrk_bytes;
     bool pm_held = false, mrk_held = false;
-    // Lists of the units fetched so far, by their records' offsets and counts.
-    struct Listkey {
-        int32_t pm_offset, pm_count, mrk_offset, mrk_count;
-        bool operator==(const Listkey& o) const {
-            return pm_offset == o.pm_offset && pm_count == o.pm_count && mrk_offset == o.mrk_offset &&
-                   mrk_count == o.mrk_count;
-        }
-    };
-    struct Listhash {
-        size_t operator()(const Listkey& k) const {
-            uint64_t h = static_cast<uint32_t>(k.pm_offset);
-            h = h * 1000003u ^ static_cast<uint32_t>(k.pm_count);
-            h = h * 1000003u ^ static_cast<uint32_t>(k.mrk_offset);
-            h = h * 1000003u ^ static_cast<uint32_t>(k.mrk_count);
-            return static_cast<size_t>(h ^ (h >> 29));
-        }
-    };
-    std::unordered_map<Listkey, std::shared_ptr<const Unitlists>, Listhash> kept_lists;
-    std::shared_ptr<const Unitlists> lists_of(const Unitindexentry& entry);
+    // Lists of the units fetched so far, by the slot of their index entry.
+    std::vector<std::unique_ptr<Unitlists>> kept_lists;
+    Unitlists loose;  // lists read from the files, for one call
+    const Unitlists* lists_of(int slot, const Unitindexentry& entry);
     long signal_size = -1;  // known once: every signal fetch checks against it
 };

@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "sample_kernels.h"
 
 namespace {
 
@@ -22,51 +20,17 @@ inline void b16(uint8_t* b, int i, int16_t x) { std::memcpy(b + 2 * i, &x, 2); }
 // Gains above 5 are taken for 1, as the interpolation marks them.
 float limited_gain(float g) { return g > 5.0f ? 1.0f : g; }
 
-// g × x truncated toward zero, as trunc() would, and clipped. Bounding the
-// product first changes no result (beyond 2^30 it clips anyway) and lets
-// it convert to an int: the loops over windows run on whole vectors.
-inline int16_t scaled(float g, int16_t x) {
-    const float p = std::min(std::max(g * x, -1073741824.0f), 1073741824.0f);
-    return static_cast<int16_t>(std::min(32767, std::max(-32768, static_cast<int>(p))));
-}
-
-#if defined(__SSE2__)
-// Eight int16 lanes as two vectors of floats.
-inline void widen(__m128i x, __m128& low, __m128& high) {
-    low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
-    high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
-}
-
-// scaled()'s bounds, lane by lane: the operands in this order keep a NaN
-// product as std::max and std::min keep it.
-inline __m128i bounded_int(__m128 p) {
-    const __m128 lo = _mm_set1_ps(-1073741824.0f), hi = _mm_set1_ps(1073741824.0f);
-    return _mm_cvttps_epi32(_mm_min_ps(hi, _mm_max_ps(lo, p)));
-}
-#endif
-
-void scale(int16_t* w, int n, float g) {
-    int i = 0;
-#if defined(__SSE2__)
-    // Truncation and the saturating pack to 16 bits are scaled()'s casts.
-    const __m128 vg = _mm_set1_ps(g);
-    for (; i + 8 <= n; i += 8) {
-        __m128 low, high;
-        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)), low, high);
-        const __m128i y = _mm_packs_epi32(bounded_int(_mm_mul_ps(vg, low)), bounded_int(_mm_mul_ps(vg, high)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), y);
-    }
-#endif
-    for (; i < n; ++i) w[i] = scaled(g, w[i]);
-}
+void scale(int16_t* w, int n, float g) { scale_samples(w, n, g); }
 
 void scale(std::vector<int16_t>& w, float g) { scale(w.data(), static_cast<int>(w.size()), g); }
 
 // n samples of `in` into `out`, scaled by g unless that is 1.
 void scaled_copy(const int16_t* in, int16_t* out, int n, float g) {
     if (n <= 0) return;
-    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(int16_t));
-    if (g != 1.0f) scale(out, n, g);
+    if (g != 1.0f)
+        scale_samples(in, out, n, g);
+    else
+        std::memcpy(out, in, static_cast<size_t>(n) * sizeof(int16_t));
 }
 
 // The output is written once per call, not once per period.
@@ -234,29 +198,19 @@ size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& 
         // own output, so the samples do not wait for one another.
         const float c = f.preemphasis;
         auto filtered = [c](int16_t x, int16_t previous) {
-            // The product truncated toward zero, bounded as in scaled().
+            // The product truncated toward zero, bounded to 2^30 as the gains are.
             const float p = std::min(std::max(c * previous, -1073741824.0f), 1073741824.0f);
             const int y = x - static_cast<int>(p);
             return static_cast<int16_t>(std::min(32767, std::max(-32768, y)));
         };
         b16(b, 0, filtered(samples[0], history));
-        int i = 1;
-#if defined(__SSE2__)
-        // x − trunc(c × previous) in 32 bits, packed to 16 with saturation:
-        // the scalar filter's steps, eight samples at a time.
-        const __m128 vc = _mm_set1_ps(c);
-        for (; i + 8 <= n; i += 8) {
-            __m128 previous_low, previous_high;
-            widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i - 1)), previous_low, previous_high);
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
-            const __m128i x_low = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
-            const __m128i x_high = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
-            const __m128i y = _mm_packs_epi32(_mm_sub_epi32(x_low, bounded_int(_mm_mul_ps(vc, previous_low))),
-                                              _mm_sub_epi32(x_high, bounded_int(_mm_mul_ps(vc, previous_high))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 2 * i), y);
+        // The rest in place, then stored in the host's order.
+        int16_t* y = reinterpret_cast<int16_t*>(b);
+        if (reinterpret_cast<uintptr_t>(y) % alignof(int16_t) == 0 && kHostLittleEndian) {
+            preemphasise(samples + 1, n - 1, c, y + 1);
+        } else {
+            for (int i = 1; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
         }
-#endif
-        for (; i < n; ++i) b16(b, i, filtered(samples[i], samples[i - 1]));
         history = samples[n - 1];
     } else {
         std::memcpy(b, samples, 2 * static_cast<size_t>(n));
@@ -435,9 +389,14 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                                static_cast<long>(next.position), next.length, next.f0, next.type);
                     leave = true;
                 } else {
-                    slice(st.input, st.analysis_position, w, st.pending_window);
                     const float g = limited_gain(next.amplitude);
-                    if (g != 1.0f) scale(st.pending_window, g);
+                    if (st.analysis_position >= 0 && st.analysis_position + static_cast<long>(w) <= available) {
+                        st.pending_window.resize(static_cast<size_t>(w));
+                        scaled_copy(st.input.data() + st.analysis_position, st.pending_window.data(), w, g);
+                    } else {
+                        slice(st.input, st.analysis_position, w, st.pending_window);
+                        if (g != 1.0f) scale(st.pending_window, g);
+                    }
                     st.has_pending = true;
                 }
             }
@@ -487,16 +446,35 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
         st.analysis_position += next.length;
         const int32_t want = stretched(st.current_period);
         st.duration_error += want - sw;
-        // What earlier periods could not give is carried only so far.
-        const int32_t most = 3 * w;
+        // What earlier periods could not give is carried within a sound (a
+        // run of one stretch) without bound, so that a long sound repeats
+        // its periods as often as it asks, but not into the next sound, which
+        // would come out long; a sound that came out long still shortens the
+        // next.
+        const bool same_sound = next.duration_factor == st.current_period.duration_factor;
+        const int32_t most = same_sound ? static_cast<int32_t>(kLongestStretch) : 3 * w;
         if (st.duration_error > most) st.duration_error = most;
         if (method == kMethodCopy) st.duration_error = 0;
         st.window_length = sw = w;
 
         const int again = stretched(next);
+        // A period's stretch is paid by repeats of the period after it. The
+        // last period of a sound, and a faded one at its end that may not be
+        // repeated, would pay the next sound: the sound's last repeatable
+        // period takes their stretch in advance.
+        int32_t ahead = 0;
+        if (next.psola == 1 && method != kMethodCopy) {
+            const Periodinfo after = periods.get(index);
+            const bool same = after.type != kPeriodEnd && after.duration_factor == next.duration_factor;
+            auto excess = [&](const Periodinfo& p) { return std::max(0, stretched(p) - target_window(p, khz, method)); };
+            if (!same)
+                ahead = excess(next);
+            else if (after.psola == 0)
+                ahead = excess(after);
+        }
         // A repeat must take time back, or the error would never fall.
         bool repeated = false;
-        if (w > 0 && again > 0 && st.duration_error >= w && next.psola == 1 &&
+        if (w > 0 && again > 0 && static_cast<int64_t>(st.duration_error) + ahead >= w && next.psola == 1 &&
             st.analysis_position > st.current_period.length + next.length) {
             st.duration_error = static_cast<int32_t>(std::max<int64_t>(
                 static_cast<int64_t>(st.duration_error) - again, -2 * static_cast<int64_t>(kLongestStretch)));

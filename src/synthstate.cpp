@@ -3,16 +3,13 @@
 #include "concat.h"
 #include "diag.h"
 #include "inventory.h"
+#include "sample_kernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -34,12 +31,6 @@ const std::vector<uint16_t>& ramp_table(int r) {
         return t;
     }();
     return tables[r];
-}
-
-int16_t clip16(int32_t v) {
-    if (v > 32767) return 32767;
-    if (v < -32768) return -32768;
-    return static_cast<int16_t>(v);
 }
 
 }  // namespace
@@ -83,40 +74,12 @@ const uint16_t* falling_and_rising(int n, std::vector<uint16_t>& own) {
 
 }  // namespace
 
-namespace {
-
-// (w × x) >> 16 for a weight w of 0..65535, in 16-bit arithmetic: taken as
-// a signed value the weight gives the high half of the product, too small
-// by x exactly where the weight's top bit is set. The result fits 16 bits.
-inline int16_t weighted(uint16_t w, int16_t x) {
-    const int16_t ws = static_cast<int16_t>(w);
-    const int16_t high = static_cast<int16_t>((static_cast<int32_t>(ws) * x) >> 16);
-    return static_cast<int16_t>(high + (static_cast<int16_t>(ws >> 15) & x));
-}
-
-}  // namespace
-
 int crossfade(const int16_t* a, int16_t* b, int n) {
     if (n <= 0 || !a || !b) return n < 0 ? 0 : n;
     std::vector<uint16_t> own;
     const uint16_t* fall = falling_and_rising(n, own);
     const uint16_t* rise = fall + n;
-    int i = 0;
-#if defined(__SSE2__)
-    // Eight samples at a time: the high half of the signed product, the
-    // correction where the weight's top bit is set, and a saturating sum are
-    // the scalar steps below, lane by lane.
-    for (; i + 8 <= n; i += 8) {
-        const __m128i wf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fall + i));
-        const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rise + i));
-        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i ya = _mm_add_epi16(_mm_mulhi_epi16(wf, xa), _mm_and_si128(_mm_srai_epi16(wf, 15), xa));
-        const __m128i yb = _mm_add_epi16(_mm_mulhi_epi16(wr, xb), _mm_and_si128(_mm_srai_epi16(wr, 15), xb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), _mm_adds_epi16(ya, yb));
-    }
-#endif
-    for (; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
+    weighted_mix(fall, rise, a, b, n);
     return n;
 }
 

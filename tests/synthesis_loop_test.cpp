@@ -309,6 +309,9 @@ TEST_F(Synthesis, LongSoundsLastWhatTheyAsk) {
     const std::vector<std::vector<Soundinfo>> cases = {
         {flat("pau", 3000, 100), flat("m", 80, 100), flat("a", 50, 100), flat("pau", 100, 100)},
         {flat("pau", 100, 100), flat("m", 80, 100), flat("a", 50, 100), flat("pau", 20000, 100)},
+        {flat("pau", 100, 100), flat("m", 80, 100), flat("a", 3000, 100), flat("pau", 100, 100)},
+        {flat("pau", 100, 100), flat("m", 80, 100), flat("a", 100, 100), flat("m", 80, 100), flat("a", 8000, 100),
+         flat("pau", 100, 100)},
     };
     for (const auto& list : cases) {
         double asked = 0;
@@ -398,6 +401,43 @@ TEST(SynthesisOfTheBuildsVoice, APlosiveWithoutItsClosureIsSpoken) {
         EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
         const double ms = (read_file(out).size() - 44) / 32.0;
         EXPECT_GT(ms, 0.9 * asked) << list.size();
+    }
+}
+
+// Long vowels of the build's voices last what the listing asks, as long
+// pauses do (recorded through mbrola).
+TEST(SynthesisOfTheBuildsVoice, LongVowelsLastWhatTheyAsk) {
+    PrivateHome home;
+    TempDir temp;
+    struct Case {
+        const char* voice;
+        std::vector<Soundinfo> sounds;
+    };
+    const Case cases[] = {
+        {"female", {flat("pau", 100, 110), flat("m", 80, 110), flat("a", 3000, 110), flat("pau", 200, 110)}},
+        {"female", {flat("pau", 100, 110), flat("z", 80, 110), flat("o:", 8000, 110), flat("pau", 200, 110)}},
+        {"male", {flat("pau", 100, 110), flat("z", 80, 110), flat("o:", 8000, 110), flat("pau", 200, 110)}},
+    };
+    for (const Case& c : cases) {
+        if (!file_exists(std::string(KELVARA_DATA_DIR "voices/") + c.voice + ".ind"))
+            GTEST_SKIP() << "the build's voice " << c.voice << " was not recorded (no mbrola)";
+        Morvent engine("74", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 0);
+        engine.ChangeVoice(nullptr, c.voice);
+        ASSERT_TRUE(engine.HasInventory());
+        Soundlist sounds;
+        double asked = 0;
+        for (const Soundinfo& s : c.sounds) {
+            sounds.append(s);
+            asked += s.duration;
+        }
+        const std::string listing = temp.file("v.lst");
+        FILE* f = std::fopen(listing.c_str(), "w");
+        sounds.print(f);
+        std::fclose(f);
+        const std::string out = temp.file("v.wav");
+        EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+        const double ms = (read_file(out).size() - 44) / 32.0;
+        EXPECT_NEAR(ms, asked, asked * 0.02) << c.voice << " " << c.sounds[2].name;
     }
 }
 
