@@ -2,8 +2,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "diag.h"
@@ -154,19 +152,11 @@ bool read_line_piece(FILE* in, std::string& line) {
     return !line.empty();
 }
 
-// The token file: an old entry is removed and the file created exclusively,
-// so a planted link cannot redirect it. Counted, as the driver closes it so.
+// The token file is read back by the lexeme stage. Counted, as the driver
+// closes it so.
 FILE* create_token_file(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) == 0 && unlink(path) != 0) return nullptr;
-    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "w+");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    ++open_file_count;
+    FILE* f = create_private_file(path, 0600, true);
+    if (f) ++open_file_count;
     return f;
 }
 
