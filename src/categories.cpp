@@ -1,5 +1,6 @@
 #include "categories.h"
 
+#include "digit_value.h"
 #include "text_lines.h"
 
 #include <cstring>
@@ -26,14 +27,8 @@ bool ends_with(const std::string& text, const char* suffix) {
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
-// The value of the leading digits; it stops growing once it is past every
-// value the readers say as words, so long digit strings cannot overflow.
-long leading_value(const std::string& text) {
-    long value = 0;
-    for (size_t i = 0; i < text.size() && is_digit(text[i]); ++i)
-        if (value <= 9999999) value = value * 10 + (text[i] - '0');
-    return value;
-}
+// Past every value these readers say as words (they spell from a million).
+constexpr long long kValueCeiling = 10000000;
 
 // "eins" before "tausend" and "hundert" loses its s.
 std::string multiplier(long value);
@@ -115,7 +110,7 @@ std::string time_words(const std::string& content) {
     if (at == std::string::npos) at = text.find('.');
     std::string minutes = split_after(text, at);
     std::string out = count_word(split_before(text, at)) + " Uhr ";
-    if (leading_value(minutes) != 0) out += number_to_words(minutes);
+    if (leading_value(minutes, kValueCeiling) != 0) out += number_to_words(minutes);
     return out + mark;
 }
 
@@ -125,7 +120,7 @@ std::string money_after_amount(const std::string& content) {
     std::string out = count_word(split_before(content, at)) + " Euro ";
     // One digit after the comma counts tenths: "3,5" is three euros fifty.
     if (cents.size() == 1 && is_digit(cents[0])) cents += '0';
-    if (leading_value(cents) != 0) out += number_to_words(cents);
+    if (leading_value(cents, kValueCeiling) != 0) out += number_to_words(cents);
     return out;
 }
 
@@ -310,13 +305,13 @@ std::string spell_digits(const std::string& text) {
 std::string number_to_words(const std::string& text) {
     // A negative value: "minus" and the amount.
     if (text.size() > 1 && text[0] == '-' && is_digit(text[1])) return "minus " + number_to_words(text.substr(1));
-    long a = leading_value(text);
+    long a = leading_value(text, kValueCeiling);
     if (a == 0 || a > 999999) return spell_digits(text);
     return cardinal(a);
 }
 
 std::string year_to_words(const std::string& text) {
-    long value = leading_value(text);
+    long value = leading_value(text, kValueCeiling);
     if (value > 999999) return spell_digits(text);
     if (starts_with(text, "00")) return "zweitausend";
     size_t digits = find_first_nondigit(text);
@@ -326,7 +321,7 @@ std::string year_to_words(const std::string& text) {
     if (text.size() > 1 && text[0] == '1' && text[1] != '0' && (digits == 2 || digits == 4)) {
         std::string out = number_to_words(text.substr(0, 2)) + "hundert";
         std::string rest = text.substr(2, 2);
-        if (leading_value(rest) != 0) out += number_to_words(rest);
+        if (leading_value(rest, kValueCeiling) != 0) out += number_to_words(rest);
         return out;
     }
     return number_to_words(text);

@@ -190,12 +190,13 @@ long file_length(FILE* stream) {
     return len;
 }
 
-FILE* create_private_file(const std::string& path, int permissions) {
+FILE* create_private_file(const std::string& path, int permissions, bool read_back) {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && unlink(path.c_str()) != 0) return nullptr;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+    int fd = open(path.c_str(), (read_back ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  permissions);
     if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "w");
+    FILE* f = fdopen(fd, read_back ? "w+" : "w");
     if (!f) close(fd);
     return f;
 }

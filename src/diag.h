@@ -74,8 +74,9 @@ long file_length(FILE* stream);
 
 // Creates a per-process file in a shared directory without following a
 // planted link or reusing another user's file: an existing entry is removed
-// first, then the file is created exclusively. Returns a stream or none.
-FILE* create_private_file(const std::string& path, int permissions);
+// first, then the file is created exclusively. Returns a stream or none;
+// with read_back the stream can also read back what was written.
+FILE* create_private_file(const std::string& path, int permissions, bool read_back = false);
 
 // A per-process name in a shared directory that this process can use: the
 // name itself when nothing stands there or the entry can be removed, else a

@@ -66,17 +66,14 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
 // What SetUmlaut(0) changes: an umlaut before the last letter.
 bool has_umlaut_before_last(const std::string& word) {
     for (size_t i = 0; i + 1 < word.size(); ++i)
-        switch (static_cast<unsigned char>(word[i])) {
-        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return true;
-        default: break;
-        }
+        if (umlaut_index(word[i]) >= 0) return true;
     return false;
 }
 
 // What EmailToUmlaut changes: "ae", "oe", "ue" in either case of the vowel.
 bool has_spelled_umlaut(const std::string& word) {
     for (size_t i = 0; i + 1 < word.size(); ++i)
-        if (word[i + 1] == 'e' && word[i] != '\0' && std::strchr("oauOAU", word[i])) return true;
+        if (word[i + 1] == 'e' && umlaut_base_index(word[i]) >= 0) return true;
     return false;
 }
 
@@ -85,14 +82,11 @@ bool has_spelled_umlaut(const std::string& word) {
 // "ue") where respellings are on.
 bool umlaut_may_go(const std::string& word, size_t keep, const std::string& ending, const LexiconAccess& lexicon) {
     const size_t n = keep + ending.size();
-    auto at = [&](size_t i) { return static_cast<unsigned char>(i < keep ? word[i] : ending[i - keep]); };
+    auto at = [&](size_t i) { return i < keep ? word[i] : ending[i - keep]; };
     bool spelled = false;
     for (size_t i = 0; i + 1 < n; ++i) {
-        switch (at(i)) {
-        case 0xE4: case 0xF6: case 0xFC: case 0xC4: case 0xD6: case 0xDC: return true;
-        case 'o': case 'a': case 'u': case 'O': case 'A': case 'U': spelled = spelled || at(i + 1) == 'e'; break;
-        default: break;
-        }
+        if (umlaut_index(at(i)) >= 0) return true;
+        spelled = spelled || (at(i + 1) == 'e' && umlaut_base_index(at(i)) >= 0);
     }
     return spelled && lexicon.Email();
 }

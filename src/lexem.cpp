@@ -230,28 +230,26 @@ bool TLexem::HasPronounceableOnset() const {
 }
 
 bool respell_umlauts(std::string& letters) {
-    static const char plain[] = "oauOAU";
-    static const char umlaut[] = "\xF6\xE4\xFC\xD6\xC4\xDC";
     bool changed = false;
     for (size_t i = letters.size() >= 2 ? letters.size() - 1 : 0; i-- > 0;) {
         if (letters[i + 1] != 'e') continue;
-        const char* p = in_set(plain, letters[i]) ? std::strchr(plain, letters[i]) : nullptr;
-        if (!p) continue;
-        letters[i] = umlaut[p - plain];
+        const int k = umlaut_base_index(letters[i]);
+        if (k < 0) continue;
+        letters[i] = kUmlauts[k];
         letters.erase(i + 1, 1);
-        KELVARA_TRACE << "EMAIL CHANGE " << *p << "e " << letters << '\n';
+        KELVARA_TRACE << "EMAIL CHANGE " << kUmlautBases[k] << "e " << letters << '\n';
         changed = true;
     }
     return changed;
 }
 
 int drop_last_umlaut(std::string& letters) {
-    static const char umlaut[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
-    static const char plain[] = "aouAOU";
     for (size_t i = letters.size() >= 2 ? letters.size() - 1 : 0; i-- > 0;) {
         // Every umlaut is above 0xC3: plain letters are passed at once.
-        if (static_cast<unsigned char>(letters[i]) < 0xC4 || !in_set(umlaut, letters[i])) continue;
-        letters[i] = plain[std::strchr(umlaut, letters[i]) - umlaut];
+        if (static_cast<unsigned char>(letters[i]) < 0xC4) continue;
+        const int k = umlaut_index(letters[i]);
+        if (k < 0) continue;
+        letters[i] = kUmlautBases[k];
         return 1;
     }
     return 0;

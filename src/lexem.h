@@ -151,6 +151,25 @@ private:
 bool respell_umlauts(std::string& letters);
 int drop_last_umlaut(std::string& letters);
 
+// The umlauts and, at the same place, the vowels they are made from.
+inline constexpr char kUmlauts[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
+inline constexpr char kUmlautBases[] = "aouAOU";
+
+// Where c stands in kUmlauts, or -1.
+inline int umlaut_index(char c) {
+    for (int i = 0; i < 6; ++i)
+        if (kUmlauts[i] == c) return i;
+    return -1;
+}
+
+// Where c stands in kUmlautBases, or -1: the vowel of a spelled-out umlaut
+// ("ae", "oe", "ue").
+inline int umlaut_base_index(char c) {
+    for (int i = 0; i < 6; ++i)
+        if (kUmlautBases[i] == c) return i;
+    return -1;
+}
+
 TLexem operator+(const TLexem& left, const TLexem& right);
 bool operator==(const TLexem& a, const TLexem& b);
 

@@ -17,8 +17,6 @@ const char* const letter_names[29] = {
     "pe:", "ku:", "?Er", "?Es", "te:", "?u:", "faU", "ve:", "?Iks", "?YpsilOn", "tsEt", "?E:", "?2:", "?y:",
 };
 
-const char* const consonant_phonemes = "ptkbdgfsSCxvzZjhrlmnN";
-
 namespace {
 
 // The name of one letter; 'ß' and the letters without a name of their own

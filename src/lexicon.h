@@ -17,8 +17,6 @@ class PTRA;
 
 // Spoken letter names for spelling, A to Z, then Ä, Ö, Ü.
 extern const char* const letter_names[29];
-// Consonant symbols of the syllable-border rules.
-extern const char* const consonant_phonemes;
 
 class TLexicon {
 public:

@@ -495,8 +495,6 @@ std::string frame_word(const std::string& w) {
     return f + '#';
 }
 
-const char* const kNucleusSet = "aEOIUIYa:eiouyYI@E=OU92~";
-
 }  // namespace
 
 std::optional<std::string> PTRA::transcribe(const std::string& word) const {
@@ -532,7 +530,7 @@ std::optional<std::string> PTRA::transcribe(const std::string& word) const {
         if (c != '\'' && c != '#' && c != ',' && c != '\r') result += c;
     bool nucleus = false;
     for (char c : result)
-        if (std::strchr(kNucleusSet, c)) nucleus = true;
+        if (is_nucleus(c)) nucleus = true;
     if (!nucleus) result += '@';
     KELVARA_TRACE << "LEAVING PTRA " << result << "\n";
     return result;

@@ -125,6 +125,8 @@ private:
 int prefix_compare(const char* a, const char* b);
 // The blanks of the rule files: space, tab and LF; a CR stays in the rule.
 bool is_blank(char c);
+// Whether symbol c of a transcription can carry a syllable.
+bool is_nucleus(char c);
 
 // Writes a syllable border '|' at position p of the first n symbols of
 // buffer, the symbols from p on one place further: the buffer then holds

@@ -149,6 +149,8 @@ void take_symbol(const std::string& t, size_t& k, std::string& out) {
 
 }  // namespace
 
+bool is_nucleus(char c) { return nucleus(c); }
+
 bool insert_border(std::string& buffer, size_t n, size_t p) {
     if (p > n || n > buffer.size()) return false;
     buffer.resize(n);

@@ -4,11 +4,30 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdio.h>
 #include <string>
 
 // The next line with its LF (none on a last line without one); false at the
-// end of the stream. Lines of any length are read whole.
-bool read_text_line(FILE* stream, std::string& line);
+// end of the stream. ends_after(c, size) may end it early, after c, the
+// size-th character.
+template <typename EndsAfter>
+bool read_text_line(FILE* stream, std::string& line, EndsAfter ends_after) {
+    line.clear();
+    int c;
+    // One lock for the line instead of one per character.
+    flockfile(stream);
+    while ((c = getc_unlocked(stream)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n' || ends_after(static_cast<char>(c), line.size())) break;
+    }
+    funlockfile(stream);
+    return !line.empty();
+}
+
+// The same, and lines of any length are read whole.
+inline bool read_text_line(FILE* stream, std::string& line) {
+    return read_text_line(stream, line, [](char, size_t) { return false; });
+}
 
 // The same, and too_long set when the line without its LF is longer than
 // limit; such a line is still read to its end.

@@ -2,6 +2,7 @@
 #include "vv.h"
 
 #include "diag.h"
+#include "digit_value.h"
 
 namespace {
 
@@ -14,18 +15,13 @@ constexpr size_t kOrdinalLimit = 999;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Absolute value of the leading integer (blanks and a sign allowed), as a
-// string-to-long conversion reads it; saturates instead of overflowing.
-long long leading_value(const std::string& text) {
+// string-to-long conversion reads it.
+long long magnitude(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
         ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    long long v = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v >= kWordLimit * 1000) return kWordLimit * 1000;
-    }
-    return v;
+    return leading_value(text, kWordLimit * 1000, i);
 }
 
 // Digits grouped by '.' into threes ("25.000", "1.234.567"), first group
@@ -113,7 +109,7 @@ std::string VV::spelled(const std::string& digits) const {
 }
 
 std::string VV::cardinal(const std::string& text, int mode) const {
-    const long long a = leading_value(text);
+    const long long a = magnitude(text);
     const bool spell = (mode == 0 && a > 10000) || (mode == 2 && text.size() > 2) ||
                        (!text.empty() && text[0] == '0' && mode != 2) || a >= kWordLimit;
     if (spell) return spelled(text);
@@ -161,7 +157,7 @@ std::optional<std::string> VV::ordinal(const std::string& text) const {
     if (is_grouped(body, 0, body.size())) body = without_dots(body);
     size_t digits = 0;
     while (digits < body.size() && is_digit(body[digits])) ++digits;
-    const long long value = leading_value(body);
+    const long long value = magnitude(body);
     std::string out = value < kWordLimit ? ordinal_words(value) : spelled(body.substr(0, digits));
     if (out.size() > kOrdinalLimit) {
         log_printf("Ordinal number too long (%zu digits)\n", digits);
@@ -181,7 +177,7 @@ std::optional<std::string> VV::decimal(const std::string& text) const {
         if (comma != std::string::npos && comma < pos) comma = text.find(',', pos);
         const size_t head_end = comma == std::string::npos ? text.size() : comma;
         if (is_grouped(text, pos, head_end)) {
-            out += large_number(leading_value(without_dots(text.substr(pos, head_end - pos))), true);
+            out += large_number(magnitude(without_dots(text.substr(pos, head_end - pos))), true);
             if (comma == std::string::npos) return out;
             out += " Komma ";
             pos = comma + 1;

@@ -2,8 +2,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "diag.h"
@@ -127,46 +125,25 @@ std::string clean_line(const std::string& line) {
 // limit, or at twice the limit inside an endless word.
 constexpr size_t kLinePiece = 4095;
 
-// One line of input including its LF, or a piece of an over-long line cut at
-// a blank; false at the end of the stream.
-// Where the piece that read_line_piece would take from `text` ends, or npos
-// when the text holds no whole piece yet.
+// Whether a piece ends after character c, the size-th of the piece: at a
+// line end, or past the limit at a blank or at twice the limit.
+bool ends_piece(char c, size_t size) {
+    return c == '\n' || (size >= kLinePiece && (c == ' ' || c == '\t' || size >= 2 * kLinePiece));
+}
+
+// Where the piece that the input reader would take from `text` ends, or
+// npos when the text holds no whole piece yet.
 size_t piece_end(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const size_t size = i + 1;
-        if (c == '\n' || (size >= kLinePiece && (c == ' ' || c == '\t' || size >= 2 * kLinePiece))) return size;
-    }
+    for (size_t i = 0; i < text.size(); ++i)
+        if (ends_piece(text[i], i + 1)) return i + 1;
     return std::string::npos;
 }
 
-bool read_line_piece(FILE* in, std::string& line) {
-    line.clear();
-    int c;
-    // The stream's lock is taken once per piece, not once per character.
-    flockfile(in);
-    while ((c = getc_unlocked(in)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n') break;
-        if (line.size() >= kLinePiece && (c == ' ' || c == '\t' || line.size() >= 2 * kLinePiece)) break;
-    }
-    funlockfile(in);
-    return !line.empty();
-}
-
-// The token file: an old entry is removed and the file created exclusively,
-// so a planted link cannot redirect it. Counted, as the driver closes it so.
+// The token file is read back by the lexeme stage. Counted, as the driver
+// closes it so.
 FILE* create_token_file(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) == 0 && unlink(path) != 0) return nullptr;
-    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "w+");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    ++open_file_count;
+    FILE* f = create_private_file(path, 0600, true);
+    if (f) ++open_file_count;
     return f;
 }
 
@@ -1082,7 +1059,7 @@ bool VV::read_input_line(std::string& line) {
         line.clear();
         return false;
     }
-    if (read_line_piece(input_stream, line)) return true;
+    if (read_text_line(input_stream, line, ends_piece)) return true;
     input_exhausted = 1;
     return false;
 }
@@ -1131,7 +1108,7 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
         handle(input ? input : "");
     } else if (in) {
         std::string raw;
-        while (read_line_piece(in, raw)) {
+        while (read_text_line(in, raw, ends_piece)) {
             // An empty line ends a sentence, as on standard input.
             if (raw.back() == '\n' && raw.find_first_not_of(" \t\r\n") == std::string::npos) pass.end_sentence();
             handle(raw);

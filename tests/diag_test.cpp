@@ -81,6 +81,19 @@ TEST(PrivateFile, NeverFollowsAPlantedLink) {
     EXPECT_EQ(read_file(dir.file("log")), "new");
 }
 
+TEST(PrivateFile, ReadBackStreamReadsWhatItWrote) {
+    TempDir dir;
+    dir.write("tokens", "stale");
+    FILE* f = create_private_file(dir.file("tokens"), 0600, true);
+    ASSERT_NE(f, nullptr);
+    std::fputs("fresh", f);
+    std::rewind(f);
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer - 1, f), 5u);
+    EXPECT_STREQ(buffer, "fresh");
+    std::fclose(f);
+}
+
 TEST(Trace, DiscardsWhileClosed) {
     TempDir dir;
     trace_stream << "lost";

@@ -23,6 +23,20 @@ TEST(TextLines, LinesKeepTheirEndUntilStripped) {
     EXPECT_EQ(crlf, "eins");
 }
 
+TEST(TextLines, ALineEndsEarlyWhereTheCallerSays) {
+    FILE* f = stream_of("ab cd\nxyz");
+    std::string line;
+    // A piece ends after a blank once it holds two characters.
+    auto at_blank = [](char c, size_t size) { return c == ' ' && size >= 2; };
+    const char* const expected[] = {"ab ", "cd\n", "xyz"};
+    for (const char* e : expected) {
+        ASSERT_TRUE(read_text_line(f, line, at_blank));
+        EXPECT_EQ(line, e);
+    }
+    EXPECT_FALSE(read_text_line(f, line, at_blank));
+    std::fclose(f);
+}
+
 TEST(TextLines, OverLongLinesAreReadWholeAndFlagged) {
     FILE* f = stream_of("abcd\nabcde\nabcd");
     std::string line;
