@@ -264,10 +264,10 @@ TEST(InventoryWriter, FlatPitchPutsVoicedMarksOnThePeriodGrid) {
             continue;
         }
         ++voiced;
-        // On the pulses (the excitation's peak, within half a millisecond)
-        // and exactly one period apart.
-        const int off = marks[i].first % 80 - 40;
-        EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " off the pulses";
+        // Just before the pulses (15 % of a period ahead of the excitation's
+        // peak, within half a millisecond) and exactly one period apart.
+        const int off = marks[i].first % 80 - (40 - 12);
+        EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " not just before the pulses";
         if (marks[i + 1].second == 2) {
             EXPECT_EQ(marks[i + 1].first - marks[i].first, 80) << marks[i].first;
         }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ TEST(UnitRecording, CarrierWithContextsAndBridges) {
     const std::vector<UnitSound> vt = unit_sounds("vt", 's');
     ASSERT_EQ(vt.size(), 3u);  // v, _t, t
     const CarrierPho bridged = unit_pho(vt, 110, "", "", {"v-t"});
-    EXPECT_NE(bridged.text.find("v 110 0 110 100 110\na 10\n_ 5\nt 110 0 110 100 110\n"), std::string::npos)
+    EXPECT_NE(bridged.text.find("v 110 0 110 100 110\na 10\n_ 5\nt 95 0 110 100 110\n"), std::string::npos)
         << bridged.text;
     EXPECT_EQ(bridged.bridge_ms, (std::vector<int>{15, 0, 0}));
 }
@@ -69,6 +71,73 @@ TEST(UnitRecording, CutLeavesContextAndBridgeOut) {
     EXPECT_EQ(unit.markers[1].name, "h");
     EXPECT_EQ(unit.markers[1].position, 16 * 110);
     EXPECT_EQ(unit.markers[2].position, 16 * 220);
+}
+
+// A plosive's burst marker lies on its burst: after a silent closure, after
+// a voiced one whose low murmur sets in with a rise of its own, and a few
+// milliseconds past the vowel's nominal start, which then moves behind it.
+// Bursts near the vowel's start keep a release of their own.
+TEST(UnitRecording, BurstMarkerOnTheBurst) {
+    const std::vector<UnitSound> ba = unit_sounds("ba", 'a');  // _b 60, b 35, a 140 ms
+    ASSERT_EQ(ba.size(), 3u);
+    const CarrierPho pho = unit_pho(ba, 200);
+    struct Case {
+        const char* what;
+        bool murmur;  // a 150 Hz voice bar from 40 ms into the closure
+        int burst_ms;  // from the closure's start
+    };
+    for (const Case& c : {Case{"silent closure", false, 80}, Case{"voiced closure", true, 80},
+                          Case{"voiced closure, late burst", true, 90}, Case{"burst past the vowel's start", false, 98}}) {
+        SCOPED_TRACE(c.what);
+        const int lead = 16 * pho.lead_ms, burst = lead + 16 * c.burst_ms, vowel = lead + 16 * 95;
+        std::vector<int16_t> x(16 * (pho.lead_ms + 60 + 35 + 140 + pho.tail_ms), 0);
+        uint32_t seed = 3;
+        for (int i = lead + 16 * 40; i < burst && c.murmur; ++i) x[i] = static_cast<int16_t>(1500 * std::sin(2 * M_PI * 150 * i / 16000.0));
+        for (int i = burst; i < burst + 16 * 8; ++i)
+            x[i] = static_cast<int16_t>(static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 12001 - 6000);
+        for (int i = std::max(vowel, burst + 16 * 8); i < vowel + 16 * 140; ++i)
+            x[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 200 * i / 16000.0));
+        RecordedUnit unit;
+        ASSERT_TRUE(cut_unit(x, 16, ba, pho, unit));
+        ASSERT_EQ(unit.markers.size(), 4u);
+        EXPECT_EQ(unit.markers[1].name, "b");
+        EXPECT_NEAR(unit.markers[1].position, 16 * c.burst_ms, 16);
+        // The release keeps 8 ms, enough unvoiced periods to stretch.
+        EXPECT_GE(unit.markers[2].position - unit.markers[1].position, 16 * 8);
+        EXPECT_GE(unit.markers[2].position, 16 * 95 - 16);
+    }
+}
+
+// A fricative that mbrola raises from the carrier's silence over 30 ms: an
+// initial unit begins where it has risen to a quarter of its power, other
+// units and a unit recorded after a context sound where the sound starts.
+TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
+    struct Case {
+        const char* name;
+        char kind;
+        const char* before;  // context sound
+        int start_ms;        // of the unit, from the fricative's nominal start
+    };
+    for (const Case& c : {Case{"sa", 'a', "", 15}, Case{"sa", 'e', "", 0}, Case{"sa", 'a', "@", 0}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kind + " " + c.before);
+        const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);
+        const CarrierPho pho = unit_pho(sounds, 200, c.before);
+        const int lead = 16 * pho.lead_ms;
+        std::vector<int16_t> x(16 * (pho.lead_ms + 110 + 140 + pho.tail_ms), 0);
+        uint32_t seed = 5;
+        for (int i = lead; i < lead + 16 * 110; ++i) {
+            const double rise = std::min(1.0, (i - lead) / (16.0 * 30));
+            x[i] = static_cast<int16_t>(rise * (static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 8001 - 4000));
+        }
+        RecordedUnit unit;
+        unit.kind = c.kind;
+        ASSERT_TRUE(cut_unit(x, 16, sounds, pho, unit));
+        ASSERT_EQ(unit.markers.size(), 3u);
+        EXPECT_EQ(unit.markers[0].position, 0);
+        // The unit ends where the vowel ends, so its length tells its start.
+        EXPECT_NEAR(static_cast<int>(unit.samples.size()), 16 * (110 + 140 - c.start_ms), 16 * 2);
+        EXPECT_EQ(unit.markers[1].position, static_cast<int32_t>(unit.samples.size()) - 16 * 140);
+    }
 }
 
 // With mbrola: units whose edges the voices cannot join to silence, and a

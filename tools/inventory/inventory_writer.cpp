@@ -151,7 +151,7 @@ std::vector<size_t> epochs_of(const std::vector<int16_t>& x, const Stretch& s) {
 // Voiced regions of a unit recorded at a flat pitch of `period` samples
 // (fractional): epochs on the exact period grid, phased once per voiced
 // stretch. A stretch is voiced where the signal matches itself one period
-// later; its phase is the positive peak of its samples folded onto one
+// later; its phase follows the positive peak of its samples folded onto one
 // period, where each period's excitation lies.
 void grid_epochs(const std::vector<int16_t>& x, int rate, double period, std::vector<int32_t>& epochs,
                  std::vector<std::pair<size_t, size_t>>& regions) {
@@ -222,7 +222,11 @@ void grid_epochs(const std::vector<int16_t>& x, int rate, double period, std::ve
                 peak = b;
             }
         }
-        const double phase = static_cast<double>(peak);
+        // Each output period starts after one mark and ends before the next,
+        // its middle cross-faded: the mark goes 15 % of a period before the
+        // peak, where the pulse begins, so that the pulse and its ringing stay
+        // whole and the fade falls on the period's quiet end.
+        const double phase = std::fmod(static_cast<double>(peak) + 0.85 * period, period);
         const double first = phase + std::ceil((static_cast<double>(from) - phase) / period) * period;
         size_t last = 0;
         for (double at = first; at < static_cast<double>(to); at += period) {

@@ -13,7 +13,8 @@
 // reference being mbrola's rendering of PHO) and prints the figures over all
 // of them: length and F0 error, mel-cepstral distance overall and per sound
 // class, periodicity of vowels (of both), joins whose periodicity breaks,
-// level against the reference and sounds that stay silent.
+// level against the reference and sounds that stay silent. --frames prints
+// the frame pairs of the distance instead, with the reference's sound.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -57,7 +58,24 @@ bool measure(const char* path, const std::vector<PhoSound>& pho, std::vector<int
     return true;
 }
 
-int summary(const char* list_path) {
+// Every frame pair of the distance, a line each: sentence, the two frames'
+// times (ms), the reference's sound (index, name, where in it from 0 to 1)
+// and the pair's distance, for finding where the distance comes from.
+void print_frames(const std::string& name, const std::vector<PhoSound>& pho, const std::vector<int16_t>& ours,
+                  const std::vector<int16_t>& theirs, int rate) {
+    const double total = pho_ms(pho), khz = rate / 1000.0;
+    const double scale = static_cast<double>(theirs.size()) / khz / total;
+    for (const FramePair& p : mel_cepstral_path(ours, theirs, rate)) {
+        double start = 0, end = 0;
+        const double t = (10.0 * static_cast<double>(p.b) + 12.5) / scale;
+        const long i = pho_sound_at(pho, t, start, end);
+        std::printf("%s %zu %zu %ld %s %.2f %.2f\n", name.c_str(), 10 * p.a, 10 * p.b, i,
+                    i < 0 ? "-" : pho[static_cast<size_t>(i)].name.c_str(), i < 0 ? 0.0 : (t - start) / (end - start),
+                    p.db);
+    }
+}
+
+int summary(const char* list_path, bool frames) {
     std::ifstream list(list_path);
     if (!list) {
         std::fprintf(stderr, "kelvara-speech-compare: cannot read %s\n", list_path);
@@ -81,8 +99,13 @@ int summary(const char* list_path) {
             return 1;
         }
         const size_t slash = pho_path.find_last_of('/');
-        sum.add(pho_path.substr(slash == std::string::npos ? 0 : slash + 1), pho, ours, theirs, rate);
+        const std::string name = pho_path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (frames)
+            print_frames(name, pho, ours, theirs, rate);
+        else
+            sum.add(name, pho, ours, theirs, rate);
     }
+    if (frames) return 0;
     if (!sum.sentences) {
         std::fprintf(stderr, "kelvara-speech-compare: %s names no sentence\n", list_path);
         return 1;
@@ -94,10 +117,12 @@ int summary(const char* list_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--summary") return summary(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--summary") return summary(argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == "--frames") return summary(argv[2], true);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: kelvara-speech-compare PHO WAV [OTHER_WAV]\n"
-                             "       kelvara-speech-compare --summary LIST\n");
+                             "       kelvara-speech-compare --summary LIST\n"
+                             "       kelvara-speech-compare --frames LIST\n");
         return 2;
     }
     std::vector<PhoSound> pho;

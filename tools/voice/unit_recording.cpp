@@ -14,6 +14,10 @@ const int kLeadMs = 120;
 const int kTailMs = 120;
 const int kClosureMs = 60;
 const int kContextMs = 100;
+const int kBurstReachMs = 5;  // how far into the next sound a burst may lie
+// The shortest release a plosive keeps: a few unvoiced periods, which the
+// synthesis can stretch to the plosive's duration by repeating them.
+const int kReleaseMs = 8;
 
 bool is_plosive(const std::string& symbol) { return is_plosive_start(symbol[0]); }
 
@@ -22,9 +26,12 @@ bool is_vowel(const std::string& symbol) {
 }
 
 // Durations near those of careful German speech, long enough that the middle
-// of every sound is steady (units are joined in the middle of a sound).
+// of every sound is steady (units are joined in the middle of a sound). A
+// plosive's release, where no unit is joined, is kept near its length in
+// running speech: mbrola stretches it to what is asked, and the synthesis
+// then has to squeeze the burst and aspiration back.
 int sound_ms(const std::string& symbol) {
-    if (is_plosive(symbol)) return 50;
+    if (is_plosive(symbol)) return 35;
     if (symbol == "?") return 40;
     if (symbol[0] == '@') return 100;
     if (is_vowel(symbol)) {
@@ -36,30 +43,60 @@ int sound_ms(const std::string& symbol) {
     return 90;
 }
 
-double frame_energy(const std::vector<int16_t>& s, size_t from, size_t length) {
-    double e = 0;
-    const size_t end = std::min(s.size(), from + length);
-    for (size_t i = from; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
-    return e / static_cast<double>(length ? length : 1);
-}
-
-// The burst of a plosive: the sharpest rise of short-term energy within the
-// plosive's stretch, past its first third (the closure is silent or murmur).
+// The burst of a plosive: the sharpest rise of the energy of the signal's
+// steps, which stresses the burst's broad band over the low murmur of a
+// voiced closure, past the first quarter of the plosive's stretch and a
+// little into the next sound, where mbrola may put it. Steps more than
+// 40 dB below the loudest of the stretch count as silence, so that the
+// first noise in a silent closure is no burst.
 long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
-    const long window = 2 * khz, hop = khz / 2 > 0 ? khz / 2 : 1;
+    const long window = 2 * khz, before = 8 * khz, hop = khz / 2 > 0 ? khz / 2 : 1;
+    const long first = from + (to - from) / 4;
+    const long last = std::min(static_cast<long>(s.size()) - window, to + kBurstReachMs * khz);
+    if (last <= first) return from + (to - from) * 2 / 3;
+    auto steps = [&](long at, long length) {
+        double e = 0;
+        for (long i = std::max(1L, at); i < at + length && i < static_cast<long>(s.size()); ++i) {
+            const double d = static_cast<double>(s[i]) - s[i - 1];
+            e += d * d;
+        }
+        return e / static_cast<double>(length);
+    };
+    double loudest = 0;
+    for (long p = first; p <= last; p += hop) loudest = std::max(loudest, steps(p, window));
+    const double floor = loudest * 1e-4 + 1.0;
     long best = from + (to - from) * 2 / 3;
     double best_rise = 0;
-    for (long p = from + (to - from) / 3; p + window <= to; p += hop) {
-        const double before = frame_energy(s, static_cast<size_t>(std::max(0L, p - 4 * window)),
-                                           static_cast<size_t>(4 * window));
-        const double after = frame_energy(s, static_cast<size_t>(p), static_cast<size_t>(window));
-        const double rise = (after + 1.0) / (before + 1.0);
+    for (long p = first; p <= last; p += hop) {
+        const double rise = (steps(p, window) + floor) / (steps(p - before, before) + floor);
         if (rise > best_rise) {
             best_rise = rise;
             best = p;
         }
     }
     return best;
+}
+
+bool is_continuant(const std::string& symbol) { return std::strchr("fvzsSZCxjhmnNlRr", symbol[0]) != nullptr; }
+
+// Where a sound that mbrola starts from silence has risen to a quarter of
+// the power of its middle (5 ms frames), within its first 40 %: running
+// speech reaches such a sound from the sound before it, not through the
+// rise of the diphone from silence.
+long onset_after_silence(const std::vector<int16_t>& s, int khz, long from, long to) {
+    const long frame = 5 * khz;
+    auto power = [&](long at) {
+        double e = 0;
+        const long end = std::min(at + frame, static_cast<long>(s.size()));
+        for (long i = at; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
+        return e / static_cast<double>(frame);
+    };
+    double middle = 0;
+    for (long p = from + (to - from) * 3 / 10; p + frame <= from + (to - from) * 7 / 10; p += khz)
+        middle = std::max(middle, power(p));
+    long onset = from;
+    while (onset < from + (to - from) * 4 / 10 && power(onset) < middle / 4) onset += khz;
+    return onset;
 }
 
 }  // namespace
@@ -186,10 +223,28 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     const long end = at(ms);
     for (size_t i = 0; i + 1 < sounds.size(); ++i)
         if (sounds[i].symbol[0] == '_') {
-            const long plosive_end = i + 2 < starts.size() ? starts[i + 2] : end;
-            starts[i + 1] = find_burst(rendering, rate_khz, starts[i], plosive_end);
+            const bool inside = i + 2 < starts.size();
+            long burst = find_burst(rendering, rate_khz, starts[i], inside ? starts[i + 2] : end);
+            // The release from the burst on lasts kReleaseMs at least: a
+            // burst near or past the next sound's start begins that sound
+            // later (a millisecond before the sound after it at the latest);
+            // at the unit's end the burst stays that far inside.
+            const long release = kReleaseMs * rate_khz;
+            if (!inside) {
+                burst = std::min(burst, end - release);
+            } else {
+                const long latest = (i + 3 < starts.size() ? starts[i + 3] : end) - rate_khz;
+                burst = std::min(burst, latest - release);
+                starts[i + 2] = std::max(starts[i + 2], burst + release);
+            }
+            starts[i + 1] = std::max(burst, starts[i] + 1);
         }
 
+    // Initial and prefix units begin with their first sound; one that
+    // rises from the carrier's silence begins where it has risen.
+    if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms == kLeadMs && sounds.size() > 1 &&
+        is_continuant(sounds[0].symbol))
+        starts[0] = onset_after_silence(rendering, rate_khz, starts[0], starts[1]);
     const long first = starts.front();
     if (first < 0 || end > static_cast<long>(rendering.size()) || end <= first) return false;
     unit.samples.assign(rendering.begin() + first, rendering.begin() + end);

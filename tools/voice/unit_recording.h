@@ -67,6 +67,8 @@ MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vect
 
 // Cuts a unit out of a rendering at rate_khz: sound boundaries are placed by
 // the requested durations scaled to the rendering's real length, plosive
-// bursts are found in the signal. False when the rendering is unusable.
+// bursts are found in the signal, and the first sound of an initial or
+// prefix unit (`unit.kind`) that rises from the carrier's silence begins
+// where it has risen. False when the rendering is unusable.
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
               const CarrierPho& pho, RecordedUnit& unit);
