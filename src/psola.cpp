@@ -458,19 +458,25 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
         st.window_length = sw = w;
 
         const int again = stretched(next);
-        // A period's stretch is paid by repeats of the period after it. The
-        // last period of a sound, and a faded one at its end that may not be
-        // repeated, would pay the next sound: the sound's last repeatable
-        // period takes their stretch in advance.
+        // A period's stretch is paid by repeats of the period after it. When
+        // no period up to the end of the sound may be repeated (it is the last
+        // one, or faded ones follow), their stretch and this period's own would
+        // pay the next sound or be lost at the sentence's end: this period
+        // takes it in advance.
         int32_t ahead = 0;
         if (next.psola == 1 && method != kMethodCopy) {
-            const Periodinfo after = periods.get(index);
-            const bool same = after.type != kPeriodEnd && after.duration_factor == next.duration_factor;
             auto excess = [&](const Periodinfo& p) { return std::max(0, stretched(p) - target_window(p, khz, method)); };
-            if (!same)
-                ahead = excess(next);
-            else if (after.psola == 0)
-                ahead = excess(after);
+            int32_t owed = excess(next);
+            for (int i = index;; ++i) {
+                const Periodinfo* p = periods.locate(i);
+                if (!p || p->type == kPeriodEnd || p->duration_factor != next.duration_factor) {
+                    ahead = owed;
+                    break;
+                }
+                if (p->psola == 1) break;
+                owed = static_cast<int32_t>(
+                    std::min<int64_t>(static_cast<int64_t>(owed) + excess(*p), static_cast<int64_t>(kLongestStretch)));
+            }
         }
         // A repeat must take time back, or the error would never fall.
         bool repeated = false;
@@ -495,10 +501,12 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
                     break;
                 }
                 ++index;
+                // A skipped period's stretch counts as given; the one skipped
+                // to counts its own when it becomes the current one.
+                st.duration_error += stretched(next);
                 next = nn;
                 st.analysis_position += nn.length;
                 st.residual_position += nn.length;
-                st.duration_error += stretched(nn);
                 if (st.duration_error > -w) break;
             }
         }

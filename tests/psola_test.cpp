@@ -124,6 +124,56 @@ TEST(Psola, DurationFactorsStretchAndShrinkTheOutput) {
     }
 }
 
+// A sound's periods last their stretch in sum whatever windows the target
+// pitch gives them: a sound that skips periods does not lend the stretch of
+// the next, and the last repeatable period of a sound pays for itself and for
+// the faded ones after it.
+TEST(Psola, EachSoundOfARunLastsItsStretch) {
+    struct Sound {
+        int periods;
+        int f0;  // 110 Hz: windows of 145 samples from periods of 80; 0: a pause
+        float factor;
+        int faded;  // last periods that may not be repeated
+    };
+    struct Case {
+        const char* what;
+        std::vector<Sound> sounds;
+    } cases[] = {
+        {"skipping sound before a stretched one", {{20, 110, 0.7f, 0}, {20, 110, 10.0f, 1}, {10, 0, 1.0f, 10}}},
+        {"faded end before a pause", {{20, 110, 1.0f, 0}, {10, 110, 12.0f, 1}, {10, 0, 1.0f, 10}}},
+        {"faded end at the sentence's end", {{20, 110, 1.0f, 0}, {10, 110, 12.0f, 2}}},
+    };
+    constexpr int kLength = 80;
+    for (const Case& c : cases) {
+        Periodlist periods;
+        double asked = 0;
+        int at = 0;
+        for (const Sound& sound : c.sounds) {
+            for (int i = 0; i < sound.periods; ++i, at += kLength) {
+                Periodinfo p;
+                p.position = at;
+                p.length = kLength;
+                p.f0 = static_cast<int16_t>(sound.f0);
+                p.amplitude = 1.0f;
+                p.duration_factor = sound.factor;
+                p.type = sound.f0 > 0 ? kPeriodVoiced : kPeriodUnvoiced;
+                p.psola = i < sound.periods - sound.faded ? 1 : 0;
+                periods.add(p);
+            }
+            asked += sound.periods * kLength * sound.factor;
+        }
+        Periodinfo end;
+        end.position = at;
+        end.length = 0;
+        end.type = kPeriodEnd;
+        periods.add(end);
+        // Samples past the last mark, so that its window is there.
+        const std::vector<int16_t> x = pulses(at / kLength + 2, kLength);
+        const std::vector<int16_t> y = render(periods, {x}, kMethodPsola, bare());
+        EXPECT_NEAR(static_cast<double>(y.size()), asked, asked * 0.02) << c.what;
+    }
+}
+
 TEST(Psola, PausePeriodsAreCopiedWithoutGain) {
     std::vector<int16_t> x = pulses(10, 100);
     Periodlist periods;

@@ -404,8 +404,9 @@ TEST(SynthesisOfTheBuildsVoice, APlosiveWithoutItsClosureIsSpoken) {
     }
 }
 
-// Long vowels of the build's voices last what the listing asks, as long
-// pauses do (recorded through mbrola).
+// Long sounds of the build's voices last what the listing asks, as long
+// pauses do (recorded through mbrola): before a pause, after a consonant whose
+// periods come out longer than asked, and before a consonant.
 TEST(SynthesisOfTheBuildsVoice, LongVowelsLastWhatTheyAsk) {
     PrivateHome home;
     TempDir temp;
@@ -413,11 +414,18 @@ TEST(SynthesisOfTheBuildsVoice, LongVowelsLastWhatTheyAsk) {
         const char* voice;
         std::vector<Soundinfo> sounds;
     };
-    const Case cases[] = {
-        {"female", {flat("pau", 100, 110), flat("m", 80, 110), flat("a", 3000, 110), flat("pau", 200, 110)}},
-        {"female", {flat("pau", 100, 110), flat("z", 80, 110), flat("o:", 8000, 110), flat("pau", 200, 110)}},
-        {"male", {flat("pau", 100, 110), flat("z", 80, 110), flat("o:", 8000, 110), flat("pau", 200, 110)}},
-    };
+    std::vector<Case> cases;
+    for (const char* voice : {"female", "male"}) {
+        const std::vector<std::vector<Soundinfo>> listings = {
+            {flat("pau", 100, 110), flat("m", 80, 110), flat("a", 3000, 110), flat("pau", 200, 110)},
+            {flat("pau", 100, 110), flat("z", 80, 110), flat("o:", 8000, 110), flat("pau", 200, 110)},
+            {flat("pau", 100, 110), flat("z", 80, 110), flat("o:", 8000, 110), flat("z", 80, 110),
+             flat("pau", 200, 110)},
+            {flat("pau", 100, 110), flat("a:", 1500, 110), flat("n", 2000, 110), flat("pau", 200, 110)},
+            {flat("pau", 100, 110), flat("s", 3000, 110), flat("pau", 200, 110)},
+        };
+        for (const auto& l : listings) cases.push_back({voice, l});
+    }
     for (const Case& c : cases) {
         if (!file_exists(std::string(KELVARA_DATA_DIR "voices/") + c.voice + ".ind"))
             GTEST_SKIP() << "the build's voice " << c.voice << " was not recorded (no mbrola)";
@@ -437,7 +445,9 @@ TEST(SynthesisOfTheBuildsVoice, LongVowelsLastWhatTheyAsk) {
         const std::string out = temp.file("v.wav");
         EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
         const double ms = (read_file(out).size() - 44) / 32.0;
-        EXPECT_NEAR(ms, asked, asked * 0.02) << c.voice << " " << c.sounds[2].name;
+        std::string names;
+        for (const Soundinfo& s : c.sounds) names += " " + s.name;
+        EXPECT_NEAR(ms, asked, asked * 0.02) << c.voice << names;
     }
 }
 
