@@ -312,6 +312,8 @@ TEST_F(Synthesis, LongSoundsLastWhatTheyAsk) {
         {flat("pau", 100, 100), flat("m", 80, 100), flat("a", 3000, 100), flat("pau", 100, 100)},
         {flat("pau", 100, 100), flat("m", 80, 100), flat("a", 100, 100), flat("m", 80, 100), flat("a", 8000, 100),
          flat("pau", 100, 100)},
+        {flat("pau", 100, 100), flat("m", 2000, 100), flat("a", 100, 100), flat("m", 80, 100), flat("a", 8000, 100),
+         flat("pau", 100, 100)},
     };
     for (const auto& list : cases) {
         double asked = 0;
