@@ -373,6 +373,24 @@ TEST_F(Synthesis, ALongRunOfConsonantsKeepsItsSentence) {
     EXPECT_GT(with.size(), render("Mama.", "plain.wav").size() + 16000u);
 }
 
+// Speaks a sound listing through the engine's listing product; the
+// listing's own length in `asked`, the WAV's in the result (ms at 16 kHz).
+double spoken_ms(Morvent& engine, TempDir& temp, const std::vector<Soundinfo>& list, double& asked) {
+    Soundlist sounds;
+    asked = 0;
+    for (const Soundinfo& s : list) {
+        sounds.append(s);
+        asked += s.duration;
+    }
+    const std::string listing = temp.file("spoken.lst");
+    FILE* f = std::fopen(listing.c_str(), "w");
+    sounds.print(f);
+    std::fclose(f);
+    const std::string out = temp.file("spoken.wav");
+    EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
+    return (read_file(out).size() - 44) / 32.0;
+}
+
 // A plosive without its closure line, first or later in a listing, is
 // spoken with a closure of its own (the build's voice: recorded through mbrola).
 TEST(SynthesisOfTheBuildsVoice, APlosiveWithoutItsClosureIsSpoken) {
@@ -389,19 +407,8 @@ TEST(SynthesisOfTheBuildsVoice, APlosiveWithoutItsClosureIsSpoken) {
          flat("a", 100, 110), flat("pau", 200, 110)},
     };
     for (const auto& list : cases) {
-        Soundlist sounds;
         double asked = 0;
-        for (const Soundinfo& s : list) {
-            sounds.append(s);
-            asked += s.duration;
-        }
-        const std::string listing = temp.file("c.lst");
-        FILE* f = std::fopen(listing.c_str(), "w");
-        sounds.print(f);
-        std::fclose(f);
-        const std::string out = temp.file("c.wav");
-        EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
-        const double ms = (read_file(out).size() - 44) / 32.0;
+        const double ms = spoken_ms(engine, temp, list, asked);
         EXPECT_GT(ms, 0.9 * asked) << list.size();
     }
 }
@@ -434,19 +441,8 @@ TEST(SynthesisOfTheBuildsVoice, LongVowelsLastWhatTheyAsk) {
         Morvent engine("74", KELVARA_DATA_DIR, temp.path().c_str(), 0, 0, 1, 0);
         engine.ChangeVoice(nullptr, c.voice);
         ASSERT_TRUE(engine.HasInventory());
-        Soundlist sounds;
         double asked = 0;
-        for (const Soundinfo& s : c.sounds) {
-            sounds.append(s);
-            asked += s.duration;
-        }
-        const std::string listing = temp.file("v.lst");
-        FILE* f = std::fopen(listing.c_str(), "w");
-        sounds.print(f);
-        std::fclose(f);
-        const std::string out = temp.file("v.wav");
-        EXPECT_EQ(engine.Process(out.c_str(), 5, listing.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 0);
-        const double ms = (read_file(out).size() - 44) / 32.0;
+        const double ms = spoken_ms(engine, temp, c.sounds, asked);
         std::string names;
         for (const Soundinfo& s : c.sounds) names += " " + s.name;
         EXPECT_NEAR(ms, asked, asked * 0.02) << c.voice << names;
