@@ -8,6 +8,7 @@
 #include "phonemes.h"
 #include "sentence_lists.h"
 #include "unit_list.h"
+#include "unit_text.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ const char* const cluster_unit_table[kClusterRows][kClusterColumns] = {
     /* 6 */ {"E:6p.e", "E:6t.e", "E:6k.e", "E:6p.e", "E:6t.e", "E:6k.e", "E:6p.e", "E:6t.e", "E:6t.e", "E:6k.e", "E:6p.e", "E:6t.e", "E:6t.e", "E:6k.e", "E:6k.e", "=6m.e", "=6n.e", "=6.e", "=6l.e", "=6R.e", "=6.e", "=6.e", ""},
 };
 
-char at(const std::string& s, long i) {
-    return i >= 0 && static_cast<size_t>(i) < s.size() ? s[static_cast<size_t>(i)] : '\0';
-}
-
-bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-
 bool contains(const std::string& s, char c) { return c != '\0' && s.find(c) != std::string::npos; }
 
 // The name holds '=' directly followed by c.
@@ -53,8 +48,6 @@ bool syllabic_before(const std::string& name, char c) {
         if (name[i] == '=' && name[i + 1] == c) return true;
     return false;
 }
-
-int trunc_int(float x) { return static_cast<int>(x); }
 
 // The walk over one sentence's units.
 class Alignment {

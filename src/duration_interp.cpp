@@ -2,15 +2,12 @@
 
 #include "diag.h"
 #include "sentence_lists.h"
+#include "unit_text.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
-// c is one of `set` (never the terminator).
-bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 bool end_marker(const Markerinfo& m) { return m.position == -1; }
 

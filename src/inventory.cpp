@@ -1,6 +1,7 @@
 #include "inventory.h"
 
 #include "diag.h"
+#include "little_endian.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,13 +12,6 @@
 thread_local int inventory_signal_format = 1;
 
 namespace {
-
-int32_t get32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-int16_t get16(const unsigned char* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
 
 // n bytes from byte `at` of the file: where it has a descriptor one read
 // that leaves the stream's position alone, else a seek and a read.
@@ -51,7 +45,7 @@ void put16(std::string& out, int v) {
 }
 
 float get_float(const unsigned char* b) {
-    uint32_t u = static_cast<uint32_t>(get32(b));
+    uint32_t u = static_cast<uint32_t>(le32(b));
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
@@ -71,13 +65,13 @@ Unitindexentry entry_of(const unsigned char* rec) {
     const char* name = reinterpret_cast<const char*>(rec);
     e.name.assign(name, strnlen(name, kUnitNameMax + 1));
     e.kind = static_cast<char>(rec[10]);
-    e.signal_offset = get32(rec + 11);
-    e.signal_length = get32(rec + 15);
-    e.pm_offset = get32(rec + 19);
+    e.signal_offset = le32(rec + 11);
+    e.signal_length = le32(rec + 15);
+    e.pm_offset = le32(rec + 19);
     // Counts are data: a negative one means no records.
-    e.pm_count = get16(rec + 23) < 0 ? 0 : get16(rec + 23);
-    e.mrk_offset = get32(rec + 25);
-    e.mrk_count = get16(rec + 29) < 0 ? 0 : get16(rec + 29);
+    e.pm_count = le16(rec + 23) < 0 ? 0 : le16(rec + 23);
+    e.mrk_offset = le32(rec + 25);
+    e.mrk_count = le16(rec + 29) < 0 ? 0 : le16(rec + 29);
     return e;
 }
 
@@ -199,7 +193,7 @@ bool Unitindexlist::read_hash(FILE* h) {
     long length = file_length(h);
     unsigned char b[2];
     if (length < 2 || std::fread(b, 1, 2, h) != 2) return false;
-    int size = get16(b);
+    int size = le16(b);
     if (size < 0) return false;
     // Whole slot numbers only; a trailing odd byte is no slot.
     long n = (length - 2) / 2;
@@ -208,7 +202,7 @@ bool Unitindexlist::read_hash(FILE* h) {
     int previous = -1;
     for (long i = 0; i < n; ++i) {
         if (std::fread(b, 1, 2, h) != 2) return false;
-        int s = get16(b);
+        int s = le16(b);
         if (s <= previous || s >= size) return false;
         slots_read.push_back(static_cast<int16_t>(s));
         previous = s;
@@ -240,13 +234,13 @@ bool Unitindexlist::read_index(const std::string& index_path, Indexinfo* info) {
         return true;
     }
     if (info) {
-        header0 = get32(head);
-        header4 = get32(head + 4);
-        header8 = static_cast<uint32_t>(get32(head + 8));
-        rate = get16(head + 12);
+        header0 = le32(head);
+        header4 = le32(head + 4);
+        header8 = static_cast<uint32_t>(le32(head + 8));
+        rate = le16(head + 12);
         info->value0 = header0;
         info->value4 = header4;
-        info->value8 = get16(head + 8);
+        info->value8 = le16(head + 8);
         info->bits = 16;
         info->format = head[11] == 2 ? 2 : 1;
         inventory_signal_format = info->format;
@@ -565,7 +559,7 @@ Relpsignal::Relpsignal(FILE* frames, int32_t offset, int32_t count, const std::s
         inventory_error("Relpsignal_constructor", "cannot read framefile header", 2);
         return;
     }
-    predictor_order = get32(head);
+    predictor_order = le32(head);
     value = get_float(head + 4);
     const char* name = reinterpret_cast<const char*>(head + 12);
     std::string residual_name(name, strnlen(name, 12));
@@ -606,8 +600,8 @@ std::vector<Relpframedata> Relpsignal::get_signal(int left, int right) const {
             ok = false;
             break;
         }
-        int32_t n = get32(rec);
-        int32_t residual_offset = get32(rec + 4);
+        int32_t n = le32(rec);
+        int32_t residual_offset = le32(rec + 4);
         if (n <= 0 || n > samples || residual_offset < 0 || residual_offset + 2LL * n > residual_length) {
             ok = false;
             break;
@@ -629,7 +623,7 @@ std::vector<Relpframedata> Relpsignal::get_signal(int left, int right) const {
             break;
         }
         d.residual.resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) d.residual[static_cast<size_t>(i)] = get16(&bytes[2 * static_cast<size_t>(i)]);
+        for (int32_t i = 0; i < n; ++i) d.residual[static_cast<size_t>(i)] = le16(&bytes[2 * static_cast<size_t>(i)]);
         out.push_back(std::move(d));
         covered += n;
         ok = here >= 0;

@@ -251,7 +251,6 @@ public:
 
     int get_samplerate() const;
     int get_bits() const { return info.bits; }
-    int sample_rate_khz() const { return get_samplerate(); }
     const Unitindexlist& index() const { return *units; }
     const Indexinfo& index_info() const { return info; }
     int mulaw_flag() const { return mulaw; }

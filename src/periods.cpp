@@ -6,14 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace {
-
-int32_t le32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-int16_t le16(const unsigned char* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
 
 // Up to `count` records of `size` bytes from the file's position into
 // `out`; false when the file ends before the last of them.

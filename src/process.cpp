@@ -96,7 +96,7 @@ int Driver::run() {
         if (has_output_name && !input.empty())
             log_printf("\nFILENAME %s RESULTFILENAME %s\n", input.c_str(), output_name.c_str());
     }
-    if (m.inventory) sample_rate = m.inventory->sample_rate_khz();
+    if (m.inventory) sample_rate = m.inventory->get_samplerate();
     if (!refuse_product() && open_output()) {
         sound_duration_method = m.use_net;
         if (sound_duration_method < 0 || sound_duration_method > kLastDurationMethod) {

@@ -150,11 +150,6 @@ void Synthstate::drop_join() {
 }
 
 bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
-                       std::vector<int16_t>& samples, int& length, int& first) {
-    return fetch_unit_signal(st, inventory, periods, markers, samples, length, first, first == 0);
-}
-
-bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
                        std::vector<int16_t>& samples, int& length, int& first, bool skip) {
     samples.clear();
     bool have = false;

@@ -75,11 +75,8 @@ int crossfade(const int16_t* a, int16_t* b, int n);
 // The next unit's samples from the sentence's output markers (cursor on the
 // first marker). False when there are none (end of the markers, a missing
 // unit). `length` receives the unit's part; `samples` may hold more behind it.
-// `first` is nonzero for the sentence's first unit; it is set to 0, or 1 after
-// a pause.
-bool fetch_unit_signal(Synthstate& state, Inventory& inventory, Periodlist& periods, Marklist& markers,
-                       std::vector<int16_t>& samples, int& length, int& first);
-// The same with the two roles of the first flag apart: `first` clears the
-// join, `skip` passes over the previous unit's markers first.
+// `first` is nonzero for the sentence's first unit and clears the join; it is
+// set to 0, or 1 after a pause. `skip` passes over the previous unit's markers
+// first; the synthesis loop decides it apart from `first`.
 bool fetch_unit_signal(Synthstate& state, Inventory& inventory, Periodlist& periods, Marklist& markers,
                        std::vector<int16_t>& samples, int& length, int& first, bool skip);

@@ -7,14 +7,9 @@
 #include "inventory.h"
 #include "phonemes.h"
 #include "sentence_lists.h"
+#include "unit_text.h"
 
 namespace {
-
-char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
-
-bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-
-int trunc_int(float x) { return static_cast<int>(x); }
 
 void print_units(const std::vector<Unitinfo>& units, FILE* out) {
     if (!out) return;

@@ -8,6 +8,7 @@
 #include "letters.h"
 #include "phonemes.h"
 #include "unit_list.h"
+#include "unit_text.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ const char* const initial_cluster_table[] = {
     "tnU",  "pmi:", "pmu:", "tmi:",  "tmu:",  "pvI",   "pvU",  "tvi:", "tvU",   "pjE:",  "pju:",  "kjE:",
     "kjU",  "kSi:", "kSu:", "gnU",   "gnI",   "g0nU",  "g0nI", "SlY",  "vRI",   "vRU",
 };
-
-// The character at i, NUL outside the text: the selection looks one
-// character ahead and behind, and must never leave the string for it.
-char at(const std::string& s, long i) {
-    return i >= 0 && static_cast<size_t>(i) < s.size() ? s[static_cast<size_t>(i)] : '\0';
-}
-
-bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 std::string from(const std::string& s, long i) {
     if (i < 0) i = 0;

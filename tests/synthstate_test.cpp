@@ -109,7 +109,7 @@ TEST(UnitFetch, JoinsInsideASoundCrossFade) {
     std::vector<int16_t> a, b;
     int length = 0, first = 1;
     markers.reset();
-    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, a, length, first));
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, a, length, first, first == 0));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(length, 200);
     ASSERT_EQ(a.size(), 300u);  // the unit's part and its cut-off last period
@@ -120,7 +120,7 @@ TEST(UnitFetch, JoinsInsideASoundCrossFade) {
     EXPECT_EQ(st.join_samples[0], small_sample(0, 200));
 
     markers.reset();
-    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, b, length, first));
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, b, length, first, first == 0));
     EXPECT_EQ(length, 300);
     ASSERT_EQ(b.size(), 300u);
     std::vector<int16_t> tail(100), head(100);
@@ -147,7 +147,7 @@ TEST(UnitFetch, FadesUseAtMostEightySamples) {
         std::vector<int16_t> s;
         int length = 0, first = 1;
         markers.reset();
-        ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first));
+        ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first, first == 0));
         ASSERT_EQ(length, rb);
         const int c = std::min(rb, 80);
         const std::vector<uint16_t> w = ramp_window(c);
@@ -174,12 +174,12 @@ TEST(UnitFetch, APauseDropsTheWaitingJoin) {
     std::vector<int16_t> s;
     int length = 0, first = 1;
     markers.reset();
-    fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first);
+    fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first, first == 0);
     EXPECT_EQ(st.join_length, 100);
     // The driver's later units: each fetch skips the group before it.
     first = 0;
     markers.reset();
-    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first));
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first, first == 0));
     EXPECT_EQ(length, 160);
     EXPECT_EQ(s, std::vector<int16_t>(160, 0));
     EXPECT_EQ(first, 1);
@@ -188,7 +188,7 @@ TEST(UnitFetch, APauseDropsTheWaitingJoin) {
     for (int i = 0; i < 8; ++i) markers.remove();
     first = 0;
     markers.reset();
-    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first));
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first, first == 0));
     ASSERT_EQ(length, 300);
     EXPECT_EQ(s[0], small_sample(1, 200));  // no cross-fade after the pause
 }
@@ -206,7 +206,7 @@ TEST(UnitFetch, MissingSamplesBecomeSilenceOfThePlannedLength) {
         std::vector<int16_t> s;
         int length = 0, first = 1;
         markers.reset();
-        ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first));
+        ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first, first == 0));
         EXPECT_EQ(static_cast<int>(s.size()), length);
         EXPECT_EQ(s, std::vector<int16_t>(length, 0));
     }
@@ -219,7 +219,7 @@ TEST(UnitFetch, MissingSamplesBecomeSilenceOfThePlannedLength) {
         std::vector<int16_t> s;
         int length = 0, first = 1;
         markers.reset();
-        EXPECT_FALSE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first));
+        EXPECT_FALSE(fetch_unit_signal(st, *inv.inventory, periods, markers, s, length, first, first == 0));
         EXPECT_TRUE(s.empty());
     }
 }
@@ -244,12 +244,12 @@ TEST(UnitFetch, ASmoothingCountOfTwoJoinsThroughRelpFrames) {
     std::vector<int16_t> a, b;
     int length = 0, first = 1;
     markers.reset();
-    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, a, length, first));
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, a, length, first, first == 0));
     ASSERT_TRUE(st.join_frames);
     EXPECT_EQ(st.join_frames->count(), 3);
     EXPECT_EQ(st.join_count, 2);
     markers.reset();
-    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, b, length, first));
+    ASSERT_TRUE(fetch_unit_signal(st, *inv.inventory, periods, markers, b, length, first, first == 0));
     EXPECT_FALSE(st.join_frames);
     EXPECT_GT(length, 0);
     EXPECT_LE(length, static_cast<int>(b.size()));
