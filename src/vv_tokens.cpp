@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "diag.h"
+#include "digit_value.h"
 #include "latin1.h"
 #include "text_lines.h"
 #include "vv.h"
@@ -65,17 +66,10 @@ bool is_pass_digit(char c) { return sets().digit[uc(c)]; }
 bool is_pass_symbol(char c) { return sets().symbol[uc(c)]; }
 bool is_pass_punctuation(char c) { return sets().punctuation[uc(c)]; }
 
-// The value of a short run of ASCII digits, or -1 for anything else; a
-// number of any length can stand in the text, and std::stoi would throw on it.
-int small_value(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9) return -1;
-    int value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+// The value of a short run of digits the pass has checked. A number of any
+// length can stand in the text, so the value saturates instead of throwing
+// or overflowing; every caller has bounded the run's length already.
+int small_value(const std::string& digits) { return static_cast<int>(leading_value(digits, 1000000000)); }
 
 const char* marker_text(char mark) {
     switch (mark) {
