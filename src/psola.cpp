@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "sample_kernels.h"
 
@@ -66,6 +67,46 @@ bool protocol_marker(const std::string& name) {
     for (const char* k : kinds)
         if (name.compare(0, std::strlen(k), k) == 0) return true;
     return false;
+}
+
+// The weights of one output period of sw samples whose two analysis marks
+// lie a source period p apart: the falling half of the first mark's window,
+// then the rising half of the second's. A mark's window is flat up to p - s
+// and falls with a raised cosine to s = min(sw, p), so that its copies one
+// source period apart sum to one: the windowed period of a periodic source
+// keeps its zero mean and its harmonics do not leak into one another,
+// whatever the output period. Windows as wide as the output period would
+// give the output a level offset and a comb notch wherever the pitch moves.
+// Past 3/2 of the output period the source period stops counting, so that
+// the two halves stay in bounds. Made once per pair and kept.
+const uint16_t* period_weights(int sw, int p) {
+    static std::unordered_map<uint64_t, std::vector<uint16_t>> kept;
+    p = std::min(p, sw + sw / 2);
+    if (p <= 0) p = sw;
+    std::vector<uint16_t>& w = kept[static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(p)];
+    if (w.empty()) {
+        const int s = std::min(sw, p);
+        const double flat = p - s, taper = 2.0 * s - p;
+        auto h = [&](int t) {
+            if (t <= flat) return 1.0;
+            if (t >= s) return 0.0;
+            return 0.5 * (1.0 + std::cos(M_PI * (t - flat) / taper));
+        };
+        w.resize(2 * static_cast<size_t>(sw));
+        for (int i = 0; i < sw; ++i) {
+            w[i] = static_cast<uint16_t>(std::lround(65535.0 * h(i)));
+            w[sw + i] = static_cast<uint16_t>(std::lround(65535.0 * h(sw - i)));
+        }
+    }
+    return w.data();
+}
+
+// Overlap of the pending right half-window into the left one, `made`.
+void overlap(const std::vector<int16_t>& pending, int16_t* made, int sw, int source_period) {
+    const int n = std::min(sw, static_cast<int>(pending.size()));
+    if (n <= 0) return;
+    const uint16_t* fall = period_weights(n, source_period);
+    weighted_mix(fall, fall + n, pending.data(), made, n);
 }
 
 void release_sentence(Synthstate& st) {
@@ -322,8 +363,7 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
             if (g != 0.0f && st.has_pending) {
                 if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
                 scaled_copy(in, made.data(), sw, g);
-                const int n = std::min(sw, static_cast<int>(st.pending_window.size()));
-                crossfade(st.pending_window.data(), made.data(), n);
+                overlap(st.pending_window, made.data(), sw, st.current_period.length);
             } else if (sw > 0) {
                 std::memcpy(made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
             }

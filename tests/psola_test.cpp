@@ -114,6 +114,60 @@ TEST(Psola, TimeDomainFollowsTheTargetPitchAndKeepsTheDuration) {
     }
 }
 
+// A strictly periodic source without a mean, with a slowly decaying
+// resonance so that neighbouring periods overlap in every window.
+std::vector<int16_t> ringing(int periods, int period) {
+    std::vector<double> one(period);
+    for (int t = 0; t < period; ++t)
+        one[t] = std::exp(-t / 30.0) * std::cos(2 * M_PI * 900 * t / (kKhz * 1000.0)) +
+                 0.6 * std::exp(-t / 30.0) * std::cos(2 * M_PI * 2300 * t / (kKhz * 1000.0));
+    const double mean = std::accumulate(one.begin(), one.end(), 0.0) / period;
+    std::vector<int16_t> x(static_cast<size_t>(periods) * period);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<int16_t>(std::lround(9000 * (one[i % period] - mean)));
+    return x;
+}
+
+// Amplitude of the component at `cycles` cycles per `length` samples.
+double component(const std::vector<int16_t>& y, size_t from, size_t length, double cycles) {
+    double re = 0, im = 0;
+    for (size_t n = 0; n < length; ++n) {
+        re += y[from + n] * std::cos(2 * M_PI * cycles * n / length);
+        im -= y[from + n] * std::sin(2 * M_PI * cycles * n / length);
+    }
+    return std::hypot(re, im) / length;
+}
+
+TEST(Psola, AMovedPitchKeepsTheSourcesMeanAndEnvelope) {
+    // Raised and lowered from a source period of 80 samples (200 Hz).
+    for (int f0 : {235, 170, 150}) {
+        const std::vector<int16_t> x = ringing(120, 80);
+        Periodlist periods;
+        fill(periods, 120, 80, f0, 1.0f);
+        const std::vector<int16_t> y = render(periods, {x}, kMethodPsola, bare());
+        const int period = 1000 * kKhz / f0;
+        const size_t from = 1000, length = static_cast<size_t>(period) * 60;
+        ASSERT_GT(y.size(), from + length) << f0;
+        const double level = component(y, from, length, 60);
+        // No offset: the mean stays far below the first harmonic.
+        EXPECT_LT(component(y, from, length, 0), 0.01 * level) << f0;
+        // Each harmonic up to 4 kHz keeps the source envelope within 6 dB:
+        // no notch between the source's harmonics.
+        double worst = 0;
+        for (int k = 1; k * f0 < 4000; ++k) {
+            const double f = k * f0;
+            double re = 0, im = 0;
+            for (int t = 0; t < 80; ++t) {
+                re += x[t] * std::cos(2 * M_PI * f * t / (kKhz * 1000.0));
+                im -= x[t] * std::sin(2 * M_PI * f * t / (kKhz * 1000.0));
+            }
+            const double envelope = std::hypot(re, im) / period;
+            const double got = component(y, from, length, 60.0 * k);
+            worst = std::max(worst, std::abs(20 * std::log10((got + 1e-9) / (envelope + 1e-9))));
+        }
+        EXPECT_LT(worst, 6.0) << f0;
+    }
+}
+
 TEST(Psola, DurationFactorsStretchAndShrinkTheOutput) {
     for (float factor : {2.0f, 0.5f, 1.5f}) {
         const std::vector<int16_t> x = pulses(160, 100);
