@@ -277,6 +277,329 @@ int target_window(const Periodinfo& p, int khz, int method) {
     return std::max(1, 1000 * khz / p.f0);
 }
 
+namespace {
+
+// What one call works with besides the synthesis state.
+struct Call {
+    Synthstate& st;
+    Periodlist& periods;
+    Marklist& markers;
+    FILE* period_labels;
+    FILE* marker_labels;
+    const Sampleformat& format;
+    int method;
+    int khz;
+    bool relp;
+    bool time_domain;
+    long available = 0;   // carried plus new samples
+    long unit_start = 0;  // output position of the unit's first period
+    int index;            // next period to fetch
+    int sw = 0;           // the current output period
+    int w = 0;            // the next output period
+    Periodinfo next;
+    std::vector<int16_t> left, made;  // kept from period to period
+
+    bool labelled() const { return period_labels || marker_labels || debug_level > 6; }
+    int window_of(const Periodinfo& p) const { return target_window(p, khz, method); }
+};
+
+// The first unit of a sentence starts the PSOLA fields from the period at the index.
+void begin_sentence(Call& c, int correction, int relp_order, float relp_preemphasis) {
+    Synthstate& st = c.st;
+    st.current_period = c.periods.get(c.index);
+    if (c.method != kMethodRelpResize) ++c.index;
+    if (c.relp || (c.method == kMethodPsola && correction >= 0)) {
+        st.next_analysis_index = 2;
+        st.carried_analysis.clear();
+        st.analysis_period = c.periods.get(1);
+    }
+    if (c.relp) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
+    st.has_pending = false;
+    st.pending_window.clear();
+    st.input.clear();
+    st.carried = 0;
+    st.duration_error = 0;
+    st.residual_position = 0;
+    st.output_count = 0;
+    st.input_base = 0;
+    // Method 2 takes the first period again as its first next period:
+    // its analysis position starts before it, not after it.
+    st.analysis_position = c.method == kMethodRelpResize ? 0 : st.current_period.length;
+    st.window_length = target_window(st.current_period, c.khz, c.method);
+}
+
+// The carried samples followed by the unit's, then the analyses of the new ones.
+void take_input(Call& c, std::vector<int16_t>& samples, int count, int correction, int relp_offset) {
+    Synthstate& st = c.st;
+    st.input.resize(st.carried);
+    st.input.insert(st.input.end(), samples.begin(), samples.begin() + count);
+    samples.clear();
+    c.available = st.carried + count;
+    if (c.method == kMethodPsola && correction >= 0)
+        duration_correction(st, st.input.data() + st.carried, count, c.periods, correction);
+    if (c.relp) relp_analysis(st, c.periods, st.input.data() + st.carried, count, relp_offset);
+}
+
+// Methods -1 and 0: the left half-window ending at the analysis position,
+// faded in under the pending right half-window and written at once.
+void time_domain_period(Call& c) {
+    Synthstate& st = c.st;
+    if (st.analysis_position < c.sw) {
+        if (debug_level > 1)
+            log_printf("actsample (%ld) < synwin (%d) -- corrected\n", static_cast<long>(st.analysis_position), c.sw);
+        c.sw = st.analysis_position;
+    }
+    const int sw = c.sw;
+    const long from = st.analysis_position - sw;
+    const int16_t* in = nullptr;
+    if (from >= 0 && from + sw <= static_cast<long>(st.input.size())) {
+        in = st.input.data() + from;
+    } else {
+        slice(st.input, from, sw, c.left);
+        in = c.left.data();
+    }
+    if (c.labelled()) write_labels(st, c.markers, c.period_labels, c.marker_labels, sw, c.unit_start);
+    float g = st.current_period.amplitude;
+    c.made.resize(std::max(0, sw));
+    if (g != 0.0f && st.has_pending) {
+        if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+        scaled_copy(in, c.made.data(), sw, g);
+        overlap(st.pending_window, c.made.data(), sw, st.current_period.length);
+    } else if (sw > 0) {
+        std::memcpy(c.made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
+    }
+    put_coded(st.coded, c.made.data(), sw, c.format, st.preemphasis_history);
+    st.output_count += sw;
+    st.has_pending = false;
+    st.pending_window.clear();
+}
+
+// Methods 1 and 2: the residual's left half-window overlapped (method 1),
+// filtered and written.
+void residual_period(Call& c) {
+    Synthstate& st = c.st;
+    const int sw = c.sw;
+    if (c.method == kMethodRelpPsola) {
+        const long at = st.input_base + st.analysis_position - sw;
+        if (st.has_pending) {
+            c.left = st.psola_frames->get_residual(at, sw);
+        } else {
+            st.current_frame = st.psola_frames->get_frame(at, sw);
+            c.left = st.current_frame.residual;
+        }
+        c.left.resize(std::max(0, sw), 0);
+    }
+    if (c.labelled()) write_labels(st, c.markers, c.period_labels, c.marker_labels, sw, c.unit_start);
+    if (c.method == kMethodRelpPsola) {
+        float g = st.current_period.amplitude;
+        if (g != 0.0f && st.has_pending) {
+            if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+            if (g != 1.0f) scale(c.left, g);
+            const int n = std::min({sw, static_cast<int>(st.pending_window.size()), static_cast<int>(c.left.size())});
+            crossfade(st.pending_window.data(), c.left.data(), n);
+        }
+        std::swap(st.pending_window, c.left);
+        st.has_pending = true;
+    }
+    if (st.has_pending && st.current_frame.count >= 0) {
+        st.current_frame.count = sw;
+        if (!st.psola_frames->filter(sw, st.current_frame.coefficients, st.pending_window)) st.has_pending = false;
+    }
+    if (st.has_pending) {
+        st.pending_window.resize(std::max(0, sw), 0);
+        put_coded(st.coded, st.pending_window.data(), sw, c.format, st.preemphasis_history);
+        st.output_count += sw;
+    }
+    st.has_pending = false;
+    st.pending_window.clear();
+}
+
+// Methods -1 and 0: the right half-window for the next output period.
+// False when the period cannot be made.
+bool time_domain_right_window(Call& c) {
+    Synthstate& st = c.st;
+    const Periodinfo& next = c.next;
+    const int w = c.w;
+    if (next.amplitude == 0.0f) return true;
+    if (w < 0) {
+        log_printf("nextsynwin negative %d start %ld length %d f0 %d voiced %d\n", w, static_cast<long>(next.position),
+                   next.length, next.f0, next.type);
+        return false;
+    }
+    const float g = limited_gain(next.amplitude);
+    if (st.analysis_position >= 0 && st.analysis_position + static_cast<long>(w) <= c.available) {
+        st.pending_window.resize(static_cast<size_t>(w));
+        scaled_copy(st.input.data() + st.analysis_position, st.pending_window.data(), w, g);
+    } else {
+        slice(st.input, st.analysis_position, w, st.pending_window);
+        if (g != 1.0f) scale(st.pending_window, g);
+    }
+    st.has_pending = true;
+    return true;
+}
+
+// Method 1: the residual of the frame at the analysis position.
+bool residual_right_window(Call& c) {
+    Synthstate& st = c.st;
+    st.current_frame = st.psola_frames->get_frame(st.input_base + st.analysis_position, c.w);
+    if (st.current_frame.count == -1 || st.current_frame.residual.empty()) return false;
+    st.pending_window = st.current_frame.residual;
+    const float g = st.current_period.amplitude;
+    if (g != 1.0f) scale(st.pending_window, g);
+    st.has_pending = true;
+    return true;
+}
+
+// Method 2: the next residual period resized to the output period.
+bool resized_right_window(Call& c) {
+    Synthstate& st = c.st;
+    const int n = c.next.length, w = c.w;
+    Relpframe frame = st.psola_frames->get_frame(st.residual_position, n);
+    if (debug_level > 1) log_printf("found %ld %d %d\n", static_cast<long>(st.residual_position), frame.count, n);
+    if (frame.count == -1 || frame.residual.empty()) {
+        log_printf("but no success\n");
+        return false;
+    }
+    st.residual_position += n;
+    log_printf("%d\n", w);
+    std::vector<int16_t> r = frame.residual;
+    std::vector<int16_t> resized;
+    if (w <= n) {
+        resized.assign(r.begin(), r.begin() + std::max(0, w));
+    } else {
+        const int head = std::max(0, n - 10), tail = std::min(10, n);
+        resized.assign(r.begin(), r.begin() + head);
+        resized.insert(resized.end(), w - n, 0);
+        resized.insert(resized.end(), r.end() - tail, r.end());
+    }
+    st.current_frame = std::move(frame);
+    st.current_frame.count = w;
+    float g = st.current_period.amplitude;
+    if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+    if (g > 0.0f && g != 1.0f) scale(resized, g);
+    st.pending_window = std::move(resized);
+    st.has_pending = true;
+    return true;
+}
+
+bool right_window(Call& c) {
+    if (c.time_domain) return time_domain_right_window(c);
+    if (c.method == kMethodRelpPsola) return residual_right_window(c);
+    return resized_right_window(c);
+}
+
+// The analysis position moves on and the duration error takes in what the
+// current period gave against what it should last.
+void advance(Call& c) {
+    Synthstate& st = c.st;
+    st.analysis_position += c.next.length;
+    const int32_t want = stretched(st.current_period);
+    st.duration_error += want - c.sw;
+    // What earlier periods could not give is carried within a sound (a
+    // run of one stretch) without bound, so that a long sound repeats
+    // its periods as often as it asks, but not into the next sound, which
+    // would come out long; a sound that came out long still shortens the
+    // next.
+    const bool same_sound = c.next.duration_factor == st.current_period.duration_factor;
+    const int32_t most = same_sound ? static_cast<int32_t>(kLongestStretch) : 3 * c.w;
+    if (st.duration_error > most) st.duration_error = most;
+    if (c.method == kMethodCopy) st.duration_error = 0;
+    st.window_length = c.sw = c.w;
+}
+
+// A period's stretch is paid by repeats of the period after it. When no
+// period up to the end of the sound may be repeated (it is the last one,
+// or faded ones follow), their stretch and this period's own would pay
+// the next sound or be lost at the sentence's end: this period takes it
+// in advance.
+int32_t owed_in_advance(const Call& c) {
+    const Periodinfo& next = c.next;
+    if (next.psola != 1 || c.method == kMethodCopy) return 0;
+    auto excess = [&](const Periodinfo& p) { return std::max(0, stretched(p) - c.window_of(p)); };
+    int32_t owed = excess(next);
+    for (int i = c.index;; ++i) {
+        const Periodinfo* p = c.periods.locate(i);
+        if (!p || p->type == kPeriodEnd || p->duration_factor != next.duration_factor) return owed;
+        if (p->psola == 1) return 0;
+        owed = static_cast<int32_t>(
+            std::min<int64_t>(static_cast<int64_t>(owed) + excess(*p), static_cast<int64_t>(kLongestStretch)));
+    }
+}
+
+// Makes the next period again when the output lags; true when it does.
+bool repeat_next(Call& c) {
+    Synthstate& st = c.st;
+    const Periodinfo& next = c.next;
+    const int again = stretched(next);
+    const int32_t ahead = owed_in_advance(c);
+    // A repeat must take time back, or the error would never fall.
+    if (!(c.w > 0 && again > 0 && static_cast<int64_t>(st.duration_error) + ahead >= c.w &&
+          next.psola == 1 && st.analysis_position > st.current_period.length + next.length))
+        return false;
+    st.duration_error = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(st.duration_error) - again,
+                                                               -2 * static_cast<int64_t>(kLongestStretch)));
+    st.analysis_position -= next.length;
+    st.residual_position -= next.length;
+    --c.index;
+    return true;
+}
+
+// Passes over periods while the output runs ahead.
+void skip_ahead(Call& c) {
+    Synthstate& st = c.st;
+    if (st.duration_error > -c.w) return;
+    while (c.next.psola == 1) {
+        Periodinfo nn = c.periods.get(c.index);
+        if (nn.psola == 0 || nn.type == kPeriodEnd) break;
+        c.w = c.window_of(nn);
+        if (st.analysis_position + std::max(c.w, nn.length) > c.available) {
+            c.w = c.window_of(c.next);
+            break;
+        }
+        ++c.index;
+        // A skipped period's stretch counts as given; the one skipped
+        // to counts its own when it becomes the current one.
+        st.duration_error += stretched(c.next);
+        c.next = nn;
+        st.analysis_position += nn.length;
+        st.residual_position += nn.length;
+        if (st.duration_error > -c.w) break;
+    }
+}
+
+// Leaving before the end element: the period fetched last is not
+// consumed; the samples from the last left half-window on are kept for
+// the next call. The index for the next call, or -1 when the sentence
+// cannot go on.
+int leave_call(Call& c, int count) {
+    Synthstate& st = c.st;
+    --c.index;
+    long from = st.analysis_position - c.sw;
+    if (from < 0) from = 0;
+    if (from > c.available) from = c.available;
+    st.input.erase(st.input.begin(), st.input.begin() + from);
+    st.input_base += from;
+    st.carried = static_cast<int32_t>(st.input.size());
+    // A window longer than the samples before the mark keeps them all; the
+    // mark stays where it is instead of pointing before the buffer.
+    st.analysis_position = static_cast<int32_t>(st.analysis_position - from);
+    if (debug_level > 1)
+        log_printf("leaving PSOLA osl %ld sl %d as %ld sw %d\n", static_cast<long>(st.carried), count,
+                   static_cast<long>(c.sw), c.sw);
+    if (st.carried < st.analysis_position) {
+        // The carried samples cannot hold the analysis position: this
+        // sentence cannot go on, but the run can.
+        log_printf("PSOLA: carried samples %ld below the analysis position %ld, sentence ended\n",
+                   static_cast<long>(st.carried), static_cast<long>(st.analysis_position));
+        std::fprintf(stderr, "kelvara: signal generation lost its place; the rest of the sentence is dropped\n");
+        release_sentence(st);
+        return -1;
+    }
+    return c.index;
+}
+
+}  // namespace
+
 int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& periods, int index,
           Marklist& markers, FILE* out, FILE* period_labels, FILE* marker_labels, int first,
           const Sampleformat& format, int method, int relp_order, float relp_preemphasis, int relp_offset) {
@@ -288,295 +611,41 @@ int PSOLA(Synthstate& st, std::vector<int16_t> samples, int count, Periodlist& p
     if (method < kMethodCopy || method > kMethodRelpResize) method = kMethodPsola;
     if (debug_level > 1) log_printf("METHOD %d MELMETH %d\n", method, correction);
     const bool relp = method == kMethodRelpPsola || method == kMethodRelpResize;
-    const int khz = format.khz;
+    Call c{st, periods, markers, period_labels, marker_labels, format, method, format.khz, relp,
+           method == kMethodCopy || method == kMethodPsola, 0, 0, index, 0, 0, Periodinfo{}, {}, {}};
     count = std::max(0, std::min(count, static_cast<int>(samples.size())));
 
-    if (first == 1) {
-        st.current_period = periods.get(index);
-        if (method != kMethodRelpResize) ++index;
-        if (relp || (method == kMethodPsola && correction >= 0)) {
-            st.next_analysis_index = 2;
-            st.carried_analysis.clear();
-            st.analysis_period = periods.get(1);
-        }
-        if (relp) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
-        st.has_pending = false;
-        st.pending_window.clear();
-        st.input.clear();
-        st.carried = 0;
-        st.duration_error = 0;
-        st.residual_position = 0;
-        st.output_count = 0;
-        st.input_base = 0;
-        // Method 2 takes the first period again as its first next period:
-        // its analysis position starts before it, not after it.
-        st.analysis_position = method == kMethodRelpResize ? 0 : st.current_period.length;
-        st.window_length = target_window(st.current_period, khz, method);
-    }
+    if (first == 1) begin_sentence(c, correction, relp_order, relp_preemphasis);
     if (relp && !st.psola_frames) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
     if (debug_level > 1)
         log_printf("entering PSOLA osl %ld sl %d as %ld sw %d\n", static_cast<long>(st.carried), count,
                    static_cast<long>(st.analysis_position), st.window_length);
+    take_input(c, samples, count, correction, relp_offset);
 
-    st.input.resize(st.carried);
-    st.input.insert(st.input.end(), samples.begin(), samples.begin() + count);
-    samples.clear();
-    const long available = st.carried + count;
-
-    if (method == kMethodPsola && correction >= 0)
-        duration_correction(st, st.input.data() + st.carried, count, periods, correction);
-    if (relp) relp_analysis(st, periods, st.input.data() + st.carried, count, relp_offset);
-
-    const long unit_start = st.current_period.position;
-    int sw = st.window_length;
-    // Buffers of the loop, kept from period to period.
-    std::vector<int16_t> left, made;
-    Bytebuffer& coded = st.coded;
-    coded.size = 0;
-    const bool time_domain = method == kMethodCopy || method == kMethodPsola;
+    c.unit_start = st.current_period.position;
+    c.sw = st.window_length;
+    st.coded.size = 0;
     for (;;) {
-        Periodinfo next = periods.get(index++);
-        int w = target_window(next, khz, method);
-        if (st.analysis_position + std::max(w, next.length) > available) break;
-
-        if (time_domain) {
-            // Left half-window ending at the analysis position, faded in
-            // under the pending right half-window and written at once.
-            if (st.analysis_position < sw) {
-                if (debug_level > 1)
-                    log_printf("actsample (%ld) < synwin (%d) -- corrected\n", static_cast<long>(st.analysis_position),
-                               sw);
-                sw = st.analysis_position;
-            }
-            const long from = st.analysis_position - sw;
-            const int16_t* in = nullptr;
-            if (from >= 0 && from + sw <= static_cast<long>(st.input.size())) {
-                in = st.input.data() + from;
-            } else {
-                slice(st.input, from, sw, left);
-                in = left.data();
-            }
-            if (period_labels || marker_labels || debug_level > 6)
-                write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
-            float g = st.current_period.amplitude;
-            made.resize(std::max(0, sw));
-            if (g != 0.0f && st.has_pending) {
-                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
-                scaled_copy(in, made.data(), sw, g);
-                overlap(st.pending_window, made.data(), sw, st.current_period.length);
-            } else if (sw > 0) {
-                std::memcpy(made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
-            }
-            put_coded(coded, made.data(), sw, format, st.preemphasis_history);
-            st.output_count += sw;
-            st.has_pending = false;
-            st.pending_window.clear();
-        } else if (method == kMethodRelpPsola) {
-            const long at = st.input_base + st.analysis_position - sw;
-            if (st.has_pending) {
-                left = st.psola_frames->get_residual(at, sw);
-            } else {
-                st.current_frame = st.psola_frames->get_frame(at, sw);
-                left = st.current_frame.residual;
-            }
-            left.resize(std::max(0, sw), 0);
-        }
-
-        if (!time_domain && (period_labels || marker_labels || debug_level > 6))
-            write_labels(st, markers, period_labels, marker_labels, sw, unit_start);
-
-        if (method == kMethodRelpPsola) {
-            float g = st.current_period.amplitude;
-            if (g != 0.0f && st.has_pending) {
-                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
-                if (g != 1.0f) scale(left, g);
-                const int n = std::min({sw, static_cast<int>(st.pending_window.size()), static_cast<int>(left.size())});
-                crossfade(st.pending_window.data(), left.data(), n);
-            }
-            std::swap(st.pending_window, left);
-            st.has_pending = true;
-        }
-
-        if (relp && st.has_pending && st.current_frame.count >= 0) {
-            st.current_frame.count = sw;
-            if (!st.psola_frames->filter(sw, st.current_frame.coefficients, st.pending_window))
-                st.has_pending = false;
-        }
-
-        if (!time_domain) {
-            if (st.has_pending) {
-                st.pending_window.resize(std::max(0, sw), 0);
-                put_coded(coded, st.pending_window.data(), sw, format, st.preemphasis_history);
-                st.output_count += sw;
-            }
-            st.has_pending = false;
-            st.pending_window.clear();
-        }
-
-        if (next.type == kPeriodEnd) {
-            flush(out, coded);
+        c.next = periods.get(c.index++);
+        c.w = c.window_of(c.next);
+        if (st.analysis_position + std::max(c.w, c.next.length) > c.available) break;
+        if (c.time_domain)
+            time_domain_period(c);
+        else
+            residual_period(c);
+        if (c.next.type == kPeriodEnd) {
+            flush(out, st.coded);
             release_sentence(st);
             if (debug_level > 1) log_printf("End of PSOLA - deleting variables\n");
             return -1;
         }
-
-        // Right half-window for the next output period.
-        bool leave = false;
-        if (method == kMethodCopy || method == kMethodPsola) {
-            if (next.amplitude != 0.0f) {
-                if (w < 0) {
-                    log_printf("nextsynwin negative %d start %ld length %d f0 %d voiced %d\n", w,
-                               static_cast<long>(next.position), next.length, next.f0, next.type);
-                    leave = true;
-                } else {
-                    const float g = limited_gain(next.amplitude);
-                    if (st.analysis_position >= 0 && st.analysis_position + static_cast<long>(w) <= available) {
-                        st.pending_window.resize(static_cast<size_t>(w));
-                        scaled_copy(st.input.data() + st.analysis_position, st.pending_window.data(), w, g);
-                    } else {
-                        slice(st.input, st.analysis_position, w, st.pending_window);
-                        if (g != 1.0f) scale(st.pending_window, g);
-                    }
-                    st.has_pending = true;
-                }
-            }
-        } else if (method == kMethodRelpPsola) {
-            st.current_frame = st.psola_frames->get_frame(st.input_base + st.analysis_position, w);
-            if (st.current_frame.count == -1 || st.current_frame.residual.empty()) {
-                leave = true;
-            } else {
-                st.pending_window = st.current_frame.residual;
-                const float g = st.current_period.amplitude;
-                if (g != 1.0f) scale(st.pending_window, g);
-                st.has_pending = true;
-            }
-        } else {
-            const int n = next.length;
-            Relpframe frame = st.psola_frames->get_frame(st.residual_position, n);
-            if (debug_level > 1)
-                log_printf("found %ld %d %d\n", static_cast<long>(st.residual_position), frame.count, n);
-            if (frame.count == -1 || frame.residual.empty()) {
-                log_printf("but no success\n");
-                leave = true;
-            } else {
-                st.residual_position += n;
-                log_printf("%d\n", w);
-                std::vector<int16_t> r = frame.residual;
-                std::vector<int16_t> resized;
-                if (w <= n) {
-                    resized.assign(r.begin(), r.begin() + std::max(0, w));
-                } else {
-                    const int head = std::max(0, n - 10), tail = std::min(10, n);
-                    resized.assign(r.begin(), r.begin() + head);
-                    resized.insert(resized.end(), w - n, 0);
-                    resized.insert(resized.end(), r.end() - tail, r.end());
-                }
-                st.current_frame = std::move(frame);
-                st.current_frame.count = w;
-                float g = st.current_period.amplitude;
-                if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
-                if (g > 0.0f && g != 1.0f) scale(resized, g);
-                st.pending_window = std::move(resized);
-                st.has_pending = true;
-            }
-        }
-        if (leave) break;
-
-        // Timing: repeat or skip analysis periods to stay on the wanted duration.
-        st.analysis_position += next.length;
-        const int32_t want = stretched(st.current_period);
-        st.duration_error += want - sw;
-        // What earlier periods could not give is carried within a sound (a
-        // run of one stretch) without bound, so that a long sound repeats
-        // its periods as often as it asks, but not into the next sound, which
-        // would come out long; a sound that came out long still shortens the
-        // next.
-        const bool same_sound = next.duration_factor == st.current_period.duration_factor;
-        const int32_t most = same_sound ? static_cast<int32_t>(kLongestStretch) : 3 * w;
-        if (st.duration_error > most) st.duration_error = most;
-        if (method == kMethodCopy) st.duration_error = 0;
-        st.window_length = sw = w;
-
-        const int again = stretched(next);
-        // A period's stretch is paid by repeats of the period after it. When
-        // no period up to the end of the sound may be repeated (it is the last
-        // one, or faded ones follow), their stretch and this period's own would
-        // pay the next sound or be lost at the sentence's end: this period
-        // takes it in advance.
-        int32_t ahead = 0;
-        if (next.psola == 1 && method != kMethodCopy) {
-            auto excess = [&](const Periodinfo& p) { return std::max(0, stretched(p) - target_window(p, khz, method)); };
-            int32_t owed = excess(next);
-            for (int i = index;; ++i) {
-                const Periodinfo* p = periods.locate(i);
-                if (!p || p->type == kPeriodEnd || p->duration_factor != next.duration_factor) {
-                    ahead = owed;
-                    break;
-                }
-                if (p->psola == 1) break;
-                owed = static_cast<int32_t>(
-                    std::min<int64_t>(static_cast<int64_t>(owed) + excess(*p), static_cast<int64_t>(kLongestStretch)));
-            }
-        }
-        // A repeat must take time back, or the error would never fall.
-        bool repeated = false;
-        if (w > 0 && again > 0 && static_cast<int64_t>(st.duration_error) + ahead >= w && next.psola == 1 &&
-            st.analysis_position > st.current_period.length + next.length) {
-            st.duration_error = static_cast<int32_t>(std::max<int64_t>(
-                static_cast<int64_t>(st.duration_error) - again, -2 * static_cast<int64_t>(kLongestStretch)));
-            st.analysis_position -= next.length;
-            st.residual_position -= next.length;
-            --index;
-            repeated = true;
-        }
+        if (!right_window(c)) break;
+        advance(c);
         // The error a repeat leaves is paid back by the repeated period
         // itself; skipping in the same step would undo the repeat.
-        if (!repeated && st.duration_error <= -w) {
-            while (next.psola == 1) {
-                Periodinfo nn = periods.get(index);
-                if (nn.psola == 0 || nn.type == kPeriodEnd) break;
-                w = target_window(nn, khz, method);
-                if (st.analysis_position + std::max(w, nn.length) > available) {
-                    w = target_window(next, khz, method);
-                    break;
-                }
-                ++index;
-                // A skipped period's stretch counts as given; the one skipped
-                // to counts its own when it becomes the current one.
-                st.duration_error += stretched(next);
-                next = nn;
-                st.analysis_position += nn.length;
-                st.residual_position += nn.length;
-                if (st.duration_error > -w) break;
-            }
-        }
-        st.current_period = next;
+        if (!repeat_next(c)) skip_ahead(c);
+        st.current_period = c.next;
     }
-
-    // Leaving: the period fetched last is not consumed; keep the samples from
-    // the last left half-window on for the next call.
-    flush(out, coded);
-    --index;
-    long from = st.analysis_position - sw;
-    if (from < 0) from = 0;
-    if (from > available) from = available;
-    st.input.erase(st.input.begin(), st.input.begin() + from);
-    st.input_base += from;
-    st.carried = static_cast<int32_t>(st.input.size());
-    // A window longer than the samples before the mark keeps them all; the
-    // mark stays where it is instead of pointing before the buffer.
-    st.analysis_position = static_cast<int32_t>(st.analysis_position - from);
-    if (debug_level > 1)
-        log_printf("leaving PSOLA osl %ld sl %d as %ld sw %d\n", static_cast<long>(st.carried), count,
-                   static_cast<long>(sw), sw);
-    if (st.carried < st.analysis_position) {
-        // The carried samples cannot hold the analysis position: this
-        // sentence cannot go on, but the run can.
-        log_printf("PSOLA: carried samples %ld below the analysis position %ld, sentence ended\n",
-                   static_cast<long>(st.carried), static_cast<long>(st.analysis_position));
-        std::fprintf(stderr, "kelvara: signal generation lost its place; the rest of the sentence is dropped\n");
-        release_sentence(st);
-        return -1;
-    }
-    return index;
+    flush(out, st.coded);
+    return leave_call(c, count);
 }
