@@ -78,26 +78,31 @@ bool protocol_marker(const std::string& name) {
 // whatever the output period. Windows as wide as the output period would
 // give the output a level offset and a comb notch wherever the pitch moves.
 // Past 3/2 of the output period the source period stops counting, so that
-// the two halves stay in bounds. Made once per pair and kept.
+// the two halves stay in bounds. Made once per pair and kept, up to a
+// bound that no voice reaches (a few source periods, a few hundred output
+// periods); past it they are made each time.
 const uint16_t* period_weights(int sw, int p) {
+    constexpr size_t kKeptPairs = 4096;
     static std::unordered_map<uint64_t, std::vector<uint16_t>> kept;
+    static std::vector<uint16_t> scratch;
     p = std::min(p, sw + sw / 2);
     if (p <= 0) p = sw;
-    std::vector<uint16_t>& w = kept[static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(p)];
-    if (w.empty()) {
-        const int s = std::min(sw, p);
-        const double flat = p - s, taper = 2.0 * s - p;
-        auto h = [&](int t) {
-            if (t <= flat) return 1.0;
-            if (t >= s) return 0.0;
-            return 0.5 * (1.0 + std::cos(M_PI * (t - flat) / taper));
-        };
-        w.resize(2 * static_cast<size_t>(sw));
-        for (int i = 0; i < sw; ++i) {
-            w[i] = static_cast<uint16_t>(std::lround(65535.0 * h(i)));
-            w[sw + i] = static_cast<uint16_t>(std::lround(65535.0 * h(sw - i)));
-        }
-    }
+    const uint64_t key = static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(p);
+    auto found = kept.find(key);
+    if (found != kept.end()) return found->second.data();
+    std::vector<uint16_t>& w = kept.size() < kKeptPairs ? kept[key] : scratch;
+    const int s = std::min(sw, p);
+    const double flat = p - s, taper = 2.0 * s - p;
+    auto h = [&](int t) {
+        if (t <= flat) return 1.0;
+        if (t >= s) return 0.0;
+        return 0.5 * (1.0 + std::cos(M_PI * (t - flat) / taper));
+    };
+    // The rising half is the falling one backwards, one sample on.
+    w.resize(2 * static_cast<size_t>(sw));
+    for (int i = 0; i < sw; ++i) w[i] = static_cast<uint16_t>(65535.0 * h(i) + 0.5);
+    w[sw] = static_cast<uint16_t>(65535.0 * h(sw) + 0.5);
+    for (int i = 1; i < sw; ++i) w[sw + i] = w[sw - i];
     return w.data();
 }
 
