@@ -114,11 +114,15 @@ void overlap(const std::vector<int16_t>& pending, int16_t* made, int sw, int sou
     weighted_mix(fall, fall + n, pending.data(), made, n);
 }
 
+void drop_pending(Synthstate& st) {
+    st.has_pending = false;
+    st.pending_window.clear();
+}
+
 void release_sentence(Synthstate& st) {
     st.input.clear();
     st.carried = 0;
-    st.has_pending = false;
-    st.pending_window.clear();
+    drop_pending(st);
     st.has_previous_window = false;
     st.previous_window.clear();
     st.psola_frames.reset();
@@ -308,6 +312,12 @@ struct Call {
     int window_of(const Periodinfo& p) const { return target_window(p, khz, method); }
 };
 
+// The output period's sw samples onto the coded output.
+void put_period(Call& c, const int16_t* samples) {
+    put_coded(c.st.coded, samples, c.sw, c.format, c.st.preemphasis_history);
+    c.st.output_count += c.sw;
+}
+
 // The first unit of a sentence starts the PSOLA fields from the period at the index.
 void begin_sentence(Call& c, int correction, int relp_order, float relp_preemphasis) {
     Synthstate& st = c.st;
@@ -319,8 +329,7 @@ void begin_sentence(Call& c, int correction, int relp_order, float relp_preempha
         st.analysis_period = c.periods.get(1);
     }
     if (c.relp) st.psola_frames = std::make_unique<Relplist>(relp_order, relp_preemphasis);
-    st.has_pending = false;
-    st.pending_window.clear();
+    drop_pending(st);
     st.input.clear();
     st.carried = 0;
     st.duration_error = 0;
@@ -373,10 +382,8 @@ void time_domain_period(Call& c) {
     } else if (sw > 0) {
         std::memcpy(c.made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
     }
-    put_coded(st.coded, c.made.data(), sw, c.format, st.preemphasis_history);
-    st.output_count += sw;
-    st.has_pending = false;
-    st.pending_window.clear();
+    put_period(c, c.made.data());
+    drop_pending(st);
 }
 
 // Methods 1 and 2: the residual's left half-window overlapped (method 1),
@@ -412,11 +419,9 @@ void residual_period(Call& c) {
     }
     if (st.has_pending) {
         st.pending_window.resize(std::max(0, sw), 0);
-        put_coded(st.coded, st.pending_window.data(), sw, c.format, st.preemphasis_history);
-        st.output_count += sw;
+        put_period(c, st.pending_window.data());
     }
-    st.has_pending = false;
-    st.pending_window.clear();
+    drop_pending(st);
 }
 
 // Methods -1 and 0: the right half-window for the next output period.
