@@ -99,6 +99,27 @@ long onset_after_silence(const std::vector<int16_t>& s, int khz, long from, long
     return onset;
 }
 
+// Where a vowel's voicing has died away after its nominal end `from`: the
+// first 5 ms frame, at most `reach` samples on, whose power is 15 dB below
+// the vowel's middle (the vowel starting at `vowel`).
+long voicing_offset(const std::vector<int16_t>& s, int khz, long vowel, long from, long reach) {
+    const long frame = 5 * khz;
+    auto power = [&](long at) {
+        double e = 0;
+        const long end = std::min(at + frame, static_cast<long>(s.size()));
+        for (long i = std::max(0L, at); i < end; ++i) e += static_cast<double>(s[i]) * s[i];
+        return e / static_cast<double>(frame);
+    };
+    double middle = 0;
+    for (long p = vowel + (from - vowel) * 3 / 10; p + frame <= vowel + (from - vowel) * 7 / 10; p += khz)
+        middle = std::max(middle, power(p));
+    long at = from;
+    while (at < from + reach && power(at) > middle * 0.0316) at += khz;
+    return at;
+}
+
+bool is_voiceless_fricative(const std::string& symbol) { return std::strchr("fsSxCh", symbol[0]) != nullptr; }
+
 }  // namespace
 
 std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
@@ -221,6 +242,17 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
         ms += sounds[i].ms + pho.bridge_ms[i];
     }
     const long end = at(ms);
+    // A vowel's voicing dies away over the first milliseconds of a closure
+    // or a voiceless fricative after it. Units meet at such a consonant's
+    // start, the right one recorded after silence, so the left one keeps
+    // the decay: the consonant begins where it has faded (within 30 ms and
+    // the consonant's first half).
+    for (size_t i = 1; i + 1 < sounds.size(); ++i) {
+        const std::string& c = sounds[i].symbol;
+        if (!is_vowel(sounds[i - 1].symbol) || (c[0] != '_' && !is_voiceless_fricative(c))) continue;
+        const long faded = voicing_offset(rendering, rate_khz, starts[i - 1], starts[i], 30L * rate_khz);
+        starts[i] = std::min(faded, starts[i] + (starts[i + 1] - starts[i]) / 2);
+    }
     for (size_t i = 0; i + 1 < sounds.size(); ++i)
         if (sounds[i].symbol[0] == '_') {
             const bool inside = i + 2 < starts.size();
