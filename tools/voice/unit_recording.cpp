@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "letters.h"
@@ -157,13 +158,15 @@ std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
     return sounds;
 }
 
-CarrierPho unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, const std::string& before,
+CarrierPho unit_pho(const std::vector<UnitSound>& sounds, double pitch_hz, const std::string& before,
                     const std::string& after, const std::vector<std::string>& bridged) {
     CarrierPho pho;
     pho.bridge_ms.assign(sounds.size(), 0);
     std::string previous;
     size_t previous_index = 0;
-    const std::string pitch = " 0 " + std::to_string(pitch_hz) + " 100 " + std::to_string(pitch_hz);
+    char hz[32];
+    std::snprintf(hz, sizeof hz, "%.10g", pitch_hz);
+    const std::string pitch = std::string(" 0 ") + hz + " 100 " + hz;
     pho.text = "_ " + std::to_string(kLeadMs) + "\n";
     pho.lead_ms = kLeadMs;
     if (!before.empty()) {

@@ -52,7 +52,7 @@ struct CarrierPho {
     int contexts = 0;              // context sounds in it
     std::vector<int> bridge_ms;    // per sound, the bridge after it
 };
-CarrierPho unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, const std::string& before = "",
+CarrierPho unit_pho(const std::vector<UnitSound>& sounds, double pitch_hz, const std::string& before = "",
                     const std::string& after = "", const std::vector<std::string>& bridged = {});
 
 // The diphones of `missing` (mbrola's "A-B") that lie at the unit's edges,
