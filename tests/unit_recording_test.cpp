@@ -117,7 +117,7 @@ TEST(UnitRecording, ConsonantAfterAVowelBeginsWhereTheVoicingHasFaded) {
         int ringing_ms;  // the vowel's voicing past its nominal end
         int start_ms;    // of the consonant, from the vowel's start
     };
-    for (const Case& c : {Case{"at", 10, 150}, Case{"ast", 10, 150}, Case{"at", 50, 170}, Case{"an", 10, 140},
+    for (const Case& c : {Case{"at", 10, 150}, Case{"ast", 10, 150}, Case{"as", 10, 150}, Case{"at", 50, 170}, Case{"an", 10, 140},
                           Case{"at", 0, 140}}) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.ringing_ms));
         const std::vector<UnitSound> sounds = unit_sounds(c.name, 'e');

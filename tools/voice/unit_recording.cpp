@@ -250,11 +250,11 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     // start, the right one recorded after silence, so the left one keeps
     // the decay: the consonant begins where it has faded (within 30 ms and
     // the consonant's first half).
-    for (size_t i = 1; i + 1 < sounds.size(); ++i) {
+    for (size_t i = 1; i < sounds.size(); ++i) {
         const std::string& c = sounds[i].symbol;
         if (!is_vowel(sounds[i - 1].symbol) || (c[0] != '_' && !is_voiceless_fricative(c))) continue;
         const long faded = voicing_offset(rendering, rate_khz, starts[i - 1], starts[i], 30L * rate_khz);
-        starts[i] = std::min(faded, starts[i] + (starts[i + 1] - starts[i]) / 2);
+        starts[i] = std::min(faded, starts[i] + ((i + 1 < sounds.size() ? starts[i + 1] : end) - starts[i]) / 2);
     }
     for (size_t i = 0; i + 1 < sounds.size(); ++i)
         if (sounds[i].symbol[0] == '_') {
