@@ -80,23 +80,31 @@ long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
 
 bool is_continuant(const std::string& symbol) { return std::strchr("fvzsSZCxjhmnNlRr", symbol[0]) != nullptr; }
 
+// The mean power of the 5 ms from `at` (silence past the end).
+double frame_power(const std::vector<int16_t>& s, int khz, long at) {
+    const long frame = 5 * khz;
+    const long end = std::min(at + frame, static_cast<long>(s.size()));
+    double e = 0;
+    for (long i = std::max(0L, at); i < end; ++i) e += static_cast<double>(s[i]) * s[i];
+    return e / static_cast<double>(frame);
+}
+
+// The loudest 5 ms frame in the middle 40 % of the stretch from `from` to `to`.
+double middle_power(const std::vector<int16_t>& s, int khz, long from, long to) {
+    double middle = 0;
+    for (long p = from + (to - from) * 3 / 10; p + 5 * khz <= from + (to - from) * 7 / 10; p += khz)
+        middle = std::max(middle, frame_power(s, khz, p));
+    return middle;
+}
+
 // Where a sound that mbrola starts from silence has risen to a quarter of
 // the power of its middle (5 ms frames), within its first 40 %: running
 // speech reaches such a sound from the sound before it, not through the
 // rise of the diphone from silence.
 long onset_after_silence(const std::vector<int16_t>& s, int khz, long from, long to) {
-    const long frame = 5 * khz;
-    auto power = [&](long at) {
-        double e = 0;
-        const long end = std::min(at + frame, static_cast<long>(s.size()));
-        for (long i = at; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
-        return e / static_cast<double>(frame);
-    };
-    double middle = 0;
-    for (long p = from + (to - from) * 3 / 10; p + frame <= from + (to - from) * 7 / 10; p += khz)
-        middle = std::max(middle, power(p));
+    const double middle = middle_power(s, khz, from, to);
     long onset = from;
-    while (onset < from + (to - from) * 4 / 10 && power(onset) < middle / 4) onset += khz;
+    while (onset < from + (to - from) * 4 / 10 && frame_power(s, khz, onset) < middle / 4) onset += khz;
     return onset;
 }
 
@@ -104,18 +112,9 @@ long onset_after_silence(const std::vector<int16_t>& s, int khz, long from, long
 // first 5 ms frame, at most `reach` samples on, whose power is 15 dB below
 // the vowel's middle (the vowel starting at `vowel`).
 long voicing_offset(const std::vector<int16_t>& s, int khz, long vowel, long from, long reach) {
-    const long frame = 5 * khz;
-    auto power = [&](long at) {
-        double e = 0;
-        const long end = std::min(at + frame, static_cast<long>(s.size()));
-        for (long i = std::max(0L, at); i < end; ++i) e += static_cast<double>(s[i]) * s[i];
-        return e / static_cast<double>(frame);
-    };
-    double middle = 0;
-    for (long p = vowel + (from - vowel) * 3 / 10; p + frame <= vowel + (from - vowel) * 7 / 10; p += khz)
-        middle = std::max(middle, power(p));
+    const double middle = middle_power(s, khz, vowel, from);
     long at = from;
-    while (at < from + reach && power(at) > middle * 0.0316) at += khz;
+    while (at < from + reach && frame_power(s, khz, at) > middle * 0.0316) at += khz;
     return at;
 }
 
