@@ -7,14 +7,19 @@
 # class, the periodicity of vowels (and mbrola's own), broken joins, the
 # level against mbrola and the sounds that stay silent.
 #
-#   bench/voice_quality.sh BUILD_DIR [VOICE_DIR]
+#   bench/voice_quality.sh BUILD_DIR [VOICE_DIR [SETTINGS]]
 #
 # VOICE_DIR holds the inventories female.* and male.* to measure (the
-# build's own by default), so that two recordings can be compared in one run.
+# build's own by default, also when given empty), so that two recordings can
+# be compared in one run. SETTINGS, inline commands such as
+# "{SynthesisMethod:-1}", go before every sentence: with the copy method the
+# figures show what the recorded units account for without pitch and
+# duration modification.
 set -eu
 
 build=$(cd "${1:?build directory}" && pwd)
 voices=${2:-}
+settings=${3:-}
 mbrola_dir=${KELVARA_MBROLA_VOICES:-/usr/share/mbrola}
 if ! command -v mbrola >/dev/null 2>&1; then
     echo "voice_quality: mbrola is not installed: nothing to compare with" >&2
@@ -34,7 +39,7 @@ n=0
 while IFS= read -r sentence; do
     [ -n "$sentence" ] || continue
     n=$((n + 1))
-    printf '%s\n' "$sentence" | iconv -f UTF-8 -t ISO-8859-1 > "$work/s$n.txt"
+    printf '%s%s\n' "${settings:+$settings }" "$sentence" | iconv -f UTF-8 -t ISO-8859-1 > "$work/s$n.txt"
 done <<'PROSE'
 Am Abend kam sie müde nach Hause und stellte die Tasche in den Flur.
 Die Mutter wartete schon am Fenster, denn der Zug hatte Verspätung.

@@ -108,6 +108,35 @@ TEST(UnitRecording, BurstMarkerOnTheBurst) {
     }
 }
 
+// A vowel whose voicing runs on past its nominal end: a closure or a
+// voiceless fricative after it begins where the voicing has faded by 15 dB
+// (at most 30 ms on), a voiced consonant where it was asked for.
+TEST(UnitRecording, ConsonantAfterAVowelBeginsWhereTheVoicingHasFaded) {
+    struct Case {
+        const char* name;
+        int ringing_ms;  // the vowel's voicing past its nominal end
+        int start_ms;    // of the consonant, from the vowel's start
+    };
+    for (const Case& c : {Case{"at", 10, 150}, Case{"ast", 10, 150}, Case{"as", 10, 150}, Case{"at", 50, 170}, Case{"an", 10, 140},
+                          Case{"at", 0, 140}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.ringing_ms));
+        const std::vector<UnitSound> sounds = unit_sounds(c.name, 'e');
+        const CarrierPho pho = unit_pho(sounds, 200);
+        int asked = pho.lead_ms + pho.tail_ms;
+        for (const UnitSound& u : sounds) asked += u.ms;
+        std::vector<int16_t> x(16 * asked, 0);
+        const int vowel = 16 * pho.lead_ms;
+        for (int i = vowel; i < vowel + 16 * (140 + c.ringing_ms); ++i)
+            x[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 200 * i / 16000.0));
+        RecordedUnit unit;
+        unit.kind = 'e';
+        ASSERT_TRUE(cut_unit(x, 16, sounds, pho, unit));
+        ASSERT_GE(unit.markers.size(), 3u);
+        EXPECT_EQ(unit.markers[0].name, "a");
+        EXPECT_NEAR(unit.markers[1].position, 16 * c.start_ms, 16);
+    }
+}
+
 // A fricative that mbrola raises from the carrier's silence over 30 ms: an
 // initial unit begins where it has risen to a quarter of its power, other
 // units and a unit recorded after a context sound where the sound starts.

@@ -19,9 +19,9 @@ namespace {
 struct Voice {
     const char* name;
     const char* mbrola;
-    int pitch;  // Hz, the recording's flat pitch
+    double pitch;  // Hz, the recording's flat pitch
 };
-const Voice kVoices[] = {{"female", "de1", 200}, {"male", "de2", 110}};
+const Voice kVoices[] = {{"female", "de1", 207.7922}, {"male", "de2", 110}};
 
 const char* const kSentences[] = {
     "Der Zug nach Berlin f\xE4hrt um acht Uhr ab.",

@@ -24,8 +24,11 @@ set(skipped "")
 # preemphasis (0.4), so that the synthesis gives back mbrola's spectrum, and
 # raised to mbrola's level; voiced periods lie on the recording pitch's grid.
 set(KELVARA_VOICE_SHAPING -e 0.4 -g 2.3)
-# voice : mbrola voice : flat recording pitch in Hz
-foreach(entry female:de1:200 male:de2:110)
+# voice : mbrola voice : flat recording pitch in Hz. The female one gives
+# a whole period of 77 samples at 16 kHz: de1's units came out closer to
+# mbrola's own rendering there than at 200 Hz, and periodic as at 80 samples
+# (fractional periods near it lose periodicity). For de2 110 Hz stays best.
+foreach(entry female:de1:207.7922 male:de2:110)
   string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 voice)
   list(GET parts 1 source)

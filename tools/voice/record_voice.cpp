@@ -4,6 +4,7 @@
 // is the inventory writer's unit list OUTPUT_DIR/units.lst (name, kind,
 // sample file, markers as name:position) and one 16-bit raw file a unit.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,7 +23,7 @@ const char* const kContexts[] = {"@", "a", "I", "n", "t", "s"};
 // with a context sound at that edge, the first that the voice can join;
 // pairs inside the unit that it lacks are bridged as in running text. The
 // renderer's missing diphones are those of the rendering kept.
-bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, int pitch, CarrierPho& pho,
+bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, double pitch, CarrierPho& pho,
             std::vector<int16_t>& rendering, std::string& error) {
     pho = unit_pho(sounds, pitch);
     if (!renderer.render(pho.text, rendering, error)) return false;
@@ -64,7 +65,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string voice = argv[1], list_path = argv[3], out_dir = argv[4];
-    const int pitch = std::atoi(argv[2]);
+    char* pitch_end = nullptr;
+    const double pitch = std::strtod(argv[2], &pitch_end);
+    if (pitch_end == argv[2] || *pitch_end || !(pitch >= 40 && pitch <= 1000)) {
+        std::fprintf(stderr, "%s: the pitch %s is not a number of Hz from 40 to 1000\n", argv[0], argv[2]);
+        return 2;
+    }
     std::ifstream list(list_path);
     if (!list) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], list_path.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "letters.h"
@@ -79,25 +80,45 @@ long find_burst(const std::vector<int16_t>& s, int khz, long from, long to) {
 
 bool is_continuant(const std::string& symbol) { return std::strchr("fvzsSZCxjhmnNlRr", symbol[0]) != nullptr; }
 
+// The mean power of the 5 ms from `at` (silence past the end).
+double frame_power(const std::vector<int16_t>& s, int khz, long at) {
+    const long frame = 5 * khz;
+    const long end = std::min(at + frame, static_cast<long>(s.size()));
+    double e = 0;
+    for (long i = std::max(0L, at); i < end; ++i) e += static_cast<double>(s[i]) * s[i];
+    return e / static_cast<double>(frame);
+}
+
+// The loudest 5 ms frame in the middle 40 % of the stretch from `from` to `to`.
+double middle_power(const std::vector<int16_t>& s, int khz, long from, long to) {
+    double middle = 0;
+    for (long p = from + (to - from) * 3 / 10; p + 5 * khz <= from + (to - from) * 7 / 10; p += khz)
+        middle = std::max(middle, frame_power(s, khz, p));
+    return middle;
+}
+
 // Where a sound that mbrola starts from silence has risen to a quarter of
 // the power of its middle (5 ms frames), within its first 40 %: running
 // speech reaches such a sound from the sound before it, not through the
 // rise of the diphone from silence.
 long onset_after_silence(const std::vector<int16_t>& s, int khz, long from, long to) {
-    const long frame = 5 * khz;
-    auto power = [&](long at) {
-        double e = 0;
-        const long end = std::min(at + frame, static_cast<long>(s.size()));
-        for (long i = at; i < end; ++i) e += static_cast<double>(s[i]) * s[i];
-        return e / static_cast<double>(frame);
-    };
-    double middle = 0;
-    for (long p = from + (to - from) * 3 / 10; p + frame <= from + (to - from) * 7 / 10; p += khz)
-        middle = std::max(middle, power(p));
+    const double middle = middle_power(s, khz, from, to);
     long onset = from;
-    while (onset < from + (to - from) * 4 / 10 && power(onset) < middle / 4) onset += khz;
+    while (onset < from + (to - from) * 4 / 10 && frame_power(s, khz, onset) < middle / 4) onset += khz;
     return onset;
 }
+
+// Where a vowel's voicing has died away after its nominal end `from`: the
+// first 5 ms frame, at most `reach` samples on, whose power is 15 dB below
+// the vowel's middle (the vowel starting at `vowel`).
+long voicing_offset(const std::vector<int16_t>& s, int khz, long vowel, long from, long reach) {
+    const double middle = middle_power(s, khz, vowel, from);
+    long at = from;
+    while (at < from + reach && frame_power(s, khz, at) > middle * 0.0316) at += khz;
+    return at;
+}
+
+bool is_voiceless_fricative(const std::string& symbol) { return std::strchr("fsSxCh", symbol[0]) != nullptr; }
 
 }  // namespace
 
@@ -136,13 +157,15 @@ std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
     return sounds;
 }
 
-CarrierPho unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, const std::string& before,
+CarrierPho unit_pho(const std::vector<UnitSound>& sounds, double pitch_hz, const std::string& before,
                     const std::string& after, const std::vector<std::string>& bridged) {
     CarrierPho pho;
     pho.bridge_ms.assign(sounds.size(), 0);
     std::string previous;
     size_t previous_index = 0;
-    const std::string pitch = " 0 " + std::to_string(pitch_hz) + " 100 " + std::to_string(pitch_hz);
+    char hz[32];
+    std::snprintf(hz, sizeof hz, "%.10g", pitch_hz);
+    const std::string pitch = std::string(" 0 ") + hz + " 100 " + hz;
     pho.text = "_ " + std::to_string(kLeadMs) + "\n";
     pho.lead_ms = kLeadMs;
     if (!before.empty()) {
@@ -221,6 +244,17 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
         ms += sounds[i].ms + pho.bridge_ms[i];
     }
     const long end = at(ms);
+    // A vowel's voicing dies away over the first milliseconds of a closure
+    // or a voiceless fricative after it. Units meet at such a consonant's
+    // start, the right one recorded after silence, so the left one keeps
+    // the decay: the consonant begins where it has faded (within 30 ms and
+    // the consonant's first half).
+    for (size_t i = 1; i < sounds.size(); ++i) {
+        const std::string& c = sounds[i].symbol;
+        if (!is_vowel(sounds[i - 1].symbol) || (c[0] != '_' && !is_voiceless_fricative(c))) continue;
+        const long faded = voicing_offset(rendering, rate_khz, starts[i - 1], starts[i], 30L * rate_khz);
+        starts[i] = std::min(faded, starts[i] + ((i + 1 < sounds.size() ? starts[i + 1] : end) - starts[i]) / 2);
+    }
     for (size_t i = 0; i + 1 < sounds.size(); ++i)
         if (sounds[i].symbol[0] == '_') {
             const bool inside = i + 2 < starts.size();

@@ -52,7 +52,7 @@ struct CarrierPho {
     int contexts = 0;              // context sounds in it
     std::vector<int> bridge_ms;    // per sound, the bridge after it
 };
-CarrierPho unit_pho(const std::vector<UnitSound>& sounds, int pitch_hz, const std::string& before = "",
+CarrierPho unit_pho(const std::vector<UnitSound>& sounds, double pitch_hz, const std::string& before = "",
                     const std::string& after = "", const std::vector<std::string>& bridged = {});
 
 // The diphones of `missing` (mbrola's "A-B") that lie at the unit's edges,
@@ -66,8 +66,9 @@ MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vect
                            const std::string& before = "", const std::string& after = "");
 
 // Cuts a unit out of a rendering at rate_khz: sound boundaries are placed by
-// the requested durations scaled to the rendering's real length, plosive
-// bursts are found in the signal, and the first sound of an initial or
+// the requested durations scaled to the rendering's real length, a closure
+// or voiceless fricative after a vowel begins where the vowel's voicing has
+// faded, plosive bursts are found in the signal, and the first sound of an initial or
 // prefix unit (`unit.kind`) that rises from the carrier's silence begins
 // where it has risen. False when the rendering is unusable.
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
