@@ -46,8 +46,12 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
     stressed.clear();
     for (const auto& e : lists.Section("stressed")) {
         const std::string& n = e[1];
+        if (n == "L") {
+            stressed.push_back({e[0], kLatin});
+            continue;
+        }
         if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
-            error = std::string(kFile) + ": [stressed] \"" + e[0] + "\" needs a syllable count 0 to 9";
+            error = std::string(kFile) + ": [stressed] \"" + e[0] + "\" needs a syllable count 0 to 9 or L";
             return false;
         }
         stressed.push_back({e[0], n[0] - '0'});

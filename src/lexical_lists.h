@@ -13,8 +13,11 @@ struct LoanStress {
     static const char* const kFile;
     struct Ending {
         std::string spelling;
-        int from_end;  // the stressed syllable, 0 the last
+        int from_end;  // the stressed syllable, 0 the last, or kLatin
     };
+    // Stressed by the syllables' weight: the last but one when it is heavy
+    // (closed or long), else the one before it (Aga'memnon, 'Epsilon).
+    static constexpr int kLatin = 10;
     std::vector<Ending> stressed;         // endings that carry the stress
     std::vector<std::string> native;      // native words with such an ending
     std::vector<std::string> native_stressed;  // native endings that carry the stress themselves

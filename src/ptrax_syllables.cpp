@@ -267,6 +267,21 @@ bool is_diphthong(const std::string& syl, size_t v) {
     return (a == 'a' && (b == 'I' || b == 'U')) || (a == 'E' && b == 'I') || (a == 'O' && b == 'Y');
 }
 
+// The stressed syllable counted from the end by the weight of the last but
+// one: heavy (long, a diphthong, closed, or a lax vowel that a doubled
+// consonant of the spelling closes) it carries the stress, else the one
+// before it does; a word of two syllables is stressed on the first.
+// For two or more syllables.
+int stress_by_weight(const std::vector<std::string>& syllables) {
+    const size_t n = syllables.size();
+    if (n < 3) return 1;
+    const std::string& penult = syllables[n - 2];
+    const size_t v = nucleus_of(penult);
+    if (v == std::string::npos) return 2;
+    const bool heavy = v + 1 < penult.size() || std::strchr("EIOUY9", penult[v]);
+    return heavy ? 1 : 2;
+}
+
 }  // namespace
 
 // A word beginning with an unstressed prefix is stressed on the syllable
@@ -413,8 +428,13 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
         start = bar + 1;
     }
     const int n = static_cast<int>(syllables.size());
+    const bool by_weight = from_end == LoanStress::kLatin;
+    if (by_weight) {
+        if (n < 2) return t;
+        from_end = stress_by_weight(syllables);
+    }
     const int stressed = n - 1 - from_end;
-    if (stressed < 1) return t;
+    if (stressed < (by_weight ? 0 : 1)) return t;
     {
         std::string& s = syllables[stressed];
         const size_t v = nucleus_of(s);
@@ -566,6 +586,12 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
                 s.insert(v + 1, 1, ':');
             }
         }
+    }
+    // The unstressed Greek -on after the stress is short ('Epsilon, 'Boson).
+    if (by_weight && stressed < n - 1) {
+        std::string& last = syllables[n - 1];
+        const size_t v = nucleus_of(last);
+        if (v != std::string::npos && last[v] == 'o' && v + 1 < last.size() && last[v + 1] == ':') last.replace(v, 2, "O");
     }
     std::string out;
     for (int k = 0; k < n; ++k) out += (k == stressed ? "'" : "") + syllables[k] + "|";

@@ -506,6 +506,13 @@ TEST(LoanAccents, EndingsPlaceTheStress) {
         {"fEr|Ste:|@n|", "verstehen", "fEr|'Ste:|@n|"},
         {"b@|kOm|t@|", "bekommte", "b@|'kOm|t@|"},
         {"hal|t@n|", "halten", "hal|t@n|"},
+        // -on by the weight of the last but one syllable
+        {"bo|zo:n|", "Boson", "'bo:|zOn|"},                        // two syllables: the first
+        {"?Ep|si|lo:n|", "Epsilon", "'?Ep|si|lOn|"},               // light penult: the one before
+        {"?a|ga|mEm|no:n|", "Agamemnon", "?a|ga|'mEm|nOn|"},       // closed penult carries it
+        {"?o|ga|nE|so:n|", "Oganesson", "?o|ga|'nE|sOn|"},         // lax vowel before ss: heavy
+        {"pEn|ta|go:n|", "Pentagon", "pEn|ta|'go:n|"},             // -gon keeps its own stress
+        {"do:n|", "Don", "do:n|"},                                 // one syllable: unchanged
     };
     for (const auto& c : cases)
         EXPECT_EQ(PTRA::loan_accents(c.syllabified, c.word, shipped_loans()), c.expected) << c.word;

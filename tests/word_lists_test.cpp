@@ -86,7 +86,7 @@ TEST(LexicalLists, MissingOrMalformedFilesLeaveEmptyListsAndSaySo) {
         {nullptr, "missing or unreadable"},
         {"[stressed]\nion 0\n", "section [native] missing"},
         {"[stressed]\nion x\n[native]\n[long-i]\n[full-e]\n[zu-adverbs]\n[prefixes]\n",
-         "[stressed] \"ion\" needs a syllable count 0 to 9"},
+         "[stressed] \"ion\" needs a syllable count 0 to 9 or L"},
         {"[stressed]\nion\n", "[stressed] \"ion\" needs 2 fields"},
     };
     for (const auto& c : cases) {
