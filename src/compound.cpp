@@ -13,7 +13,9 @@ using namespace std::string_view_literals;  // a compared word is measured first
 
 namespace {
 
-bool is_unwanted_lemma(const std::string& lemma) { return lemma == "er"sv || lemma == "es"sv || lemma == "ich"sv; }
+bool is_unwanted_lemma(const std::string& lemma, const CompoundLists& lists) {
+    return std::find(lists.unwanted.begin(), lists.unwanted.end(), lemma) != lists.unwanted.end();
+}
 
 long square(size_t n) { return static_cast<long>(n) * static_cast<long>(n); }
 
@@ -147,12 +149,12 @@ void shorten_her(TLexem& head, const std::string& rest, const CompoundLists& lis
         }
 }
 
-// The sound of a particle at the start of a compound: pro- and so- are
-// unstressed and short (proaktiv, soeben).
-TLexem as_compound_head(const TLexem& head) {
+// The sound of a particle at the start of a compound: some are unstressed
+// and short (proaktiv, soeben).
+TLexem as_compound_head(const TLexem& head, const CompoundLists& lists) {
     TLexem h = head;
     const std::string& l = head.Lemma();
-    if (l == "pro"sv || l == "so"sv) {
+    if (std::find(lists.unstressed_heads.begin(), lists.unstressed_heads.end(), l) != lists.unstressed_heads.end()) {
         std::string t = head.Transcription();
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ':' || c == '\'' || c == ','; }),
                 t.end());
@@ -325,9 +327,9 @@ std::unique_ptr<TLexemNode> TLexemNode::RemoveChild(const TLexemNode* child) {
     return taken;
 }
 
-bool TLexemNode::Unwanted() {
+bool TLexemNode::Unwanted(const CompoundLists& lists) {
     KELVARA_TRACE << "IN UNWANTED WITH " << head.Lemma() << ' ' << rest.Lemma() << '\n';
-    if (is_unwanted_lemma(head.Lemma())) {
+    if (is_unwanted_lemma(head.Lemma(), lists)) {
         KELVARA_TRACE << "UNWANTED HEAD\n";
         return true;
     }
@@ -343,7 +345,7 @@ bool TLexemNode::Unwanted() {
         return children.empty();
     }
     if (IsLeaf()) {
-        if (is_unwanted_lemma(rest.Lemma())) {
+        if (is_unwanted_lemma(rest.Lemma(), lists)) {
             KELVARA_TRACE << "UNWANTED LEAF\n";
             return true;
         }
@@ -351,7 +353,7 @@ bool TLexemNode::Unwanted() {
         return false;
     }
     for (auto it = children.begin(); it != children.end();) {
-        if ((*it)->Unwanted()) {
+        if ((*it)->Unwanted(lists)) {
             KELVARA_TRACE << "UNWANTED DECOMPOSITION 2\n";
             it = children.erase(it);
         } else {
@@ -361,7 +363,7 @@ bool TLexemNode::Unwanted() {
     return children.empty();
 }
 
-TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
+TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty, const CompoundLists& lists) {
     TLexem joined;
     if (IsLeaf()) {
         penalty += 2;
@@ -371,7 +373,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         KELVARA_TRACE << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
         KELVARA_TRACE << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
-        joined = as_compound_head(head) + rest;
+        joined = as_compound_head(head, lists) + rest;
     } else {
         KELVARA_TRACE << "KEIN BLATT " << head.Chars() << '\n';
         int best = -32000;
@@ -381,7 +383,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         for (auto& child : children) {
             KELVARA_TRACE << "IN LOOP WITH " << child->head.Chars() << '\n';
             int s = 0, p = 0;
-            TLexem lexem = child->BestDecomposition(s, p);
+            TLexem lexem = child->BestDecomposition(s, p, lists);
             int value = s - 100 * p;
             KELVARA_TRACE << "SCORE OBTAINED " << value << " CURRENT BEST " << best << '\n';
             // The first child counts even below the starting value, so a deep
@@ -399,7 +401,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         out_penalty = penalty;
         KELVARA_TRACE << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
-        joined = as_compound_head(head) + best_lexem;
+        joined = as_compound_head(head, lists) + best_lexem;
     }
     // The parts may spell the word differently (Schiff + fahrt for
     // Schiffahrt); the word keeps its own letters.

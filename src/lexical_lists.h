@@ -40,6 +40,8 @@ struct CompoundLists {
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
     std::vector<std::string> her_particles;  // particles after which her- has a short e
+    std::vector<std::string> unwanted;       // lemmas no part may have
+    std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
     struct Prefix {
         std::string spelling;       // lower case
         std::string transcription;  // unstressed

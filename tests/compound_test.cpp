@@ -20,9 +20,11 @@ protected:
     // The front end's use of the decomposition; false when no split is wanted.
     bool Decompose(TLexem& lexem, const DecompositionLimits& limits = DecompositionLimits()) {
         TLexemNode root(TLexem(), lexem);
-        if (!transcribe_as_compound(root, shipped_rules(), lexicon.Access(), limits) || root.Unwanted()) return false;
+        if (!transcribe_as_compound(root, shipped_rules(), lexicon.Access(), limits) ||
+            root.Unwanted(lexicon.Access().Compounds()))
+            return false;
         int score = 0, penalty = 0;
-        lexem.Copy(root.BestDecomposition(score, penalty));
+        lexem.Copy(root.BestDecomposition(score, penalty, lexicon.Access().Compounds()));
         return true;
     }
     // "transcription lemma", or "-" when the word is not decomposed.
@@ -117,7 +119,7 @@ TEST_F(Compound, BeBeforeAnotherPrefixIsRefused) {
     TLexem l("begemacht");
     TLexemNode root(TLexem(), l);
     ASSERT_TRUE(transcribe_as_compound(root, shipped_rules(), lexicon.Access()));
-    EXPECT_TRUE(root.Unwanted());
+    EXPECT_TRUE(root.Unwanted(lexicon.Access().Compounds()));
 }
 
 TEST_F(Compound, ScoringPicksAmongSplits) {
@@ -150,9 +152,9 @@ TEST_F(Compound, ScoresAndPenaltiesOfTheTree) {
     for (const Case& c : cases) {
         TLexemNode root(TLexem(), TLexem(c.word));
         ASSERT_TRUE(transcribe_as_compound(root, shipped_rules(), lexicon.Access())) << c.word;
-        ASSERT_FALSE(root.Unwanted());
+        ASSERT_FALSE(root.Unwanted(lexicon.Access().Compounds()));
         int score = 0, penalty = 0;
-        root.BestDecomposition(score, penalty);
+        root.BestDecomposition(score, penalty, lexicon.Access().Compounds());
         EXPECT_EQ(score, c.score) << c.word;
         EXPECT_EQ(penalty, c.penalty) << c.word;
     }
@@ -163,7 +165,7 @@ TEST_F(Compound, ScoresAndPenaltiesOfTheTree) {
     rest.SetTranscription("'?a:l");
     TLexemNode leaf(head, rest);
     int score = 0, penalty = 0;
-    TLexem joined = leaf.BestDecomposition(score, penalty);
+    TLexem joined = leaf.BestDecomposition(score, penalty, lexicon.Access().Compounds());
     EXPECT_EQ(score, 16 + 16);
     EXPECT_EQ(penalty, 2 + 2 + 5);
     EXPECT_EQ(joined.Transcription(), "'haUs,?a:l");
