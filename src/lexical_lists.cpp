@@ -59,7 +59,9 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
     if (!take_words(lists, "native", native, error) ||
         !take_words(lists, "native-stressed", native_stressed, error) || !take_words(lists, "long-i", long_i, error) ||
         !take_words(lists, "full-e", full_e, error) || !take_words(lists, "zu-adverbs", zu_adverbs, error) ||
-        !lists.Require("prefixes", 2, error))
+        !take_words(lists, "schwa-prefixes", schwa_prefixes, error) ||
+        !take_words(lists, "er-prefixes", er_prefixes, error) ||
+        !take_words(lists, "latin-prefixes", latin_prefixes, error) || !lists.Require("prefixes", 2, error))
         return false;
     prefixes.clear();
     for (const auto& e : lists.Section("prefixes")) prefixes.push_back({e[0], e[1]});

@@ -29,6 +29,9 @@ struct LoanStress {
         std::string syllable;  // as the rules write it, syllabified
     };
     std::vector<Prefix> prefixes;  // unstressed prefixes
+    std::vector<std::string> schwa_prefixes;  // native prefixes whose schwa stays before a loan stress
+    std::vector<std::string> er_prefixes;     // prefixes whose -er stays a schwa before the stress
+    std::vector<std::string> latin_prefixes;  // prefixes after which -er- is the loan's
 
     // From the lists; false with a message when a section is missing or malformed.
     bool Take(const WordLists& lists, std::string& error);
