@@ -138,6 +138,18 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     }
 }
 
+// After the noun endings that always take the linking s (-heit, -ung,
+// -ion ...; jung is no noun) a following s is that linking s: Gewohnheitstier is
+// Gewohnheits + Tier, not Gewohnheit + Stier; Rotationsachse no Rotation +
+// Sachse.
+bool drops_linking_s(const TLexem& head, const std::string& rest, const CompoundLists& lists) {
+    if (rest.empty() || (rest[0] != 's' && rest[0] != 'S') || head.WordClasses()[0] != NOM) return false;
+    const std::string& h = head.Chars();
+    for (const std::string& e : lists.linking_s)
+        if (h.size() > e.size() && h.compare(h.size() - e.size(), e.size(), e) == 0) return true;
+    return false;
+}
+
 // her- before a further particle has a short e (herankommen, hervorziehen),
 // before a verb a long one.
 void shorten_her(TLexem& head, const std::string& rest, const CompoundLists& lists) {
@@ -232,7 +244,8 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head)) {
+        if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head) &&
+            !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;
             shorten_her(head, R.substr(i + 1), lists);
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));

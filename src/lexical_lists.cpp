@@ -72,7 +72,8 @@ bool CompoundLists::Take(const WordLists& lists, std::string& error) {
     return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
            take_words(lists, "no-first", no_first, error) &&
            take_words(lists, "her-particles", her_particles, error) && take_words(lists, "unwanted", unwanted, error) &&
-           take_words(lists, "unstressed-heads", unstressed_heads, error) && take_prefixes(lists, *this, error);
+           take_words(lists, "unstressed-heads", unstressed_heads, error) &&
+           take_words(lists, "linking-s", linking_s, error) && take_prefixes(lists, *this, error);
 }
 
 bool Homographs::Take(const WordLists& lists, std::string& error) {

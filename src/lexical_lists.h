@@ -45,6 +45,7 @@ struct CompoundLists {
     std::vector<std::string> her_particles;  // particles after which her- has a short e
     std::vector<std::string> unwanted;       // lemmas no part may have
     std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
+    std::vector<std::string> linking_s;      // noun endings that always take the linking s
     struct Prefix {
         std::string spelling;       // lower case
         std::string transcription;  // unstressed

@@ -105,6 +105,26 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
+// The linking s after -heit, -ung, -ion ... belongs to the head, and a
+// conjunction takes no linking element.
+TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
+    lexicon.Add({"Gewohnheit", {NOM}, "g@'vo:nhaIt"});
+    lexicon.Add({"Stier", {NOM}, "'Sti:6"});
+    lexicon.Add({"Tier", {NOM}, "'ti:6"});
+    lexicon.Add({"jung", {QPV}, "'jUN"});
+    lexicon.Add({"ob", {SBJ}, "'?Op"});
+    lexicon.Add({"Haus", {NOM}, "'haUs"});
+    const struct {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Gewohnheitstier", "g@'vo:nhaIts,ti:6 Gewohnheit + Tier"},  // not Gewohnheit + Stier
+        {"Jungstier", "'jUN,Sti:6 jung + Stier"},                    // an adjective in -ung has no linking s
+        {"Oberhaus", "-"},                                           // no ob + er + Haus
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
+}
+
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn"})
         EXPECT_EQ(Parts(word), "-") << word;
