@@ -161,12 +161,30 @@ void shorten_her(TLexem& head, const std::string& rest, const CompoundLists& lis
         }
 }
 
+// Whether the letters begin with one of the words in zu- stressed after it
+// (zugleich, zugunsten), case aside.
+bool is_zu_adverb(const std::string& letters, const CompoundLists& lists) {
+    for (const std::string& a : lists.zu_adverbs) {
+        if (letters.size() < a.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < a.size() && same; ++k) {
+            const unsigned char c = static_cast<unsigned char>(letters[k]);
+            same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == static_cast<unsigned char>(a[k]) ||
+                   (c >= 0xC0 && c <= 0xDE && c + 32 == static_cast<unsigned char>(a[k]));
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 // The sound of a particle at the start of a compound: some are unstressed
-// and short (proaktiv, soeben).
-TLexem as_compound_head(const TLexem& head, const CompoundLists& lists) {
+// and short (proaktiv, soeben), and so is the zu of the words stressed after
+// it (zu'gleich, zu'rechtkommen). `letters` are the head's and those after it.
+TLexem as_compound_head(const TLexem& head, const std::string& letters, const CompoundLists& lists) {
     TLexem h = head;
     const std::string& l = head.Lemma();
-    if (std::find(lists.unstressed_heads.begin(), lists.unstressed_heads.end(), l) != lists.unstressed_heads.end()) {
+    if (std::find(lists.unstressed_heads.begin(), lists.unstressed_heads.end(), l) != lists.unstressed_heads.end() ||
+        (l == "zu"sv && is_zu_adverb(letters, lists))) {
         std::string t = head.Transcription();
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ':' || c == '\'' || c == ','; }),
                 t.end());
@@ -386,7 +404,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty, const Compoun
         KELVARA_TRACE << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
         KELVARA_TRACE << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
-        joined = as_compound_head(head, lists) + rest;
+        joined = as_compound_head(head, head.Chars() + rest.Chars(), lists) + rest;
     } else {
         KELVARA_TRACE << "KEIN BLATT " << head.Chars() << '\n';
         int best = -32000;
@@ -414,7 +432,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty, const Compoun
         out_penalty = penalty;
         KELVARA_TRACE << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
-        joined = as_compound_head(head, lists) + best_lexem;
+        joined = as_compound_head(head, head.Chars() + best_lexem.Chars(), lists) + best_lexem;
     }
     // The parts may spell the word differently (Schiff + fahrt for
     // Schiffahrt); the word keeps its own letters.

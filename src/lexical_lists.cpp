@@ -105,5 +105,11 @@ const std::string* Homographs::ReadingAfter(const std::string& word, const std::
 }
 
 bool load_lexical_list(const std::string& dir, LoanStress& out) { return load(dir, out); }
-bool load_lexical_list(const std::string& dir, CompoundLists& out) { return load(dir, out); }
+bool load_lexical_list(const std::string& dir, CompoundLists& out) {
+    if (!load(dir, out)) return false;
+    // The zu- words are one list of the loan stress, kept there once.
+    LoanStress loans;
+    if (load(dir, loans)) out.zu_adverbs = loans.zu_adverbs;
+    return true;
+}
 bool load_lexical_list(const std::string& dir, Homographs& out) { return load(dir, out); }

@@ -46,6 +46,7 @@ struct CompoundLists {
     std::vector<std::string> unwanted;       // lemmas no part may have
     std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
     std::vector<std::string> linking_s;      // noun endings that always take the linking s
+    std::vector<std::string> zu_adverbs;     // LoanStress's list of the same name, read with it
     struct Prefix {
         std::string spelling;       // lower case
         std::string transcription;  // unstressed

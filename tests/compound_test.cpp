@@ -80,6 +80,8 @@ protected:
             {"eben", {QAV}, "'?e:b=n"},   {"her", {QAV}, "'he:6"},       {"ankommen", {VRB}, "'?an,kOm=n"},
             {"kommen", {VRB}, "'kOm=n"},  {"vor", {ADD}, "'fo:6"},       {"ziehen", {VRB}, "'tsi:@n"},
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
+            {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
+            {"stellen", {VRB}, "'StEl=n"},
         };
     }
 };
@@ -101,6 +103,9 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"bein", "-"},                               // a prefix before a short function word
         {"genie", "-"},
         {"gesamt", "g@'zamt Praefix + samt"},        // a longer one may be a stem
+        {"zugleich", "tsu'glaIC zu + gleich"},       // the zu- words stressed after it: short and unstressed
+        {"zugunsten", "tsu'gUnst=n zu + Gunsten"},
+        {"zustellen", "'tsu:,StEl=n zu + stellen"},  // other zu- keeps its stress and length
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
