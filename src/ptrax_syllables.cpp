@@ -575,9 +575,10 @@ void before_the_stress(std::vector<std::string>& syllables, int k, int stressed,
         const size_t pv = nucleus_of(prev);
         inner_prefix = pv != std::string::npos && (pv + 1 < prev.size() || is_diphthong(prev, pv));
     }
-    // The schwa of a native prefix at the start, and the -er of inter-,
-    // hyper-, super- before the stress, stay (Inter'vention).
-    const bool native_prefix = k == 0 && begins_with_any(w, loans.schwa_prefixes);
+    // The schwa of a native prefix right before the stress (ge'bieren; not
+    // Benevo'lenz), and the -er of inter-, hyper-, super- before the stress,
+    // stay (Inter'vention).
+    const bool native_prefix = k == 0 && stressed == 1 && begins_with_any(w, loans.schwa_prefixes);
     const bool er_prefix = k == 1 && begins_with_any(w, loans.er_prefixes);
     if (s[v] == '@' && !native_prefix && !er_prefix && !erie && !en_joint && !inner_prefix) s[v] = open ? 'e' : 'E';
     if (open && !sv.before_double[k]) {
