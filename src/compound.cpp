@@ -150,13 +150,12 @@ bool drops_linking_s(const TLexem& head, const std::string& rest, const Compound
     return false;
 }
 
-// her- before a further particle has a short e (herankommen, hervorziehen),
-// before a verb a long one.
-void shorten_her(TLexem& head, const std::string& rest, const CompoundLists& lists) {
-    if (head.Lemma() != "her"sv) return;
-    for (const std::string& p : lists.her_particles)
-        if (rest.compare(0, p.size(), p) == 0) {
-            head.SetTranscription("hE6");
+// A particle before a further particle is short and unstressed
+// (herankommen, hervorziehen, voraus), before a verb long (herkommen).
+void shorten_particle(TLexem& head, const std::string& rest, const CompoundLists& lists) {
+    for (const CompoundLists::ShortHead& s : lists.short_heads)
+        if (head.Lemma() == s.lemma && rest.compare(0, s.particle.size(), s.particle) == 0) {
+            head.SetTranscription(s.transcription);
             return;
         }
 }
@@ -265,7 +264,7 @@ bool Decomposer::Build(TLexemNode& node) {
         if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head) &&
             !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;
-            shorten_her(head, R.substr(i + 1), lists);
+            shorten_particle(head, R.substr(i + 1), lists);
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {
             TryDoubledConsonant(node, R, i);

@@ -39,6 +39,13 @@ bool take_prefixes(const WordLists& lists, CompoundLists& out, std::string& erro
     return true;
 }
 
+bool take_short_heads(const WordLists& lists, CompoundLists& out, std::string& error) {
+    if (!lists.Require("short-heads", 3, error)) return false;
+    out.short_heads.clear();
+    for (const auto& e : lists.Section("short-heads")) out.short_heads.push_back({e[0], e[1], e[2]});
+    return true;
+}
+
 }  // namespace
 
 bool LoanStress::Take(const WordLists& lists, std::string& error) {
@@ -71,7 +78,7 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
 bool CompoundLists::Take(const WordLists& lists, std::string& error) {
     return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
            take_words(lists, "no-first", no_first, error) &&
-           take_words(lists, "her-particles", her_particles, error) && take_words(lists, "unwanted", unwanted, error) &&
+           take_short_heads(lists, *this, error) && take_words(lists, "unwanted", unwanted, error) &&
            take_words(lists, "unstressed-heads", unstressed_heads, error) &&
            take_words(lists, "linking-s", linking_s, error) && take_prefixes(lists, *this, error);
 }

@@ -42,7 +42,12 @@ struct CompoundLists {
     std::vector<std::string> endings;        // rests that are endings, not words
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
-    std::vector<std::string> her_particles;  // particles after which her- has a short e
+    struct ShortHead {
+        std::string lemma;          // a first part
+        std::string transcription;  // its sound before the particle
+        std::string particle;
+    };
+    std::vector<ShortHead> short_heads;  // particles short and unstressed before a further particle
     std::vector<std::string> unwanted;       // lemmas no part may have
     std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
     std::vector<std::string> linking_s;      // noun endings that always take the linking s

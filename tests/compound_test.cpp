@@ -81,7 +81,7 @@ protected:
             {"kommen", {VRB}, "'kOm=n"},  {"vor", {ADD}, "'fo:6"},       {"ziehen", {VRB}, "'tsi:@n"},
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
             {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
-            {"stellen", {VRB}, "'StEl=n"},
+            {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
         };
     }
 };
@@ -100,6 +100,8 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
         {"hervorziehen", "hE6'fo:6,tsi:@n her + vor + ziehen"},
         {"herkommen", "'he:6,kOm=n her + kommen"},   // before a verb: long
+        {"voraussehen", "fo6'?aUs,ze:@n vor + aus + sehen"},  // so is vor- before a particle
+        {"vorkommen", "'fo:6,kOm=n vor + kommen"},
         {"bein", "-"},                               // a prefix before a short function word
         {"genie", "-"},
         {"gesamt", "g@'zamt Praefix + samt"},        // a longer one may be a stem

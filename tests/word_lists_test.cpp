@@ -62,7 +62,7 @@ TEST(LexicalLists, ShippedListsAreComplete) {
     EXPECT_FALSE(compounds.endings.empty());
     EXPECT_FALSE(compounds.no_part.empty());
     EXPECT_FALSE(compounds.no_first.empty());
-    EXPECT_FALSE(compounds.her_particles.empty());
+    EXPECT_FALSE(compounds.short_heads.empty());
     EXPECT_FALSE(compounds.prefixes.empty());
     EXPECT_EQ(compounds.longest_prefix, 5u);  // inter
     Homographs homographs;
