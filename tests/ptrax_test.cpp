@@ -417,6 +417,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"konvertieren", "kOn|vEr|'ti:|r@n|"},
         // ng before a full vowel or gl; un- before g; not -ngung, -ngling
         {"Tango", "'taN|go|"},               {"anglophon", "?aN|glo|'fo:n|"},
+        {"Piccolo", "pI|'ko:|lo|"},          {"Yucca", "'jU|ka|"},  // Italian and Latin cc: one k
         {"Linguistik", "lIN|gu|'?Is|tIk|"},  {"unglaublich", "'?Un|glaU|,plIC|"},
         {"Englisch", "'?EN|lIS|"},           {"Unterbringung", "'?Un|t@r|,brI|NUN|"},
         {"J\xFCngling", "'jYN|lIN|"},
