@@ -126,7 +126,11 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     auto listed = [&h](const std::vector<std::string>& words) {
         return std::find(words.begin(), words.end(), h) != words.end();
     };
-    if (listed(lists.no_part)) return true;
+    // Its head forms neither (Pan- of Pa).
+    std::string l = head.Lemma();
+    if (!l.empty() && l[0] >= 'A' && l[0] <= 'Z') l[0] = static_cast<char>(l[0] - 'A' + 'a');
+    if (listed(lists.no_part) || std::find(lists.no_part.begin(), lists.no_part.end(), l) != lists.no_part.end())
+        return true;
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
     // stems (Habgier, w\xFCrdevoll).

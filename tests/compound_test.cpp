@@ -121,6 +121,7 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     lexicon.Add({"jung", {QPV}, "'jUN"});
     lexicon.Add({"ob", {SBJ}, "'?Op"});
     lexicon.Add({"Haus", {NOM}, "'haUs"});
+    lexicon.Add({"Pa", {NOM}, "'pa:"});
     const struct {
         const char* word;
         const char* expected;
@@ -128,6 +129,7 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
         {"Gewohnheitstier", "g@'vo:nhaIts,ti:6 Gewohnheit + Tier"},  // not Gewohnheit + Stier
         {"Jungstier", "'jUN,Sti:6 jung + Stier"},                    // an adjective in -ung has no linking s
         {"Oberhaus", "-"},                                           // no ob + er + Haus
+        {"Panhaus", "-"},                                            // pa begins no part, nor its head form Pan-
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
