@@ -19,7 +19,8 @@ bool ends_with(const std::string& text, const std::string& ending) {
 bool refused_as_head(const TFlexion::TRule& rule, const TLexem& found) {
     if (rule.wcl != KMP) return false;
     switch (found.WordClasses()[0]) {
-    case QAV: case ART: case PRO: case PPR: case ADD: case INJ: case SBJ: case KNJ: case VKN: case KKN: case NEG:
+    case QAV: case ART: case PRO: case PPR: case ADD: case INJ:
+    case SBJ: case KNJ: case VKN: case KKN: case NEG: case VES:
         KELVARA_TRACE << "Inflection invalid\n";
         return true;
     default:
