@@ -654,11 +654,14 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
         else
             the_stressed_vowel(syllables[k], k == n - 1, doubled, sv.before_double[k], w, loans);
     }
-    // The unstressed Greek -on after the stress is short ('Epsilon, 'Boson).
-    if (by_weight && stressed < n - 1) {
+    // The unstressed Greek -on after the stress is short ('Epsilon, 'Boson),
+    // and so is the -as of a name in -ias (To'bias, E'lias).
+    if (stressed < n - 1) {
         std::string& last = syllables[n - 1];
         const size_t v = nucleus_of(last);
-        if (v != std::string::npos && last[v] == 'o' && v + 1 < last.size() && last[v + 1] == ':') last.replace(v, 2, "O");
+        const bool long_vowel = v != std::string::npos && v + 1 < last.size() && last[v + 1] == ':';
+        if (long_vowel && by_weight && last[v] == 'o') last.replace(v, 2, "O");
+        if (long_vowel && last[v] == 'a' && ends_with_text(w, "ias")) last.erase(v + 1, 1);
     }
     std::string out;
     for (int k = 0; k < n; ++k) out += (k == stressed ? "'" : "") + syllables[k] + "|";

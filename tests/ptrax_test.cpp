@@ -514,6 +514,7 @@ TEST(LoanAccents, EndingsPlaceTheStress) {
         {"?o|ga|nE|so:n|", "Oganesson", "?o|ga|'nE|sOn|"},         // lax vowel before ss: heavy
         {"pEn|ta|go:n|", "Pentagon", "pEn|ta|'go:n|"},             // -gon keeps its own stress
         {"do:n|", "Don", "do:n|"},                                 // one syllable: unchanged
+        {"to:|bi|?a:s|", "Tobias", "to|'bi:|?as|"},                // the unstressed -as of -ias is short
         {"g@|bi:|r@n|", "gebieren", "g@|'bi:|r@n|"},               // a native prefix right before the stress
         {"b@|ne:|vo|lEnts|", "Benevolenz", "be|ne|vo|'lEnts|"},    // be- further from it is the loan's
     };
