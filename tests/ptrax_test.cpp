@@ -418,6 +418,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // ng before a full vowel or gl; un- before g; not -ngung, -ngling
         {"Tango", "'taN|go|"},               {"anglophon", "?aN|glo|'fo:n|"},
         {"Piccolo", "pI|'ko:|lo|"},          {"Yucca", "'jU|ka|"},  // Italian and Latin cc: one k
+        // -oisch, -eisch of loans: the vowels apart; not Fleisch, kreischen
+        {"heroisch", "he|'ro:|?IS|"},        {"proteisch", "pro|'te:|?IS|"},
+        {"Fleisch", "'flaIS|"},              {"kreischen", "'kraI|S@n|"},
         {"Linguistik", "lIN|gu|'?Is|tIk|"},  {"unglaublich", "'?Un|glaU|,plIC|"},
         {"Englisch", "'?EN|lIS|"},           {"Unterbringung", "'?Un|t@r|,brI|NUN|"},
         {"J\xFCngling", "'jYN|lIN|"},
