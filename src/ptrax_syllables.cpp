@@ -415,6 +415,7 @@ StressedEnding stressed_ending(const std::string& w, const std::string& t, const
     // -ier is stressed before it where the rules made it a glide and schwa
     // (Prole'tarier), on it where they made it long (Pa'pier).
     if (e.longest == 3 && ends_with_text(w, "ier") && ends_with_text(t, "<i@r|")) e.from_end = 1;
+
     // -em is stressed where the rules made its e long (Le'xem, Pro'blem);
     // a longer word may be a compound of such a noun (Erziehungsproblem).
     if (e.longest == 0 && ends_with_text(w, "em") && t.size() >= 5 && std::count(t.begin(), t.end(), '|') == 2 &&
@@ -429,6 +430,12 @@ StressedEnding stressed_ending(const std::string& w, const std::string& t, const
         e.longest = 3;
     }
     if (ends_with_any(w, loans.native)) e.from_end = -1;
+    // The feminine of such an -ier is stressed like it, not like the native
+    // -erin (Indo'nesierin).
+    if (ends_with_text(w, "ierin") && ends_with_text(t, "<i@|rIn|")) {
+        e.from_end = 2;
+        e.longest = 5;
+    }
     return e;
 }
 

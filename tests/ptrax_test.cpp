@@ -518,6 +518,8 @@ TEST(LoanAccents, EndingsPlaceTheStress) {
         {"pEn|ta|go:n|", "Pentagon", "pEn|ta|'go:n|"},             // -gon keeps its own stress
         {"do:n|", "Don", "do:n|"},                                 // one syllable: unchanged
         {"to:|bi|?a:s|", "Tobias", "to|'bi:|?as|"},                // the unstressed -as of -ias is short
+        {"bar|ba|d<i@|rIn|", "Barbadierin", "bar|'ba:|d<i@|rIn|"}, // -ierin stressed like -ier
+        {"le:|r@|rIn|", "Lehrerin", "le:|r@|rIn|"},                // the native -erin: unchanged
         {"g@|bi:|r@n|", "gebieren", "g@|'bi:|r@n|"},               // a native prefix right before the stress
         {"b@|ne:|vo|lEnts|", "Benevolenz", "be|ne|vo|'lEnts|"},    // be- further from it is the loan's
     };
