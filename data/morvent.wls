@@ -151,3 +151,8 @@ m√∂chten will willst wollen bringe bringst bringt bringen brachte
 trinke trinkt trinken esse isst essen schreibe schreibt schreiben
 lese liest lesen kostet kosten dauert dauern wiegt wiegen zahlt
 zahlen bestellt bestellen
+
+# Short forms that end a street name, keyed by the short form, with the word
+# they stand for: "Goethestr." "Goethestraﬂe".
+[street-endings]
+str straﬂe

@@ -13,7 +13,9 @@ using namespace std::string_view_literals;  // a compared word is measured first
 
 namespace {
 
-bool is_unwanted_lemma(const std::string& lemma) { return lemma == "er"sv || lemma == "es"sv || lemma == "ich"sv; }
+bool is_unwanted_lemma(const std::string& lemma, const CompoundLists& lists) {
+    return std::find(lists.unwanted.begin(), lists.unwanted.end(), lemma) != lists.unwanted.end();
+}
 
 long square(size_t n) { return static_cast<long>(n) * static_cast<long>(n); }
 
@@ -124,7 +126,11 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     auto listed = [&h](const std::vector<std::string>& words) {
         return std::find(words.begin(), words.end(), h) != words.end();
     };
-    if (listed(lists.no_part)) return true;
+    // Its head forms neither (Pan- of Pa).
+    std::string l = head.Lemma();
+    if (!l.empty() && l[0] >= 'A' && l[0] <= 'Z') l[0] = static_cast<char>(l[0] - 'A' + 'a');
+    if (listed(lists.no_part) || std::find(lists.no_part.begin(), lists.no_part.end(), l) != lists.no_part.end())
+        return true;
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
     // stems (Habgier, w\xFCrdevoll).
@@ -136,23 +142,52 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     }
 }
 
-// her- before a further particle has a short e (herankommen, hervorziehen),
-// before a verb a long one.
-void shorten_her(TLexem& head, const std::string& rest, const CompoundLists& lists) {
-    if (head.Lemma() != "her"sv) return;
-    for (const std::string& p : lists.her_particles)
-        if (rest.compare(0, p.size(), p) == 0) {
-            head.SetTranscription("hE6");
+// After the noun endings that always take the linking s (-heit, -ung,
+// -ion ...; jung is no noun) a following s is that linking s: Gewohnheitstier is
+// Gewohnheits + Tier, not Gewohnheit + Stier; Rotationsachse no Rotation +
+// Sachse.
+bool drops_linking_s(const TLexem& head, const std::string& rest, const CompoundLists& lists) {
+    if (rest.empty() || (rest[0] != 's' && rest[0] != 'S') || head.WordClasses()[0] != NOM) return false;
+    const std::string& h = head.Chars();
+    for (const std::string& e : lists.linking_s)
+        if (h.size() > e.size() && h.compare(h.size() - e.size(), e.size(), e) == 0) return true;
+    return false;
+}
+
+// A particle before a further particle is short and unstressed
+// (herankommen, hervorziehen, voraus), before a verb long (herkommen).
+void shorten_particle(TLexem& head, const std::string& rest, const CompoundLists& lists) {
+    for (const CompoundLists::ShortHead& s : lists.short_heads)
+        if (head.Lemma() == s.lemma && rest.compare(0, s.particle.size(), s.particle) == 0) {
+            head.SetTranscription(s.transcription);
             return;
         }
 }
 
-// The sound of a particle at the start of a compound: pro- and so- are
-// unstressed and short (proaktiv, soeben).
-TLexem as_compound_head(const TLexem& head) {
+// Whether the letters begin with one of the words in zu- stressed after it
+// (zugleich, zugunsten), case aside.
+bool is_zu_adverb(const std::string& letters, const CompoundLists& lists) {
+    for (const std::string& a : lists.zu_adverbs) {
+        if (letters.size() < a.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < a.size() && same; ++k) {
+            const unsigned char c = static_cast<unsigned char>(letters[k]);
+            same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == static_cast<unsigned char>(a[k]) ||
+                   (c >= 0xC0 && c <= 0xDE && c + 32 == static_cast<unsigned char>(a[k]));
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+// The sound of a particle at the start of a compound: some are unstressed
+// and short (proaktiv, soeben), and so is the zu of the words stressed after
+// it (zu'gleich, zu'rechtkommen). `letters` are the head's and those after it.
+TLexem as_compound_head(const TLexem& head, const std::string& letters, const CompoundLists& lists) {
     TLexem h = head;
     const std::string& l = head.Lemma();
-    if (l == "pro"sv || l == "so"sv) {
+    if (std::find(lists.unstressed_heads.begin(), lists.unstressed_heads.end(), l) != lists.unstressed_heads.end() ||
+        (l == "zu"sv && is_zu_adverb(letters, lists))) {
         std::string t = head.Transcription();
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ':' || c == '\'' || c == ','; }),
                 t.end());
@@ -230,9 +265,10 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head)) {
+        if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head) &&
+            !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;
-            shorten_her(head, R.substr(i + 1), lists);
+            shorten_particle(head, R.substr(i + 1), lists);
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {
             TryDoubledConsonant(node, R, i);
@@ -325,9 +361,9 @@ std::unique_ptr<TLexemNode> TLexemNode::RemoveChild(const TLexemNode* child) {
     return taken;
 }
 
-bool TLexemNode::Unwanted() {
+bool TLexemNode::Unwanted(const CompoundLists& lists) {
     KELVARA_TRACE << "IN UNWANTED WITH " << head.Lemma() << ' ' << rest.Lemma() << '\n';
-    if (is_unwanted_lemma(head.Lemma())) {
+    if (is_unwanted_lemma(head.Lemma(), lists)) {
         KELVARA_TRACE << "UNWANTED HEAD\n";
         return true;
     }
@@ -343,7 +379,7 @@ bool TLexemNode::Unwanted() {
         return children.empty();
     }
     if (IsLeaf()) {
-        if (is_unwanted_lemma(rest.Lemma())) {
+        if (is_unwanted_lemma(rest.Lemma(), lists)) {
             KELVARA_TRACE << "UNWANTED LEAF\n";
             return true;
         }
@@ -351,7 +387,7 @@ bool TLexemNode::Unwanted() {
         return false;
     }
     for (auto it = children.begin(); it != children.end();) {
-        if ((*it)->Unwanted()) {
+        if ((*it)->Unwanted(lists)) {
             KELVARA_TRACE << "UNWANTED DECOMPOSITION 2\n";
             it = children.erase(it);
         } else {
@@ -361,7 +397,7 @@ bool TLexemNode::Unwanted() {
     return children.empty();
 }
 
-TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
+TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty, const CompoundLists& lists) {
     TLexem joined;
     if (IsLeaf()) {
         penalty += 2;
@@ -371,7 +407,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         KELVARA_TRACE << "Zerlegung Blatt " << head.Chars() << ' ' << rest.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
         KELVARA_TRACE << "Transkription " << head.Transcription() << " + " << rest.Transcription() << '\n';
-        joined = as_compound_head(head) + rest;
+        joined = as_compound_head(head, head.Chars() + rest.Chars(), lists) + rest;
     } else {
         KELVARA_TRACE << "KEIN BLATT " << head.Chars() << '\n';
         int best = -32000;
@@ -381,7 +417,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         for (auto& child : children) {
             KELVARA_TRACE << "IN LOOP WITH " << child->head.Chars() << '\n';
             int s = 0, p = 0;
-            TLexem lexem = child->BestDecomposition(s, p);
+            TLexem lexem = child->BestDecomposition(s, p, lists);
             int value = s - 100 * p;
             KELVARA_TRACE << "SCORE OBTAINED " << value << " CURRENT BEST " << best << '\n';
             // The first child counts even below the starting value, so a deep
@@ -399,7 +435,7 @@ TLexem TLexemNode::BestDecomposition(int& score, int& out_penalty) {
         out_penalty = penalty;
         KELVARA_TRACE << "Zerlegung " << head.Chars() << ' ' << best_lexem.Chars() << ' ' << score << " PENALTY "
                      << penalty << '\n';
-        joined = as_compound_head(head) + best_lexem;
+        joined = as_compound_head(head, head.Chars() + best_lexem.Chars(), lists) + best_lexem;
     }
     // The parts may spell the word differently (Schiff + fahrt for
     // Schiffahrt); the word keeps its own letters.

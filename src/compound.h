@@ -5,9 +5,9 @@
 //
 // The front end's use:
 //   TLexemNode root(TLexem(), lexem);
-//   if (transcribe_as_compound(root, flexion, access) && !root.Unwanted()) {
+//   if (transcribe_as_compound(root, flexion, access) && !root.Unwanted(lists)) {
 //       int score, penalty;
-//       lexem.Copy(root.BestDecomposition(score, penalty));
+//       lexem.Copy(root.BestDecomposition(score, penalty, lists));
 //   }
 #pragma once
 
@@ -47,11 +47,11 @@ public:
     std::unique_ptr<TLexemNode> RemoveChild(const TLexemNode* child);
 
     // Removes unwanted splits below this node; true when the node itself is unwanted.
-    bool Unwanted();
+    bool Unwanted(const CompoundLists& lists);
     // The joined lexeme of the best decomposition below this node, with its
     // score and penalty. Raises the penalties of the nodes, so call it once
     // per tree. At the root the joined lexeme keeps the word's own spelling.
-    TLexem BestDecomposition(int& score, int& penalty);
+    TLexem BestDecomposition(int& score, int& penalty, const CompoundLists& lists);
 
 private:
     void Init();  // the penalty of the head

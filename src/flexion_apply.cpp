@@ -20,6 +20,7 @@ bool refused_as_head(const TFlexion::TRule& rule, const TLexem& found) {
     if (rule.wcl != KMP) return false;
     switch (found.WordClasses()[0]) {
     case QAV: case ART: case PRO: case PPR: case ADD: case INJ:
+    case SBJ: case KNJ: case VKN: case KKN: case NEG: case VES:
         KELVARA_TRACE << "Inflection invalid\n";
         return true;
     default:
@@ -119,9 +120,12 @@ bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const T
               std::optional<TLexem>& made) {
     const std::string& word = L.Chars();
     const size_t keep = word.size() - rule.ending.size();
+    // A compound-head form without an umlaut mark never has one its base
+    // form lacks: K\xF6r- is no head form of Kore.
+    const bool umlaut_allowed = rule.wcl != KMP || rule.may_umlaut;
     // The trace shows every look-up.
     if (!trace_open && !lexicon.MayKnow(word, keep, rule.base_ending)) {
-        if (!umlaut_may_go(word, keep, rule.base_ending, lexicon)) return false;
+        if (!umlaut_allowed || !umlaut_may_go(word, keep, rule.base_ending, lexicon)) return false;
         std::string plain = word.substr(0, keep) + rule.base_ending;
         if (lexicon.Email()) respell_umlauts(plain);
         if (!drop_last_umlaut(plain) || !lexicon.MayKnow(plain, plain.size(), "")) return false;
@@ -135,7 +139,7 @@ bool try_rule(const TFlexion::TRule& rule, const LexiconAccess& lexicon, const T
         // W holds the word again: the retry looks up the word without its umlaut.
     }
     // Umlaut plurals and comparatives: the base form has the plain vowel.
-    if (!W.SetUmlaut(lexicon.Email())) return false;
+    if (!umlaut_allowed || !W.SetUmlaut(lexicon.Email())) return false;
     return try_without_umlaut(rule, lexicon, word, W);
 }
 

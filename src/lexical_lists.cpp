@@ -39,6 +39,13 @@ bool take_prefixes(const WordLists& lists, CompoundLists& out, std::string& erro
     return true;
 }
 
+bool take_short_heads(const WordLists& lists, CompoundLists& out, std::string& error) {
+    if (!lists.Require("short-heads", 3, error)) return false;
+    out.short_heads.clear();
+    for (const auto& e : lists.Section("short-heads")) out.short_heads.push_back({e[0], e[1], e[2]});
+    return true;
+}
+
 }  // namespace
 
 bool LoanStress::Take(const WordLists& lists, std::string& error) {
@@ -46,8 +53,12 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
     stressed.clear();
     for (const auto& e : lists.Section("stressed")) {
         const std::string& n = e[1];
+        if (n == "L") {
+            stressed.push_back({e[0], kLatin});
+            continue;
+        }
         if (n.size() != 1 || n[0] < '0' || n[0] > '9') {
-            error = std::string(kFile) + ": [stressed] \"" + e[0] + "\" needs a syllable count 0 to 9";
+            error = std::string(kFile) + ": [stressed] \"" + e[0] + "\" needs a syllable count 0 to 9 or L";
             return false;
         }
         stressed.push_back({e[0], n[0] - '0'});
@@ -55,7 +66,9 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
     if (!take_words(lists, "native", native, error) ||
         !take_words(lists, "native-stressed", native_stressed, error) || !take_words(lists, "long-i", long_i, error) ||
         !take_words(lists, "full-e", full_e, error) || !take_words(lists, "zu-adverbs", zu_adverbs, error) ||
-        !lists.Require("prefixes", 2, error))
+        !take_words(lists, "schwa-prefixes", schwa_prefixes, error) ||
+        !take_words(lists, "er-prefixes", er_prefixes, error) ||
+        !take_words(lists, "latin-prefixes", latin_prefixes, error) || !lists.Require("prefixes", 2, error))
         return false;
     prefixes.clear();
     for (const auto& e : lists.Section("prefixes")) prefixes.push_back({e[0], e[1]});
@@ -65,7 +78,9 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
 bool CompoundLists::Take(const WordLists& lists, std::string& error) {
     return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
            take_words(lists, "no-first", no_first, error) &&
-           take_words(lists, "her-particles", her_particles, error) && take_prefixes(lists, *this, error);
+           take_short_heads(lists, *this, error) && take_words(lists, "unwanted", unwanted, error) &&
+           take_words(lists, "unstressed-heads", unstressed_heads, error) &&
+           take_words(lists, "linking-s", linking_s, error) && take_prefixes(lists, *this, error);
 }
 
 bool Homographs::Take(const WordLists& lists, std::string& error) {
@@ -97,5 +112,11 @@ const std::string* Homographs::ReadingAfter(const std::string& word, const std::
 }
 
 bool load_lexical_list(const std::string& dir, LoanStress& out) { return load(dir, out); }
-bool load_lexical_list(const std::string& dir, CompoundLists& out) { return load(dir, out); }
+bool load_lexical_list(const std::string& dir, CompoundLists& out) {
+    if (!load(dir, out)) return false;
+    // The zu- words are one list of the loan stress, kept there once.
+    LoanStress loans;
+    if (load(dir, loans)) out.zu_adverbs = loans.zu_adverbs;
+    return true;
+}
 bool load_lexical_list(const std::string& dir, Homographs& out) { return load(dir, out); }

@@ -13,8 +13,11 @@ struct LoanStress {
     static const char* const kFile;
     struct Ending {
         std::string spelling;
-        int from_end;  // the stressed syllable, 0 the last
+        int from_end;  // the stressed syllable, 0 the last, or kLatin
     };
+    // Stressed by the syllables' weight: the last but one when it is heavy
+    // (closed or long), else the one before it (Aga'memnon, 'Epsilon).
+    static constexpr int kLatin = 10;
     std::vector<Ending> stressed;         // endings that carry the stress
     std::vector<std::string> native;      // native words with such an ending
     std::vector<std::string> native_stressed;  // native endings that carry the stress themselves
@@ -26,6 +29,9 @@ struct LoanStress {
         std::string syllable;  // as the rules write it, syllabified
     };
     std::vector<Prefix> prefixes;  // unstressed prefixes
+    std::vector<std::string> schwa_prefixes;  // native prefixes whose schwa stays before a loan stress
+    std::vector<std::string> er_prefixes;     // prefixes whose -er stays a schwa before the stress
+    std::vector<std::string> latin_prefixes;  // prefixes after which -er- is the loan's
 
     // From the lists; false with a message when a section is missing or malformed.
     bool Take(const WordLists& lists, std::string& error);
@@ -36,7 +42,16 @@ struct CompoundLists {
     std::vector<std::string> endings;        // rests that are endings, not words
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
-    std::vector<std::string> her_particles;  // particles after which her- has a short e
+    struct ShortHead {
+        std::string lemma;          // a first part
+        std::string transcription;  // its sound before the particle
+        std::string particle;
+    };
+    std::vector<ShortHead> short_heads;  // particles short and unstressed before a further particle
+    std::vector<std::string> unwanted;       // lemmas no part may have
+    std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
+    std::vector<std::string> linking_s;      // noun endings that always take the linking s
+    std::vector<std::string> zu_adverbs;     // LoanStress's list of the same name, read with it
     struct Prefix {
         std::string spelling;       // lower case
         std::string transcription;  // unstressed

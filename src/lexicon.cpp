@@ -150,9 +150,9 @@ bool TLexicon::transcribe_with_PTRA(TLexem& lexem) {
 
 bool TLexicon::transcribe_compound(TLexem& lexem) {
     TLexemNode root(TLexem(), lexem);
-    if (!transcribe_as_compound(root, *flexion, access) || root.Unwanted()) return false;
+    if (!transcribe_as_compound(root, *flexion, access) || root.Unwanted(compound_lists)) return false;
     int score = 0, penalty = 0;
-    lexem.Copy(root.BestDecomposition(score, penalty));
+    lexem.Copy(root.BestDecomposition(score, penalty, compound_lists));
     return true;
 }
 

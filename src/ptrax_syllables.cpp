@@ -1,6 +1,7 @@
 // Syllable borders and default stress of a transcription.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -267,6 +268,21 @@ bool is_diphthong(const std::string& syl, size_t v) {
     return (a == 'a' && (b == 'I' || b == 'U')) || (a == 'E' && b == 'I') || (a == 'O' && b == 'Y');
 }
 
+// The stressed syllable counted from the end by the weight of the last but
+// one: heavy (long, a diphthong, closed, or a lax vowel that a doubled
+// consonant of the spelling closes) it carries the stress, else the one
+// before it does; a word of two syllables is stressed on the first.
+// For two or more syllables.
+int stress_by_weight(const std::vector<std::string>& syllables) {
+    const size_t n = syllables.size();
+    if (n < 3) return 1;
+    const std::string& penult = syllables[n - 2];
+    const size_t v = nucleus_of(penult);
+    if (v == std::string::npos) return 2;
+    const bool heavy = v + 1 < penult.size() || std::strchr("EIOUY9", penult[v]);
+    return heavy ? 1 : 2;
+}
+
 }  // namespace
 
 // A word beginning with an unstressed prefix is stressed on the syllable
@@ -352,56 +368,93 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
     return out;
 }
 
-std::string PTRA::loan_accents(const std::string& t, const std::string& word, const LoanStress& loans) {
+namespace {
+
+std::string lower_spelling(const std::string& word) {
     std::string w;
     for (char c : word) {
         const unsigned char u = static_cast<unsigned char>(c);
         const bool upper = (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7);
         w += static_cast<char>(upper ? u + 32 : u);
     }
+    return w;
+}
+
+bool begins_with_any(const std::string& w, const std::vector<std::string>& beginnings) {
+    for (const std::string& b : beginnings)
+        if (w.compare(0, b.size(), b) == 0) return true;
+    return false;
+}
+
+bool ends_with_any(const std::string& w, const std::vector<std::string>& endings) {
+    for (const std::string& e : endings)
+        if (ends_with_text(w, e)) return true;
+    return false;
+}
+
+bool is_spelled_vowel(char c) { return c != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", c); }
+
+// The stressed syllable counted from the end (-1: none) and the length of
+// the ending that decides it.
+struct StressedEnding {
     int from_end = -1;
     size_t longest = 0;
-    for (const LoanStress::Ending& e : loans.stressed)
-        if (e.spelling.size() > longest && ends_with_text(w, e.spelling)) {
-            longest = e.spelling.size();
-            from_end = e.from_end;
+};
+
+StressedEnding stressed_ending(const std::string& w, const std::string& t, const LoanStress& loans) {
+    StressedEnding e;
+    for (const LoanStress::Ending& ending : loans.stressed)
+        if (ending.spelling.size() > e.longest && ends_with_text(w, ending.spelling)) {
+            e.longest = ending.spelling.size();
+            e.from_end = ending.from_end;
         }
     // -ik is stressed where the rules made the i long (Mu'sik, Poli'tik),
     // else before it (\xC4s'thetik, Ro'mantik).
-    if (longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
-        from_end = 0;
+    if (e.longest == 2 && ends_with_text(w, "ik") && t.size() >= 5 && t.compare(t.size() - 4, 4, "i:k|") == 0)
+        e.from_end = 0;
     // -ier is stressed before it where the rules made it a glide and schwa
     // (Prole'tarier), on it where they made it long (Pa'pier).
-    if (longest == 3 && ends_with_text(w, "ier") && ends_with_text(t, "<i@r|")) from_end = 1;
+    if (e.longest == 3 && ends_with_text(w, "ier") && ends_with_text(t, "<i@r|")) e.from_end = 1;
+
     // -em is stressed where the rules made its e long (Le'xem, Pro'blem);
     // a longer word may be a compound of such a noun (Erziehungsproblem).
-    if (longest == 0 && ends_with_text(w, "em") && t.size() >= 5 && std::count(t.begin(), t.end(), '|') == 2 &&
+    if (e.longest == 0 && ends_with_text(w, "em") && t.size() >= 5 && std::count(t.begin(), t.end(), '|') == 2 &&
         t.compare(t.size() - 4, 4, "e:m|") == 0) {
-        from_end = 0;
-        longest = 2;
+        e.from_end = 0;
+        e.longest = 2;
     }
     // -age is stressed where the rules read it French (Bla'mage), not in
     // native words (Aussage).
     if (ends_with_text(w, "age") && t.size() >= 4 && t.compare(t.size() - 4, 4, "|Z@|") == 0) {
-        from_end = 1;
-        longest = 3;
+        e.from_end = 1;
+        e.longest = 3;
     }
-    for (const std::string& native : loans.native)
-        if (ends_with_text(w, native)) from_end = -1;
-    // A native ending with its own stress (B\xE4cke'rei) moves the stress
-    // onto the last syllable and leaves the sounds before it as they are.
-    for (const std::string& e : loans.native_stressed)
-        if (ends_with_text(w, e) && t.find('\'') == std::string::npos) {
-            const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
-            if (last == std::string::npos) return t;
-            std::string out = t;
-            const size_t comma = out.find(',');
-            if (comma != std::string::npos) out.erase(comma, 1);
-            out.insert(out.rfind('|', out.size() - 2) + 1, 1, '\'');
-            return out;
-        }
-    if (from_end < 0) return unstressed_last_syllable(first_syllable_length(prefix_accent(t, w, loans), w, loans), w);
+    if (ends_with_any(w, loans.native)) e.from_end = -1;
+    // The feminine of such an -ier is stressed like it, not like the native
+    // -erin (Indo'nesierin).
+    if (ends_with_text(w, "ierin") && ends_with_text(t, "<i@|rIn|")) {
+        e.from_end = 2;
+        e.longest = 5;
+    }
+    return e;
+}
 
+// A native ending with its own stress (B\xE4cke'rei) moves the stress onto
+// the last syllable and leaves the sounds before it as they are; none when
+// the word has no such ending or a stress already.
+std::optional<std::string> native_stressed_ending(const std::string& t, const std::string& w, const LoanStress& loans) {
+    if (!ends_with_any(w, loans.native_stressed) || t.find('\'') != std::string::npos) return std::nullopt;
+    const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
+    if (last == std::string::npos) return t;
+    std::string out = t;
+    const size_t comma = out.find(',');
+    if (comma != std::string::npos) out.erase(comma, 1);
+    out.insert(out.rfind('|', out.size() - 2) + 1, 1, '\'');
+    return out;
+}
+
+// The syllables of a syllabified transcription, without their stress marks.
+std::vector<std::string> unmarked_syllables(const std::string& t) {
     std::vector<std::string> syllables;
     for (size_t start = 0; start < t.size();) {
         size_t bar = t.find('|', start);
@@ -412,160 +465,210 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
         syllables.push_back(syl);
         start = bar + 1;
     }
+    return syllables;
+}
+
+// A schwa of the rules in the stressed syllable becomes the loan's full e
+// where the ending asks for one; false when the syllable keeps no full vowel.
+bool full_stressed_vowel(std::vector<std::string>& syllables, int stressed, int from_end, const std::string& w,
+                         const LoanStress& loans) {
+    std::string& s = syllables[stressed];
+    const size_t v = nucleus_of(s);
+    if (v == std::string::npos) return false;
+    if (s[v] != '@') return true;
+    // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
+    // endings need a full vowel from the rules.
+    // An open syllable before -ien or a final -a is stressed e: as
+    // well (Tu'nesien, Can'dela).
+    const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
+    const bool ien_a = (ends_with_text(w, "ien") || ends_with_text(w, "a")) && from_end == 1 && v + 1 == s.size();
+    // Before the Latin and Greek endings a schwa in the stressed
+    // syllable is the loan's full e, long when open (Nobe'lium,
+    // \xC4s'thetik), short before a consonant (Kom'pendium, Lau'rentius).
+    const bool latin = ends_with_any(w, loans.full_e);
+    // A schwa closed by n before t, d, s, z is the loan's -ent-, -end-,
+    // -ens-, -enz- whatever the ending (kon'zentrisch, Porta'mento).
     const int n = static_cast<int>(syllables.size());
-    const int stressed = n - 1 - from_end;
-    if (stressed < 1) return t;
-    {
-        std::string& s = syllables[stressed];
-        const size_t v = nucleus_of(s);
-        if (v == std::string::npos) return t;
-        if (s[v] == '@') {
-            // -et and -ogen are stressed e: (Pla'net, karzino'gen); other
-            // endings need a full vowel from the rules.
-            // An open syllable before -ien or a final -a is stressed e: as
-            // well (Tu'nesien, Can'dela).
-            const bool et_ogen = from_end == 0 && (ends_with_text(w, "et") || ends_with_text(w, "ogen"));
-            const bool ien_a =
-                (ends_with_text(w, "ien") || ends_with_text(w, "a")) && from_end == 1 && v + 1 == s.size();
-            // Before the Latin and Greek endings a schwa in the stressed
-            // syllable is the loan's full e, long when open (Nobe'lium,
-            // \xC4s'thetik), short before a consonant (Kom'pendium, Lau'rentius).
-            bool latin = false;
-            for (const std::string& e : loans.full_e) latin = latin || ends_with_text(w, e);
-            // A schwa closed by n before t, d, s, z is the loan's -ent-, -end-,
-            // -ens-, -enz- whatever the ending (kon'zentrisch, Porta'mento).
-            const bool ent = stressed + 1 < n && s.compare(v, std::string::npos, "@n") == 0 &&
-                             std::strchr("tdsz", syllables[stressed + 1][0]);
-            if (!et_ogen && !ien_a && !latin && !ent) return t;
-            const bool open = v + 1 == s.size();
-            s.replace(v, 1, et_ogen || ien_a || open ? "e:" : "E");
-        }
-    }
-    // A diphthong just before one of the i endings marks a native compound
-    // (Baustil, Feierabendzeit), not a loan.
-    if (from_end == 0) {
-        bool i_ending = false;
-        for (const std::string& e : loans.long_i) i_ending = i_ending || ends_with_text(w, e);
-        const std::string& before = syllables[stressed - 1];
-        const size_t v = nucleus_of(before);
-        if (i_ending && v != std::string::npos && is_diphthong(before, v)) return t;
-    }
-    // A doubled consonant or ck, tz right before the ending keeps the stressed
-    // vowel short (nor'mannisch, Ro'sette).
-    bool doubled_before_ending = false;
-    // Only where the stressed vowel stands before the ending: the a of
-    // Defibril'lator is the ending's own.
+    const bool ent = stressed + 1 < n && s.compare(v, std::string::npos, "@n") == 0 &&
+                     std::strchr("tdsz", syllables[stressed + 1][0]);
+    if (!et_ogen && !ien_a && !latin && !ent) return false;
+    const bool open = v + 1 == s.size();
+    s.replace(v, 1, et_ogen || ien_a || open ? "e:" : "E");
+    return true;
+}
+
+// A doubled consonant or ck, tz right before the ending keeps the stressed
+// vowel short (nor'mannisch, Ro'sette); only where the stressed vowel stands
+// before the ending: the a of Defibril'lator is the ending's own.
+bool doubled_before_ending(const std::string& w, size_t longest, int from_end) {
     size_t ending_vowels = 0;
     for (size_t k = w.size() - longest; k < w.size(); ++k)
-        ending_vowels += std::strchr("aeiouy\xE4\xF6\xFC", w[k]) && w[k] != '\0' &&
-                         (k == w.size() - longest || !std::strchr("aeiouy\xE4\xF6\xFC", w[k - 1]));
-    if (from_end >= 1 && w.size() >= longest + 2 && ending_vowels <= static_cast<size_t>(from_end)) {
-        const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
-        doubled_before_ending = (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
-    }
-    // Which vowels of the spelling stand before a doubled consonant; counted
-    // only where the spelling has one vowel group per syllable.
-    // Which are long by their spelling (Stahl, Saal, Spiel: ah, aa, ie): a native
-    // first part keeps its length before the loan stress (Stahlindustrie).
+        ending_vowels += is_spelled_vowel(w[k]) && (k == w.size() - longest || !is_spelled_vowel(w[k - 1]));
+    if (from_end < 1 || w.size() < longest + 2 || ending_vowels > static_cast<size_t>(from_end)) return false;
+    const char a = w[w.size() - longest - 2], b = w[w.size() - longest - 1];
+    return (a == b && !std::strchr("aeiouy", a)) || (a == 'c' && b == 'k') || (a == 't' && b == 'z');
+}
+
+// Per syllable, what the spelling says of its vowel group: before a doubled
+// consonant, and long by its spelling (Stahl, Saal, Spiel: ah, aa, ie; a
+// native first part keeps its length before the loan stress,
+// Stahlindustrie). Known only where the spelling has one vowel group per
+// syllable; else all false.
+struct SpelledVowels {
     std::vector<bool> before_double, spelled_long;
+};
+
+SpelledVowels spelled_vowels(const std::string& w, size_t syllables) {
+    SpelledVowels sv;
     for (size_t i = 0; i < w.size();) {
-        if (!std::strchr("aeiouy\xE4\xF6\xFC", w[i]) || w[i] == '\0') {
+        if (!is_spelled_vowel(w[i])) {
             ++i;
             continue;
         }
         const size_t start = i;
-        while (i < w.size() && w[i] != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", w[i])) ++i;
-        before_double.push_back(i + 1 < w.size() && w[i] == w[i + 1]);
-        const bool vowel_h = i + 1 < w.size() && w[i] == 'h' && !std::strchr("aeiouy\xE4\xF6\xFC", w[i + 1]);
+        while (i < w.size() && is_spelled_vowel(w[i])) ++i;
+        sv.before_double.push_back(i + 1 < w.size() && w[i] == w[i + 1]);
+        const bool vowel_h = i + 1 < w.size() && w[i] == 'h' && !is_spelled_vowel(w[i + 1]);
         const bool pair = i - start == 2 && (w[start] == w[start + 1] || (w[start] == 'i' && w[start + 1] == 'e'));
-        spelled_long.push_back(vowel_h || pair);
+        sv.spelled_long.push_back(vowel_h || pair);
     }
-    if (static_cast<int>(before_double.size()) != n) {
-        before_double.assign(n, false);
-        spelled_long.assign(n, false);
+    if (sv.before_double.size() != syllables) {
+        sv.before_double.assign(syllables, false);
+        sv.spelled_long.assign(syllables, false);
     }
-    const bool native_prefix = w.compare(0, 2, "be") == 0 || w.compare(0, 2, "ge") == 0;
-    // The -er of inter-, hyper-, super- stays a schwa before the stress (Inter'vention).
-    const bool er_prefix =
-        w.compare(0, 5, "inter") == 0 || w.compare(0, 5, "hyper") == 0 || w.compare(0, 5, "super") == 0;
-    for (int k = 0; k <= stressed; ++k) {
-        std::string& s = syllables[k];
-        const size_t v = nucleus_of(s);
-        if (v == std::string::npos || is_diphthong(s, v)) continue;
-        const bool is_long = v + 1 < s.size() && s[v + 1] == ':';
-        const size_t after = v + (is_long ? 2 : 1);
-        const bool open = after >= s.size();
-        if (k < stressed) {
-            // Before the stress: short, and tense when the syllable is open.
-            // A native first part ending in -el, -en, -es keeps its long vowel
-            // (Nagelbett, Kabelkanal, Stra\xDFenrondell).
-            bool before_joint = false;
-            if (k + 1 < stressed) {
-                const std::string& next = syllables[k + 1];
-                const size_t nv = nucleus_of(next);
-                before_joint = nv != std::string::npos && next[nv] == '@' && nv + 1 < next.size() &&
-                               next[nv + 1] != 'r' &&
-                               !(next[nv + 1] == 'n' && std::strchr("tdsz", syllables[k + 2][0]));
-            }
-            // So does the -ions- of a first part (Religionsphilosophie).
-            const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
-            if (is_long && !spelled_long[k] && !before_joint && !ions) s.erase(v + 1, 1);
-            // The schwa of French -erie stays (Gale'rie, Artille'rie).
-            const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
-            // The -en-, -er-, -el-, -es- of a native first part stays a schwa
-            // (Kohlenhydrat, Wasserkur, Nagelbett, Lebensqualit\xE4t); -en- before
-            // t, d, s, z is the loan's -ent-, -end-, -ens-, -enz- (Konzentration),
-            // and -er- after a short open syllable or kon-, ex-, in- the loan's
-            // (reservieren, konvertieren).
-            bool en_joint = k > 0 && !open && s[v] == '@' &&
-                            !(s.compare(v, std::string::npos, "@n") == 0 && std::strchr("tdsz", syllables[k + 1][0]));
-            if (en_joint && s.compare(v, std::string::npos, "@r") == 0) {
-                const std::string& prev = syllables[k - 1];
-                const size_t pv = nucleus_of(prev);
-                const bool short_open = pv != std::string::npos && pv + 1 == prev.size() && !before_double[k - 1];
-                const bool latin_prefix =
-                    k == 1 && (w.compare(0, 3, "kon") == 0 || w.compare(0, 2, "ex") == 0 || w.compare(0, 2, "in") == 0);
-                if (short_open || latin_prefix) en_joint = false;
-            }
-            // The prefixes ge-, be- after a closed syllable or a diphthong stay
-            // a schwa (Schutzgebiet, Weinbaugebiet); not in loans (vegetarisch).
-            bool inner_prefix = false;
-            if ((s == "g@" || s == "b@") && k > 0) {
-                const std::string& prev = syllables[k - 1];
-                const size_t pv = nucleus_of(prev);
-                inner_prefix = pv != std::string::npos && (pv + 1 < prev.size() || is_diphthong(prev, pv));
-            }
-            if (s[v] == '@' && !(k == 0 && native_prefix) && !(k == 1 && er_prefix) && !erie && !en_joint &&
-                !inner_prefix)
-                s[v] = open ? 'e' : 'E';
-            if (open && !before_double[k]) {
-                static const char lax[] = "IOUY", tense[] = "iouy";
-                if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
-            }
-        } else if (!open && !is_long && s[v] == 'I' && k == n - 1) {
-            for (const std::string& e : loans.long_i)
-                if (ends_with_text(w, e)) {
-                    s[v] = 'i';
-                    s.insert(v + 1, 1, ':');
-                    break;
-                }
-        } else if (!open && !is_long && k == n - 1 &&
-                   ((s[v] == 'a' && (ends_with_text(w, "ar") || ends_with_text(w, "al"))) ||
-                    (s[v] == 'U' && ends_with_text(w, "ur")))) {
-            // Na'tur, Kommen'tar, Sig'nal: the stressed vowel before r or l is long.
-            s[v] = s[v] == 'U' ? 'u' : 'a';
+    return sv;
+}
+
+// Before the stress: short, and tense when the syllable is open.
+void before_the_stress(std::vector<std::string>& syllables, int k, int stressed, const SpelledVowels& sv,
+                       const std::string& w, const LoanStress& loans) {
+    std::string& s = syllables[k];
+    const size_t v = nucleus_of(s);
+    const bool is_long = v + 1 < s.size() && s[v + 1] == ':';
+    const bool open = v + (is_long ? 2 : 1) >= s.size();
+    // A native first part ending in -el, -en, -es keeps its long vowel
+    // (Nagelbett, Kabelkanal, Stra\xDFenrondell).
+    bool before_joint = false;
+    if (k + 1 < stressed) {
+        const std::string& next = syllables[k + 1];
+        const size_t nv = nucleus_of(next);
+        before_joint = nv != std::string::npos && next[nv] == '@' && nv + 1 < next.size() && next[nv + 1] != 'r' &&
+                       !(next[nv + 1] == 'n' && std::strchr("tdsz", syllables[k + 2][0]));
+    }
+    // So does the -ions- of a first part (Religionsphilosophie).
+    const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
+    if (is_long && !sv.spelled_long[k] && !before_joint && !ions) s.erase(v + 1, 1);
+    // The schwa of French -erie stays (Gale'rie, Artille'rie).
+    const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
+    // The -en-, -er-, -el-, -es- of a native first part stays a schwa
+    // (Kohlenhydrat, Wasserkur, Nagelbett, Lebensqualit\xE4t); -en- before
+    // t, d, s, z is the loan's -ent-, -end-, -ens-, -enz- (Konzentration),
+    // and -er- after a short open syllable or a Latin prefix the loan's
+    // (reservieren, konvertieren).
+    bool en_joint = k > 0 && !open && s[v] == '@' &&
+                    !(s.compare(v, std::string::npos, "@n") == 0 && std::strchr("tdsz", syllables[k + 1][0]));
+    if (en_joint && s.compare(v, std::string::npos, "@r") == 0) {
+        const std::string& prev = syllables[k - 1];
+        const size_t pv = nucleus_of(prev);
+        const bool short_open = pv != std::string::npos && pv + 1 == prev.size() && !sv.before_double[k - 1];
+        const bool latin_prefix = k == 1 && begins_with_any(w, loans.latin_prefixes);
+        if (short_open || latin_prefix) en_joint = false;
+    }
+    // The prefixes ge-, be- after a closed syllable or a diphthong stay
+    // a schwa (Schutzgebiet, Weinbaugebiet); not in loans (vegetarisch).
+    bool inner_prefix = false;
+    if ((s == "g@" || s == "b@") && k > 0) {
+        const std::string& prev = syllables[k - 1];
+        const size_t pv = nucleus_of(prev);
+        inner_prefix = pv != std::string::npos && (pv + 1 < prev.size() || is_diphthong(prev, pv));
+    }
+    // The schwa of a native prefix right before the stress (ge'bieren; not
+    // Benevo'lenz), and the -er of inter-, hyper-, super- before the stress,
+    // stay (Inter'vention).
+    const bool native_prefix = k == 0 && stressed == 1 && begins_with_any(w, loans.schwa_prefixes);
+    const bool er_prefix = k == 1 && begins_with_any(w, loans.er_prefixes);
+    if (s[v] == '@' && !native_prefix && !er_prefix && !erie && !en_joint && !inner_prefix) s[v] = open ? 'e' : 'E';
+    if (open && !sv.before_double[k]) {
+        static const char lax[] = "IOUY", tense[] = "iouy";
+        if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
+    }
+}
+
+// The stressed vowel: long where the ending or an open syllable makes it so.
+void the_stressed_vowel(std::string& s, bool last, bool doubled_before, bool before_double, const std::string& w,
+                        const LoanStress& loans) {
+    const size_t v = nucleus_of(s);
+    const bool is_long = v + 1 < s.size() && s[v + 1] == ':';
+    const bool open = v + (is_long ? 2 : 1) >= s.size();
+    if (!open && !is_long && s[v] == 'I' && last) {
+        if (ends_with_any(w, loans.long_i)) {
+            s[v] = 'i';
             s.insert(v + 1, 1, ':');
-        } else if (open && !is_long && !doubled_before_ending) {
-            // The stressed tense vowel of an open syllable is long; a lax one
-            // stands before a double consonant of the spelling (Ro'sette); the
-            // open E of an \xE4 is long too (Ru'm\xE4nien).
-            static const char short_vowels[] = "aeiouy2E", long_vowels[] = "aeiouy2E";
-            const char* p = std::strchr(short_vowels, s[v]);
-            if (p && !(s[v] == 'E' && (before_double[k] || ends_with_text(w, "ette") || ends_with_text(w, "etten")))) {
-                s[v] = long_vowels[p - short_vowels];
-                s.insert(v + 1, 1, ':');
-            }
         }
+    } else if (!open && !is_long && last &&
+               ((s[v] == 'a' && (ends_with_text(w, "ar") || ends_with_text(w, "al"))) ||
+                (s[v] == 'U' && ends_with_text(w, "ur")))) {
+        // Na'tur, Kommen'tar, Sig'nal: the stressed vowel before r or l is long.
+        s[v] = s[v] == 'U' ? 'u' : 'a';
+        s.insert(v + 1, 1, ':');
+    } else if (open && !is_long && !doubled_before) {
+        // The stressed tense vowel of an open syllable is long; a lax one
+        // stands before a double consonant of the spelling (Ro'sette); the
+        // open E of an \xE4 is long too (Ru'm\xE4nien).
+        static const char short_vowels[] = "aeiouy2E", long_vowels[] = "aeiouy2E";
+        const char* p = std::strchr(short_vowels, s[v]);
+        if (p && !(s[v] == 'E' && (before_double || ends_with_text(w, "ette") || ends_with_text(w, "etten")))) {
+            s[v] = long_vowels[p - short_vowels];
+            s.insert(v + 1, 1, ':');
+        }
+    }
+}
+
+}  // namespace
+
+std::string PTRA::loan_accents(const std::string& t, const std::string& word, const LoanStress& loans) {
+    const std::string w = lower_spelling(word);
+    StressedEnding ending = stressed_ending(w, t, loans);
+    if (std::optional<std::string> native = native_stressed_ending(t, w, loans)) return *native;
+    if (ending.from_end < 0)
+        return unstressed_last_syllable(first_syllable_length(prefix_accent(t, w, loans), w, loans), w);
+
+    std::vector<std::string> syllables = unmarked_syllables(t);
+    const int n = static_cast<int>(syllables.size());
+    const bool by_weight = ending.from_end == LoanStress::kLatin;
+    if (by_weight) {
+        if (n < 2) return t;
+        ending.from_end = stress_by_weight(syllables);
+    }
+    const int from_end = ending.from_end;
+    const int stressed = n - 1 - from_end;
+    if (stressed < (by_weight ? 0 : 1)) return t;
+    if (!full_stressed_vowel(syllables, stressed, from_end, w, loans)) return t;
+    // A diphthong just before one of the i endings marks a native compound
+    // (Baustil, Feierabendzeit), not a loan.
+    if (from_end == 0 && ends_with_any(w, loans.long_i)) {
+        const std::string& before = syllables[stressed - 1];
+        const size_t v = nucleus_of(before);
+        if (v != std::string::npos && is_diphthong(before, v)) return t;
+    }
+    const bool doubled = doubled_before_ending(w, ending.longest, from_end);
+    const SpelledVowels sv = spelled_vowels(w, syllables.size());
+    for (int k = 0; k <= stressed; ++k) {
+        const size_t v = nucleus_of(syllables[k]);
+        if (v == std::string::npos || is_diphthong(syllables[k], v)) continue;
+        if (k < stressed)
+            before_the_stress(syllables, k, stressed, sv, w, loans);
+        else
+            the_stressed_vowel(syllables[k], k == n - 1, doubled, sv.before_double[k], w, loans);
+    }
+    // The unstressed Greek -on after the stress is short ('Epsilon, 'Boson),
+    // and so is the -as of a name in -ias (To'bias, E'lias).
+    if (stressed < n - 1) {
+        std::string& last = syllables[n - 1];
+        const size_t v = nucleus_of(last);
+        const bool long_vowel = v != std::string::npos && v + 1 < last.size() && last[v + 1] == ':';
+        if (long_vowel && by_weight && last[v] == 'o') last.replace(v, 2, "O");
+        if (long_vowel && last[v] == 'a' && ends_with_text(w, "ias")) last.erase(v + 1, 1);
     }
     std::string out;
     for (int k = 0; k < n; ++k) out += (k == stressed ? "'" : "") + syllables[k] + "|";

@@ -197,6 +197,7 @@ private:
     bool ordinal_before(size_t stop) const;
     std::optional<std::string> time_reading(const std::string& number) const;
     std::string declined_ordinal(const std::string& word) const;
+    std::optional<std::string> street_name(const std::string& word) const;
     size_t after_uhr(size_t i) const;
     // A word before a punctuation mark or the end of the input is a unit
     // as much as one before a blank ("5 km.").
@@ -424,6 +425,15 @@ std::optional<std::string> TokenPass::year_reading(const std::string& number) co
     // wurde 1749 geboren", but "1500 Besucher".
     if (!lists.year_words.has(previous_word()) && !stands_alone(number_end)) return std::nullopt;
     return year_words(number);
+}
+
+// "Goethestr." "Goethestra\xDFe": the short form at the end of a street name
+// written out; none when the word does not end in one.
+std::optional<std::string> TokenPass::street_name(const std::string& word) const {
+    for (const auto& [ending, whole] : lists.street_endings.values)
+        if (word.size() >= ending.size() && word.compare(word.size() - ending.size(), ending.size(), ending) == 0)
+            return word.substr(0, word.size() - ending.size()) + whole;
+    return std::nullopt;
 }
 
 // After a dative or genitive article or contraction the ordinal takes the
@@ -839,8 +849,8 @@ size_t TokenPass::punctuation(size_t i) {
     if (digits == 0 && !pending.empty()) number_written = false;
     if (mark == '.' && blank_run == 0 && is_blank_char(uc(n))) {
         if (digits == 0 && !unit) {
-            if (pending.size() >= 3 && pending.compare(pending.size() - 3, 3, "str") == 0) {
-                write(pending + "a\xDF" "e  ");
+            if (std::optional<std::string> street = street_name(pending)) {
+                write(*street + "  ");
                 pending.clear();
                 return i;
             }

@@ -63,6 +63,7 @@ std::unordered_map<std::string, VVWordLists::List*> VVWordLists::by_name() {
         {"masculine-endings", &masculine_endings},
         {"neuter-endings", &neuter_endings},
         {"object-verbs", &object_verbs},
+        {"street-endings", &street_endings},
     };
 }
 

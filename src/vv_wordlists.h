@@ -50,6 +50,7 @@ public:
     List masculine_endings;    // and masculine ("-ling", "hund")
     List neuter_endings;       // and neuter ("-chen", "jahr")
     List object_verbs;         // verb forms whose object a following "1" begins ("habe 1 Hund")
+    List street_endings;       // short form: the word it ends a street name with ("Goethestr." "Goethestra\xDFe")
 
     // Acronyms spoken as words, with their syllabified transcription.
     List acronyms;

@@ -20,9 +20,11 @@ protected:
     // The front end's use of the decomposition; false when no split is wanted.
     bool Decompose(TLexem& lexem, const DecompositionLimits& limits = DecompositionLimits()) {
         TLexemNode root(TLexem(), lexem);
-        if (!transcribe_as_compound(root, shipped_rules(), lexicon.Access(), limits) || root.Unwanted()) return false;
+        if (!transcribe_as_compound(root, shipped_rules(), lexicon.Access(), limits) ||
+            root.Unwanted(lexicon.Access().Compounds()))
+            return false;
         int score = 0, penalty = 0;
-        lexem.Copy(root.BestDecomposition(score, penalty));
+        lexem.Copy(root.BestDecomposition(score, penalty, lexicon.Access().Compounds()));
         return true;
     }
     // "transcription lemma", or "-" when the word is not decomposed.
@@ -78,6 +80,8 @@ protected:
             {"eben", {QAV}, "'?e:b=n"},   {"her", {QAV}, "'he:6"},       {"ankommen", {VRB}, "'?an,kOm=n"},
             {"kommen", {VRB}, "'kOm=n"},  {"vor", {ADD}, "'fo:6"},       {"ziehen", {VRB}, "'tsi:@n"},
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
+            {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
+            {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
         };
     }
 };
@@ -96,11 +100,38 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
         {"hervorziehen", "hE6'fo:6,tsi:@n her + vor + ziehen"},
         {"herkommen", "'he:6,kOm=n her + kommen"},   // before a verb: long
+        {"voraussehen", "fo6'?aUs,ze:@n vor + aus + sehen"},  // so is vor- before a particle
+        {"vorkommen", "'fo:6,kOm=n vor + kommen"},
         {"bein", "-"},                               // a prefix before a short function word
         {"genie", "-"},
         {"gesamt", "g@'zamt Praefix + samt"},        // a longer one may be a stem
+        {"zugleich", "tsu'glaIC zu + gleich"},       // the zu- words stressed after it: short and unstressed
+        {"zugunsten", "tsu'gUnst=n zu + Gunsten"},
+        {"zustellen", "'tsu:,StEl=n zu + stellen"},  // other zu- keeps its stress and length
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
+}
+
+// The linking s after -heit, -ung, -ion ... belongs to the head, and a
+// conjunction takes no linking element.
+TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
+    lexicon.Add({"Gewohnheit", {NOM}, "g@'vo:nhaIt"});
+    lexicon.Add({"Stier", {NOM}, "'Sti:6"});
+    lexicon.Add({"Tier", {NOM}, "'ti:6"});
+    lexicon.Add({"jung", {QPV}, "'jUN"});
+    lexicon.Add({"ob", {SBJ}, "'?Op"});
+    lexicon.Add({"Haus", {NOM}, "'haUs"});
+    lexicon.Add({"Pa", {NOM}, "'pa:"});
+    const struct {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Gewohnheitstier", "g@'vo:nhaIts,ti:6 Gewohnheit + Tier"},  // not Gewohnheit + Stier
+        {"Jungstier", "'jUN,Sti:6 jung + Stier"},                    // an adjective in -ung has no linking s
+        {"Oberhaus", "-"},                                           // no ob + er + Haus
+        {"Panhaus", "-"},                                            // pa begins no part, nor its head form Pan-
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
@@ -117,7 +148,7 @@ TEST_F(Compound, BeBeforeAnotherPrefixIsRefused) {
     TLexem l("begemacht");
     TLexemNode root(TLexem(), l);
     ASSERT_TRUE(transcribe_as_compound(root, shipped_rules(), lexicon.Access()));
-    EXPECT_TRUE(root.Unwanted());
+    EXPECT_TRUE(root.Unwanted(lexicon.Access().Compounds()));
 }
 
 TEST_F(Compound, ScoringPicksAmongSplits) {
@@ -150,9 +181,9 @@ TEST_F(Compound, ScoresAndPenaltiesOfTheTree) {
     for (const Case& c : cases) {
         TLexemNode root(TLexem(), TLexem(c.word));
         ASSERT_TRUE(transcribe_as_compound(root, shipped_rules(), lexicon.Access())) << c.word;
-        ASSERT_FALSE(root.Unwanted());
+        ASSERT_FALSE(root.Unwanted(lexicon.Access().Compounds()));
         int score = 0, penalty = 0;
-        root.BestDecomposition(score, penalty);
+        root.BestDecomposition(score, penalty, lexicon.Access().Compounds());
         EXPECT_EQ(score, c.score) << c.word;
         EXPECT_EQ(penalty, c.penalty) << c.word;
     }
@@ -163,7 +194,7 @@ TEST_F(Compound, ScoresAndPenaltiesOfTheTree) {
     rest.SetTranscription("'?a:l");
     TLexemNode leaf(head, rest);
     int score = 0, penalty = 0;
-    TLexem joined = leaf.BestDecomposition(score, penalty);
+    TLexem joined = leaf.BestDecomposition(score, penalty, lexicon.Access().Compounds());
     EXPECT_EQ(score, 16 + 16);
     EXPECT_EQ(penalty, 2 + 2 + 5);
     EXPECT_EQ(joined.Transcription(), "'haUs,?a:l");

@@ -440,6 +440,17 @@ TEST_F(Inflection, CompoundHeadRulesOnlyForCompoundHeads) {
     EXPECT_EQ(Inflect("machte", KMP), "-");
     // A preposition is no head form: "aufs" is not "auf" + s.
     EXPECT_EQ(Inflect("aufs", KMP), "-");
+    // Nor is a conjunction or a form of sein: "Ober" is not "ob" + er,
+    // "Warn" not "war" + n.
+    lexicon.Add({"ob", {SBJ}, "'?Op"});
+    lexicon.Add({"war", {VES}, "'va:6"});
+    EXPECT_EQ(Inflect("Ober", KMP), "-");
+    EXPECT_EQ(Inflect("Warn", KMP), "-");
+    // A head form without an umlaut mark has no umlaut of its own: "Kor" is
+    // Kore without its e, "K\xF6r" no form of it.
+    lexicon.Add({"Kore", {NOM}, "'ko:R@"});
+    EXPECT_EQ(Inflect("Kor", KMP), "'ko:R KMP Kore");
+    EXPECT_EQ(Inflect("K\xF6r", KMP), "-");
 }
 
 TEST_F(Inflection, RulesAreTriedInTheirOrder) {

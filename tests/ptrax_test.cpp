@@ -417,6 +417,10 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"konvertieren", "kOn|vEr|'ti:|r@n|"},
         // ng before a full vowel or gl; un- before g; not -ngung, -ngling
         {"Tango", "'taN|go|"},               {"anglophon", "?aN|glo|'fo:n|"},
+        {"Piccolo", "pI|'ko:|lo|"},          {"Yucca", "'jU|ka|"},  // Italian and Latin cc: one k
+        // -oisch, -eisch of loans: the vowels apart; not Fleisch, kreischen
+        {"heroisch", "he|'ro:|?IS|"},        {"proteisch", "pro|'te:|?IS|"},
+        {"Fleisch", "'flaIS|"},              {"kreischen", "'kraI|S@n|"},
         {"Linguistik", "lIN|gu|'?Is|tIk|"},  {"unglaublich", "'?Un|glaU|,plIC|"},
         {"Englisch", "'?EN|lIS|"},           {"Unterbringung", "'?Un|t@r|,brI|NUN|"},
         {"J\xFCngling", "'jYN|lIN|"},
@@ -506,6 +510,18 @@ TEST(LoanAccents, EndingsPlaceTheStress) {
         {"fEr|Ste:|@n|", "verstehen", "fEr|'Ste:|@n|"},
         {"b@|kOm|t@|", "bekommte", "b@|'kOm|t@|"},
         {"hal|t@n|", "halten", "hal|t@n|"},
+        // -on by the weight of the last but one syllable
+        {"bo|zo:n|", "Boson", "'bo:|zOn|"},                        // two syllables: the first
+        {"?Ep|si|lo:n|", "Epsilon", "'?Ep|si|lOn|"},               // light penult: the one before
+        {"?a|ga|mEm|no:n|", "Agamemnon", "?a|ga|'mEm|nOn|"},       // closed penult carries it
+        {"?o|ga|nE|so:n|", "Oganesson", "?o|ga|'nE|sOn|"},         // lax vowel before ss: heavy
+        {"pEn|ta|go:n|", "Pentagon", "pEn|ta|'go:n|"},             // -gon keeps its own stress
+        {"do:n|", "Don", "do:n|"},                                 // one syllable: unchanged
+        {"to:|bi|?a:s|", "Tobias", "to|'bi:|?as|"},                // the unstressed -as of -ias is short
+        {"bar|ba|d<i@|rIn|", "Barbadierin", "bar|'ba:|d<i@|rIn|"}, // -ierin stressed like -ier
+        {"le:|r@|rIn|", "Lehrerin", "le:|r@|rIn|"},                // the native -erin: unchanged
+        {"g@|bi:|r@n|", "gebieren", "g@|'bi:|r@n|"},               // a native prefix right before the stress
+        {"b@|ne:|vo|lEnts|", "Benevolenz", "be|ne|vo|'lEnts|"},    // be- further from it is the loan's
     };
     for (const auto& c : cases)
         EXPECT_EQ(PTRA::loan_accents(c.syllabified, c.word, shipped_loans()), c.expected) << c.word;

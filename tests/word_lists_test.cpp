@@ -62,7 +62,7 @@ TEST(LexicalLists, ShippedListsAreComplete) {
     EXPECT_FALSE(compounds.endings.empty());
     EXPECT_FALSE(compounds.no_part.empty());
     EXPECT_FALSE(compounds.no_first.empty());
-    EXPECT_FALSE(compounds.her_particles.empty());
+    EXPECT_FALSE(compounds.short_heads.empty());
     EXPECT_FALSE(compounds.prefixes.empty());
     EXPECT_EQ(compounds.longest_prefix, 5u);  // inter
     Homographs homographs;
@@ -86,7 +86,7 @@ TEST(LexicalLists, MissingOrMalformedFilesLeaveEmptyListsAndSaySo) {
         {nullptr, "missing or unreadable"},
         {"[stressed]\nion 0\n", "section [native] missing"},
         {"[stressed]\nion x\n[native]\n[long-i]\n[full-e]\n[zu-adverbs]\n[prefixes]\n",
-         "[stressed] \"ion\" needs a syllable count 0 to 9"},
+         "[stressed] \"ion\" needs a syllable count 0 to 9 or L"},
         {"[stressed]\nion\n", "[stressed] \"ion\" needs 2 fields"},
     };
     for (const auto& c : cases) {
