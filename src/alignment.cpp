@@ -149,7 +149,7 @@ GapFill Alignment::open_gap(size_t oi, size_t vi) const {
     }
     g.len = static_cast<long>(g.T.size());
     // o ends in a vowel: the filling starts behind it and does not split it.
-    if (one_of(at(g.T, 0), "aeiouAEIOUY29@=y")) {
+    if (is_vowel_start(at(g.T, 0))) {
         g.p = g.T[0] == '=' ? 2 : 1;
         if (one_of(at(g.T, g.p), "IYU:~")) ++g.p;
         g.H = 1;
@@ -327,7 +327,7 @@ std::string Alignment::right_border_special(const GapFill& g, const std::string&
     static const char* const after_other[][2] = {{"Epf", "f"}, {"Ets", "s"}, {"EkS", "S"}, {"psa:", "s"},
                                                  {"tsE:", "s"}, {"ksE:", "s"}, {"=6", "-"},  {"ng", "_g"},
                                                  {"hI", "I"},   {"hU", "U"},   {"hE:", "E:"}, {"ha:", "a:"}};
-    const bool voiced = one_of(g.start, "bdg");
+    const bool voiced = symbol_start(g.start).voiced_plosive;
     std::string right = std::string("_") + (voiced ? voiced_class(g.end) : voiceless_class(g.end));
     if (voiced) {
         for (const auto& m : after_voiced)

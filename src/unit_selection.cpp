@@ -52,11 +52,16 @@ char border_letter(const std::string& border) {
     return at(border, static_cast<long>(i));
 }
 
+// A long or nasal vowel is rounded as a tense one, any other as a lax one.
 bool rounded_end(const std::string& text) {
     if (text.empty()) return false;
-    char last = text.back();
-    if (last == ':' || last == '~') return one_of(at(text, static_cast<long>(text.size()) - 2), "uoy2");
-    return one_of(last, "OYU9");
+    const char last = text.back();
+    if (last == ':' || last == '~') {
+        const SymbolStart& v = symbol_start(at(text, static_cast<long>(text.size()) - 2));
+        return v.rounded && v.tense;
+    }
+    const SymbolStart& v = symbol_start(last);
+    return v.rounded && !v.tense;
 }
 
 struct InitialSearch;
@@ -143,7 +148,7 @@ void Selection::run() {
 bool Selection::prefix() {
     if (s[static_cast<size_t>(n)] != '@' || at(s, n + 1) == '\0') return false;
     int w = 0;
-    if (n > 0 && one_of(s[static_cast<size_t>(n - 1)], "bdg"))
+    if (n > 0 && symbol_start(s[static_cast<size_t>(n - 1)]).voiced_plosive)
         w = 1;
     else if (n > 1 && (s.compare(static_cast<size_t>(n - 2), 2, "b0") == 0 || s.compare(static_cast<size_t>(n - 2), 2, "g0") == 0))
         w = 2;
@@ -258,7 +263,7 @@ InitialSearch Selection::initial_text() const {
     const size_t p = static_cast<size_t>(n + q.B - q.V);
     const char c = Z[p];
     const char next = at(Z, static_cast<long>(p) + 1);
-    if (one_of(c, "2eiouy") || (one_of(c, "Ea") && next != '~')) {
+    if (symbol_start(c).tense || (one_of(c, "Ea") && next != '~')) {
         Z.resize(p + 1);
         Z += ':';
     } else if ((c == '9' && next == ':') || (c == 'O' && (next == 'Y' || next == ':'))) {
@@ -383,7 +388,7 @@ void Selection::append_emergency_halves(char d) {
     append(half, 'e', "&" + half, "-", 0, 0.5f);
     const char nucleus = s[static_cast<size_t>(n)];
     std::string glottal = std::string("?") + nucleus;
-    if (one_of(nucleus, "aEeiou2y"))
+    if (symbol_start(nucleus).tense || one_of(nucleus, "aE"))
         glottal += ':';
     else if (nucleus == '=' && at(s, n + 1) != '\0')
         glottal += at(s, n + 1);
@@ -396,7 +401,7 @@ bool Selection::final_unit() {
     const char c = s[static_cast<size_t>(n)];
     const char next = at(s, n + 1);
     std::string I;
-    if (one_of(c, "ouiey2") && next != ':') {
+    if (symbol_start(c).tense && next != ':') {
         I = std::string(1, c) + ":" + from(s, n + 1);
         K = 1;
     } else if (one_of(c, "O9") && next == ':') {
@@ -430,9 +435,10 @@ bool Selection::final_unit() {
         return false;
     }
     J = 0;
-    if (F == 0 && one_of(name.back(), "ptk") && I.size() >= 2) {
-        const size_t w = I.find_first_of("ptk");
-        if (w != std::string::npos && w < I.size() - 1 && w <= name.size() - 1 && one_of(I[w + 1], "sSftkp") &&
+    if (F == 0 && symbol_start(name.back()).voiceless_plosive && I.size() >= 2) {
+        size_t w = 0;
+        while (w < I.size() && !symbol_start(I[w]).voiceless_plosive) ++w;
+        if (w < I.size() - 1 && w <= name.size() - 1 && one_of(I[w + 1], "sSftkp") &&
             I[w + 1] != I[w])
             J = 1;
     }
@@ -475,7 +481,7 @@ void Selection::suffixes() {
         log_printf("Suffixsearch sf %s s[sk] %s i %ld pref %d nl4 %d\n", from_nucleus.c_str(), rest.c_str(), w, J, K);
     const long len = static_cast<long>(s.size());
     while (n + w < len) {
-        char cls = one_of(nucleus, "aEeiI@=") && at(s, n + 1) != 'U' ? 'E' : 'U';
+        char cls = symbol_start(nucleus).unrounded && at(s, n + 1) != 'U' ? 'E' : 'U';
         std::string I = std::string(1, cls) + from(s, n + w);
         if (cls == 'U' && at(I, 1) == 'C') I[0] = '9';
         if (cls == 'E' && at(I, 1) == 'x') I[0] = 'a';
@@ -553,19 +559,23 @@ void Build_sce(Unitlist& list, const std::string& syllable, int nucleus, int nex
     Build_sce(list, syllable, nucleus, next_sound, inventory_lookup(inventory));
 }
 
-char voiceless_class(char c) {
-    if (one_of(c, "pbvfm")) return 'p';
-    if (one_of(c, "tdzZSnls")) return 't';
-    if (one_of(c, "kgjCxNR")) return 'k';
+namespace {
+
+// The plosive made at a consonant's place: the voiceless and the voiced one.
+char plosive_at(char c, const char (&plosives)[3]) {
+    switch (symbol_start(c).place) {
+    case Place::labial: return plosives[0];
+    case Place::coronal: return plosives[1];
+    case Place::dorsal: return plosives[2];
+    case Place::none: break;
+    }
     return c;
 }
 
-char voiced_class(char c) {
-    if (one_of(c, "pbvfm")) return 'b';
-    if (one_of(c, "tdzZSnls")) return 'd';
-    if (one_of(c, "kgjCxNR")) return 'g';
-    return c;
-}
+}  // namespace
+
+char voiceless_class(char c) { return plosive_at(c, {'p', 't', 'k'}); }
+char voiced_class(char c) { return plosive_at(c, {'b', 'd', 'g'}); }
 
 int consonant_index(char c) {
     static const char order[] = "bdgptkvzZjfsSCxmnNlRh6X";
@@ -654,7 +664,7 @@ const char* find_cluster_unit(const std::string& syllable, char consonant) {
     for (const char* entry : initial_cluster_table) {
         const size_t length = std::strlen(entry);
         if (std::strstr(entry, cluster.c_str()) == nullptr || cluster.size() >= length ||
-            !one_of(entry[cluster.size()], "aeiouEIOUYy29"))
+            !symbol_start(entry[cluster.size()]).full_vowel)
             continue;
         if (rounded_end(entry) == rounded) return entry;
         other = entry;
