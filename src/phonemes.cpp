@@ -184,6 +184,10 @@ struct SymbolStarts {
                 s.plosive = true;
                 (f.voicing ? s.voiced_plosive : s.voiceless_plosive) = true;
             }
+            if (f.consonant_type == 1) {
+                s.fricative = true;
+                if (!f.voicing) s.voiceless_fricative = true;
+            }
             if (unit_classes[i].place != Place::none) s.place = unit_classes[i].place;
         }
         for (int c = 0; c < 256; ++c) of[c].full_vowel = of[c].vowel && !schwa[c];

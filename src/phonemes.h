@@ -64,6 +64,7 @@ struct SymbolStart {
     bool rounded = false, unrounded = false, tense = false;  // of vowels
     bool plosive = false;                                    // one with a closure
     bool voiced_plosive = false, voiceless_plosive = false;
+    bool fricative = false, voiceless_fricative = false;
     Place place = Place::none;
 };
 const SymbolStart& symbol_start(char c);

@@ -52,6 +52,23 @@ char border_letter(const std::string& border) {
     return at(border, static_cast<long>(i));
 }
 
+// The consonants the selection tries a voiceless stand-in for.
+bool devoicable(char c) {
+    const SymbolStart& s = symbol_start(c);
+    return s.fricative || s.voiced_plosive;
+}
+
+bool dorsal_fricative(char c) {
+    const SymbolStart& s = symbol_start(c);
+    return s.voiceless_fricative && s.place == Place::dorsal;
+}
+
+// What a coda plosive is followed by when the final unit stops before it.
+bool front_voiceless_obstruent(char c) {
+    const SymbolStart& s = symbol_start(c);
+    return s.voiceless_plosive || (s.voiceless_fricative && s.place != Place::dorsal);
+}
+
 // A long or nasal vowel is rounded as a tense one, any other as a lax one.
 bool rounded_end(const std::string& text) {
     if (text.empty()) return false;
@@ -187,7 +204,7 @@ bool Selection::syllabic_consonant() {
         J1 = 1;
     }
     long i = n;
-    while (i < len && !one_of(Z[static_cast<size_t>(i)], "sSZzbvfdgjCx")) ++i;
+    while (i < len && !devoicable(Z[static_cast<size_t>(i)])) ++i;
     const char u = i < len ? Z[static_cast<size_t>(i)] : '\0';
     for (long w = 0; w <= len; ++w) {
         if (i < len) Z[static_cast<size_t>(i)] = u;
@@ -411,7 +428,10 @@ bool Selection::final_unit() {
         I = from(s, n);
     }
     size_t j = 0;
-    while (j < I.size() && !one_of(I[j], "sSZzdgbvfj") && !(one_of(I[j], "Cx") && j > 0 && one_of(I[j - 1], "lnmN6"))) ++j;
+    // 'C' and 'x' only after a sonorant.
+    while (j < I.size() && !(devoicable(I[j]) && !dorsal_fricative(I[j])) &&
+           !(dorsal_fricative(I[j]) && j > 0 && one_of(I[j - 1], "lnmN6")))
+        ++j;
     if (N && I.size() >= 2) {
         if (I[0] == 'a' || I[0] == 'E')
             I[1] = ':';
@@ -438,7 +458,7 @@ bool Selection::final_unit() {
     if (F == 0 && symbol_start(name.back()).voiceless_plosive && I.size() >= 2) {
         size_t w = 0;
         while (w < I.size() && !symbol_start(I[w]).voiceless_plosive) ++w;
-        if (w < I.size() - 1 && w <= name.size() - 1 && one_of(I[w + 1], "sSftkp") &&
+        if (w < I.size() - 1 && w <= name.size() - 1 && front_voiceless_obstruent(I[w + 1]) &&
             I[w + 1] != I[w])
             J = 1;
     }
@@ -507,13 +527,13 @@ void Selection::suffixes() {
                 step = static_cast<long>(m) - 1;
                 how = "sfx4";
             }
-        } else if (I.size() == 2 && one_of(I[1], "Cx")) {
+        } else if (I.size() == 2 && dorsal_fricative(I[1])) {
             name = find(I + "t", 's');
             if (name.empty()) break;
             right = last_sound(name, 1, false);
             step = static_cast<long>(name.size()) - 2;
             how = "sfx1";
-        } else if (I.size() == 2 || one_of(at(I, 2), "sfptkS")) {
+        } else if (I.size() == 2 || front_voiceless_obstruent(at(I, 2))) {
             if (I.size() > 2) I[2] = voiceless_class(I[2]);
             name = find(I, 's');
             if (name.empty()) break;
