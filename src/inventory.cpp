@@ -742,6 +742,17 @@ static Unitdata missing_file(const char* context, const char* message) {
 // The constructors' own report of a list that the file cannot fill.
 static void report_short(const char* list) { syndata_error(list, "end of file", kErrorSetup); }
 
+// Room for n elements, and not much more: a kept place that held a long
+// unit gives the room back when a short one takes it.
+template <class T>
+static void fit(std::vector<T>& v, int n) {
+    const size_t want = static_cast<size_t>(std::max(n, 0));
+    if (v.capacity() >= want && v.capacity() <= 2 * want + 16) return;
+    std::vector<T> room;
+    room.reserve(want);
+    v.swap(room);
+}
+
 const Unitlists* Inventory::lists_of(const Unitindexentry& e) {
     if (kept.empty()) kept.resize(kKeptUnits);
     Keptlists& k = kept[static_cast<uint32_t>(e.pm_offset) / kPitchMarkRecordSize % kKeptUnits];
@@ -751,6 +762,8 @@ const Unitlists* Inventory::lists_of(const Unitindexentry& e) {
         k.pm_count = e.pm_count;
         k.mrk_offset = e.mrk_offset;
         k.mrk_count = e.mrk_count;
+        fit(k.lists.periods, e.pm_count);
+        fit(k.lists.markers, e.mrk_count);
         k.short_periods = !decode_pitch_marks(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count, k.lists.periods);
         k.short_markers = !decode_markers(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count, k.lists.markers);
     }
