@@ -31,6 +31,12 @@ struct Phoneme {
 
 constexpr int PHONEME_COUNT = 87;
 
+// The first plosives (codes 0-8) have their closures at code + 9.
+constexpr int kClosureCount = 9;
+extern const Phoneme phoneme_symbols[PHONEME_COUNT];
+// The table's older name, still used by the data tools.
+inline constexpr const Phoneme (&phonemes)[PHONEME_COUNT] = phoneme_symbols;
+
 // Where a consonant is made, as the unit selection lets consonants stand in
 // for one another, and whether a vowel is tense. A table of its own beside
 // the phoneme table, by the same codes.
@@ -40,11 +46,6 @@ struct UnitClass {
     bool tense;
 };
 extern const UnitClass unit_classes[PHONEME_COUNT];
-// The first plosives (codes 0-8) have their closures at code + 9.
-constexpr int kClosureCount = 9;
-extern const Phoneme phoneme_symbols[PHONEME_COUNT];
-// The table's older name, still used by the data tools.
-inline constexpr const Phoneme (&phonemes)[PHONEME_COUNT] = phoneme_symbols;
 
 // The plain form of every symbol, by code: the symbol itself but for the
 // voiceless and closure variants of b, d and g.
