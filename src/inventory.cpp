@@ -755,9 +755,18 @@ static void fit(std::vector<T>& v, int n) {
 
 const Unitlists* Inventory::lists_of(const Unitindexentry& e) {
     if (kept.empty()) kept.resize(kKeptUnits);
-    Keptlists& k = kept[static_cast<uint32_t>(e.pm_offset) / kPitchMarkRecordSize % kKeptUnits];
-    if (k.pm_offset != e.pm_offset || k.pm_count != e.pm_count || k.mrk_offset != e.mrk_offset ||
-        k.mrk_count != e.mrk_count) {
+    // Two places a unit may take: a unit asked for often keeps one while
+    // the others that share them come and go.
+    const size_t set = 2 * (static_cast<uint32_t>(e.pm_offset) / kPitchMarkRecordSize % (kKeptUnits / 2));
+    auto holds = [&e](const Keptlists& k) {
+        return k.pm_offset == e.pm_offset && k.pm_count == e.pm_count && k.mrk_offset == e.mrk_offset &&
+               k.mrk_count == e.mrk_count;
+    };
+    const size_t way = holds(kept[set]) ? 0 : holds(kept[set + 1]) ? 1 : 2;
+    const size_t taken = way < 2 ? way : kept[set].last_use < kept[set + 1].last_use ? 0 : 1;
+    Keptlists& k = kept[set + taken];
+    k.last_use = ++uses;
+    if (way == 2) {
         k.pm_offset = e.pm_offset;
         k.pm_count = e.pm_count;
         k.mrk_offset = e.mrk_offset;

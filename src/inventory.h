@@ -271,10 +271,12 @@ private:
     struct Keptlists {
         int32_t pm_offset = -1, pm_count = 0, mrk_offset = 0, mrk_count = 0;  // the records decoded
         bool short_periods = false, short_markers = false;  // the files held fewer records
+        uint64_t last_use = 0;
         Unitlists lists;
     };
-    static constexpr uint32_t kKeptUnits = 1024;
+    static constexpr uint32_t kKeptUnits = 1024;  // in pairs
     std::vector<Keptlists> kept;
+    uint64_t uses = 0;
     Unitlists loose;  // lists read from the files, for one call
     const Unitlists* lists_of(const Unitindexentry& entry);
     long signal_size = -1;  // known once: every signal fetch checks against it

@@ -118,14 +118,21 @@ void pitch_mark_records(const unsigned char* records, int n, std::vector<Periodi
     if (open) out.push_back(e);
 }
 
+// The records a file held in memory has of a unit, decoded by `records`.
+template <class T>
+bool decode_held(const unsigned char* file, size_t size, long offset, int count, size_t record_size,
+                 void (*records)(const unsigned char*, int, std::vector<T>&), std::vector<T>& out) {
+    out.clear();
+    if (offset < 0) return false;
+    const int n = records_held(size, offset, count, record_size);
+    records(n > 0 ? file + offset : nullptr, n, out);
+    return n >= count;
+}
+
 }  // namespace
 
 bool decode_pitch_marks(const unsigned char* file, size_t size, long offset, int count, std::vector<Periodinfo>& out) {
-    out.clear();
-    if (offset < 0) return false;
-    const int n = records_held(size, offset, count, kPitchMarkRecordSize);
-    pitch_mark_records(n > 0 ? file + offset : nullptr, n, out);
-    return n >= count;
+    return decode_held(file, size, offset, count, kPitchMarkRecordSize, pitch_mark_records, out);
 }
 
 void Periodlist::take_records(const unsigned char* records, int n) {
@@ -274,11 +281,7 @@ void marker_records(const unsigned char* records, int n, std::vector<Markerinfo>
 }  // namespace
 
 bool decode_markers(const unsigned char* file, size_t size, long offset, int count, std::vector<Markerinfo>& out) {
-    out.clear();
-    if (offset < 0) return false;
-    const int n = records_held(size, offset, count, kMarkerRecordSize);
-    marker_records(n > 0 ? file + offset : nullptr, n, out);
-    return n >= count;
+    return decode_held(file, size, offset, count, kMarkerRecordSize, marker_records, out);
 }
 
 void Marklist::take_records(const unsigned char* records, int n) {

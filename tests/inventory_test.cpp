@@ -180,16 +180,22 @@ TEST_F(VoiceFixture, FetchGivesPeriodsMarkersAndSamples) {
 }
 
 // The decoded lists are kept in a table of fixed size by the unit's place
-// in the pitch-mark file: two units 1024 records apart share a place, and
-// each must still come back with its own lists.
+// in the pitch-mark file, two to a place: three units 512 records apart
+// share one, and each must still come back with its own lists, asked for
+// in any order.
 TEST_F(VoiceFixture, UnitsSharingAKeptPlaceGiveTheirOwnLists) {
-    const int far = 1024 * 8;
+    const int apart = 512 * 8;
     index = index_header(16000) + index_record("ab", 'a', 0, 200, 0, 3, 0, 1) +
-            index_record("cd", 'a', 0, 200, far, 2, 14, 1);
+            index_record("cd", 'a', 0, 200, apart, 2, 14, 1) + index_record("ef", 'a', 0, 200, 2 * apart, 2, 28, 1);
+    auto filler = [this](int up_to) {
+        while (static_cast<int>(pm.size()) < up_to) pm += pm_record(0, 1, 0);
+    };
     pm = pm_record(0, 2, 100) + pm_record(50, 2, 200) + pm_record(120, 1, 300);
-    while (static_cast<int>(pm.size()) < far) pm += pm_record(0, 1, 0);
+    filler(apart);
     pm += pm_record(0, 1, 400) + pm_record(90, 1, 500);
-    mrk = mrk_record(7, "A") + mrk_record(9, "B");
+    filler(2 * apart);
+    pm += pm_record(0, 1, 600) + pm_record(160, 1, 700);
+    mrk = mrk_record(7, "A") + mrk_record(9, "B") + mrk_record(11, "C");
     ts = std::string(400, '\0');
     write_voice();
     auto inv = open();
@@ -197,26 +203,26 @@ TEST_F(VoiceFixture, UnitsSharingAKeptPlaceGiveTheirOwnLists) {
         const char* name;
         std::vector<int> positions, lengths;
         const char* marker;
-    } const wants[] = {{"ab", {0, 50, 120}, {50, 70, 0}, "A"}, {"cd", {0, 90}, {90, 0}, "B"}};
-    for (int round = 0; round < 2; ++round)
-        for (const Want& w : wants) {
-            SCOPED_TRACE(w.name);
-            Unitindexentry entry;
-            const Unitlists* lists = inv->get_unit_lists(w.name, 'a', entry);
-            ASSERT_NE(lists, nullptr);
-            std::vector<int> positions, lengths;
-            for (const Periodinfo& p : lists->periods) {
-                positions.push_back(p.position);
-                lengths.push_back(p.length);
-            }
-            EXPECT_EQ(positions, w.positions);
-            EXPECT_EQ(lengths, w.lengths);
-            ASSERT_EQ(lists->markers.size(), 1u);
-            EXPECT_EQ(lists->markers[0].name, w.marker);
-            Unitdata u = inv->get_unit_info(w.name, 'a');
-            ASSERT_NE(u.periods, nullptr);
-            EXPECT_EQ(u.periods->elements().size(), w.positions.size());
+    } const wants[] = {{"ab", {0, 50, 120}, {50, 70, 0}, "A"}, {"cd", {0, 90}, {90, 0}, "B"}, {"ef", {0, 160}, {160, 0}, "C"}};
+    for (int i : {0, 1, 2, 0, 0, 2, 1, 2, 0, 1}) {
+        const Want& w = wants[i];
+        SCOPED_TRACE(w.name);
+        Unitindexentry entry;
+        const Unitlists* lists = inv->get_unit_lists(w.name, 'a', entry);
+        ASSERT_NE(lists, nullptr);
+        std::vector<int> positions, lengths;
+        for (const Periodinfo& p : lists->periods) {
+            positions.push_back(p.position);
+            lengths.push_back(p.length);
         }
+        EXPECT_EQ(positions, w.positions);
+        EXPECT_EQ(lengths, w.lengths);
+        ASSERT_EQ(lists->markers.size(), 1u);
+        EXPECT_EQ(lists->markers[0].name, w.marker);
+        Unitdata u = inv->get_unit_info(w.name, 'a');
+        ASSERT_NE(u.periods, nullptr);
+        EXPECT_EQ(u.periods->elements().size(), w.positions.size());
+    }
 }
 
 TEST_F(VoiceFixture, SignalBordersIncludeBothEnds) {
