@@ -237,16 +237,25 @@ std::string_view mbrola_name_of_code(int code) { return kMbrolaNames[static_cast
 struct WrittenName {
     std::string_view text;
     std::string own;  // the text of a name that is no symbol
+    int code = -1;    // of the symbol; -1 for a name that is none
 
     void assign(const std::string& name) {
         if (const Phoneme* p = find_phoneme(name.c_str())) {
-            text = mbrola_name_of_code(static_cast<int>(p - phoneme_symbols));
+            code = static_cast<int>(p - phoneme_symbols);
         } else if (name == kPauseSymbol) {
-            text = mbrola_name_of_code(kPauseCode);
+            code = kPauseCode;
         } else {
             own = name;
             text = own;
+            code = -1;
+            return;
         }
+        text = mbrola_name_of_code(code);
+    }
+    void assign_as_is(const std::string& name) {
+        own = name;
+        text = own;
+        code = -1;
     }
 };
 
@@ -277,6 +286,7 @@ ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
         a = b;
         b = c;
     }
+    code_pairs.assign(static_cast<size_t>(kPauseCode + 1) * (kPauseCode + 1), -1);
 }
 
 int ImpossiblePairs::find(std::string_view first, std::string_view second) const {
@@ -297,6 +307,17 @@ int ImpossiblePairs::find(std::string_view first, std::string_view second) const
     return 0;
 }
 
+int ImpossiblePairs::find_codes(int first, int second) const {
+    signed char& known = code_pairs[static_cast<size_t>(first) * (kPauseCode + 1) + static_cast<size_t>(second)];
+    if (known < 0) {
+        // find() logs a pair it finds; a remembered one is logged alike.
+        known = static_cast<signed char>(find(mbrola_name_of_code(first), mbrola_name_of_code(second)));
+    } else if (known) {
+        log_printf("FOUND\n");
+    }
+    return known;
+}
+
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
     if (!impossible_pairs) return write_pho(sounds, out, static_cast<const ImpossiblePairs*>(nullptr));
     const ImpossiblePairs pairs(impossible_pairs);
@@ -315,8 +336,7 @@ public:
     // The sound before the first one added: a name as the list has it,
     // which is not taken for a repeat of the first sound.
     void previous_as_is(const std::string& name) {
-        names[1].own = name;
-        names[1].text = names[1].own;
+        names[1].assign_as_is(name);
     }
     // The sound before the first one added, mapped, which later sounds of
     // the same name repeat; a pause repeats it too.
@@ -340,15 +360,19 @@ public:
             now = 1 - now;
             return;
         }
-        if (pairs && previous.text.size() <= kSoundNameMaxLength && name.text.size() <= kSoundNameMaxLength &&
-            pairs->find(previous.text, name.text))
-            write_bridge(text, previous.text, name.text);
+        if (pairs && needs_bridge(previous, name)) write_bridge(text, previous.text, name.text);
         write_sound_line(text, name.text, s, duration);
         now = 1 - now;
         written_any = true;
     }
 
 private:
+    bool needs_bridge(const WrittenName& previous, const WrittenName& next) const {
+        if (previous.text.size() > kSoundNameMaxLength || next.text.size() > kSoundNameMaxLength) return false;
+        if (previous.code >= 0 && next.code >= 0) return pairs->find_codes(previous.code, next.code);
+        return pairs->find(previous.text, next.text);
+    }
+
     std::string& text;
     const ImpossiblePairs* pairs;
     // The names of the sound before and of this one: a turn of `now` makes
