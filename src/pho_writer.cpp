@@ -168,12 +168,60 @@ int longest_sound(const Soundinfo& s, int points) {
     return std::min(kLongestSilence, static_cast<int>(kMostPeriods * 1000.0 / highest));
 }
 
+// The point of index j of the kPointsPerLine a line shows (all of them up
+// to that many).
+int shown_point(int j, int points) { return points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j; }
+
+// The line as write_sound_line writes it, for the usual sound: a short name
+// and every position and pitch rounding to 0..999, put straight into one
+// buffer; false, with nothing written, for any other.
+bool write_usual_line(std::string& out, std::string_view name, const Soundinfo& s, int written, double base,
+                      int points) {
+    constexpr size_t kLongestUsualName = 16;
+    if (name.size() > kLongestUsualName || written < 0 || written >= 1000000) return false;
+    char line[kLongestUsualName + 8 + 8 * kPointsPerLine + 1];
+    char* p = line;
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = ' ';
+    char digits[8];
+    char* d = digits + sizeof digits;
+    for (int v = written; ; v /= 10) {
+        *--d = static_cast<char>('0' + v % 10);
+        if (v < 10) break;
+    }
+    const size_t length = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, length);
+    p += length;
+    *p++ = ' ';
+    const int shown = std::min(points, kPointsPerLine);
+    for (int j = 0; j < shown; ++j) {
+        const int i = shown_point(j, points);
+        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
+        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
+        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+        // Below 999.5 and of no sign (-0 is written " -0") both round as
+        // nearbyint does (to the nearest, ties to even) by the sum with
+        // 2^52, without a call.
+        if (!(pos < 999.5 && f0 < 999.5) || std::signbit(pos) || std::signbit(f0)) return false;
+        const double rounded_pos = (pos + 0x1p52) - 0x1p52, rounded_f0 = (f0 + 0x1p52) - 0x1p52;
+        std::memcpy(p, kSmallNumbers.text[static_cast<int>(rounded_pos)], 3);
+        p[3] = ' ';
+        std::memcpy(p + 4, kSmallNumbers.text[static_cast<int>(rounded_f0)], 3);
+        p[7] = ' ';
+        p += 8;
+    }
+    *p++ = '\n';
+    out.append(line, static_cast<size_t>(p - line));
+    return true;
+}
+
 // The line of sound s under its MBROLA name, with its duration.
 void write_sound_line(std::string& out, std::string_view name, const Soundinfo& s, int duration) {
     int written = duration < 10 ? 10 : duration;
     int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
-    LineText line(out);
     if (name == kMbrolaPause && written > kLongestSilence) {
+        LineText line(out);
         for (; written > kLongestSilence; written -= kLongestSilence) {
             line.put("_ ", 2);
             line.put_decimal(kLongestSilence);
@@ -195,6 +243,8 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
     // keeps its whole contour); a sound that lost its duration takes the
     // written one, so no position is infinite or NaN.
     const double base = duration > 0 ? duration : written;
+    if (write_usual_line(out, name, s, written, base, points)) return;
+    LineText line(out);
     line.put(name.data(), name.size());
     line.put(' ');
     line.put_decimal(written);
@@ -203,7 +253,7 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
     // first and the last included.
     const int shown = std::min(points, kPointsPerLine);
     for (int j = 0; j < shown; ++j) {
-        const int i = points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j;
+        const int i = shown_point(j, points);
         const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
         const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
         if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
