@@ -296,6 +296,22 @@ float* Duration_Model::stretch_table_of(const D_Sound& s) {
     return table.data();
 }
 
+bool Duration_Model::remember_stretch(int count, float target) {
+    constexpr size_t kMostRemembered = 1 << 13;
+    constexpr size_t kLongestKey = 64;
+    const size_t sounds = stretchable.size();
+    if (stats.sounds().size() > 256 || sounds > kLongestKey - sizeof count - sizeof target) return false;
+    if (stretch_values.size() >= kMostRemembered) stretch_values.clear();
+    char key[kLongestKey];
+    std::memcpy(key, &count, sizeof count);
+    std::memcpy(key + sizeof count, &target, sizeof target);
+    char* number = key + sizeof count + sizeof target;
+    for (const Stretchable& s : stretchable)
+        *number++ = static_cast<char>(static_cast<unsigned char>(s.sound - stats.sounds().data()));
+    stretch_key.assign(key, static_cast<size_t>(number - key));
+    return true;
+}
+
 void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening,
                                         int prominence, int plosive_flag, int given) {
     const int first = syl.first_sound_index, n = syl.sound_count;
@@ -336,7 +352,15 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         target = t * speech_rate;
     }
     // The file's spreads are never negative (read_file refuses them).
-    const float k = stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); });
+    auto search = [&] { return stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); }); };
+    float k;
+    if (remember_stretch(count, target)) {
+        const auto [at, fresh] = stretch_values.try_emplace(stretch_key, 0.0f);
+        if (fresh) at->second = search();
+        k = at->second;
+    } else {
+        k = search();
+    }
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
