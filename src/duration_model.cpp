@@ -2,6 +2,7 @@
 
 #include "diag.h"
 #include "nnprosody.h"
+#include "phonemes.h"
 #include "phonnet.h"
 #include "sentence_lists.h"
 #include "singing.h"
@@ -24,9 +25,14 @@ int to_ms(double v) {
     return static_cast<int>(v);
 }
 
-bool begins_with_one_of(const std::string& s, const char* set) {
-    return !s.empty() && std::strchr(set, s[0]) != nullptr;
+// What the statistics durations leave out of a syllable's stretch when the
+// plosives keep their mean durations: a plosive or closure (with the sound
+// after it), or a glottal stop. A name beginning with a zero counts as the
+// first, as it always has.
+bool begins_stop_pair(const std::string& s) {
+    return !s.empty() && (s[0] == '\0' || is_plosive_start(s[0]) || is_closure_start(s[0]));
 }
+bool begins_glottal_stop(const std::string& s) { return !s.empty() && is_glottal_stop_start(s[0]); }
 
 float leading_number(const char* s) { return std::strtof(s, nullptr); }
 
@@ -327,12 +333,12 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
     for (int i = 0; i < n; ++i) {
         const std::string& name = members[static_cast<size_t>(i)].sound->name;
         const D_Sound& s = stats.or_missing(members[static_cast<size_t>(i)].stats, name);
-        if (plosive_flag == 0 && begins_with_one_of(name, "ptkbdg_")) {
+        if (plosive_flag == 0 && begins_stop_pair(name)) {
             left_out += 2;  // the closure and its plosive
             ++i;
             continue;
         }
-        if (plosive_flag == 0 && begins_with_one_of(name, "?")) {
+        if (plosive_flag == 0 && begins_glottal_stop(name)) {
             left_out += 1;
             continue;
         }
@@ -369,7 +375,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         int ms;
         if (s.mu < 0.0f) {
             ms = 50;
-        } else if (plosive_flag == 0 && begins_with_one_of(name, "ptkb_dg?")) {
+        } else if (plosive_flag == 0 && (begins_stop_pair(name) || begins_glottal_stop(name))) {
             ms = to_ms(std::exp(static_cast<double>(s.mu)));
             if (at > 1 && name.size() > 1) {
                 const char second = name[1];

@@ -140,14 +140,20 @@ const ScanOrder& scan_order() {
     return order;
 }
 
-// The first characters of the vowel and of the plosive symbols.
+// The first characters of the vowel, the plosive, the closure and the
+// glottal stop symbols.
 struct SymbolStarts {
-    bool vowel[256] = {}, plosive[256] = {};
+    bool vowel[256] = {}, plosive[256] = {}, closure[256] = {}, glottal_stop[256] = {};
     SymbolStarts() {
+        constexpr int kStopWithoutRelease = 4;  // consonant type
         for (int i = 0; i < PHONEME_COUNT; ++i) {
             const auto first = static_cast<unsigned char>(phoneme_symbols[i].symbol[0]);
             if (phoneme_symbols[i].features.vowel) vowel[first] = true;
             if (i < kClosureCount) plosive[first] = true;
+            const bool is_closure = i >= kClosureCount && i < 2 * kClosureCount;
+            if (is_closure) closure[first] = true;
+            if (!is_closure && phoneme_symbols[i].features.consonant_type == kStopWithoutRelease)
+                glottal_stop[first] = true;
         }
     }
 };
@@ -161,6 +167,8 @@ const SymbolStarts& symbol_starts() {
 
 bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned char>(c)]; }
 bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
+bool is_closure_start(char c) { return symbol_starts().closure[static_cast<unsigned char>(c)]; }
+bool is_glottal_stop_start(char c) { return symbol_starts().glottal_stop[static_cast<unsigned char>(c)]; }
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol || symbol[0] == '\0') return nullptr;

@@ -50,6 +50,10 @@ const Phoneme* find_phoneme(const char* symbol);
 // the unit selection), or a plosive symbol (one with a closure).
 bool is_vowel_start(char c);
 bool is_plosive_start(char c);
+// True when c begins a closure symbol (codes kClosureCount on), or the
+// glottal stop: the other stop without release (consonant type 4).
+bool is_closure_start(char c);
+bool is_glottal_stop_start(char c);
 // True when the sound name begins as a vowel symbol does.
 inline bool is_vowel_sound(const char* name) { return name && is_vowel_start(name[0]); }
 
