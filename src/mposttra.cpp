@@ -680,28 +680,50 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
 }
 
 void Wordlist::syllables_to(Syllablelist& list) {
-    std::string syllable, annotated;
+    std::string text, annotated;
     hand_off(list, [&](const Word& w, const char* start) {
+        // As for_each_syllable walks the text: each syllable before its '|',
+        // stress marks taken out, put straight behind the word start.
         bool first = true;
-        for_each_syllable(w.text, syllable, [&](std::string& syl, char stress) {
-            if (syl.find_first_of("[\n") != std::string::npos) {
-                // A bracket or line end would cut the annotated syllable:
-                // its entries are read as the annotated text gives them.
-                annotated = syl;
+        size_t from = 0;
+        auto begin = [&] {
+            if (first)
+                text.assign(start);
+            else
+                text.clear();
+            from = text.size();
+        };
+        begin();
+        char stress = 0;
+        bool cut = false;  // a bracket or line end, which would cut the annotated syllable
+        for (const char c : w.text) {
+            if (c == '\'' || c == ',') {
+                stress = c;
+                continue;
+            }
+            if (c != '|') {
+                cut = cut || c == '[' || c == '\n';
+                text += c;
+                continue;
+            }
+            const std::string_view syl(text.data() + from, text.size() - from);
+            if (cut) {
+                // Its entries are read as the annotated text gives them.
+                annotated.assign(syl.data(), syl.size());
                 syllable_prominence(annotated, static_cast<int>(annotated.size()), w.prominence, stress);
                 annotated += "|\n";
                 const int before = list.count();
                 append_annotated(list, annotated, first ? start : "");
                 if (list.count() != before) first = false;
-                return;
+            } else {
+                const int prom = syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress);
+                list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
+                first = false;
             }
-            const int prom =
-                syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress);
-            std::string text = first ? start : "";
-            text += syl;
-            list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
-            first = false;
-        });
+            begin();
+            stress = 0;
+            cut = false;
+        }
     });
 }
 
