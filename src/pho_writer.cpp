@@ -168,9 +168,22 @@ int longest_sound(const Soundinfo& s, int points) {
     return std::min(kLongestSilence, static_cast<int>(kMostPeriods * 1000.0 / highest));
 }
 
-// The point of index j of the kPointsPerLine a line shows (all of them up
-// to that many).
-int shown_point(int j, int points) { return points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j; }
+// Calls put(position, pitch) for the points a line shows, positions in
+// percent of base: all points up to kPointsPerLine, beyond that a choice
+// spread over all of them, the first and the last included; a point that is
+// not finite is left out. Stops, giving false, where put gives false.
+template <typename Put>
+bool for_each_shown_point(const Soundinfo& s, int points, double base, Put&& put) {
+    const int shown = std::min(points, kPointsPerLine);
+    for (int j = 0; j < shown; ++j) {
+        const int i = points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j;
+        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
+        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
+        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+        if (!put(pos, f0)) return false;
+    }
+    return true;
+}
 
 // The line as write_sound_line writes it, for the usual sound: a short name
 // and every position and pitch rounding to 0..999, put straight into one
@@ -194,12 +207,7 @@ bool write_usual_line(std::string& out, std::string_view name, const Soundinfo& 
     std::memcpy(p, d, length);
     p += length;
     *p++ = ' ';
-    const int shown = std::min(points, kPointsPerLine);
-    for (int j = 0; j < shown; ++j) {
-        const int i = shown_point(j, points);
-        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
-        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
-        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+    const bool usual = for_each_shown_point(s, points, base, [&](double pos, double f0) {
         // Below 999.5 and of no sign (-0 is written " -0") both round as
         // nearbyint does (to the nearest, ties to even) by the sum with
         // 2^52, without a call.
@@ -210,7 +218,9 @@ bool write_usual_line(std::string& out, std::string_view name, const Soundinfo& 
         std::memcpy(p + 4, kSmallNumbers.text[static_cast<int>(rounded_f0)], 3);
         p[7] = ' ';
         p += 8;
-    }
+        return true;
+    });
+    if (!usual) return false;
     *p++ = '\n';
     out.append(line, static_cast<size_t>(p - line));
     return true;
@@ -249,19 +259,13 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
     line.put(' ');
     line.put_decimal(written);
     line.put(' ');
-    // More points than a line takes: a choice spread over all of them, the
-    // first and the last included.
-    const int shown = std::min(points, kPointsPerLine);
-    for (int j = 0; j < shown; ++j) {
-        const int i = shown_point(j, points);
-        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
-        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
-        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+    for_each_shown_point(s, points, base, [&](double pos, double f0) {
         line.put_rounded(pos);
         line.put(' ');
         line.put_rounded(f0);
         line.put(' ');
-    }
+        return true;
+    });
     line.put('\n');
 }
 
