@@ -5,12 +5,7 @@
 #include "sentence_lists.h"
 #include "tree_parser.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
-#include <set>
 #include <cstdlib>
 #include <cstring>
 
@@ -375,102 +370,11 @@ Tree::Tree(const char* name, const char* directory, int trace, FILE* trace_out) 
 
 Tree::~Tree() = default;
 
-namespace {
-
-using KnownVariables = std::set<const Variable*>;
-
-bool reads_known(const Formula* f, const KnownVariables& known, const Varlist& vars);
-
-bool factor_known(const Factor* f, const KnownVariables& known, const Varlist& vars) {
-    if (!f) return true;
-    if (f->var) return known.count(f->var) > 0 || vars.is_constant(f->var);
-    return reads_known(f->sub.get(), known, vars);
-}
-
-bool term_known(const Term* t, const KnownVariables& known, const Varlist& vars) {
-    return !t || (factor_known(t->first.get(), known, vars) && factor_known(t->second.get(), known, vars));
-}
-
-bool reads_known(const Formula* f, const KnownVariables& known, const Varlist& vars) {
-    return !f || (term_known(f->first.get(), known, vars) && term_known(f->second.get(), known, vars));
-}
-
-// Adds to `known` what every path through c sets; false where a path reads
-// a variable that is not known there.
-bool settle(const Condition* c, KnownVariables& known, const Varlist& vars) {
-    if (!c) return true;
-    if (c->comparison < 0) {
-        // A leaf without a target computes nothing.
-        if (!c->action || !c->action->target) return true;
-        if (!reads_known(c->action->formula.get(), known, vars)) return false;
-        known.insert(c->action->target);
-        return true;
-    }
-    if (c->var && known.count(c->var) == 0 && !vars.is_constant(c->var)) return false;
-    if (!reads_known(c->formula.get(), known, vars)) return false;
-    KnownVariables yes = known, no = known;
-    if (!settle(c->yes.get(), yes, vars) || !settle(c->no.get(), no, vars)) return false;
-    known.clear();
-    std::set_intersection(yes.begin(), yes.end(), no.begin(), no.end(), std::inserter(known, known.end()));
-    return true;
-}
-
-}  // namespace
-
-bool Tree::outputs_follow_inputs() const {
-    KnownVariables known;
-    for (const Input& in : inputs) known.insert(in.var);
-    for (const auto& t : roots)
-        if (!settle(t.get(), known, *vars)) return false;
-    for (const Variable* out : {out_syldur, out_delay, out_amplitude, out_betali, out_betare})
-        if (out && known.count(out) == 0) return false;
-    return true;
-}
-
-const float* Tree::outputs_for(const DBSyll& record) {
-    Variable* const outs[kOutputCount] = {out_syldur, out_delay, out_amplitude, out_betali, out_betare};
-    auto run = [&] {
-        evaluate_all();
-        for (int i = 0; i < kOutputCount; ++i) computed[static_cast<size_t>(i)] = outs[i] ? outs[i]->value : 0.0f;
-        return computed.data();
-    };
-    constexpr size_t kLongestKey = 64;
-    char key[kLongestKey * sizeof(int16_t)];
-    bool keyed = inputs.size() <= kLongestKey;
-    char* at = key;
-    for (const Input& in : inputs) {
-        const int v = record.*(in.field);
-        in.var->value = static_cast<float>(v);
-        if (v < INT16_MIN || v > INT16_MAX) keyed = false;
-        if (!keyed) continue;
-        const int16_t packed = static_cast<int16_t>(v);
-        std::memcpy(at, &packed, sizeof packed);
-        at += sizeof packed;
-    }
-    // A trace or a log shows every run.
-    if (!remembering || !keyed || debug_level > 0) return run();
-    constexpr size_t kMostRemembered = 1 << 13;
-    if (remembered.size() >= kMostRemembered) remembered.clear();
-    input_key.assign(key, static_cast<size_t>(at - key));
-    const auto [found, fresh] = remembered.try_emplace(input_key);
-    if (fresh) {
-        run();
-        found->second = computed;
-    } else {
-        // The outputs stand as the run would have left them.
-        for (int i = 0; i < kOutputCount; ++i)
-            if (outs[i]) outs[i]->value = found->second[static_cast<size_t>(i)];
-    }
-    return found->second.data();
-}
-
 void Tree::bind_io() {
     inputs.clear();
     for (const InputField& in : kInputs)
         if (Variable* v = vars->find(in.name)) inputs.push_back({in.field, v});
     program.compile(roots, *vars);
-    remembering = outputs_follow_inputs();
-    remembered.clear();
     out_syldur = vars->find("syldur");
     out_delay = vars->find("delay");
     out_amplitude = vars->find("amplitude");
@@ -481,13 +385,15 @@ void Tree::bind_io() {
 ProsValues Tree::evaluate_record(const DBSyll& record) {
     ProsValues out;
     if (!vars) return out;
-    const float* value = outputs_for(record);
-    out.syldur = value[0];
+    for (const Input& in : inputs) in.var->value = static_cast<float>(record.*(in.field));
+    evaluate_all();
+    auto value = [](const Variable* v) { return v ? v->value : 0.0f; };
+    out.syldur = value(out_syldur);
     if (record.stress == 1) {
-        out.delay = value[1];
-        out.amplitude = value[2];
-        out.betali = value[3];
-        out.betare = value[4];
+        out.delay = value(out_delay);
+        out.amplitude = value(out_amplitude);
+        out.betali = value(out_betali);
+        out.betare = value(out_betare);
     }
     return out;
 }

@@ -3,7 +3,6 @@
 // record into a syllable duration and an accent-peak shape.
 #pragma once
 
-#include <array>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -181,13 +180,6 @@ public:
 
 private:
     void bind_io();
-    // Whether the outputs are a function of the inputs alone: every variable
-    // a run reads is an input, a constant or set before on its path, and
-    // every output is set on every path.
-    bool outputs_follow_inputs() const;
-    // The output variables' values after a run for this record's inputs:
-    // remembered by the inputs, as most records repeat an earlier one.
-    const float* outputs_for(const DBSyll& record);
 
     std::unique_ptr<Varlist> vars;
     std::vector<std::unique_ptr<Condition>> roots;
@@ -204,9 +196,4 @@ private:
     Variable* out_amplitude = nullptr;
     Variable* out_betali = nullptr;
     Variable* out_betare = nullptr;
-    static constexpr int kOutputCount = 5;
-    bool remembering = false;  // outputs_follow_inputs()
-    std::unordered_map<std::string, std::array<float, kOutputCount>> remembered;
-    std::string input_key;
-    std::array<float, kOutputCount> computed{};
 };

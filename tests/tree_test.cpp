@@ -146,25 +146,6 @@ TEST(TreeLanguage, VariablesPersistFromRecordToRecord) {
     EXPECT_FLOAT_EQ(l->tree->evaluate_record(record(1)).syldur, 10.0f);
 }
 
-// Records whose inputs came before give the outputs computed for them, also
-// once more records than are remembered have passed; a set that carries a
-// value from record to record is run every time (above).
-TEST(TreeLanguage, RepeatedRecordsGiveTheOutputsOfTheirInputs) {
-    auto l = load("acat > 10 ? syldur : acat * 2 ; syldur : 5 ; delay : sonr + acat ;");
-    ASSERT_TRUE(l->tree->loaded());
-    for (int round = 0; round < 2; ++round)
-        for (int a = 0; a < 3000; ++a)
-            for (int sonr = 0; sonr < 3; ++sonr) {
-                DBSyll r = record(1);
-                r.acat = a;
-                r.sonr = sonr;
-                const ProsValues v = l->tree->evaluate_record(r);
-                ASSERT_FLOAT_EQ(v.syldur, a > 10 ? 2.0f * static_cast<float>(a) : 5.0f) << round << " " << a;
-                ASSERT_FLOAT_EQ(v.delay, static_cast<float>(sonr + a)) << round << " " << a << " " << sonr;
-            }
-    EXPECT_FLOAT_EQ(l->tree->get_variable("delay"), 3001.0f);
-}
-
 TEST(TreeLanguage, DivisionByZeroGivesZero) {
     auto l = load("syldur : 100 / sonr ; delay : 5 / zero ;");
     ASSERT_TRUE(l->tree->loaded());
