@@ -2,6 +2,7 @@
 
 #include "diag.h"
 #include "nnprosody.h"
+#include "phonemes.h"
 #include "phonnet.h"
 #include "sentence_lists.h"
 #include "singing.h"
@@ -24,9 +25,14 @@ int to_ms(double v) {
     return static_cast<int>(v);
 }
 
-bool begins_with_one_of(const std::string& s, const char* set) {
-    return !s.empty() && std::strchr(set, s[0]) != nullptr;
+// What the statistics durations leave out of a syllable's stretch when the
+// plosives keep their mean durations: a plosive or closure (with the sound
+// after it), or a glottal stop. A name beginning with a zero counts as the
+// first, as it always has.
+bool begins_stop_pair(const std::string& s) {
+    return !s.empty() && (s[0] == '\0' || is_plosive_start(s[0]) || is_closure_start(s[0]));
 }
+bool begins_glottal_stop(const std::string& s) { return !s.empty() && is_glottal_stop_start(s[0]); }
 
 float leading_number(const char* s) { return std::strtof(s, nullptr); }
 
@@ -296,6 +302,22 @@ float* Duration_Model::stretch_table_of(const D_Sound& s) {
     return table.data();
 }
 
+bool Duration_Model::remember_stretch(int count, float target) {
+    constexpr size_t kMostRemembered = 1 << 13;
+    constexpr size_t kLongestKey = 64;
+    const size_t sounds = stretchable.size();
+    if (stats.sounds().size() > 256 || sounds > kLongestKey - sizeof count - sizeof target) return false;
+    if (stretch_values.size() >= kMostRemembered) stretch_values.clear();
+    char key[kLongestKey];
+    std::memcpy(key, &count, sizeof count);
+    std::memcpy(key + sizeof count, &target, sizeof target);
+    char* number = key + sizeof count + sizeof target;
+    for (const Stretchable& s : stretchable)
+        *number++ = static_cast<char>(static_cast<unsigned char>(s.sound - stats.sounds().data()));
+    stretch_key.assign(key, static_cast<size_t>(number - key));
+    return true;
+}
+
 void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening,
                                         int prominence, int plosive_flag, int given) {
     const int first = syl.first_sound_index, n = syl.sound_count;
@@ -311,12 +333,12 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
     for (int i = 0; i < n; ++i) {
         const std::string& name = members[static_cast<size_t>(i)].sound->name;
         const D_Sound& s = stats.or_missing(members[static_cast<size_t>(i)].stats, name);
-        if (plosive_flag == 0 && begins_with_one_of(name, "ptkbdg_")) {
+        if (plosive_flag == 0 && begins_stop_pair(name)) {
             left_out += 2;  // the closure and its plosive
             ++i;
             continue;
         }
-        if (plosive_flag == 0 && begins_with_one_of(name, "?")) {
+        if (plosive_flag == 0 && begins_glottal_stop(name)) {
             left_out += 1;
             continue;
         }
@@ -336,7 +358,15 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         target = t * speech_rate;
     }
     // The file's spreads are never negative (read_file refuses them).
-    const float k = stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); });
+    auto search = [&] { return stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); }); };
+    float k;
+    if (remember_stretch(count, target)) {
+        const auto [at, fresh] = stretch_values.try_emplace(stretch_key, 0.0f);
+        if (fresh) at->second = search();
+        k = at->second;
+    } else {
+        k = search();
+    }
 
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
@@ -345,7 +375,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         int ms;
         if (s.mu < 0.0f) {
             ms = 50;
-        } else if (plosive_flag == 0 && begins_with_one_of(name, "ptkb_dg?")) {
+        } else if (plosive_flag == 0 && (begins_stop_pair(name) || begins_glottal_stop(name))) {
             ms = to_ms(std::exp(static_cast<double>(s.mu)));
             if (at > 1 && name.size() > 1) {
                 const char second = name[1];

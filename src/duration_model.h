@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Syllablelist;
@@ -146,4 +147,11 @@ private:
     };
     std::vector<Member> members;
     std::vector<Stretchable> stretchable;
+    // The stretch values found, by the sounds searched (their statistics'
+    // numbers), the count and the target: the same syllables come back
+    // towards the same targets often, and a search costs far more than a
+    // look-up. Emptied when full, so it stays small.
+    bool remember_stretch(int count, float target);
+    std::unordered_map<std::string, float> stretch_values;
+    std::string stretch_key;
 };

@@ -351,7 +351,7 @@ double CosineCache::compute(float angle) {
     return s.value;
 }
 
-double Intonation_Model::f0_at(int t, int length) { return f0_walk(t, length, nullptr); }
+
 
 namespace {
 
@@ -370,7 +370,9 @@ Intonation_Model::PeakShape Intonation_Model::peak_shape(const I_Command& c, int
     return p;
 }
 
-double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
+template <bool kWalking>
+inline double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
+    if (!kWalking) cursor = nullptr;
     double b = line_at(length, t, base_start, base_end);
 
     // Shift and note commands steer the contour; only peaks give it shape.
@@ -462,6 +464,8 @@ double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     return r + pitch_shift;
 }
 
+double Intonation_Model::f0_at(int t, int length) { return f0_walk<false>(t, length, nullptr); }
+
 void Intonation_Model::sample(Soundlist& sounds, int length) {
     WalkCursor cursor;  // the points are sampled at growing times
     shapes.clear();
@@ -480,7 +484,7 @@ void Intonation_Model::sample(Soundlist& sounds, int length) {
             const int at = spread ? g + static_cast<int>(static_cast<long long>(s->duration - g) * k /
                                                          (kMaxPitchPoints - 1))
                                   : g;
-            double f = f0_walk(start + at, length, &cursor);
+            double f = f0_walk<true>(start + at, length, &cursor);
             // A tree that computed no finite peak must not reach the output.
             if (!std::isfinite(f)) f = length > 0 ? base_end + (base_start - base_end) * (length - start - at) /
                                                                   static_cast<double>(length)

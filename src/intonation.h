@@ -108,6 +108,9 @@ private:
         int note = 0;
         size_t before = 0;
     };
+    // With a cursor (kWalking) or without: the sampling's walk is built on
+    // its own, with no test of a cursor left in it.
+    template <bool kWalking>
     double f0_walk(int t, int length, WalkCursor* cursor);
     // What a peak's height needs of the lines at its centre: one sentence's
     // sampling reads them at every point, so sample() works them out once.

@@ -652,7 +652,8 @@ void append_annotated(Syllablelist& list, const std::string& annotated, const ch
 
 }  // namespace
 
-void Wordlist::to_syllablelist(Syllablelist& list) {
+template <typename Word_entries>
+void Wordlist::hand_off(Syllablelist& list, Word_entries&& word_entries) {
     list.append("SATZ", "02", "PGR", 0, 0, 0, 1);
     for (Node* n = head->next; n; n = n->next) {
         const Word& w = n->value;
@@ -662,7 +663,7 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
             list.append(std::move(text), "", "COM", 0, 0, 0, 0);
             continue;
         }
-        append_annotated(list, w.text, w.marker ? "##" : "#");
+        word_entries(w, w.marker ? "##" : "#");
         if (debug_level > 1) log_printf("MIN_BORDER %d\n", MIN_BORDER);
         if (w.boundary >= MIN_BORDER) {
             if (w.phrase_type == satzende)
@@ -672,6 +673,58 @@ void Wordlist::to_syllablelist(Syllablelist& list) {
                 list.append("GRUPPE", "10", "PGR", 0, 0, 0, w.boundary);
         }
     }
+}
+
+void Wordlist::to_syllablelist(Syllablelist& list) {
+    hand_off(list, [&](const Word& w, const char* start) { append_annotated(list, w.text, start); });
+}
+
+void Wordlist::syllables_to(Syllablelist& list) {
+    std::string text, annotated;
+    hand_off(list, [&](const Word& w, const char* start) {
+        // As for_each_syllable walks the text: each syllable before its '|',
+        // stress marks taken out, put straight behind the word start.
+        bool first = true;
+        size_t from = 0;
+        auto begin = [&] {
+            if (first)
+                text.assign(start);
+            else
+                text.clear();
+            from = text.size();
+        };
+        begin();
+        char stress = 0;
+        bool cut = false;  // a bracket or line end, which would cut the annotated syllable
+        for (const char c : w.text) {
+            if (c == '\'' || c == ',') {
+                stress = c;
+                continue;
+            }
+            if (c != '|') {
+                cut = cut || c == '[' || c == '\n';
+                text += c;
+                continue;
+            }
+            const std::string_view syl(text.data() + from, text.size() - from);
+            if (cut) {
+                // Its entries are read as the annotated text gives them.
+                annotated.assign(syl.data(), syl.size());
+                syllable_prominence(annotated, static_cast<int>(annotated.size()), w.prominence, stress);
+                annotated += "|\n";
+                const int before = list.count();
+                append_annotated(list, annotated, first ? start : "");
+                if (list.count() != before) first = false;
+            } else {
+                const int prom = syllable_prominence_value(syl, static_cast<int>(syl.size()), w.prominence, stress);
+                list.append(std::move(text), prom >= 18 ? "H" : "-", "SIL", 0, 0, 0, prom);
+                first = false;
+            }
+            begin();
+            stress = 0;
+            cut = false;
+        }
+    });
 }
 
 void Wordlist::print_boundaries(FILE* out) { write_text(out, true); }
@@ -709,13 +762,17 @@ void Wordlist::print(FILE* out) {
     }
 }
 
-void Wordlist::run_passes() {
+void Wordlist::mark_words() {
     default_prominence();
     phrases_after_verb();
     clause_ends();
     phrase_boundaries();
     sentence_boundaries();
     normalize_r();
+}
+
+void Wordlist::run_passes() {
+    mark_words();
     annotate_syllables();
 }
 
@@ -728,8 +785,14 @@ void word_module(const std::string* lines, size_t count, Syllablelist& list, FIL
     // their strings' buffers are reused.
     static thread_local Wordlist words;
     words.refill(lines, count);
-    words.run_passes();
-    words.to_syllablelist(list);
+    const bool shown = text_out || (debug_level > 0 && log_file);
+    if (shown) {
+        words.run_passes();
+        words.to_syllablelist(list);
+    } else {
+        words.mark_words();
+        words.syllables_to(list);
+    }
     if (text_out) words.print_boundaries(text_out);
     if (debug_level > 0 && log_file) {
         log_printf("\n\nOutput Word Module:\n\n");

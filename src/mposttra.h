@@ -74,10 +74,15 @@ public:
     // Every word's text becomes its syllables, one "syllable[n]|" a line, n
     // the syllable's prominence.
     void annotate_syllables();
-    // Passes 1 to 5, normalize_r and annotate_syllables.
+    // Passes 1 to 5 and normalize_r.
+    void mark_words();
+    // mark_words and annotate_syllables.
     void run_passes();
     // The syllable list from the annotated words.
     void to_syllablelist(Syllablelist& list);
+    // The same list straight from the words after mark_words, without their
+    // annotated text (which only the text product and the log show).
+    void syllables_to(Syllablelist& list);
     // The word module's text product.
     void print_boundaries(FILE* out);
     // The same without the line end after a word of no boundary.
@@ -90,6 +95,9 @@ private:
     void write_text(FILE* out, bool line_below_border);
     Word& new_word();
     Word& add_command(std::string_view text);
+    // to_syllablelist and syllables_to: the entries around each word's own.
+    template <typename Word_entries>
+    void hand_off(Syllablelist& list, Word_entries&& word_entries);
 };
 
 int word_class_number(const char* tag);

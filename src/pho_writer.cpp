@@ -168,12 +168,70 @@ int longest_sound(const Soundinfo& s, int points) {
     return std::min(kLongestSilence, static_cast<int>(kMostPeriods * 1000.0 / highest));
 }
 
+// Calls put(position, pitch) for the points a line shows, positions in
+// percent of base: all points up to kPointsPerLine, beyond that a choice
+// spread over all of them, the first and the last included; a point that is
+// not finite is left out. Stops, giving false, where put gives false.
+template <typename Put>
+bool for_each_shown_point(const Soundinfo& s, int points, double base, Put&& put) {
+    const int shown = std::min(points, kPointsPerLine);
+    for (int j = 0; j < shown; ++j) {
+        const int i = points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j;
+        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
+        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
+        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+        if (!put(pos, f0)) return false;
+    }
+    return true;
+}
+
+// The line as write_sound_line writes it, for the usual sound: a short name
+// and every position and pitch rounding to 0..999, put straight into one
+// buffer; false, with nothing written, for any other.
+bool write_usual_line(std::string& out, std::string_view name, const Soundinfo& s, int written, double base,
+                      int points) {
+    constexpr size_t kLongestUsualName = 16;
+    if (name.size() > kLongestUsualName || written < 0 || written >= 1000000) return false;
+    char line[kLongestUsualName + 8 + 8 * kPointsPerLine + 1];
+    char* p = line;
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = ' ';
+    char digits[8];
+    char* d = digits + sizeof digits;
+    for (int v = written; ; v /= 10) {
+        *--d = static_cast<char>('0' + v % 10);
+        if (v < 10) break;
+    }
+    const size_t length = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, length);
+    p += length;
+    *p++ = ' ';
+    const bool usual = for_each_shown_point(s, points, base, [&](double pos, double f0) {
+        // Below 999.5 and of no sign (-0 is written " -0") both round as
+        // nearbyint does (to the nearest, ties to even) by the sum with
+        // 2^52, without a call.
+        if (!(pos < 999.5 && f0 < 999.5) || std::signbit(pos) || std::signbit(f0)) return false;
+        const double rounded_pos = (pos + 0x1p52) - 0x1p52, rounded_f0 = (f0 + 0x1p52) - 0x1p52;
+        std::memcpy(p, kSmallNumbers.text[static_cast<int>(rounded_pos)], 3);
+        p[3] = ' ';
+        std::memcpy(p + 4, kSmallNumbers.text[static_cast<int>(rounded_f0)], 3);
+        p[7] = ' ';
+        p += 8;
+        return true;
+    });
+    if (!usual) return false;
+    *p++ = '\n';
+    out.append(line, static_cast<size_t>(p - line));
+    return true;
+}
+
 // The line of sound s under its MBROLA name, with its duration.
 void write_sound_line(std::string& out, std::string_view name, const Soundinfo& s, int duration) {
     int written = duration < 10 ? 10 : duration;
     int points = s.point_count < 0 ? 0 : std::min(s.point_count, kMaxPitchPoints);
-    LineText line(out);
     if (name == kMbrolaPause && written > kLongestSilence) {
+        LineText line(out);
         for (; written > kLongestSilence; written -= kLongestSilence) {
             line.put("_ ", 2);
             line.put_decimal(kLongestSilence);
@@ -195,23 +253,19 @@ void write_sound_line(std::string& out, std::string_view name, const Soundinfo& 
     // keeps its whole contour); a sound that lost its duration takes the
     // written one, so no position is infinite or NaN.
     const double base = duration > 0 ? duration : written;
+    if (write_usual_line(out, name, s, written, base, points)) return;
+    LineText line(out);
     line.put(name.data(), name.size());
     line.put(' ');
     line.put_decimal(written);
     line.put(' ');
-    // More points than a line takes: a choice spread over all of them, the
-    // first and the last included.
-    const int shown = std::min(points, kPointsPerLine);
-    for (int j = 0; j < shown; ++j) {
-        const int i = points > kPointsPerLine ? j * (points - 1) / (kPointsPerLine - 1) : j;
-        const double pos = 100.0 * static_cast<double>(s.point_time[static_cast<size_t>(i)]) / base;
-        const double f0 = static_cast<double>(s.point_f0[static_cast<size_t>(i)]);
-        if (!std::isfinite(pos) || !std::isfinite(f0)) continue;
+    for_each_shown_point(s, points, base, [&](double pos, double f0) {
         line.put_rounded(pos);
         line.put(' ');
         line.put_rounded(f0);
         line.put(' ');
-    }
+        return true;
+    });
     line.put('\n');
 }
 
@@ -237,16 +291,25 @@ std::string_view mbrola_name_of_code(int code) { return kMbrolaNames[static_cast
 struct WrittenName {
     std::string_view text;
     std::string own;  // the text of a name that is no symbol
+    int code = -1;    // of the symbol; -1 for a name that is none
 
     void assign(const std::string& name) {
         if (const Phoneme* p = find_phoneme(name.c_str())) {
-            text = mbrola_name_of_code(static_cast<int>(p - phoneme_symbols));
+            code = static_cast<int>(p - phoneme_symbols);
         } else if (name == kPauseSymbol) {
-            text = mbrola_name_of_code(kPauseCode);
+            code = kPauseCode;
         } else {
             own = name;
             text = own;
+            code = -1;
+            return;
         }
+        text = mbrola_name_of_code(code);
+    }
+    void assign_as_is(const std::string& name) {
+        own = name;
+        text = own;
+        code = -1;
     }
 };
 
@@ -277,6 +340,7 @@ ImpossiblePairs::ImpossiblePairs(std::string text_) : text(std::move(text_)) {
         a = b;
         b = c;
     }
+    code_pairs.assign(static_cast<size_t>(kPauseCode + 1) * (kPauseCode + 1), -1);
 }
 
 int ImpossiblePairs::find(std::string_view first, std::string_view second) const {
@@ -297,6 +361,17 @@ int ImpossiblePairs::find(std::string_view first, std::string_view second) const
     return 0;
 }
 
+int ImpossiblePairs::find_codes(int first, int second) const {
+    signed char& known = code_pairs[static_cast<size_t>(first) * (kPauseCode + 1) + static_cast<size_t>(second)];
+    if (known < 0) {
+        // find() logs a pair it finds; a remembered one is logged alike.
+        known = static_cast<signed char>(find(mbrola_name_of_code(first), mbrola_name_of_code(second)));
+    } else if (known) {
+        log_printf("FOUND\n");
+    }
+    return known;
+}
+
 int Syllablelist::write_pho(Soundlist& sounds, FILE* out, const char* impossible_pairs) {
     if (!impossible_pairs) return write_pho(sounds, out, static_cast<const ImpossiblePairs*>(nullptr));
     const ImpossiblePairs pairs(impossible_pairs);
@@ -315,8 +390,7 @@ public:
     // The sound before the first one added: a name as the list has it,
     // which is not taken for a repeat of the first sound.
     void previous_as_is(const std::string& name) {
-        names[1].own = name;
-        names[1].text = names[1].own;
+        names[1].assign_as_is(name);
     }
     // The sound before the first one added, mapped, which later sounds of
     // the same name repeat; a pause repeats it too.
@@ -340,15 +414,19 @@ public:
             now = 1 - now;
             return;
         }
-        if (pairs && previous.text.size() <= kSoundNameMaxLength && name.text.size() <= kSoundNameMaxLength &&
-            pairs->find(previous.text, name.text))
-            write_bridge(text, previous.text, name.text);
+        if (pairs && needs_bridge(previous, name)) write_bridge(text, previous.text, name.text);
         write_sound_line(text, name.text, s, duration);
         now = 1 - now;
         written_any = true;
     }
 
 private:
+    bool needs_bridge(const WrittenName& previous, const WrittenName& next) const {
+        if (previous.text.size() > kSoundNameMaxLength || next.text.size() > kSoundNameMaxLength) return false;
+        if (previous.code >= 0 && next.code >= 0) return pairs->find_codes(previous.code, next.code);
+        return pairs->find(previous.text, next.text);
+    }
+
     std::string& text;
     const ImpossiblePairs* pairs;
     // The names of the sound before and of this one: a turn of `now` makes

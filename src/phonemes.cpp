@@ -189,6 +189,10 @@ struct SymbolStarts {
                 if (!f.voicing) s.voiceless_fricative = true;
             }
             if (unit_classes[i].place != Place::none) s.place = unit_classes[i].place;
+            constexpr int kStopWithoutRelease = 4;  // consonant type
+            const bool closure = i >= kClosureCount && i < 2 * kClosureCount;
+            if (closure) s.closure = true;
+            if (!closure && f.consonant_type == kStopWithoutRelease) s.glottal_stop = true;
         }
         for (int c = 0; c < 256; ++c) of[c].full_vowel = of[c].vowel && !schwa[c];
     }

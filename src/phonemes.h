@@ -66,11 +66,15 @@ struct SymbolStart {
     bool plosive = false;                                    // one with a closure
     bool voiced_plosive = false, voiceless_plosive = false;
     bool fricative = false, voiceless_fricative = false;
+    bool closure = false;       // a closure symbol (codes kClosureCount on)
+    bool glottal_stop = false;  // the other stop without release (consonant type 4)
     Place place = Place::none;
 };
 const SymbolStart& symbol_start(char c);
 inline bool is_vowel_start(char c) { return symbol_start(c).vowel; }
 inline bool is_plosive_start(char c) { return symbol_start(c).plosive; }
+inline bool is_closure_start(char c) { return symbol_start(c).closure; }
+inline bool is_glottal_stop_start(char c) { return symbol_start(c).glottal_stop; }
 // True when the sound name begins as a vowel symbol does.
 inline bool is_vowel_sound(const char* name) { return name && is_vowel_start(name[0]); }
 

@@ -73,9 +73,14 @@ public:
     // 1 when "-first-second-" occurs (logs "FOUND"); 0 otherwise. A name
     // ends at a NUL, as the key's C string would.
     int find(std::string_view first, std::string_view second) const;
+    // The same for the MBROLA names of two phoneme codes (PHONEME_COUNT the
+    // pause): every sound of a sentence asks, so each pair is searched once.
+    int find_codes(int first, int second) const;
 
 private:
     std::string text;  // up to its first NUL, all that a C string search sees
+    // By first code * (PHONEME_COUNT + 1) + second: -1 not yet searched.
+    mutable std::vector<signed char> code_pairs;
     // Each "-a-b-" between three neighbouring '-' of the text, with the
     // offsets it stands at: a key occurs only where its own part up to its
     // third '-' does.

@@ -61,6 +61,7 @@ void Formula::find_single() {
 
 void TreeProgram::compile(const std::vector<std::unique_ptr<Condition>>& trees, const Varlist& vars) {
     nodes.clear();
+    details.clear();
     roots.clear();
     ops.clear();
     stack.assign(1, 0.0f);
@@ -71,22 +72,33 @@ int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
     if (!c) return -1;
     const int at = static_cast<int>(nodes.size());
     nodes.emplace_back();
+    details.emplace_back();
     Node n;
-    n.comparison = c->comparison;
+    n.tested = &zero;  // a leaf reads it too, unused
+    Detail d;
+    d.comparison = c->comparison;
     if (c->comparison < 0) {
         if (c->action) {
-            n.target = c->action->target;
-            n.operand = add_formula(c->action->formula.get(), vars);
+            d.target = c->action->target;
+            d.operand = add_formula(c->action->formula.get(), vars);
         }
     } else {
-        n.var = c->var;
-        n.tested = c->var ? &c->var->value : &zero;
-        n.operand = add_formula(c->formula.get(), vars);
+        d.var = c->var;
+        if (c->var) n.tested = &c->var->value;
+        d.operand = add_formula(c->formula.get(), vars);
+        if (d.operand.kind == Operand::Constant) {
+            static const Test kConstantTests[] = {EqualConstant, UnequalConstant, BelowConstant};
+            n.test = c->comparison < 3 ? kConstantTests[c->comparison] : AboveConstant;
+            n.constant = d.operand.constant;
+        } else {
+            n.test = Computed;
+        }
         // The yes branch follows its condition, as the file has it.
         n.yes = add_condition(c->yes.get(), vars);
         n.no = add_condition(c->no.get(), vars);
     }
     nodes[static_cast<size_t>(at)] = n;
+    details[static_cast<size_t>(at)] = d;
     return at;
 }
 
@@ -194,6 +206,15 @@ float apply(unsigned char arith, float a, float b) {
     }
 }
 
+bool compare(int comparison, float v, float f) {
+    switch (comparison) {
+        case 0: return v == f;
+        case 1: return v != f;
+        case 2: return v < f;
+        default: return v > f;
+    }
+}
+
 float formula_value(const Formula* f);
 
 float factor_value(const Factor* f) {
@@ -226,13 +247,7 @@ float Condition::evaluate() const {
         }
         const float v = c->var ? c->var->value : 0.0f;
         const float f = formula_value(c->formula.get());
-        bool holds;
-        switch (c->comparison) {
-            case 0: holds = v == f; break;
-            case 1: holds = v != f; break;
-            case 2: holds = v < f; break;
-            default: holds = v > f; break;
-        }
+        const bool holds = compare(c->comparison, v, f);
         if (trace) log_printf("%s (%f) %c %f ?\n", c->var ? c->var->name.c_str() : "", v, "=|<>"[c->comparison], f);
         c = holds ? c->yes.get() : c->no.get();
     }
@@ -271,25 +286,35 @@ void TreeProgram::run() {
         int at = root;
         while (at >= 0) {
             const Node& n = nodes[static_cast<size_t>(at)];
-            if (n.comparison < 0) {
-                if (!n.target) break;
-                const float v = value(n.operand);
-                n.target->value = v;
-                if (trace) log_printf("%s : %f\n\n", n.target->name.c_str(), v);
-                break;
-            }
             const float v = *n.tested;
-            // Most conditions compare with a number.
-            const float f = n.operand.kind == Operand::Constant ? n.operand.constant : value(n.operand);
+            float f = n.constant;
             bool holds;
-            switch (n.comparison) {
-                case 0: holds = v == f; break;
-                case 1: holds = v != f; break;
-                case 2: holds = v < f; break;
-                default: holds = v > f; break;
+            switch (n.test) {
+                case EqualConstant: holds = v == n.constant; break;
+                case UnequalConstant: holds = v != n.constant; break;
+                case BelowConstant: holds = v < n.constant; break;
+                case AboveConstant: holds = v > n.constant; break;
+                case Computed: {
+                    const Detail& d = details[static_cast<size_t>(at)];
+                    f = value(d.operand);
+                    holds = compare(d.comparison, v, f);
+                    break;
+                }
+                default: {
+                    const Detail& d = details[static_cast<size_t>(at)];
+                    if (d.target) {
+                        const float value_set = value(d.operand);
+                        d.target->value = value_set;
+                        if (trace) log_printf("%s : %f\n\n", d.target->name.c_str(), value_set);
+                    }
+                    at = -1;
+                    continue;
+                }
             }
-            if (trace)
-                log_printf("%s (%f) %c %f ?\n", n.var ? n.var->name.c_str() : "", v, "=|<>"[n.comparison], f);
+            if (trace) {
+                const Detail& d = details[static_cast<size_t>(at)];
+                log_printf("%s (%f) %c %f ?\n", d.var ? d.var->name.c_str() : "", v, "=|<>"[d.comparison], f);
+            }
             at = holds ? n.yes : n.no;
         }
     }

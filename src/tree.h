@@ -111,13 +111,22 @@ private:
         const float* b = nullptr;
         unsigned begin = 0, end = 0;
     };
+    // What a node does: a comparison with a constant (most conditions are
+    // one), a comparison with a computed operand, or a leaf.
+    enum Test : unsigned char { EqualConstant, UnequalConstant, BelowConstant, AboveConstant, Computed, Leaf };
+    // The part of a node every visit reads, kept small; the rest is in the
+    // node's Detail (same index).
     struct Node {
-        int comparison = -1;               // as Condition::comparison; -1 a leaf
-        const Variable* var = nullptr;     // tested variable (null: reads 0)
-        const float* tested = nullptr;     // its value, or a 0
-        Variable* target = nullptr;        // a leaf's assigned variable (null: nothing runs)
+        const float* tested = nullptr;  // tested variable's value, or a 0
+        float constant = 0.0f;          // a constant test's operand
+        Test test = Leaf;
+        int yes = -1, no = -1;          // node indices; -1 ends the walk
+    };
+    struct Detail {
+        int comparison = -1;            // as Condition::comparison; -1 a leaf
+        const Variable* var = nullptr;  // tested variable (null: reads 0)
+        Variable* target = nullptr;     // a leaf's assigned variable (null: nothing runs)
         Operand operand;
-        int yes = -1, no = -1;             // node indices; -1 ends the walk
     };
 
     int add_condition(const Condition* c, const Varlist& vars);
@@ -130,6 +139,7 @@ private:
     float run_program(const Operand& o);
 
     std::vector<Node> nodes;
+    std::vector<Detail> details;
     std::vector<int> roots;  // -1 for a tree the parser left empty
     std::vector<Op> ops;
     std::vector<float> stack;  // as deep as the deepest formula needs

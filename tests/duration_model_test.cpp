@@ -161,25 +161,30 @@ TEST(DurationModel, SyllableTargetFromFormulaAndTrees) {
 
 // The sentence's durations come from the stretch values elasticity finds for
 // the same sounds, whether the search stays on its grid of kept durations
-// (|k| up to 8) or leaves it, and again when the kept values are reused.
+// (|k| up to 8) or leaves it, and again when the kept values or the stretch
+// found for the same sounds and target are reused.
 TEST(DurationModel, SyllableDurationsFollowTheStretchSearch) {
     Voice v(kSounds);
-    std::vector<D_Sound> list;
-    for (const char* name : {"_t", "t", "a", "n"}) list.push_back(v.model->statistics().find_sound(name));
-    for (int given : {3, 200, 200, 900, 30000, 30000}) {
-        Syllablelist s;
-        Soundlist snd;
-        build_sentence(s, snd, {satz("02", 1), syl("#tan", "H", 20), satz("02", 8)});
-        Proslist pros;
-        for (float ms : {0.0f, static_cast<float>(given), 0.0f}) pros.append(ms, 0, 0, 0, 0);
-        v.model->compute(s, snd, &pros, 0, nullptr, nullptr);
-        const float k = Duration_Model::elasticity(list, 4, static_cast<float>(given) * 1.2f);
-        if (given == 30000) {
-            EXPECT_GT(k, 8.0f);
-        }
-        for (size_t i = 0; i < list.size(); ++i) {
-            const double ms = std::exp(static_cast<double>(list[i].mu + k * list[i].sigma));
-            EXPECT_EQ(duration(snd, static_cast<int>(i) + 2), static_cast<int>(ms)) << given << " " << i;
+    for (const auto& [text, names] : {std::pair{"#tan", std::vector<const char*>{"_t", "t", "a", "n"}},
+                                      std::pair{"#ta:m", std::vector<const char*>{"_t", "t", "a:", "m"}}}) {
+        std::vector<D_Sound> list;
+        for (const char* name : names) list.push_back(v.model->statistics().find_sound(name));
+        for (int given : {3, 200, 200, 900, 30000, 30000}) {
+            Syllablelist s;
+            Soundlist snd;
+            build_sentence(s, snd, {satz("02", 1), syl(text, "H", 20), satz("02", 8)});
+            Proslist pros;
+            for (float ms : {0.0f, static_cast<float>(given), 0.0f}) pros.append(ms, 0, 0, 0, 0);
+            v.model->compute(s, snd, &pros, 0, nullptr, nullptr);
+            const float k = Duration_Model::elasticity(list, 4, static_cast<float>(given) * 1.2f);
+            if (given == 30000) {
+                EXPECT_GT(k, 8.0f);
+            }
+            for (size_t i = 0; i < list.size(); ++i) {
+                const double ms = std::exp(static_cast<double>(list[i].mu + k * list[i].sigma));
+                EXPECT_EQ(duration(snd, static_cast<int>(i) + 2), static_cast<int>(ms))
+                    << text << " " << given << " " << i;
+            }
         }
     }
 }

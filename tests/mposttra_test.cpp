@@ -187,6 +187,24 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// Without a text product the entries are made from the words directly, not
+// read back from their annotated text: both must give the same list, also
+// where a bracket inside a transcription cuts the annotated syllable.
+TEST(WordModuleText, EntriesWithoutTheTextProductAreTheSame) {
+    const std::vector<std::vector<std::string>> sentences = {
+        {"'de:6| ART LEXDer", "'man| NOM LEXMann", "'kOmt| VRB LEXkommt", "."},
+        {"'vo:| ADV LEXwo", "'Ist| VRB LEXist", "?"},
+        {"a[b|'c[7|d| NOM LEXx", "[| NOM LEXy", "ab,c|[[| NOM LEXz", "."},
+        {"{WordProminence:30}", "'ha:|z@| NOM LEXHase", "kaIn| ART LEXkein", ","},
+        {"ohne| NOM LEXohne", "|| NOM LEXnichts", "."},
+    };
+    for (const auto& lines : sentences) {
+        Syllablelist direct;
+        word_module(lines, direct, nullptr);
+        EXPECT_EQ(entries(direct), run(lines).entries) << lines[0];
+    }
+}
+
 // The word module's text read back gives the sentence's entries; only the
 // question with a question word differs ("*R" there, label "02" in the list).
 TEST(WordModuleText, ReadBackGivesTheEntries) {

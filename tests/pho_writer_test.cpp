@@ -216,7 +216,7 @@ TEST(PhoWriterTest, LongSoundsStayWithinWhatMbrolaTakes) {
 // Positions and pitch values are written as "%3.0f" writes them: ties to
 // even, a negative value rounded to zero keeps its sign, wide values whole.
 TEST(PhoWriterTest, NumbersAsPrintfWritesThem) {
-    for (float f0 : {0.0f, 0.49f, 0.5f, 1.5f, 2.5f, 7.0f, 99.5f, 998.5f, 999.49f, 999.5f, 1000.5f, 12345.6f, -0.2f,
+    for (float f0 : {0.0f, -0.0f, 0.49f, 0.5f, 1.5f, 2.5f, 7.0f, 99.5f, 998.5f, 999.49f, 999.5f, 1000.5f, 12345.6f, -0.2f,
                      -0.5f, -1.5f, -999.6f}) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "a 10  50 %3.0f \n", static_cast<double>(f0));
