@@ -6,7 +6,8 @@
 #   kelvara -i FILE | mbrola VOICE - out.wav (the engine's MBROLA lines through mbrola)
 #   espeak-ng -v de -f FILE -w out.wav      (a peer with its own synthesis)
 # and the ratios of kelvara-synth's figure to the two peers'. Each figure is
-# the median of RUNS runs (3); the peak memory of kelvara-synth is printed too.
+# the median of RUNS runs (3); the peak memory of kelvara-synth is printed too,
+# and on the whole of fortunes-de beside its first 150 KB.
 #
 #   bench/synthesis_speed_vs_mbrola.sh BUILD_DIR [VOICE_DIR] [TEXT_FILE_UTF8] [MAX_BYTES]
 #
@@ -47,14 +48,19 @@ if [ -z "$voice_dir" ]; then
     fi
 fi
 fortunes=/usr/share/games/fortunes/de
-if [ -n "$text" ]; then
-    cp "$text" "$work/text.utf8"
-elif [ -d "$fortunes" ]; then
-    # Plain fortune files only; '%' lines separate the fortunes.
+# All of fortunes-de as one text: plain fortune files only, without the
+# '%' lines that separate the fortunes.
+fortunes_text() {
+    local f
     for f in "$fortunes"/*; do
         case "$f" in *.dat|*.u8|*asciiart*) continue ;; esac
         [ -f "$f" ] && grep -v '^%$' "$f"
-    done | head -c "${max:-150000}" > "$work/text.utf8"
+    done
+}
+if [ -n "$text" ]; then
+    cp "$text" "$work/text.utf8"
+elif [ -d "$fortunes" ]; then
+    fortunes_text | head -c "${max:-150000}" > "$work/text.utf8"
 else
     echo "note: no text given and $fortunes missing (fortunes-de): a short built-in prose" >&2
     cat > "$work/text.utf8" <<'PROSE'
@@ -118,6 +124,16 @@ cpu synth-i "$synth -i '$work/text.latin1' -o '$work/synth-i.wav'"
 report "kelvara-synth -i" synth-i "$work/synth-i.wav"
 cpu synth-stdin "$synth -o '$work/synth-stdin.wav' < '$work/text.latin1'"
 report "kelvara-synth < text" synth-stdin "$work/synth-stdin.wav"
+
+# Peak memory against the text's length: the text above and, when it is the
+# start of fortunes-de, the whole of it (one run, its samples not kept).
+if [ -z "$text" ] && [ -d "$fortunes" ] && [ -x /usr/bin/time ]; then
+    fortunes_text | iconv -c -f UTF-8 -t ISO-8859-1 > "$work/whole.latin1" || true
+    /usr/bin/time -f '%M' -o "$work/whole.mem" sh -c "$synth -i '$work/whole.latin1' -o /dev/null" > /dev/null 2>&1 || true
+    printf 'kelvara-synth peak memory: %d kB on %d bytes, %d kB on all of fortunes-de (%d bytes)\n' \
+        "$(tail -n 1 "$work/synth-i.mem")" "$(stat -c %s "$work/text.latin1")" "$(tail -n 1 "$work/whole.mem")" \
+        "$(stat -c %s "$work/whole.latin1")"
+fi
 
 peers=""
 database=/usr/share/mbrola/$mbrola_voice/$mbrola_voice

@@ -49,6 +49,22 @@ bool syllabic_before(const std::string& name, char c) {
     return false;
 }
 
+// The filling of one gap between o and v: the gap text and the walk over it.
+struct GapFill {
+    std::string T;  // the sounds from o's last to v's first, pauses as 'X'
+    long len = 0;
+    long p = 0;  // start sound of the next cluster unit
+    long q = 0;  // its end sound
+    char start = '\0';
+    char end = '\0';
+    int H = 0;  // the unit before ends at a closure, a pause or its own end
+    int S = 0;  // the cluster unit starts at a closure or a pause
+    bool first_insertion = true;
+    size_t insert_at = 0;  // where the next cluster unit goes; v sits there
+};
+
+enum class Cell { unit, none, stop };
+
 // The walk over one sentence's units.
 class Alignment {
 public:
@@ -62,6 +78,19 @@ private:
     size_t trim_overlap(size_t o, size_t v, float r);
     // Merges a two-sound suffix unit into the unit before it; true when it did.
     bool merge_suffix(size_t& o);
+
+    GapFill open_gap(size_t o, size_t v) const;
+    // Both return the row (column) of the sound in the cluster table, -1 when the filling stops.
+    static int start_sound(GapFill& g);
+    static int end_sound(GapFill& g);
+    Cell cluster_unit_for(int row, int column, Unitinfo& U) const;
+    void set_left_border(GapFill& g, Unitinfo& U, Unitinfo& o);
+    void set_right_border(GapFill& g, Unitinfo& U, const Unitinfo& v);
+    void right_border_normal(GapFill& g, Unitinfo& U, const Unitinfo& v);
+    static std::string right_border_special(const GapFill& g, const std::string& name);
+    static std::string right_border_before_pause(const GapFill& g, const std::string& name);
+    void insert_cluster_unit(GapFill& g, Unitinfo& U);
+    void close_gap(const GapFill& g);
 
     std::vector<Unitinfo>& u;
     const UnitSounds& sounds;
@@ -89,196 +118,247 @@ void Alignment::run() {
 }
 
 size_t Alignment::fill_gap(size_t oi, size_t vi) {
-    // The sounds from o's last, possibly half-covered, one to v's first.
-    std::string T;
+    GapFill g = open_gap(oi, vi);
+    while (g.p < g.len - 1) {
+        const int row = start_sound(g);
+        if (row < 0) break;
+        const int column = end_sound(g);
+        if (column < 0) break;
+        Unitinfo U;
+        const Cell cell = cluster_unit_for(row, column, U);
+        if (cell == Cell::stop) break;
+        if (cell == Cell::none) {
+            g.p = g.q + 1;
+            continue;
+        }
+        set_left_border(g, U, u[oi]);
+        set_right_border(g, U, u[g.insert_at]);
+        insert_cluster_unit(g, U);
+    }
+    close_gap(g);
+    return g.insert_at;
+}
+
+GapFill Alignment::open_gap(size_t oi, size_t vi) const {
+    GapFill g;
+    // From o's last, possibly half-covered, sound to v's first.
     const int from = trunc_int(static_cast<float>(u[oi].first_sound) + u[oi].length - 0.5f);
     for (int k = from; k <= u[vi].first_sound; ++k) {
         const std::string& name = sounds.at(k).name;
-        T += name == "pau" || (k > from && name == "?") ? std::string("X") : name;
+        g.T += name == "pau" || (k > from && name == "?") ? std::string("X") : name;
     }
-    const long len = static_cast<long>(T.size());
-    bool first_insertion = true;
-    long p = 0;
-    int H = 0;  // the unit before ends at a closure, a pause or its own end
-    if (one_of(at(T, 0), "aeiouAEIOUY29@=y")) {
-        p = T[0] == '=' ? 2 : 1;
-        if (one_of(at(T, p), "IYU:~")) ++p;
-        H = 1;
+    g.len = static_cast<long>(g.T.size());
+    // o ends in a vowel: the filling starts behind it and does not split it.
+    if (is_vowel_start(at(g.T, 0))) {
+        g.p = g.T[0] == '=' ? 2 : 1;
+        if (one_of(at(g.T, g.p), "IYU:~")) ++g.p;
+        g.H = 1;
     }
-    size_t insert_at = oi + 1;
-    while (p < len - 1) {
-        if (len == p + 2 && (T[static_cast<size_t>(p + 1)] == '0' || T[static_cast<size_t>(p)] == '_')) break;
-        int S = H;
-        if (at(T, p) == '0') p += 1;
-        if (at(T, p) == '=') p += 1;
-        if (at(T, p) == 'X') {
-            p += 1;
-            S = 1;
-        }
-        if (at(T, p) == '_') {
-            p += 2;
-            S = 1;
-        }
-        if (at(T, p) == 'h') S = 1;
-        if (at(T, p) == '0') p += 1;
-        const char start = at(T, p);
-        if (debug_level > 1) log_printf("Syll %s Startsound %c\n", T.c_str(), start);
-        const int row = consonant_index(start);
-        if (row < 0 || row >= kClusterRows) {
-            log_printf("Fill_Unit: Sound not found %c\n", start);
-            break;
-        }
-        long q = p + 1;
-        H = 0;
-        if (at(T, q) == '0') q = p + 2;
-        if (at(T, q) == '=') q += 1;
-        if (at(T, q + 1) == 'X' || at(T, q) == 'X' || at(T, q) == 'h') H = 1;
-        if (at(T, q) == '_') {
-            H = 1;
-            q += 2;
-            if (q >= len) q = len - 1;
-        }
-        if (at(T, q) == '0') {
-            q += 1;
-            if (q >= len) q = len - 2;
-        }
-        if (q <= p) break;  // a gap text that ends here has no end sound
-        const char end = at(T, q);
-        if (debug_level > 1) log_printf("Syll %s Endsound %c\n", T.c_str(), end);
-        const int column = consonant_index(end);
-        if (column < 0) {
-            log_printf("Sound not found in FU %c\n", end);
-            break;
-        }
-        const std::string cell = cluster_unit_table[row][column];
-        if (cell.empty()) {
-            syndata_error("Fill_unit", "Result NULL", kErrorSkipped);
-            break;
-        }
-        if (cell == "-") {
-            p = q + 1;
-            continue;
-        }
-        const size_t dot = cell.rfind('.');
-        const char kind = cell[dot + 1];
-        Unitinfo U;
-        U.name = find_unit(lookup, cell.substr(0, dot), kind);
-        if (U.name.empty()) {
-            syndata_error("Fill_Unit", "Unit not found", kErrorSkipped);
-            break;
-        }
-        U.kind = kind;
-        U.length = 1;
-        Unitinfo& o = u[oi];
-        Unitinfo& v = u[insert_at];  // v sits just behind the units inserted so far
+    g.insert_at = oi + 1;
+    return g;
+}
 
-        // Left border.
-        std::string left;
-        if (is_plosive_start(start)) {
-            S = 1;
-            left = "_";
-            U.length = 2;
-            if (p == 0) {
-                o.right_border = std::string("_") + T[0];
-                o.length -= 2;
-                e -= 2;
-            }
-        }
-        if (S == 0) {
-            if (first_insertion) {
-                o.right_border = std::string("&") + (syllabic_before(o.name, start) ? "=" : "") + start;
-                o.length -= 0.5f;
-                e -= 0.5f;
-            }
-            left += '&';
-            U.length -= 0.5f;
-        }
-        if (U.name[0] == '=') left += '=';
-        left += start;
-        U.left_border = left;
+int Alignment::start_sound(GapFill& g) {
+    const std::string& T = g.T;
+    long& p = g.p;
+    if (g.len == p + 2 && (T[static_cast<size_t>(p + 1)] == '0' || T[static_cast<size_t>(p)] == '_')) return -1;
+    g.S = g.H;
+    if (at(T, p) == '0') p += 1;
+    if (at(T, p) == '=') p += 1;
+    if (at(T, p) == 'X') {
+        p += 1;
+        g.S = 1;
+    }
+    if (at(T, p) == '_') {
+        p += 2;
+        g.S = 1;
+    }
+    if (at(T, p) == 'h') g.S = 1;
+    if (at(T, p) == '0') p += 1;
+    g.start = at(T, p);
+    if (debug_level > 1) log_printf("Syll %s Startsound %c\n", T.c_str(), g.start);
+    const int row = consonant_index(g.start);
+    if (row < 0 || row >= kClusterRows) {
+        log_printf("Fill_Unit: Sound not found %c\n", g.start);
+        return -1;
+    }
+    return row;
+}
 
-        // Right border.
-        std::string right;
-        if (end == 'X') {
-            if (debug_level > 1) log_printf("Endmark set before X\n");
-            const size_t k = U.name.find(start);
-            const char c = k == std::string::npos ? '\0' : at(U.name, static_cast<long>(k) + 1);
-            right = c == '\0' ? std::string("-") : (is_plosive_start(c) ? "_" : "") + std::string(1, c);
-        } else if (contains(U.name, end) && end != start) {
-            U.length += 1;
-            if (is_plosive_start(end)) {
-                right = "_";
-                U.length -= 1;
-                H = 1;
-            }
-            if (H == 0) {
-                right = "&";
-                if (contains(U.name, '=') && U.name[0] != '=') right += '=';
-                U.length -= 0.5f;
-                if (debug_level > 1) log_printf("Endmark set normally X\n");
-            }
-            right += end;
-            if (contains(U.name, '0')) right += '0';
-            if (at(T, q + 1) == 'X' || at(T, q) == 'h') {
-                if (debug_level > 1) log_printf("Endmark set before X or h %c\n", at(T, q));
-                q += 1;
-                if (at(T, q) == '0') q += 1;
-                if (H) {
-                    if (is_plosive_start(at(T, q - 1)) && at(T, q) != 'h' && at(T, q) != '0') U.length += 1;
-                    if (right[0] == '_') U.length += 1;
-                } else {
-                    if (debug_level > 1) log_printf("Sound counter increased by 0.5\n");
-                    U.length += 0.5f;
-                }
-                H = 1;
-                right = "-";
-            }
-            if (((q > 0 && at(T, q - 1) == 'h' && at(T, q) != 'h') || (q > 1 && at(T, q - 2) == 'h' && at(T, q - 1) == '0')) &&
-                contains(v.left_border, 'h')) {
-                const float D = static_cast<float>(v.first_sound) - e;
-                if (D < (is_plosive_start(start) ? 3 : 2)) {
-                    if (debug_level > 1) log_printf("Endmark set h %c and %s\n", at(T, q), v.left_border.c_str());
-                    H = 1;
-                    right = U.name.find("h0") != std::string::npos ? "h0" : "h";
-                    U.length -= 1;
-                }
-            }
+int Alignment::end_sound(GapFill& g) {
+    const std::string& T = g.T;
+    const long len = g.len;
+    long& q = g.q;
+    q = g.p + 1;
+    g.H = 0;
+    if (at(T, q) == '0') q = g.p + 2;
+    if (at(T, q) == '=') q += 1;
+    if (at(T, q + 1) == 'X' || at(T, q) == 'X' || at(T, q) == 'h') g.H = 1;
+    if (at(T, q) == '_') {
+        g.H = 1;
+        q += 2;
+        if (q >= len) q = len - 1;
+    }
+    if (at(T, q) == '0') {
+        q += 1;
+        if (q >= len) q = len - 2;
+    }
+    if (q <= g.p) return -1;  // a gap text that ends here has no end sound
+    g.end = at(T, q);
+    if (debug_level > 1) log_printf("Syll %s Endsound %c\n", T.c_str(), g.end);
+    const int column = consonant_index(g.end);
+    if (column < 0) log_printf("Sound not found in FU %c\n", g.end);
+    return column;
+}
+
+Cell Alignment::cluster_unit_for(int row, int column, Unitinfo& U) const {
+    const std::string cell = cluster_unit_table[row][column];
+    if (cell.empty()) {
+        syndata_error("Fill_unit", "Result NULL", kErrorSkipped);
+        return Cell::stop;
+    }
+    if (cell == "-") return Cell::none;
+    const size_t dot = cell.rfind('.');
+    const char kind = cell[dot + 1];
+    U.name = find_unit(lookup, cell.substr(0, dot), kind);
+    if (U.name.empty()) {
+        syndata_error("Fill_Unit", "Unit not found", kErrorSkipped);
+        return Cell::stop;
+    }
+    U.kind = kind;
+    U.length = 1;
+    return Cell::unit;
+}
+
+void Alignment::set_left_border(GapFill& g, Unitinfo& U, Unitinfo& o) {
+    const char start = g.start;
+    std::string left;
+    if (is_plosive_start(start)) {
+        g.S = 1;
+        left = "_";
+        U.length = 2;
+        if (g.p == 0) {
+            o.right_border = std::string("_") + g.T[0];
+            o.length -= 2;
+            e -= 2;
+        }
+    }
+    if (g.S == 0) {
+        if (g.first_insertion) {
+            o.right_border = std::string("&") + (syllabic_before(o.name, start) ? "=" : "") + start;
+            o.length -= 0.5f;
+            e -= 0.5f;
+        }
+        left += '&';
+        U.length -= 0.5f;
+    }
+    if (U.name[0] == '=') left += '=';
+    left += start;
+    U.left_border = left;
+}
+
+void Alignment::set_right_border(GapFill& g, Unitinfo& U, const Unitinfo& v) {
+    if (g.end == 'X') {
+        U.right_border = right_border_before_pause(g, U.name);
+    } else if (contains(U.name, g.end) && g.end != g.start) {
+        right_border_normal(g, U, v);
+    } else {
+        g.H = 1;
+        U.right_border = right_border_special(g, U.name);
+    }
+    if (debug_level > 1) log_printf("Endmark %s\n", U.right_border.c_str());
+}
+
+std::string Alignment::right_border_before_pause(const GapFill& g, const std::string& name) {
+    if (debug_level > 1) log_printf("Endmark set before X\n");
+    const size_t k = name.find(g.start);
+    const char c = k == std::string::npos ? '\0' : at(name, static_cast<long>(k) + 1);
+    return c == '\0' ? std::string("-") : (is_plosive_start(c) ? "_" : "") + std::string(1, c);
+}
+
+void Alignment::right_border_normal(GapFill& g, Unitinfo& U, const Unitinfo& v) {
+    const std::string& T = g.T;
+    long& q = g.q;
+    const char end = g.end;
+    std::string right;
+    U.length += 1;
+    if (is_plosive_start(end)) {
+        right = "_";
+        U.length -= 1;
+        g.H = 1;
+    }
+    if (g.H == 0) {
+        right = "&";
+        if (contains(U.name, '=') && U.name[0] != '=') right += '=';
+        U.length -= 0.5f;
+        if (debug_level > 1) log_printf("Endmark set normally X\n");
+    }
+    right += end;
+    if (contains(U.name, '0')) right += '0';
+    if (at(T, q + 1) == 'X' || at(T, q) == 'h') {
+        if (debug_level > 1) log_printf("Endmark set before X or h %c\n", at(T, q));
+        q += 1;
+        if (at(T, q) == '0') q += 1;
+        if (g.H) {
+            if (is_plosive_start(at(T, q - 1)) && at(T, q) != 'h' && at(T, q) != '0') U.length += 1;
+            if (right[0] == '_') U.length += 1;
         } else {
-            H = 1;
-            static const char* const after_voiced[][2] = {{"bv", "v"}, {"dz", "z"}, {"dg", "_g"}, {"gj", "j"}};
-            static const char* const after_other[][2] = {{"Epf", "f"}, {"Ets", "s"}, {"EkS", "S"}, {"psa:", "s"},
-                                                         {"tsE:", "s"}, {"ksE:", "s"}, {"=6", "-"},  {"ng", "_g"},
-                                                         {"hI", "I"},   {"hU", "U"},   {"hE:", "E:"}, {"ha:", "a:"}};
-            const bool voiced = one_of(start, "bdg");
-            right = std::string("_") + (voiced ? voiced_class(end) : voiceless_class(end));
-            if (voiced) {
-                for (const auto& m : after_voiced)
-                    if (U.name == m[0]) right = m[1];
-            } else {
-                for (const auto& m : after_other)
-                    if (U.name == m[0]) right = m[1];
-            }
-            if (debug_level > 1) log_printf("Endmark set special\n");
+            if (debug_level > 1) log_printf("Sound counter increased by 0.5\n");
+            U.length += 0.5f;
         }
-        U.right_border = right;
-        if (debug_level > 1) log_printf("Endmark %s\n", right.c_str());
-        U.first_sound = trunc_int(e);
-        first_insertion = false;
-        e += U.length;
-        u.insert(u.begin() + static_cast<long>(insert_at), U);
-        ++insert_at;
-        p = q;
+        g.H = 1;
+        right = "-";
     }
-    Unitinfo& v = u[insert_at];
+    if (((q > 0 && at(T, q - 1) == 'h' && at(T, q) != 'h') || (q > 1 && at(T, q - 2) == 'h' && at(T, q - 1) == '0')) &&
+        contains(v.left_border, 'h')) {
+        const float D = static_cast<float>(v.first_sound) - e;
+        if (D < (is_plosive_start(g.start) ? 3 : 2)) {
+            if (debug_level > 1) log_printf("Endmark set h %c and %s\n", at(T, q), v.left_border.c_str());
+            g.H = 1;
+            right = U.name.find("h0") != std::string::npos ? "h0" : "h";
+            U.length -= 1;
+        }
+    }
+    U.right_border = right;
+}
+
+std::string Alignment::right_border_special(const GapFill& g, const std::string& name) {
+    static const char* const after_voiced[][2] = {{"bv", "v"}, {"dz", "z"}, {"dg", "_g"}, {"gj", "j"}};
+    static const char* const after_other[][2] = {{"Epf", "f"}, {"Ets", "s"}, {"EkS", "S"}, {"psa:", "s"},
+                                                 {"tsE:", "s"}, {"ksE:", "s"}, {"=6", "-"},  {"ng", "_g"},
+                                                 {"hI", "I"},   {"hU", "U"},   {"hE:", "E:"}, {"ha:", "a:"}};
+    const bool voiced = symbol_start(g.start).voiced_plosive;
+    std::string right = std::string("_") + (voiced ? voiced_class(g.end) : voiceless_class(g.end));
+    if (voiced) {
+        for (const auto& m : after_voiced)
+            if (name == m[0]) right = m[1];
+    } else {
+        for (const auto& m : after_other)
+            if (name == m[0]) right = m[1];
+    }
+    if (debug_level > 1) log_printf("Endmark set special\n");
+    return right;
+}
+
+void Alignment::insert_cluster_unit(GapFill& g, Unitinfo& U) {
+    U.first_sound = trunc_int(e);
+    g.first_insertion = false;
+    e += U.length;
+    u.insert(u.begin() + static_cast<long>(g.insert_at), U);
+    ++g.insert_at;
+    g.p = g.q;
+}
+
+void Alignment::close_gap(const GapFill& g) {
+    Unitinfo& v = u[g.insert_at];
     // v starts in the middle of the sound where the last inserted unit
     // ends; without one (a filling that failed or found only "-" cells)
     // nothing joins v there. A v already starting in a sound's middle keeps
     // its border.
-    if (H == 0 && !first_insertion && at(v.left_border, 0) != '&' && v.left_border.size() < kBorderMax) {
+    if (g.H == 0 && !g.first_insertion && at(v.left_border, 0) != '&' && v.left_border.size() < kBorderMax) {
         v.left_border = "&" + v.left_border;
         v.length -= 0.5f;
     }
-    return insert_at;
 }
 
 bool Alignment::merge_suffix(size_t& o) {

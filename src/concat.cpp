@@ -183,8 +183,186 @@ int resolve_border(int offset_ms, const std::string& border, Unitdata& unit, int
     return resolve(offset_ms, border, Unitview{unit.name, unit.kind, periods, markers}, khz, diphone_offset);
 }
 
+namespace {
+
+// Where concatenation writes: the output lists and the output position.
+struct Output {
+    Periodlist& periods;
+    Marklist& markers;
+    int& position;
+};
+
+// A pause is one period held whole in memory: very long ones are cut.
+void append_pause(const Unitspec& unit_spec, int khz, Output& out) {
+    const double wanted = static_cast<double>(unit_spec.duration) * khz;
+    const int limit = kMaxPauseSeconds * 1000 * khz;
+    int n = wanted > 0 ? static_cast<int>(std::min<double>(wanted, limit)) : 0;
+    if (wanted > limit) log_printf("Pause of %.0f ms cut to %d s\n", unit_spec.duration, kMaxPauseSeconds);
+    out.markers.add(make_marker("PAU ", out.position, n));
+    Periodinfo pause;
+    pause.position = out.position;
+    pause.length = n;
+    pause.f0 = 1;
+    pause.amplitude = 0.0f;
+    pause.duration_factor = 1.0f;
+    pause.type = kPeriodUnvoiced;
+    out.periods.add(pause);
+    out.position += n;
+    out.markers.add(make_marker("---", out.position, 0));
+}
+
+// The unit's left and right border; false, reported, when either cannot be
+// resolved or they do not lie inside the unit's signal.
+bool unit_borders(const Unitspec& unit_spec, const Unitview& up, int signal_length, int khz, float diphone_offset,
+                  int& lb, int& rb) {
+    lb = up.find(resolve(unit_spec.left_offset, unit_spec.left_border, up, khz, diphone_offset)).position;
+    rb = up.find(resolve(unit_spec.right_offset, unit_spec.right_border, up, khz, diphone_offset)).position;
+    if (lb < 0 || rb < 0) {
+        log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind,
+                   unit_spec.left_border.c_str(), unit_spec.right_border.c_str());
+        concat_error("unit border not found", 3);
+        return false;
+    }
+    // Pitch marks of a damaged inventory may lie outside the unit's signal.
+    if (rb > signal_length || lb > rb) {
+        log_printf("Unit %s %c: borders %d and %d outside its %d samples\n", unit_spec.name.c_str(), unit_spec.kind, lb, rb,
+                   signal_length);
+        concat_error("unit border not found", 3);
+        return false;
+    }
+    if (debug_level > 1) log_printf("lb %ld rb %ld\n", static_cast<long>(lb), static_cast<long>(rb));
+    return true;
+}
+
+// Opening of a smoothed join: synthetic periods made from the start of this
+// unit, which unit fetch cross-fades with the cut-off tail. Returns their
+// number; m is their length.
+int open_smoothed_join(Synthstate& st, const Unitview& up, int khz, int& lb, int& m, Output& out) {
+    int opened = 0;
+    m = 0;
+    if (st.smoothing_length <= 0) return 0;
+    const Periodinfo p = up.find(lb);
+    m = p.length;
+    if (st.smoothing_count >= 2) m = up.neighbour(lb, 1).length;
+    m = std::min(m, st.smoothing_length);
+    if (m > 0 && p.type != kPeriodEnd) {
+        lb = lb + p.length - m;
+        const Periodinfo first = up.periods.empty() ? Periodinfo::end() : up.periods.front();
+        for (int i = 0; i < st.smoothing_count; ++i) {
+            Periodinfo s;
+            s.position = out.position;
+            s.length = m;
+            s.f0 = static_cast<int16_t>(std::min(32767, 1000 * khz / m));
+            s.amplitude = first.amplitude;
+            s.duration_factor = 1.0f;
+            s.type = kPeriodVoiced;
+            s.psola = 1;
+            s.smoothing = 1;
+            out.periods.add(s);
+            out.position += m;
+            ++opened;
+        }
+    }
+    st.smoothing_length = 0;
+    st.smoothing_count = 0;
+    return opened;
+}
+
+// Cut for a smoothed join: the last period is left to the next unit.
+void cut_for_smoothed_join(Synthstate& st, const Unitview& up, int c, int& rb) {
+    if (c == 0) return;
+    const int cut = up.neighbour(rb, -1).length;
+    st.smoothing_length = cut;
+    st.smoothing_count = c;
+    if (c >= 2) st.smoothing_length = up.neighbour(rb, -2).length;
+    rb -= cut;
+    if (debug_level > 1) log_printf("smmothlength %d\n", st.smoothing_length);
+}
+
+// From the period nearest to the left border on, up to the first closing
+// one (none when a closing one comes before it); returns the samples copied.
+int copy_periods(const Unitview& up, int lb, int rb, int signal_length, bool fade_in, bool fade_out, int khz,
+                 Output& out) {
+    int copied = 0;
+    const int start = up.nearest(lb);
+    size_t from = up.periods.size();
+    for (size_t i = 0; i < up.periods.size() && up.periods[i].type != kPeriodEnd; ++i)
+        if (static_cast<int>(i) == start) {
+            from = i;
+            break;
+        }
+    for (size_t i = from; i < up.periods.size(); ++i) {
+        const Periodinfo& p = up.periods[i];
+        if (p.type == kPeriodEnd) break;
+        if (p.position >= rb || p.position + p.length > signal_length) break;
+        if (p.length < kMinPeriodLength) continue;
+        Periodinfo o = p;
+        o.position = out.position;
+        o.f0 = static_cast<int16_t>(p.f0 > 0 ? std::min(32767, 1000 * khz / p.f0) : 0);
+        o.psola = 1;
+        if (p.position == lb && fade_in) o.psola = 0;
+        if (p.position + p.length == rb && fade_out) o.psola = 0;
+        o.smoothing = 0;
+        o.duration_factor = 1.0f;
+        out.periods.add(o);
+        out.position += p.length;
+        copied += p.length;
+    }
+    return copied;
+}
+
+// The unit's own markers up to the right border, placed relative to where
+// its copy began and never before it.
+void copy_markers(const Unitview& up, int lb, int rb, int copy_start, Marklist& markers) {
+    for (size_t i = 0, n = up.marker_count(); i < n; ++i) {
+        const Markerinfo& mk = up.markers[i];
+        if (mk.position < 0 || mk.position > rb || excluded_marker(mk.name)) continue;
+        markers.add(make_marker(kept_name(mk.name), std::max(copy_start, copy_start + (mk.position - lb)), 0));
+    }
+}
+
+// One inventory unit between its resolved borders, framed by its protocol markers.
+void append_unit(Synthstate& st, const Unitspec& unit_spec, const Unitview& up, int signal_length, int khz, int lb,
+                 int rb, Output& out) {
+    int m = 0;
+    const int opened = open_smoothed_join(st, up, khz, lb, m, out);
+    const int c = unit_spec.smoothing_count;
+    cut_for_smoothed_join(st, up, c, rb);
+
+    const bool fade_in = unit_spec.left_level == -1.0f || unit_spec.left_level < -10.0f;
+    const bool fade_out = unit_spec.right_level == -1.0f || unit_spec.right_level < -10.0f;
+    if (debug_level > 1) log_printf("rpegel %f lpegel %f\n", unit_spec.right_level, unit_spec.left_level);
+
+    out.markers.add(make_marker(std::string(kind_prefix(unit_spec.kind)) + unit_spec.name, out.position, 0));
+    out.markers.add(make_marker("ACC ", out.position, unit_spec.accent));
+    int v = lb == 0 ? 1 : lb;
+    out.markers.add(make_marker("LB ", out.position, fade_in ? -v : v));
+    if (lb == 1) lb = 0;
+    if (opened > 0) lb += m;
+
+    const int copy_start = out.position;
+    const int copied = copy_periods(up, lb, rb, signal_length, fade_in, fade_out, khz, out);
+    copy_markers(up, lb, rb, copy_start, out.markers);
+
+    const int r = lb + copied;
+    out.markers.add(make_marker("RB ", out.position, fade_out ? -r : r));
+    if (c >= 1) {
+        out.markers.add(make_marker("SMO ", out.position, c));
+        out.markers.add(make_marker("SML ", out.position, st.smoothing_length));
+    }
+    out.markers.add(make_marker("---", out.position, 0));
+    if (debug_level > 1) {
+        if (copied < 20 * khz)
+            log_printf("%s %c: %ld samples\n", unit_spec.name.c_str(), unit_spec.kind, static_cast<long>(copied));
+        log_printf("%s %c with %ld samples processed\n", unit_spec.name.c_str(), unit_spec.kind, static_cast<long>(copied));
+    }
+}
+
+}  // namespace
+
 int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soundlist& sounds,
                      Periodlist& periods, Marklist& markers, int& position, float diphone_offset) {
+    Output out{periods, markers, position};
     for (;;) {
         const Unitspec unit_spec = units.next_unit(sounds);
         if (unit_spec.kind == 'x') return 0;
@@ -193,25 +371,9 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         const int khz = inventory.get_samplerate();
 
         if (unit_spec.kind == 'P') {
-            // A pause is one period held whole in memory: very long ones are cut.
-            const double wanted = static_cast<double>(unit_spec.duration) * khz;
-            const int limit = kMaxPauseSeconds * 1000 * khz;
-            int n = wanted > 0 ? static_cast<int>(std::min<double>(wanted, limit)) : 0;
-            if (wanted > limit) log_printf("Pause of %.0f ms cut to %d s\n", unit_spec.duration, kMaxPauseSeconds);
-            markers.add(make_marker("PAU ", position, n));
-            Periodinfo pause;
-            pause.position = position;
-            pause.length = n;
-            pause.f0 = 1;
-            pause.amplitude = 0.0f;
-            pause.duration_factor = 1.0f;
-            pause.type = kPeriodUnvoiced;
-            periods.add(pause);
-            position += n;
-            markers.add(make_marker("---", position, 0));
+            append_pause(unit_spec, khz, out);
             return 1;
         }
-
         // Unit fetch knows a unit only by its kind marker.
         if (!*kind_prefix(unit_spec.kind)) {
             log_printf("Unit %s of unknown kind %c passed over\n", unit_spec.name.c_str(), unit_spec.kind);
@@ -229,124 +391,9 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         if (debug_level > 3)
             log_printf("CONC: Unit %s %c %s %s\n", unit_spec.name.c_str(), unit_spec.kind, unit_spec.left_border.c_str(),
                        unit_spec.right_border.c_str());
-
-        int lb = up.find(resolve(unit_spec.left_offset, unit_spec.left_border, up, khz, diphone_offset)).position;
-        int rb = up.find(resolve(unit_spec.right_offset, unit_spec.right_border, up, khz, diphone_offset)).position;
-        if (lb < 0 || rb < 0) {
-            log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind,
-                       unit_spec.left_border.c_str(), unit_spec.right_border.c_str());
-            concat_error("unit border not found", 3);
-            continue;
-        }
-        // Pitch marks of a damaged inventory may lie outside the unit's signal.
-        const int signal_length = entry.signal_length;
-        if (rb > signal_length || lb > rb) {
-            log_printf("Unit %s %c: borders %d and %d outside its %d samples\n", unit_spec.name.c_str(), unit_spec.kind, lb, rb,
-                       signal_length);
-            concat_error("unit border not found", 3);
-            continue;
-        }
-        if (debug_level > 1) log_printf("lb %ld rb %ld\n", static_cast<long>(lb), static_cast<long>(rb));
-
-        // Opening of a smoothed join: synthetic periods made from the start
-        // of this unit, which unit fetch cross-fades with the cut-off tail.
-        int opened = 0, m = 0;
-        if (st.smoothing_length > 0) {
-            const Periodinfo p = up.find(lb);
-            m = p.length;
-            if (st.smoothing_count >= 2) m = up.neighbour(lb, 1).length;
-            m = std::min(m, st.smoothing_length);
-            if (m > 0 && p.type != kPeriodEnd) {
-                lb = lb + p.length - m;
-                const Periodinfo first = up.periods.empty() ? Periodinfo::end() : up.periods.front();
-                for (int i = 0; i < st.smoothing_count; ++i) {
-                    Periodinfo s;
-                    s.position = position;
-                    s.length = m;
-                    s.f0 = static_cast<int16_t>(std::min(32767, 1000 * khz / m));
-                    s.amplitude = first.amplitude;
-                    s.duration_factor = 1.0f;
-                    s.type = kPeriodVoiced;
-                    s.psola = 1;
-                    s.smoothing = 1;
-                    periods.add(s);
-                    position += m;
-                    ++opened;
-                }
-            }
-            st.smoothing_length = 0;
-            st.smoothing_count = 0;
-        }
-
-        // Cut for a smoothed join: the last period is left to the next unit.
-        const int c = unit_spec.smoothing_count;
-        if (c != 0) {
-            const int cut = up.neighbour(rb, -1).length;
-            st.smoothing_length = cut;
-            st.smoothing_count = c;
-            if (c >= 2) st.smoothing_length = up.neighbour(rb, -2).length;
-            rb -= cut;
-            if (debug_level > 1) log_printf("smmothlength %d\n", st.smoothing_length);
-        }
-
-        const bool fade_in = unit_spec.left_level == -1.0f || unit_spec.left_level < -10.0f;
-        const bool fade_out = unit_spec.right_level == -1.0f || unit_spec.right_level < -10.0f;
-        if (debug_level > 1) log_printf("rpegel %f lpegel %f\n", unit_spec.right_level, unit_spec.left_level);
-
-        markers.add(make_marker(std::string(kind_prefix(unit_spec.kind)) + unit_spec.name, position, 0));
-        markers.add(make_marker("ACC ", position, unit_spec.accent));
-        int v = lb == 0 ? 1 : lb;
-        markers.add(make_marker("LB ", position, fade_in ? -v : v));
-        if (lb == 1) lb = 0;
-        if (opened > 0) lb += m;
-
-        const int copy_start = position;
-        int copied = 0;
-        // From the period nearest to the left border on, up to the first
-        // closing one (none when a closing one comes before it).
-        const int start = up.nearest(lb);
-        size_t from = up.periods.size();
-        for (size_t i = 0; i < up.periods.size() && up.periods[i].type != kPeriodEnd; ++i)
-            if (static_cast<int>(i) == start) {
-                from = i;
-                break;
-            }
-        for (size_t i = from; i < up.periods.size(); ++i) {
-            const Periodinfo& p = up.periods[i];
-            if (p.type == kPeriodEnd) break;
-            if (p.position >= rb || p.position + p.length > signal_length) break;
-            if (p.length < kMinPeriodLength) continue;
-            Periodinfo o = p;
-            o.position = position;
-            o.f0 = static_cast<int16_t>(p.f0 > 0 ? std::min(32767, 1000 * khz / p.f0) : 0);
-            o.psola = 1;
-            if (p.position == lb && fade_in) o.psola = 0;
-            if (p.position + p.length == rb && fade_out) o.psola = 0;
-            o.smoothing = 0;
-            o.duration_factor = 1.0f;
-            periods.add(o);
-            position += p.length;
-            copied += p.length;
-        }
-
-        for (size_t i = 0, n = up.marker_count(); i < n; ++i) {
-            const Markerinfo& mk = up.markers[i];
-            if (mk.position < 0 || mk.position > rb || excluded_marker(mk.name)) continue;
-            markers.add(make_marker(kept_name(mk.name), std::max(copy_start, copy_start + (mk.position - lb)), 0));
-        }
-
-        const int r = lb + copied;
-        markers.add(make_marker("RB ", position, fade_out ? -r : r));
-        if (c >= 1) {
-            markers.add(make_marker("SMO ", position, c));
-            markers.add(make_marker("SML ", position, st.smoothing_length));
-        }
-        markers.add(make_marker("---", position, 0));
-        if (debug_level > 1) {
-            if (copied < 20 * khz)
-                log_printf("%s %c: %ld samples\n", unit_spec.name.c_str(), unit_spec.kind, static_cast<long>(copied));
-            log_printf("%s %c with %ld samples processed\n", unit_spec.name.c_str(), unit_spec.kind, static_cast<long>(copied));
-        }
+        int lb = 0, rb = 0;
+        if (!unit_borders(unit_spec, up, entry.signal_length, khz, diphone_offset, lb, rb)) continue;
+        append_unit(st, unit_spec, up, entry.signal_length, khz, lb, rb, out);
         return 1;
     }
 }

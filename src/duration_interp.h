@@ -58,6 +58,17 @@ private:
     // from marker `from` on and folds the sounds before it into m1.
     bool resynchronise(Marklist& markers, int from, Markerinfo& mark);
 
+    // The steps of one call: the sentence's first sound, its mark, and per
+    // sound the stretch, the gain, the periods' targets and the move to the next.
+    void start_sentence();
+    bool find_first_mark(Marklist& markers, long a, Markerinfo& first) const;
+    float stretch_factor(Periodlist& periods, bool exhausted, long h, long m) const;
+    static float sound_gain(const Duration_unit& sound, const std::string& mark);
+    void interpolate_sound(Periodlist& periods, bool& exhausted, long d, long h, float u, float g);
+    void next_pitch_target(bool& changed);
+    float period_f0(const Periodinfo& p, long d, float u, float t) const;
+    void end_sound(FILE* labels);
+
     Durationlist list;
     int khz;
     Duration_unit m1, m2;

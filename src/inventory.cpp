@@ -369,31 +369,17 @@ size_t lookup_hash(const std::string& name, char kind) {
 }  // namespace
 
 int Unitindexlist::remembered(const std::string& key, char kind) const {
-    // Bounded by the names a text asks for; a flood of new ones starts over.
-    constexpr size_t kMostLookups = 1 << 16;
-    if (lookups.empty() || 2 * (lookups_used + 1) > lookups.size()) {
-        if (lookups_used >= kMostLookups) forget_lookups();
-        std::vector<Lookup> old = std::move(lookups);
-        lookups.assign(std::max<size_t>(1024, 2 * old.size()), Lookup());
-        lookups_used = 0;
-        for (Lookup& l : old)
-            if (l.used) {
-                size_t i = lookup_hash(l.name, l.kind) & (lookups.size() - 1);
-                while (lookups[i].used) i = (i + 1) & (lookups.size() - 1);
-                lookups[i] = std::move(l);
-                ++lookups_used;
-            }
-    }
-    size_t i = lookup_hash(key, kind) & (lookups.size() - 1);
-    for (; lookups[i].used; i = (i + 1) & (lookups.size() - 1))
-        if (lookups[i].kind == kind && lookups[i].name == key) return lookups[i].slot;
+    // A table of fixed size, a newer name taking the place of an older one:
+    // the names a text asks for most stay, and memory does not grow with the text.
+    if (lookups.empty()) lookups.resize(kRememberedLookups);
+    Lookup& l = lookups[lookup_hash(key, kind) & (kRememberedLookups - 1)];
+    if (l.used && l.kind == kind && l.name == key) return l.slot;
     int found = -1;
     for (size_t len = key.size(); len > 0 && found < 0; --len) found = find_exact_slot(key.substr(0, len), kind);
-    lookups[i].name = key;
-    lookups[i].kind = kind;
-    lookups[i].used = true;
-    lookups[i].slot = found;
-    ++lookups_used;
+    l.name = key;
+    l.kind = kind;
+    l.used = true;
+    l.slot = found;
     return found;
 }
 
@@ -739,10 +725,8 @@ Inventory::~Inventory() {
 
 int Inventory::get_samplerate() const { return info.rate_khz > 100 ? info.rate_khz / 1000 : info.rate_khz; }
 
-Unitindexentry Inventory::lookup(const char* name, char kind, Unitdata& unit, int* slot) const {
-    int found = -1;
-    Unitindexentry e = units->get(name, kind, found);
-    if (slot) *slot = found;
+Unitindexentry Inventory::lookup(const char* name, char kind, Unitdata& unit) const {
+    Unitindexentry e = units->get(name, kind);
     unit.name = e.name;
     unit.kind = e.kind;
     if (!e.found()) inventory_error("Inventory_get_unit", "Unit not found", 3);
@@ -758,44 +742,50 @@ static Unitdata missing_file(const char* context, const char* message) {
 // The constructors' own report of a list that the file cannot fill.
 static void report_short(const char* list) { syndata_error(list, "end of file", kErrorSetup); }
 
-// Whether a file of `length` bytes holds `count` records of `size` bytes
-// from byte `offset` on, as the list constructors decide it.
-static bool records_fit(size_t length, long offset, int count, size_t size) {
-    if (offset < 0) return false;
-    if (count <= 0) return true;
-    const size_t from = static_cast<size_t>(offset);
-    const size_t whole = from < length ? (length - from) / size : 0;
-    return whole >= static_cast<size_t>(count);
+// Room for n elements, and not much more: a kept place that held a long
+// unit gives the room back when a short one takes it.
+template <class T>
+static void fit(std::vector<T>& v, int n) {
+    const size_t want = static_cast<size_t>(std::max(n, 0));
+    if (v.capacity() >= want && v.capacity() <= 2 * want + 16) return;
+    std::vector<T> room;
+    room.reserve(want);
+    v.swap(room);
 }
 
-const Unitlists* Inventory::lists_of(int slot, const Unitindexentry& e) {
-    if (slot < 0) return nullptr;
-    if (kept_lists.size() <= static_cast<size_t>(slot)) kept_lists.resize(static_cast<size_t>(slot) + 1);
-    std::unique_ptr<Unitlists>& kept = kept_lists[static_cast<size_t>(slot)];
-    if (kept && kept->pm_offset == e.pm_offset && kept->pm_count == e.pm_count && kept->mrk_offset == e.mrk_offset &&
-        kept->mrk_count == e.mrk_count) {
-        if (kept->short_periods) report_short("Periodlist_constructor");
-        if (kept->short_markers) report_short("Markerlist_constructor");
-        return kept.get();
+const Unitlists* Inventory::lists_of(const Unitindexentry& e) {
+    if (kept.empty()) kept.resize(kKeptUnits);
+    // Two places a unit may take: a unit asked for often keeps one while
+    // the others that share them come and go.
+    const size_t set = 2 * (static_cast<uint32_t>(e.pm_offset) / kPitchMarkRecordSize % (kKeptUnits / 2));
+    auto holds = [&e](const Keptlists& k) {
+        return k.pm_offset == e.pm_offset && k.pm_count == e.pm_count && k.mrk_offset == e.mrk_offset &&
+               k.mrk_count == e.mrk_count;
+    };
+    const size_t way = holds(kept[set]) ? 0 : holds(kept[set + 1]) ? 1 : 2;
+    const size_t taken = way < 2 ? way : kept[set].last_use < kept[set + 1].last_use ? 0 : 1;
+    Keptlists& k = kept[set + taken];
+    k.last_use = ++uses;
+    if (way == 2) {
+        k.pm_offset = e.pm_offset;
+        k.pm_count = e.pm_count;
+        k.mrk_offset = e.mrk_offset;
+        k.mrk_count = e.mrk_count;
+        fit(k.lists.periods, e.pm_count);
+        fit(k.lists.markers, e.mrk_count);
+        k.short_periods = !decode_pitch_marks(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count, k.lists.periods);
+        k.short_markers = !decode_markers(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count, k.lists.markers);
     }
-    // Read as the lists read themselves, once (with their reports); the
-    // reports are replayed above afterwards.
-    kept = std::make_unique<Unitlists>();
-    kept->pm_offset = e.pm_offset;
-    kept->pm_count = e.pm_count;
-    kept->mrk_offset = e.mrk_offset;
-    kept->mrk_count = e.mrk_count;
-    kept->periods = Periodlist(pm_bytes.data(), pm_bytes.size(), e.pm_offset, e.pm_count).elements();
-    kept->short_periods = !records_fit(pm_bytes.size(), e.pm_offset, e.pm_count, kPitchMarkRecordSize);
-    kept->markers = Marklist(mrk_bytes.data(), mrk_bytes.size(), e.mrk_offset, e.mrk_count).elements();
-    kept->short_markers = !records_fit(mrk_bytes.size(), e.mrk_offset, e.mrk_count, kMarkerRecordSize);
-    return kept.get();
+    // Reported at every fetch, as a list read from the file reports it.
+    if (k.short_periods) report_short("Periodlist_constructor");
+    if (k.short_markers) report_short("Markerlist_constructor");
+    return &k.lists;
 }
 
-bool Inventory::fetch_lists(const Unitindexentry& e, int slot, Unitdata& unit) {
+bool Inventory::fetch_lists(const Unitindexentry& e, Unitdata& unit) {
     if (!pm_file || !mrk_file) return false;
     if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(e.pm_offset), e.pm_count);
-    const Unitlists* kept = pm_held && mrk_held ? lists_of(slot, e) : nullptr;
+    const Unitlists* kept = pm_held && mrk_held ? lists_of(e) : nullptr;
     if (kept)
         unit.periods = std::make_unique<Periodlist>(kept->periods);
     else if (pm_held)
@@ -815,12 +805,11 @@ bool Inventory::fetch_lists(const Unitindexentry& e, int slot, Unitdata& unit) {
 
 const Unitlists* Inventory::get_unit_lists(const char* name, char kind, Unitindexentry& entry) {
     Unitdata unit;
-    int slot = -1;
-    entry = lookup(name, kind, unit, &slot);
+    entry = lookup(name, kind, unit);
     if (!unit.found()) return nullptr;
     if (pm_file && mrk_file && pm_held && mrk_held) {
         if (debug_level > 1) log_printf("Fetching Pitchmarks %ld %d\n", static_cast<long>(entry.pm_offset), entry.pm_count);
-        const Unitlists* kept = lists_of(slot, entry);
+        const Unitlists* kept = lists_of(entry);
         if (debug_level > 1) {
             log_printf("Fetching Marks %ld %d\n", static_cast<long>(entry.mrk_offset), entry.mrk_count);
             log_printf("Returning from get_unit_info\n");
@@ -828,7 +817,7 @@ const Unitlists* Inventory::get_unit_lists(const char* name, char kind, Unitinde
         return kept;
     }
     // Lists read from the files themselves.
-    if (!fetch_lists(entry, slot, unit)) {
+    if (!fetch_lists(entry, unit)) {
         missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
         entry = Unitindexentry();
         return nullptr;
@@ -840,10 +829,9 @@ const Unitlists* Inventory::get_unit_lists(const char* name, char kind, Unitinde
 
 Unitdata Inventory::get_unit_info(const char* name, char kind) {
     Unitdata unit;
-    int slot = -1;
-    Unitindexentry e = lookup(name, kind, unit, &slot);
+    Unitindexentry e = lookup(name, kind, unit);
     if (!unit.found()) return unit;
-    if (!fetch_lists(e, slot, unit)) return missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
+    if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit_info", "pmfile or markerfile not open");
     return unit;
 }
 
@@ -864,7 +852,7 @@ Unitdata Inventory::get_unit(const char* name, char kind) {
     Unitindexentry e = lookup(name, kind, unit);
     if (!unit.found()) return unit;
     if (!signal_file) return missing_file("Inventory_get_unit", "tsfile not open");
-    if (!fetch_lists(e, -1, unit)) return missing_file("Inventory_get_unit", "pmfile or markerfile not open");
+    if (!fetch_lists(e, unit)) return missing_file("Inventory_get_unit", "pmfile or markerfile not open");
     unit.time_signal = std::make_unique<Timesignal>(signal_file, e.signal_offset, e.signal_length, mulaw, signal_size);
     return unit;
 }

@@ -120,10 +120,7 @@ private:
     // The slot get() finds for a name and kind, -1 for none: the same names
     // are asked for again and again. Forgotten whenever the table changes.
     int remembered(const std::string& name, char kind) const;
-    void forget_lookups() const {
-        lookups.clear();
-        lookups_used = 0;
-    }
+    void forget_lookups() const { lookups.clear(); }
     std::string header_bytes() const;
     int rebuild_through_scratch(const std::vector<Unitindexentry>& list);
 
@@ -135,15 +132,15 @@ private:
     uint32_t header8 = 0;  // header bytes 8 to 11
     int16_t rate = 0;      // as read
     Unitindexentry not_found;
-    // The remembered lookups: an open table of a power of two places.
+    // The remembered lookups, by the hash of name and kind.
     struct Lookup {
         std::string name;
         char kind = 0;
         bool used = false;
         int slot = -1;
     };
+    static constexpr size_t kRememberedLookups = 4096;  // a power of two
     mutable std::vector<Lookup> lookups;
-    mutable size_t lookups_used = 0;
 };
 
 // One unit's samples in a signal file that the inventory keeps open.
@@ -208,12 +205,8 @@ private:
 // A unit's periods (merged as Periodlist reads them, the closing mark last)
 // and markers, as the held pitch-mark and marker files give them.
 struct Unitlists {
-    int32_t pm_offset = 0, pm_count = 0, mrk_offset = 0, mrk_count = 0;  // the records read
     std::vector<Periodinfo> periods;
     std::vector<Markerinfo> markers;
-    // The files held fewer records than the index names: reported anew at
-    // every fetch, as a list read from the file reports it.
-    bool short_periods = false, short_markers = false;
 };
 
 // A fetched unit. The caller owns what it holds; kind 'x': nothing found.
@@ -246,7 +239,7 @@ public:
     // What get_unit_info gives, with its reports, without building lists:
     // the entry found (kind 'x' when none) and the unit's lists, null when
     // the unit or its files are missing. The lists stay valid until the next
-    // call; they are kept for later fetches while the files are held in memory.
+    // fetch of lists.
     const Unitlists* get_unit_lists(const char* name, char kind, Unitindexentry& entry);
 
     int get_samplerate() const;
@@ -256,8 +249,8 @@ public:
     int mulaw_flag() const { return mulaw; }
 
 private:
-    Unitindexentry lookup(const char* name, char kind, Unitdata& unit, int* slot = nullptr) const;
-    bool fetch_lists(const Unitindexentry& entry, int slot, Unitdata& unit);
+    Unitindexentry lookup(const char* name, char kind, Unitdata& unit) const;
+    bool fetch_lists(const Unitindexentry& entry, Unitdata& unit);
     void check_units(const std::string& index_path);
 
     std::string directory;
@@ -271,9 +264,20 @@ private:
     // that a fetch makes no file access. Not held when that read failed.
     std::vector<unsigned char> pm_bytes, mrk_bytes;
     bool pm_held = false, mrk_held = false;
-    // Lists of the units fetched so far, by the slot of their index entry.
-    std::vector<std::unique_ptr<Unitlists>> kept_lists;
+    // The decoded lists of recently fetched units, in a table of fixed size
+    // by their place in the pitch-mark file: the common units are decoded
+    // once, and memory stays the same however many of the voice's units a
+    // text asks for.
+    struct Keptlists {
+        int32_t pm_offset = -1, pm_count = 0, mrk_offset = 0, mrk_count = 0;  // the records decoded
+        bool short_periods = false, short_markers = false;  // the files held fewer records
+        uint64_t last_use = 0;
+        Unitlists lists;
+    };
+    static constexpr uint32_t kKeptUnits = 1024;  // in pairs
+    std::vector<Keptlists> kept;
+    uint64_t uses = 0;
     Unitlists loose;  // lists read from the files, for one call
-    const Unitlists* lists_of(int slot, const Unitindexentry& entry);
+    const Unitlists* lists_of(const Unitindexentry& entry);
     long signal_size = -1;  // known once: every signal fetch checks against it
 };

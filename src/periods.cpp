@@ -72,54 +72,73 @@ Periodlist::Periodlist(FILE* pm, long offset, int count) {
 
 Periodlist::Periodlist(const unsigned char* file, size_t size, long offset, int count) {
     dflt = Periodinfo::end();
-    if (offset < 0) {
+    std::vector<Periodinfo> periods;
+    if (!decode_pitch_marks(file, size, offset, count, periods))
         syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
-        return;
-    }
-    const int n = records_held(size, offset, count, kPitchMarkRecordSize);
-    if (n < count) syndata_error("Periodlist_constructor", "end of file", kErrorSetup);
-    take_records(n > 0 ? file + offset : nullptr, n);
+    for (const Periodinfo& p : periods) append(p);
+    reset();
 }
 
-void Periodlist::take_records(const unsigned char* records, int n) {
+namespace {
+
+// One pass: a period is laid down when the next mark lies far enough
+// behind its start; a run of short periods becomes one that starts where
+// the first of them started and keeps the last one's type and level.
+void pitch_mark_records(const unsigned char* records, int n, std::vector<Periodinfo>& out) {
+    out.clear();
     int32_t previous = -1;
+    bool open = false;
+    Periodinfo e;  // the period whose end the next mark decides
     for (int i = 0; i < n; ++i) {
         const unsigned char* rec = records + i * kPitchMarkRecordSize;
+        const int32_t position = le32(rec);
+        if (position == previous) continue;
+        previous = position;
         Periodinfo p;
-        p.position = le32(rec);
+        p.position = position;
         p.type = le16(rec + 4);
         p.amplitude = le16(rec + 6);
         p.duration_factor = 1.0f;
-        if (p.position != previous) append(p);
-        previous = p.position;
+        if (open) {
+            // Positions come from the file: their distance need not fit an int.
+            const int64_t gap = static_cast<int64_t>(position) - e.position;
+            const int32_t length = static_cast<int32_t>(std::clamp<int64_t>(gap, INT32_MIN, INT32_MAX));
+            if (length < kMinPeriodLength) {
+                p.position = e.position;
+            } else {
+                e.length = length;
+                e.f0 = static_cast<int16_t>(length);
+                out.push_back(e);
+            }
+        }
+        e = p;
+        open = true;
     }
+    // The closing mark.
+    if (open) out.push_back(e);
+}
 
-    // Merge: a run of short periods becomes one that starts where the first
-    // of them started.
-    for (Node* e = head->next; e; e = e->next) {
-        if (!e->next) {
-            e->value.length = 0;
-            e->value.f0 = 0;
-            break;
-        }
-        Node* n = e->next;
-        // Positions come from the file: their distance need not fit an int.
-        const int64_t gap = static_cast<int64_t>(n->value.position) - e->value.position;
-        e->value.length = static_cast<int32_t>(std::clamp<int64_t>(gap, INT32_MIN, INT32_MAX));
-        if (e->value.length < kMinPeriodLength) {
-            n->value.position = e->value.position;
-            e->value.length = 0;
-        }
-        e->value.f0 = static_cast<int16_t>(e->value.length);
-    }
-    // Drop the emptied periods; the closing mark (the last) stays.
-    for (int i = 1; i < List::count();) {
-        get(i);
-        if (cur && cur != head && cur->index == i && cur->value.length == 0)
-            remove(i);
-        else
-            ++i;
-    }
+// The records a file held in memory has of a unit, decoded by `records`.
+template <class T>
+bool decode_held(const unsigned char* file, size_t size, long offset, int count, size_t record_size,
+                 void (*records)(const unsigned char*, int, std::vector<T>&), std::vector<T>& out) {
+    out.clear();
+    if (offset < 0) return false;
+    const int n = records_held(size, offset, count, record_size);
+    records(n > 0 ? file + offset : nullptr, n, out);
+    return n >= count;
+}
+
+}  // namespace
+
+bool decode_pitch_marks(const unsigned char* file, size_t size, long offset, int count, std::vector<Periodinfo>& out) {
+    return decode_held(file, size, offset, count, kPitchMarkRecordSize, pitch_mark_records, out);
+}
+
+void Periodlist::take_records(const unsigned char* records, int n) {
+    std::vector<Periodinfo> periods;
+    pitch_mark_records(records, n, periods);
+    for (const Periodinfo& p : periods) append(p);
     reset();
 }
 
@@ -238,22 +257,37 @@ Marklist::Marklist(FILE* mrk, long offset, int count) {
 
 Marklist::Marklist(const unsigned char* file, size_t size, long offset, int count) {
     dflt = Markerinfo::end();
-    if (offset < 0) {
+    std::vector<Markerinfo> markers;
+    if (!decode_markers(file, size, offset, count, markers))
         syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
-        return;
-    }
-    const int n = records_held(size, offset, count, kMarkerRecordSize);
-    if (n < count) syndata_error("Markerlist_constructor", "end of file", kErrorSetup);
-    take_records(n > 0 ? file + offset : nullptr, n);
+    for (const Markerinfo& m : markers) append(m);
+    reset();
 }
 
-void Marklist::take_records(const unsigned char* records, int n) {
+namespace {
+
+void marker_records(const unsigned char* records, int n, std::vector<Markerinfo>& out) {
+    out.resize(static_cast<size_t>(std::max(n, 0)));
     for (int i = 0; i < n; ++i) {
         const unsigned char* rec = records + i * kMarkerRecordSize;
         // The name field need not hold its terminator: at most 10 bytes count.
         const char* name = reinterpret_cast<const char*>(rec + 4);
-        append(Markerinfo{le32(rec), std::string(name, strnlen(name, kMarkerRecordSize - 4))});
+        Markerinfo& m = out[static_cast<size_t>(i)];
+        m.position = le32(rec);
+        m.name.assign(name, strnlen(name, kMarkerRecordSize - 4));
     }
+}
+
+}  // namespace
+
+bool decode_markers(const unsigned char* file, size_t size, long offset, int count, std::vector<Markerinfo>& out) {
+    return decode_held(file, size, offset, count, kMarkerRecordSize, marker_records, out);
+}
+
+void Marklist::take_records(const unsigned char* records, int n) {
+    std::vector<Markerinfo> markers;
+    marker_records(records, n, markers);
+    for (const Markerinfo& m : markers) append(m);
     reset();
 }
 

@@ -88,6 +88,13 @@ private:
     void take_records(const unsigned char* records, int n);
 };
 
+// A unit's `count` records from byte `offset` of a file of `size` bytes held
+// in memory, as its lists hold them (periods merged, emptied ones dropped,
+// the closing mark last; markers as they are), into `out`, which is reused.
+// False when the file holds fewer records (those it holds are decoded).
+bool decode_pitch_marks(const unsigned char* file, size_t size, long offset, int count, std::vector<Periodinfo>& out);
+bool decode_markers(const unsigned char* file, size_t size, long offset, int count, std::vector<Markerinfo>& out);
+
 class Marklist : public List<Markerinfo> {
 public:
     Marklist();

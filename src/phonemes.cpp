@@ -98,6 +98,31 @@ const Phoneme phoneme_symbols[PHONEME_COUNT] = {
     {"9~", "9~", "E^", {1, 1, 2, 0, 1, 2, 1, 0}, 0, 't'},
 };
 
+constexpr Place L = Place::labial, C = Place::coronal, D = Place::dorsal, X = Place::none;
+
+const UnitClass unit_classes[PHONEME_COUNT] = {
+    // p        b        b0       t        d        d0       k        g        g0
+    {L, false}, {L, false}, {L, false}, {C, false}, {C, false}, {C, false}, {D, false}, {D, false}, {D, false},
+    // the closures _p to _g0
+    {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false},
+    // m        n        N        R        R0       l        l0       6        ?
+    {L, false}, {C, false}, {D, false}, {D, false}, {D, false}, {C, false}, {C, false}, {X, false}, {X, false},
+    // h        h0       f        v        v0       z        z0       s        Z
+    {X, false}, {X, false}, {L, false}, {L, false}, {L, false}, {C, false}, {C, false}, {C, false}, {C, false},
+    // Z0       S        C        j        j0       x
+    {C, false}, {C, false}, {D, false}, {D, false}, {D, false}, {D, false},
+    // a I E 9 U Y O
+    {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false},
+    // a: e: i: o: u: E: y: 2: O: 9:
+    {X, false}, {X, true}, {X, true}, {X, true}, {X, true}, {X, false}, {X, true}, {X, true}, {X, false}, {X, false},
+    // e i o u y 2
+    {X, true}, {X, true}, {X, true}, {X, true}, {X, true}, {X, true},
+    // aI aU OY EI a+ E+ O+ 9+ @ @: =6 =l =n =m =N <i <u <o a~ E~ O~ 9~
+    {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false},
+    {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false},
+    {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false}, {X, false},
+};
+
 namespace {
 
 // What the scanner and the exact lookup try for a first character: the
@@ -140,27 +165,41 @@ const ScanOrder& scan_order() {
     return order;
 }
 
-// The first characters of the vowel and of the plosive symbols.
+// The classes by first character, from the tables once.
 struct SymbolStarts {
-    bool vowel[256] = {}, plosive[256] = {};
+    SymbolStart of[256];
     SymbolStarts() {
+        bool schwa[256] = {};
         for (int i = 0; i < PHONEME_COUNT; ++i) {
-            const auto first = static_cast<unsigned char>(phoneme_symbols[i].symbol[0]);
-            if (phoneme_symbols[i].features.vowel) vowel[first] = true;
-            if (i < kClosureCount) plosive[first] = true;
+            const Phoneme& p = phoneme_symbols[i];
+            const PhoneFeatures& f = p.features;
+            SymbolStart& s = of[static_cast<unsigned char>(p.symbol[0])];
+            if (f.vowel) {
+                s.vowel = true;
+                (f.rounding ? s.rounded : s.unrounded) = true;
+                if (f.length == 4) schwa[static_cast<unsigned char>(p.symbol[0])] = true;
+            }
+            if (unit_classes[i].tense) s.tense = true;
+            if (i < kClosureCount) {
+                s.plosive = true;
+                (f.voicing ? s.voiced_plosive : s.voiceless_plosive) = true;
+            }
+            if (f.consonant_type == 1) {
+                s.fricative = true;
+                if (!f.voicing) s.voiceless_fricative = true;
+            }
+            if (unit_classes[i].place != Place::none) s.place = unit_classes[i].place;
         }
+        for (int c = 0; c < 256; ++c) of[c].full_vowel = of[c].vowel && !schwa[c];
     }
 };
 
-const SymbolStarts& symbol_starts() {
-    static const SymbolStarts starts;
-    return starts;
-}
-
 }  // namespace
 
-bool is_vowel_start(char c) { return symbol_starts().vowel[static_cast<unsigned char>(c)]; }
-bool is_plosive_start(char c) { return symbol_starts().plosive[static_cast<unsigned char>(c)]; }
+const SymbolStart& symbol_start(char c) {
+    static const SymbolStarts starts;
+    return starts.of[static_cast<unsigned char>(c)];
+}
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol || symbol[0] == '\0') return nullptr;

@@ -30,11 +30,22 @@ struct Phoneme {
 };
 
 constexpr int PHONEME_COUNT = 87;
+
 // The first plosives (codes 0-8) have their closures at code + 9.
 constexpr int kClosureCount = 9;
 extern const Phoneme phoneme_symbols[PHONEME_COUNT];
 // The table's older name, still used by the data tools.
 inline constexpr const Phoneme (&phonemes)[PHONEME_COUNT] = phoneme_symbols;
+
+// Where a consonant is made, as the unit selection lets consonants stand in
+// for one another, and whether a vowel is tense. A table of its own beside
+// the phoneme table, by the same codes.
+enum class Place : char { none, labial, coronal, dorsal };
+struct UnitClass {
+    Place place;
+    bool tense;
+};
+extern const UnitClass unit_classes[PHONEME_COUNT];
 
 // The plain form of every symbol, by code: the symbol itself but for the
 // voiceless and closure variants of b, d and g.
@@ -46,10 +57,20 @@ inline constexpr PhonemePlainForms phoneme_plain_forms{};
 // The record of exactly this symbol; nullptr for any other name.
 const Phoneme* find_phoneme(const char* symbol);
 
-// True when c begins a vowel symbol (a syllable nucleus for the prosody and
-// the unit selection), or a plosive symbol (one with a closure).
-bool is_vowel_start(char c);
-bool is_plosive_start(char c);
+// The classes of the symbols that begin with c: the unit selection and the
+// alignment read sound names character by character.
+struct SymbolStart {
+    bool vowel = false;       // a syllable nucleus for the prosody and the unit selection
+    bool full_vowel = false;  // a vowel but no schwa
+    bool rounded = false, unrounded = false, tense = false;  // of vowels
+    bool plosive = false;                                    // one with a closure
+    bool voiced_plosive = false, voiceless_plosive = false;
+    bool fricative = false, voiceless_fricative = false;
+    Place place = Place::none;
+};
+const SymbolStart& symbol_start(char c);
+inline bool is_vowel_start(char c) { return symbol_start(c).vowel; }
+inline bool is_plosive_start(char c) { return symbol_start(c).plosive; }
 // True when the sound name begins as a vowel symbol does.
 inline bool is_vowel_sound(const char* name) { return name && is_vowel_start(name[0]); }
 

@@ -149,30 +149,27 @@ void Synthstate::drop_join() {
     join_sample = 0;
 }
 
-bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
-                       std::vector<int16_t>& samples, int& length, int& first, bool skip) {
-    samples.clear();
-    bool have = false;
-    if (first) st.drop_join();
-    if (skip) {
-        for (;;) {
-            const Markerinfo* m = markers.take_next();
-            if (!m || m->position == -1 || m->name == "---") break;
-        }
-    }
-    first = 0;
+namespace {
 
-    Markerinfo kind_marker;
-    char kind = 0;
+// Skips the previous unit's markers, through its "---".
+void skip_previous_unit(Marklist& markers) {
+    for (;;) {
+        const Markerinfo* m = markers.take_next();
+        if (!m || m->position == -1 || m->name == "---") break;
+    }
+}
+
+enum class Head { unit, done, end_of_text };
+
+// Reads up to the next kind marker; a pause on the way becomes the samples.
+Head read_to_kind_marker(Synthstate& st, Marklist& markers, std::vector<int16_t>& samples, int& length, int& first,
+                         bool& have, Markerinfo& kind_marker, char& kind) {
     for (;;) {
         const Markerinfo* mp = markers.take_next();
-        if (!mp || mp->position == -1) return have;
+        if (!mp || mp->position == -1) return Head::done;
         const Markerinfo& m = *mp;
-        if (m.name == "ENDE") {
-            samples.clear();
-            return false;
-        }
-        if (m.name == "---") return have;
+        if (m.name == "ENDE") return Head::end_of_text;
+        if (m.name == "---") return Head::done;
         if (begins(m.name, "PAU")) {
             const int n = std::max(0, number_after(m.name, 4));
             samples.assign(n, 0);
@@ -184,122 +181,170 @@ bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods
         }
         if ((kind = marker_kind(m.name)) != 0) {
             kind_marker = m;
-            break;
+            return Head::unit;
         }
     }
-    const std::string name = kind_marker.name.size() > 4 ? kind_marker.name.substr(4) : std::string();
-    if (debug_level > 1) log_printf("Unit %s %c fetching...\n", name.c_str(), kind);
-    Unitdata unit = inventory.get_unit_signal(name.c_str(), kind);
-    // A unit the inventory cannot give becomes silence of its planned
-    // length, so that its periods are rendered and the timing holds.
-    const bool missing = !unit.found() || !unit.time_signal;
-    if (!unit.found()) concat_error("unit not found", 3);
+}
 
-    int lb = 0, rb = 0, s = 0, p = 0, m = 0;
-    bool fade_in = false, fade_out = false, complete = false;
-    long unit_end = 0;
+// A unit's part of the protocol after its kind marker.
+struct Unitmarks {
+    int lb = 0, rb = 0;  // the borders in the unit's samples
+    int s = 0;           // smoothing count
+    int p = 0;           // output position of "SMO "
+    int m = 0;           // smoothing length: the cut-off tail
+    bool fade_in = false, fade_out = false;
+    long unit_end = 0;  // output position of "RB "
+};
+
+// "LB", then "RB", then "SMO " and "SML " up to "---"; false when the
+// unit's markers end before its "---".
+bool read_unit_marks(Marklist& markers, Unitmarks& u) {
     for (bool seen_lb = false, seen_rb = false;;) {
         const Markerinfo* mp = markers.take_next();
-        if (!mp || mp->position == -1) break;
+        if (!mp || mp->position == -1) return false;
         const Markerinfo& mk = *mp;
         if (!seen_lb) {
             if (begins(mk.name, "LB")) {
-                lb = number_after(mk.name, 3);
-                fade_in = lb < 0;
-                lb = std::abs(lb);
-                if (lb == 1) lb = 0;
+                u.lb = number_after(mk.name, 3);
+                u.fade_in = u.lb < 0;
+                u.lb = std::abs(u.lb);
+                if (u.lb == 1) u.lb = 0;
                 seen_lb = true;
             }
         } else if (!seen_rb) {
             if (begins(mk.name, "RB")) {
-                rb = number_after(mk.name, 3);
-                fade_out = rb < 0;
-                rb = std::abs(rb);
-                unit_end = mk.position;
+                u.rb = number_after(mk.name, 3);
+                u.fade_out = u.rb < 0;
+                u.rb = std::abs(u.rb);
+                u.unit_end = mk.position;
                 seen_rb = true;
             }
         } else if (begins(mk.name, "---")) {
-            complete = true;
-            break;
+            return true;
         } else if (begins(mk.name, "SMO ")) {
-            s = number_after(mk.name, 4);
-            p = mk.position;
+            u.s = number_after(mk.name, 4);
+            u.p = mk.position;
         } else if (begins(mk.name, "SML ")) {
-            m = std::max(0, number_after(mk.name, 4));
+            u.m = std::max(0, number_after(mk.name, 4));
         }
     }
-    if (!complete || rb < lb) {
-        log_printf("Unit %s %c: markers out of order, unit skipped\n", name.c_str(), kind);
-        return false;
-    }
-    length = rb - lb;
-    if (!missing) samples = unit.time_signal->get_signal(lb, rb + m - 1);
-    if (samples.empty() && length + m > 0) {
-        if (!missing) log_printf("Unit %s %c: samples %d to %d refused, silence instead\n", name.c_str(), kind, lb,
-                                 rb + m - 1);
-        samples.assign(length + m, 0);
-    }
-    if (static_cast<int>(samples.size()) < length + m) samples.resize(length + m, 0);
+}
 
-    if (st.join_frames) {
-        Periodinfo q[4];
-        const long at = unit_end - (rb - lb);
-        bool ok = four_periods(periods, static_cast<int>(at), q) && q[0].length <= length;
-        if (ok) {
-            const int16_t remembered = samples[q[0].length > 0 ? q[0].length - 1 : 0];
-            ok = analyse_three(*st.join_frames, samples, 0, q);
-            if (ok) st.join_frames->interpolate(3, 5, st.join_count);
-            if (ok && st.join_frames->count() >= st.join_count + 3) {
-                std::vector<int16_t> seg = st.join_frames->synthesize(4, st.join_count + 3);
-                const int n = static_cast<int>(seg.size());
-                if (n > 0) {
-                    const float g0 = seg[0] != 0 ? static_cast<float>(st.join_sample) / seg[0] : 1.0f;
-                    const float g1 = seg[n - 1] != 0 ? static_cast<float>(remembered) / seg[n - 1] : 1.0f;
-                    for (int i = 0; i < n; ++i) {
-                        const float v = std::trunc((g0 + (g1 - g0) * i / n) * seg[i]);
-                        seg[i] = static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v)));
-                    }
+// The unit's samples from its left border, its cut-off tail behind them.
+// A unit the inventory cannot give becomes silence of its planned length,
+// so that its periods are rendered and the timing holds.
+void cut_samples(const Unitdata& unit, bool missing, const Unitmarks& u, const std::string& name, char kind,
+                 std::vector<int16_t>& samples, int& length) {
+    length = u.rb - u.lb;
+    if (!missing) samples = unit.time_signal->get_signal(u.lb, u.rb + u.m - 1);
+    if (samples.empty() && length + u.m > 0) {
+        if (!missing)
+            log_printf("Unit %s %c: samples %d to %d refused, silence instead\n", name.c_str(), kind, u.lb,
+                       u.rb + u.m - 1);
+        samples.assign(length + u.m, 0);
+    }
+    if (static_cast<int>(samples.size()) < length + u.m) samples.resize(length + u.m, 0);
+}
+
+// The join segment synthesised from the previous unit's frames and this
+// unit's first ones replaces this unit's first period.
+void relp_join(Synthstate& st, Periodlist& periods, Unitmarks& u, std::vector<int16_t>& samples, int& length) {
+    Periodinfo q[4];
+    const long at = u.unit_end - (u.rb - u.lb);
+    bool ok = four_periods(periods, static_cast<int>(at), q) && q[0].length <= length;
+    if (ok) {
+        const int16_t remembered = samples[q[0].length > 0 ? q[0].length - 1 : 0];
+        ok = analyse_three(*st.join_frames, samples, 0, q);
+        if (ok) st.join_frames->interpolate(3, 5, st.join_count);
+        if (ok && st.join_frames->count() >= st.join_count + 3) {
+            std::vector<int16_t> seg = st.join_frames->synthesize(4, st.join_count + 3);
+            const int n = static_cast<int>(seg.size());
+            if (n > 0) {
+                const float g0 = seg[0] != 0 ? static_cast<float>(st.join_sample) / seg[0] : 1.0f;
+                const float g1 = seg[n - 1] != 0 ? static_cast<float>(remembered) / seg[n - 1] : 1.0f;
+                for (int i = 0; i < n; ++i) {
+                    const float v = std::trunc((g0 + (g1 - g0) * i / n) * seg[i]);
+                    seg[i] = static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, v)));
                 }
-                const int reduced = length - q[0].length;
-                seg.insert(seg.end(), samples.begin() + q[0].length, samples.end());
-                samples = std::move(seg);
-                length = n + reduced;
-                rb = length + lb + 1;
             }
+            const int reduced = length - q[0].length;
+            seg.insert(seg.end(), samples.begin() + q[0].length, samples.end());
+            samples = std::move(seg);
+            length = n + reduced;
+            u.rb = length + u.lb + 1;
         }
-        st.join_length = 0;
-        st.join_frames.reset();
     }
+    st.join_length = 0;
+    st.join_frames.reset();
+}
 
-    if (st.join_length > 0) {
-        const Periodinfo q = periods.find(st.join_position);
-        const int c = std::min({q.length, static_cast<int>(st.join_samples.size()), static_cast<int>(samples.size())});
-        if (c > 0) crossfade(st.join_samples.data(), samples.data(), c);
-        st.join_samples.clear();
-        st.join_length = 0;
-    }
+// The previous unit's cut-off tail mixed into this unit's first period.
+void crossfade_join(Synthstate& st, Periodlist& periods, std::vector<int16_t>& samples) {
+    const Periodinfo q = periods.find(st.join_position);
+    const int c = std::min({q.length, static_cast<int>(st.join_samples.size()), static_cast<int>(samples.size())});
+    if (c > 0) crossfade(st.join_samples.data(), samples.data(), c);
+    st.join_samples.clear();
+    st.join_length = 0;
+}
 
-    if (s >= 2) {
-        st.join_count = s;
-        st.join_frames = std::make_unique<Relplist>(inventory.get_samplerate() + 5, 0.9f);
+// What the next unit joins to: frames of this unit's last periods (RELP
+// join) or its cut-off tail (cross-fade join).
+void prepare_next_join(Synthstate& st, int khz, Periodlist& periods, const Unitmarks& u,
+                       const std::vector<int16_t>& samples, int length) {
+    if (u.s >= 2) {
+        st.join_count = u.s;
+        st.join_frames = std::make_unique<Relplist>(khz + 5, 0.9f);
         Periodinfo q[4];
-        bool ok = four_periods(periods, static_cast<int>(unit_end - 3L * m), q);
+        bool ok = four_periods(periods, static_cast<int>(u.unit_end - 3L * u.m), q);
         if (ok) {
-            q[3].length = m;
+            q[3].length = u.m;
             st.join_sample = length < static_cast<int>(samples.size()) ? samples[length] : 0;
             ok = analyse_three(*st.join_frames, samples,
                                static_cast<long>(length) - q[0].length - q[1].length - q[2].length, q);
         }
         if (!ok) st.join_frames.reset();
-    } else if (s == 1) {
+    } else if (u.s == 1) {
         st.join_count = 1;
-        st.join_length = m;
-        st.join_position = p;
+        st.join_length = u.m;
+        st.join_position = u.p;
         st.join_samples.assign(samples.begin() + std::min<long>(length, static_cast<long>(samples.size())),
-                               samples.begin() + std::min<long>(static_cast<long>(length) + m,
+                               samples.begin() + std::min<long>(static_cast<long>(length) + u.m,
                                                                 static_cast<long>(samples.size())));
     }
+}
 
-    if (fade_in || fade_out) fade(samples, std::min(rb - lb, length), fade_in, fade_out);
+}  // namespace
+
+bool fetch_unit_signal(Synthstate& st, Inventory& inventory, Periodlist& periods, Marklist& markers,
+                       std::vector<int16_t>& samples, int& length, int& first, bool skip) {
+    samples.clear();
+    bool have = false;
+    if (first) st.drop_join();
+    if (skip) skip_previous_unit(markers);
+    first = 0;
+
+    Markerinfo kind_marker;
+    char kind = 0;
+    switch (read_to_kind_marker(st, markers, samples, length, first, have, kind_marker, kind)) {
+        case Head::done: return have;
+        case Head::end_of_text: samples.clear(); return false;
+        case Head::unit: break;
+    }
+    const std::string name = kind_marker.name.size() > 4 ? kind_marker.name.substr(4) : std::string();
+    if (debug_level > 1) log_printf("Unit %s %c fetching...\n", name.c_str(), kind);
+    Unitdata unit = inventory.get_unit_signal(name.c_str(), kind);
+    const bool missing = !unit.found() || !unit.time_signal;
+    if (!unit.found()) concat_error("unit not found", 3);
+
+    Unitmarks u;
+    if (!read_unit_marks(markers, u) || u.rb < u.lb) {
+        log_printf("Unit %s %c: markers out of order, unit skipped\n", name.c_str(), kind);
+        return false;
+    }
+    cut_samples(unit, missing, u, name, kind, samples, length);
+    if (st.join_frames) relp_join(st, periods, u, samples, length);
+    if (st.join_length > 0) crossfade_join(st, periods, samples);
+    prepare_next_join(st, inventory.get_samplerate(), periods, u, samples, length);
+    if (u.fade_in || u.fade_out) fade(samples, std::min(u.rb - u.lb, length), u.fade_in, u.fade_out);
     return true;
 }

@@ -52,12 +52,36 @@ char border_letter(const std::string& border) {
     return at(border, static_cast<long>(i));
 }
 
+// The consonants the selection tries a voiceless stand-in for.
+bool devoicable(char c) {
+    const SymbolStart& s = symbol_start(c);
+    return s.fricative || s.voiced_plosive;
+}
+
+bool dorsal_fricative(char c) {
+    const SymbolStart& s = symbol_start(c);
+    return s.voiceless_fricative && s.place == Place::dorsal;
+}
+
+// What a coda plosive is followed by when the final unit stops before it.
+bool front_voiceless_obstruent(char c) {
+    const SymbolStart& s = symbol_start(c);
+    return s.voiceless_plosive || (s.voiceless_fricative && s.place != Place::dorsal);
+}
+
+// A long or nasal vowel is rounded as a tense one, any other as a lax one.
 bool rounded_end(const std::string& text) {
     if (text.empty()) return false;
-    char last = text.back();
-    if (last == ':' || last == '~') return one_of(at(text, static_cast<long>(text.size()) - 2), "uoy2");
-    return one_of(last, "OYU9");
+    const char last = text.back();
+    if (last == ':' || last == '~') {
+        const SymbolStart& v = symbol_start(at(text, static_cast<long>(text.size()) - 2));
+        return v.rounded && v.tense;
+    }
+    const SymbolStart& v = symbol_start(last);
+    return v.rounded && !v.tense;
 }
+
+struct InitialSearch;
 
 // The running state of one syllable's selection.
 class Selection {
@@ -77,6 +101,14 @@ private:
     bool prefix();
     bool syllabic_consonant();
     bool initial();
+    InitialSearch initial_text() const;
+    bool search_initial(InitialSearch& q);
+    std::string find_without_devoicing(const std::string& rest) const;
+    std::string find_voiceless_onset(const std::string& rest, int& F) const;
+    std::string find_oral_vowel(const std::string& rest);
+    std::string find_long_vowel_for_glide(InitialSearch& q, const std::string& rest) const;
+    bool append_initial(const InitialSearch& q, int glottal);
+    void append_emergency_halves(char d);
     bool final_unit();
     void suffixes();
 
@@ -133,7 +165,7 @@ void Selection::run() {
 bool Selection::prefix() {
     if (s[static_cast<size_t>(n)] != '@' || at(s, n + 1) == '\0') return false;
     int w = 0;
-    if (n > 0 && one_of(s[static_cast<size_t>(n - 1)], "bdg"))
+    if (n > 0 && symbol_start(s[static_cast<size_t>(n - 1)]).voiced_plosive)
         w = 1;
     else if (n > 1 && (s.compare(static_cast<size_t>(n - 2), 2, "b0") == 0 || s.compare(static_cast<size_t>(n - 2), 2, "g0") == 0))
         w = 2;
@@ -172,7 +204,7 @@ bool Selection::syllabic_consonant() {
         J1 = 1;
     }
     long i = n;
-    while (i < len && !one_of(Z[static_cast<size_t>(i)], "sSZzbvfdgjCx")) ++i;
+    while (i < len && !devoicable(Z[static_cast<size_t>(i)])) ++i;
     const char u = i < len ? Z[static_cast<size_t>(i)] : '\0';
     for (long w = 0; w <= len; ++w) {
         if (i < len) Z[static_cast<size_t>(i)] = u;
@@ -203,27 +235,52 @@ bool Selection::syllabic_consonant() {
     return false;
 }
 
+// The search for the initial demisyllable: its text and what the search found.
+struct InitialSearch {
+    std::string Z;  // onset and nucleus, as the inventory names them
+    int B = 0;      // Z starts with a glottal stop standing for a missing onset
+    int V = 0;      // the syllable starts with '6', which the glottal stop replaces
+    long w = 0;     // start of the text found in Z
+    int F = 0;      // the found unit starts one sound earlier than asked (devoiced onset)
+    int D = 0;      // the glide was replaced by a long vowel: two half units follow
+    char d = '\0';  // that vowel
+    bool from_glottal_copy = false;
+    std::string name;
+};
+
 // Onset and nucleus. False when no unit was found (reported).
 bool Selection::initial() {
-    int B = 0, V = 0;
-    std::string Z;
+    InitialSearch q = initial_text();
+    const int glottal = q.B;  // Z starts with a glottal stop that is no sound of the sentence
+    if (!search_initial(q)) {
+        syndata_error("Build_sce", "unit 'a' not found", kErrorNotFound);
+        return false;
+    }
+    if (!append_initial(q, glottal)) return false;
+    if (q.D && q.d != '\0') append_emergency_halves(q.d);
+    return true;
+}
+
+InitialSearch Selection::initial_text() const {
+    InitialSearch q;
+    std::string& Z = q.Z;
     if (is_vowel_start(s[0])) {
         Z = "?" + s;
-        B = 1;
+        q.B = 1;
     } else if (s[0] == '6' && n == 1) {
         Z = "?" + s.substr(1);
-        B = 1;
-        V = 1;
+        q.B = 1;
+        q.V = 1;
     } else {
         Z = s;
     }
     if (debug_level > 1) log_printf("ahs: %s\n", Z.c_str());
     // The nucleus as the inventory holds it: tense vowels long, no second
     // vowel of a diphthong.
-    const size_t p = static_cast<size_t>(n + B - V);
+    const size_t p = static_cast<size_t>(n + q.B - q.V);
     const char c = Z[p];
     const char next = at(Z, static_cast<long>(p) + 1);
-    if (one_of(c, "2eiouy") || (one_of(c, "Ea") && next != '~')) {
+    if (symbol_start(c).tense || (one_of(c, "Ea") && next != '~')) {
         Z.resize(p + 1);
         Z += ':';
     } else if ((c == '9' && next == ':') || (c == 'O' && (next == 'Y' || next == ':'))) {
@@ -232,92 +289,99 @@ bool Selection::initial() {
     const char after = at(Z, static_cast<long>(p) + 1);
     const bool keep = after == ':' || after == '~' || (after == '6' && c == '=');
     Z.resize(p + 1 + (keep ? 1 : 0));
+    return q;
+}
 
-    const int glottal = B;  // Z starts with a glottal stop that is no sound of the sentence
-    bool from_glottal_copy = false;
-    std::string name;
-    long w = 0;
-    int F = 0, D = 0;
-    char d = '\0';
-    const long zlen = static_cast<long>(Z.size());
-    for (; w <= n + 2 && w < zlen; ++w) {
-        F = 0;
-        const std::string rest = from(Z, w);
-        name = find(rest, 'a');
-        if (name.empty()) {
-            std::string copy = rest.substr(0, 2);
-            for (size_t k = 2; k < rest.size(); ++k)
-                if (rest[k] != '0') copy += rest[k];
-            if (copy != rest) name = find(copy, 'a');
-        }
-        if (name.empty()) {
-            static const char* const devoiced[][2] = {{"z0", "ts"}, {"v0", "Sv"}, {"j0", "tj"}, {"l0", "kl"}, {"R0", "tR"}};
-            if (rest[0] == 's') {
-                name = find("t" + rest, 'a');
-                F = 1;
-            } else {
-                for (const auto& r : devoiced)
-                    if (rest.compare(0, 2, r[0]) == 0) {
-                        name = find(r[1] + rest.substr(2), 'a');
-                        F = 1;
-                        break;
-                    }
-            }
-        }
-        if (name.empty() && Z.find('~') != std::string::npos && rest.size() <= 3) {
-            std::string copy = rest;
-            const size_t k = copy.find('~');
-            if (k != std::string::npos) {
-                if (k > 0 && (copy[k - 1] == 'a' || copy[k - 1] == 'E'))
-                    copy[k] = ':';
-                else
-                    copy.erase(k, 1);
-            }
-            N = 1;
-            name = find(copy, 'a');
-        }
-        if (name.empty() && Z.find('<') != std::string::npos) {
-            std::string copy = rest;
-            size_t place = copy.find('<');
-            bool usable = true;
-            if (place == std::string::npos) {
-                // The '<' stands just before w: start two back, with a glottal stop.
-                if (w >= 2) {
-                    copy = from(Z, w - 2);
-                    copy[0] = '?';
-                    B = 1;
-                    place = 1;
-                    from_glottal_copy = true;
-                } else {
-                    usable = false;
-                }
-            }
-            if (usable) {
-                D = 1;
-                d = at(Z, static_cast<long>(Z.find('<')) + 1);
-                if (d == 'o' || d == 'u' || d == 'i') {
-                    if (copy.size() < place + 2) copy.resize(place + 2);
-                    copy[place] = d;
-                    copy[place + 1] = ':';
-                }
-                name = find(copy, 'a');
-                if (name.empty()) from_glottal_copy = false;
-            }
-        }
-        if (!name.empty()) break;
+// From each start in Z in turn, the unit itself or one of its repairs.
+bool Selection::search_initial(InitialSearch& q) {
+    const long zlen = static_cast<long>(q.Z.size());
+    for (q.w = 0; q.w <= n + 2 && q.w < zlen; ++q.w) {
+        q.F = 0;
+        const std::string rest = from(q.Z, q.w);
+        q.name = find(rest, 'a');
+        if (q.name.empty()) q.name = find_without_devoicing(rest);
+        if (q.name.empty()) q.name = find_voiceless_onset(rest, q.F);
+        if (q.name.empty() && q.Z.find('~') != std::string::npos && rest.size() <= 3) q.name = find_oral_vowel(rest);
+        if (q.name.empty() && q.Z.find('<') != std::string::npos) q.name = find_long_vowel_for_glide(q, rest);
+        if (!q.name.empty()) return true;
     }
-    if (name.empty()) {
-        syndata_error("Build_sce", "unit 'a' not found", kErrorNotFound);
-        return false;
+    return false;
+}
+
+// The text without the devoicing marks behind its first two characters.
+std::string Selection::find_without_devoicing(const std::string& rest) const {
+    std::string copy = rest.substr(0, 2);
+    for (size_t k = 2; k < rest.size(); ++k)
+        if (rest[k] != '0') copy += rest[k];
+    return copy != rest ? find(copy, 'a') : std::string();
+}
+
+// A devoiced onset as the voiceless cluster that sounds like it; F = 1 after the try.
+std::string Selection::find_voiceless_onset(const std::string& rest, int& F) const {
+    static const char* const devoiced[][2] = {{"z0", "ts"}, {"v0", "Sv"}, {"j0", "tj"}, {"l0", "kl"}, {"R0", "tR"}};
+    if (rest[0] == 's') {
+        F = 1;
+        return find("t" + rest, 'a');
     }
+    for (const auto& r : devoiced)
+        if (rest.compare(0, 2, r[0]) == 0) {
+            F = 1;
+            return find(r[1] + rest.substr(2), 'a');
+        }
+    return std::string();
+}
+
+// A nasal vowel as its oral counterpart.
+std::string Selection::find_oral_vowel(const std::string& rest) {
+    std::string copy = rest;
+    const size_t k = copy.find('~');
+    if (k != std::string::npos) {
+        if (k > 0 && (copy[k - 1] == 'a' || copy[k - 1] == 'E'))
+            copy[k] = ':';
+        else
+            copy.erase(k, 1);
+    }
+    N = 1;
+    return find(copy, 'a');
+}
+
+// A glide ('<') as the long vowel it begins with.
+std::string Selection::find_long_vowel_for_glide(InitialSearch& q, const std::string& rest) const {
+    std::string copy = rest;
+    size_t place = copy.find('<');
+    if (place == std::string::npos) {
+        // The '<' stands just before w: start two back, with a glottal stop.
+        if (q.w < 2) return std::string();
+        copy = from(q.Z, q.w - 2);
+        copy[0] = '?';
+        q.B = 1;
+        place = 1;
+        q.from_glottal_copy = true;
+    }
+    q.D = 1;
+    q.d = at(q.Z, static_cast<long>(q.Z.find('<')) + 1);
+    if (q.d == 'o' || q.d == 'u' || q.d == 'i') {
+        if (copy.size() < place + 2) copy.resize(place + 2);
+        copy[place] = q.d;
+        copy[place + 1] = ':';
+    }
+    std::string name = find(copy, 'a');
+    if (name.empty()) q.from_glottal_copy = false;
+    return name;
+}
+
+// The found unit, behind the cluster unit that stands in for an onset it lacks.
+bool Selection::append_initial(const InitialSearch& q, int glottal) {
+    const std::string& name = q.name;
+    const long w = q.w;
     // A unit found from a later start does not hold the glottal stop that
     // stands for the missing onset, nor does that stop count as a sound.
-    const int skip = w == 0 || from_glottal_copy ? B : 0;
-    const float vowel_shift = w == 0 ? static_cast<float>(V) : 0.0f;
-    t = static_cast<float>(count_sounds(Z.substr(0, static_cast<size_t>(w))) - (w > 0 && glottal && !V ? 1 : 0));
-    std::string left = first_sound(name, F + skip, false);
-    if (w > 0 && static_cast<size_t>(F) < name.size()) {
-        if (const char* entry = find_cluster_unit(Z, name[static_cast<size_t>(F)])) {
+    const int skip = w == 0 || q.from_glottal_copy ? q.B : 0;
+    const float vowel_shift = w == 0 ? static_cast<float>(q.V) : 0.0f;
+    t = static_cast<float>(count_sounds(q.Z.substr(0, static_cast<size_t>(w))) - (w > 0 && glottal && !q.V ? 1 : 0));
+    std::string left = first_sound(name, q.F + skip, false);
+    if (w > 0 && static_cast<size_t>(q.F) < name.size()) {
+        if (const char* entry = find_cluster_unit(q.Z, name[static_cast<size_t>(q.F)])) {
             std::string cluster = find(entry, 'a');
             if (!cluster.empty()) {
                 const std::string cleft = first_sound(cluster, 0, false);
@@ -332,19 +396,21 @@ bool Selection::initial() {
     const int first = static_cast<int>(static_cast<float>(base) + t + vowel_shift);
     if (!append(name, 'a', left, last_sound(name, 1, true), vowel_shift)) return false;
     if (debug_level > 1) log_printf("ui: %s %c %d as ahs\n", name.c_str(), 'a', first);
-    if (D && d != '\0') {
-        const std::string half = std::string(1, d) + ":";
-        append(half, 'e', "&" + half, "-", 0, 0.5f);
-        const char nucleus = s[static_cast<size_t>(n)];
-        std::string glottal = std::string("?") + nucleus;
-        if (one_of(nucleus, "aEeiou2y"))
-            glottal += ':';
-        else if (nucleus == '=' && at(s, n + 1) != '\0')
-            glottal += at(s, n + 1);
-        append(glottal, 'a', glottal.substr(1), "&" + glottal.substr(1), 0, 0.5f);
-        if (debug_level > 1) log_printf("ui: %s %c as notloesung2\n", glottal.c_str(), 'a');
-    }
     return true;
+}
+
+// The long vowel's second half and the nucleus after a glottal stop, half a sound each.
+void Selection::append_emergency_halves(char d) {
+    const std::string half = std::string(1, d) + ":";
+    append(half, 'e', "&" + half, "-", 0, 0.5f);
+    const char nucleus = s[static_cast<size_t>(n)];
+    std::string glottal = std::string("?") + nucleus;
+    if (symbol_start(nucleus).tense || one_of(nucleus, "aE"))
+        glottal += ':';
+    else if (nucleus == '=' && at(s, n + 1) != '\0')
+        glottal += at(s, n + 1);
+    append(glottal, 'a', glottal.substr(1), "&" + glottal.substr(1), 0, 0.5f);
+    if (debug_level > 1) log_printf("ui: %s %c as notloesung2\n", glottal.c_str(), 'a');
 }
 
 // Nucleus and coda. False when no unit was found (reported).
@@ -352,7 +418,7 @@ bool Selection::final_unit() {
     const char c = s[static_cast<size_t>(n)];
     const char next = at(s, n + 1);
     std::string I;
-    if (one_of(c, "ouiey2") && next != ':') {
+    if (symbol_start(c).tense && next != ':') {
         I = std::string(1, c) + ":" + from(s, n + 1);
         K = 1;
     } else if (one_of(c, "O9") && next == ':') {
@@ -362,7 +428,10 @@ bool Selection::final_unit() {
         I = from(s, n);
     }
     size_t j = 0;
-    while (j < I.size() && !one_of(I[j], "sSZzdgbvfj") && !(one_of(I[j], "Cx") && j > 0 && one_of(I[j - 1], "lnmN6"))) ++j;
+    // 'C' and 'x' only after a sonorant.
+    while (j < I.size() && !(devoicable(I[j]) && !dorsal_fricative(I[j])) &&
+           !(dorsal_fricative(I[j]) && j > 0 && one_of(I[j - 1], "lnmN6")))
+        ++j;
     if (N && I.size() >= 2) {
         if (I[0] == 'a' || I[0] == 'E')
             I[1] = ':';
@@ -386,9 +455,10 @@ bool Selection::final_unit() {
         return false;
     }
     J = 0;
-    if (F == 0 && one_of(name.back(), "ptk") && I.size() >= 2) {
-        const size_t w = I.find_first_of("ptk");
-        if (w != std::string::npos && w < I.size() - 1 && w <= name.size() - 1 && one_of(I[w + 1], "sSftkp") &&
+    if (F == 0 && symbol_start(name.back()).voiceless_plosive && I.size() >= 2) {
+        size_t w = 0;
+        while (w < I.size() && !symbol_start(I[w]).voiceless_plosive) ++w;
+        if (w < I.size() - 1 && w <= name.size() - 1 && front_voiceless_obstruent(I[w + 1]) &&
             I[w + 1] != I[w])
             J = 1;
     }
@@ -431,7 +501,7 @@ void Selection::suffixes() {
         log_printf("Suffixsearch sf %s s[sk] %s i %ld pref %d nl4 %d\n", from_nucleus.c_str(), rest.c_str(), w, J, K);
     const long len = static_cast<long>(s.size());
     while (n + w < len) {
-        char cls = one_of(nucleus, "aEeiI@=") && at(s, n + 1) != 'U' ? 'E' : 'U';
+        char cls = symbol_start(nucleus).unrounded && at(s, n + 1) != 'U' ? 'E' : 'U';
         std::string I = std::string(1, cls) + from(s, n + w);
         if (cls == 'U' && at(I, 1) == 'C') I[0] = '9';
         if (cls == 'E' && at(I, 1) == 'x') I[0] = 'a';
@@ -457,13 +527,13 @@ void Selection::suffixes() {
                 step = static_cast<long>(m) - 1;
                 how = "sfx4";
             }
-        } else if (I.size() == 2 && one_of(I[1], "Cx")) {
+        } else if (I.size() == 2 && dorsal_fricative(I[1])) {
             name = find(I + "t", 's');
             if (name.empty()) break;
             right = last_sound(name, 1, false);
             step = static_cast<long>(name.size()) - 2;
             how = "sfx1";
-        } else if (I.size() == 2 || one_of(at(I, 2), "sfptkS")) {
+        } else if (I.size() == 2 || front_voiceless_obstruent(at(I, 2))) {
             if (I.size() > 2) I[2] = voiceless_class(I[2]);
             name = find(I, 's');
             if (name.empty()) break;
@@ -509,19 +579,23 @@ void Build_sce(Unitlist& list, const std::string& syllable, int nucleus, int nex
     Build_sce(list, syllable, nucleus, next_sound, inventory_lookup(inventory));
 }
 
-char voiceless_class(char c) {
-    if (one_of(c, "pbvfm")) return 'p';
-    if (one_of(c, "tdzZSnls")) return 't';
-    if (one_of(c, "kgjCxNR")) return 'k';
+namespace {
+
+// The plosive made at a consonant's place: the voiceless and the voiced one.
+char plosive_at(char c, const char (&plosives)[3]) {
+    switch (symbol_start(c).place) {
+    case Place::labial: return plosives[0];
+    case Place::coronal: return plosives[1];
+    case Place::dorsal: return plosives[2];
+    case Place::none: break;
+    }
     return c;
 }
 
-char voiced_class(char c) {
-    if (one_of(c, "pbvfm")) return 'b';
-    if (one_of(c, "tdzZSnls")) return 'd';
-    if (one_of(c, "kgjCxNR")) return 'g';
-    return c;
-}
+}  // namespace
+
+char voiceless_class(char c) { return plosive_at(c, {'p', 't', 'k'}); }
+char voiced_class(char c) { return plosive_at(c, {'b', 'd', 'g'}); }
 
 int consonant_index(char c) {
     static const char order[] = "bdgptkvzZjfsSCxmnNlRh6X";
@@ -610,7 +684,7 @@ const char* find_cluster_unit(const std::string& syllable, char consonant) {
     for (const char* entry : initial_cluster_table) {
         const size_t length = std::strlen(entry);
         if (std::strstr(entry, cluster.c_str()) == nullptr || cluster.size() >= length ||
-            !one_of(entry[cluster.size()], "aeiouEIOUYy29"))
+            !symbol_start(entry[cluster.size()]).full_vowel)
             continue;
         if (rounded_end(entry) == rounded) return entry;
         other = entry;

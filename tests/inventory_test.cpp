@@ -179,6 +179,52 @@ TEST_F(VoiceFixture, FetchGivesPeriodsMarkersAndSamples) {
     EXPECT_EQ(all.markers->count(), 2);
 }
 
+// The decoded lists are kept in a table of fixed size by the unit's place
+// in the pitch-mark file, two to a place: three units 512 records apart
+// share one, and each must still come back with its own lists, asked for
+// in any order.
+TEST_F(VoiceFixture, UnitsSharingAKeptPlaceGiveTheirOwnLists) {
+    const int apart = 512 * 8;
+    index = index_header(16000) + index_record("ab", 'a', 0, 200, 0, 3, 0, 1) +
+            index_record("cd", 'a', 0, 200, apart, 2, 14, 1) + index_record("ef", 'a', 0, 200, 2 * apart, 2, 28, 1);
+    auto filler = [this](int up_to) {
+        while (static_cast<int>(pm.size()) < up_to) pm += pm_record(0, 1, 0);
+    };
+    pm = pm_record(0, 2, 100) + pm_record(50, 2, 200) + pm_record(120, 1, 300);
+    filler(apart);
+    pm += pm_record(0, 1, 400) + pm_record(90, 1, 500);
+    filler(2 * apart);
+    pm += pm_record(0, 1, 600) + pm_record(160, 1, 700);
+    mrk = mrk_record(7, "A") + mrk_record(9, "B") + mrk_record(11, "C");
+    ts = std::string(400, '\0');
+    write_voice();
+    auto inv = open();
+    struct Want {
+        const char* name;
+        std::vector<int> positions, lengths;
+        const char* marker;
+    } const wants[] = {{"ab", {0, 50, 120}, {50, 70, 0}, "A"}, {"cd", {0, 90}, {90, 0}, "B"}, {"ef", {0, 160}, {160, 0}, "C"}};
+    for (int i : {0, 1, 2, 0, 0, 2, 1, 2, 0, 1}) {
+        const Want& w = wants[i];
+        SCOPED_TRACE(w.name);
+        Unitindexentry entry;
+        const Unitlists* lists = inv->get_unit_lists(w.name, 'a', entry);
+        ASSERT_NE(lists, nullptr);
+        std::vector<int> positions, lengths;
+        for (const Periodinfo& p : lists->periods) {
+            positions.push_back(p.position);
+            lengths.push_back(p.length);
+        }
+        EXPECT_EQ(positions, w.positions);
+        EXPECT_EQ(lengths, w.lengths);
+        ASSERT_EQ(lists->markers.size(), 1u);
+        EXPECT_EQ(lists->markers[0].name, w.marker);
+        Unitdata u = inv->get_unit_info(w.name, 'a');
+        ASSERT_NE(u.periods, nullptr);
+        EXPECT_EQ(u.periods->elements().size(), w.positions.size());
+    }
+}
+
 TEST_F(VoiceFixture, SignalBordersIncludeBothEnds) {
     write_voice();
     auto inv = open();
@@ -291,6 +337,11 @@ TEST_F(VoiceFixture, IndexesBeyondFiveThousandUnitsAndTheSixteenBitLimit) {
         EXPECT_EQ(inv->index().size(), 6000);
         EXPECT_EQ(inv->index().unit_count(), 6000);
         EXPECT_EQ(inv->index().get(name_of(5999).c_str(), 'a').name, name_of(5999));
+        // More names than the remembered lookups hold, twice over: each still finds itself.
+        int wrong = 0;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 6000; ++i) wrong += inv->index().get(name_of(i).c_str(), 'a').name != name_of(i);
+        EXPECT_EQ(wrong, 0);
     }
     for (int i = 6000; i < kMaxIndexRecords + 1; ++i) index += index_record(name_of(i), 'a', 0, 12, 0, 3, 0, 2);
     write_voice();

@@ -109,3 +109,40 @@ TEST(PhonemeTable, VowelSoundsBeginAsVowelSymbols) {
 }
 
 }  // namespace
+
+// The unit selection reads its consonant and vowel classes by a sound's
+// first character; a row of the class table out of step with the phoneme
+// table would move a class to another sound.
+TEST(PhonemeTable, ClassesByFirstCharacter) {
+    constexpr Place none = Place::none, lab = Place::labial, cor = Place::coronal, dor = Place::dorsal;
+    struct {
+        char c;
+        const char* classes;  // v vowel, F full vowel, r rounded, u unrounded, t tense, P plosive,
+                              // b voiced plosive, p voiceless plosive, f fricative, s voiceless fricative
+        Place place;
+    } const cases[] = {
+        {'p', "Pp", lab},  {'b', "Pb", lab},  {'g', "Pb", dor},  {'m', "", lab},   {'N', "", dor},
+        {'R', "", dor},    {'l', "", cor},    {'S', "fs", cor},  {'z', "f", cor},  {'j', "f", dor},
+        {'C', "fs", dor},  {'x', "fs", dor},  {'h', "", none},   {'6', "", none},  {'?', "", none},
+        {'o', "vFrt", none}, {'2', "vFrt", none}, {'e', "vFut", none}, {'O', "vFr", none},
+        {'U', "vFr", none}, {'a', "vFu", none}, {'E', "vFu", none}, {'@', "vu", none}, {'=', "vu", none},
+        {'_', "", none},   {'<', "", none},   {'A', "", none},   {'\0', "", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.c));
+        const SymbolStart& s = symbol_start(c.c);
+        const std::string want = c.classes;
+        auto has = [&want](char k) { return want.find(k) != std::string::npos; };
+        EXPECT_EQ(s.vowel, has('v'));
+        EXPECT_EQ(s.full_vowel, has('F'));
+        EXPECT_EQ(s.rounded, has('r'));
+        EXPECT_EQ(s.unrounded, has('u'));
+        EXPECT_EQ(s.tense, has('t'));
+        EXPECT_EQ(s.plosive, has('P'));
+        EXPECT_EQ(s.voiced_plosive, has('b'));
+        EXPECT_EQ(s.voiceless_plosive, has('p'));
+        EXPECT_EQ(s.fricative, has('f'));
+        EXPECT_EQ(s.voiceless_fricative, has('s'));
+        EXPECT_EQ(s.place, c.place);
+    }
+}
