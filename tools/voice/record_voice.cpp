@@ -5,6 +5,7 @@
 // sample file, markers as name:position) and one 16-bit raw file a unit.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,15 @@ namespace {
 // the context of an edge that the voice cannot join to silence.
 const char* const kContexts[] = {"@", "a", "I", "n", "t", "s"};
 
+// Running speech reaches a unit's initial nasal from the sound before it,
+// voiced from its first period; from the carrier's silence mbrola lets it
+// rise through an unvoiced start, which breaks the join. Such a unit is
+// recorded after a schwa.
+std::string voiced_lead(const std::vector<UnitSound>& sounds) {
+    if (sounds.size() < 2) return "";
+    return std::strchr("mnN", sounds[0].symbol[0]) ? "@" : "";
+}
+
 // Renders a unit in its carrier. Where mbrola lacks the diphone between the
 // silence and the unit's first or last sound (it renders it silent), again
 // with a context sound at that edge, the first that the voice can join;
@@ -25,12 +35,13 @@ const char* const kContexts[] = {"@", "a", "I", "n", "t", "s"};
 // renderer's missing diphones are those of the rendering kept.
 bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, double pitch, CarrierPho& pho,
             std::vector<int16_t>& rendering, std::string& error) {
-    pho = unit_pho(sounds, pitch);
+    const std::string lead = voiced_lead(sounds);
+    pho = unit_pho(sounds, pitch, lead);
     if (!renderer.render(pho.text, rendering, error)) return false;
     if (renderer.missing_diphones().empty()) return true;
-    const MissingEdges edges = missing_edges(sounds, renderer.missing_diphones());
+    const MissingEdges edges = missing_edges(sounds, renderer.missing_diphones(), lead);
     const bool first = edges.first, last = edges.last;
-    std::vector<std::string> befores{""}, afters{""};
+    std::vector<std::string> befores{lead}, afters{""};
     if (first) befores.assign(std::begin(kContexts), std::end(kContexts));
     if (last) afters.assign(std::begin(kContexts), std::end(kContexts));
     size_t fewest = renderer.missing_diphones().size();
