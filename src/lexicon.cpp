@@ -180,20 +180,45 @@ bool TLexicon::transcribe_letter_compound(TLexem& lexem, int email_flag) {
 // A word the lexicon lacks may still end in a noun it knows (Adoptivbruder,
 // Agrarpreis): the rules read the first part, which keeps the stress, and
 // the noun keeps its own reading. The longest such noun is taken.
-bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
-    const std::string& word = lexem.Chars();
-    constexpr size_t kFirst = 4, kLast = 5;
-    if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
-    // Nor is an ending of loans or adjectives a noun (zyanotisch, Indikation).
+namespace {
+
+bool ends_with_any(const std::string& word, const std::vector<std::string>& endings) {
+    for (const std::string& e : endings)
+        if (word.size() > e.size() && word.compare(word.size() - e.size(), e.size(), e) == 0) return true;
+    return false;
+}
+
+// Whether a split between these letters falls inside a syllable onset
+// (ein|brechen, not einb|rechen; Her|steller, Be|schuldigung).
+bool splits_an_onset(char before, char onset) {
+    return (std::strchr("rlRL", onset) && std::strchr("bdgkptfvhcBDGKPTFVHC", before)) ||
+           (std::strchr("tpTP", onset) && (before == 's' || before == 'S')) ||
+           ((onset == 'h' || onset == 'H') && (before == 'c' || before == 't' || before == 'p')) ||
+           ((onset == 'k' || onset == 'K') && before == 'c');
+}
+
+}  // namespace
+
+// Whether the word ends in one of the stressed endings of loans (-ation, -ie).
+bool TLexicon::has_loan_ending(const std::string& word, size_t shortest) const {
     std::string lower = word;
     for (char& c : lower) {
         const unsigned char u = static_cast<unsigned char>(c);
         if ((u >= 0x41 && u <= 0x5A) || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
     }
     for (const LoanStress::Ending& e : loan_stress.stressed)
-        if (e.spelling.size() >= 3 && lower.size() >= e.spelling.size() &&
+        if (e.spelling.size() >= shortest && lower.size() >= e.spelling.size() &&
             lower.compare(lower.size() - e.spelling.size(), e.spelling.size(), e.spelling) == 0)
-            return false;
+            return true;
+    return false;
+}
+
+bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
+    const std::string& word = lexem.Chars();
+    constexpr size_t kFirst = 4, kLast = 5;
+    if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
+    // Nor is an ending of loans or adjectives a noun (zyanotisch, Indikation).
+    if (has_loan_ending(word)) return false;
     for (size_t i = kFirst; i + kLast <= word.size(); ++i) {
         std::string rest = word.substr(i);
         rest[0] = static_cast<char>(to_upper_char(static_cast<unsigned char>(rest[0])));
@@ -201,14 +226,7 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         // as often the end of a loan (Eurasien, Detonation); a long one is
         // a word (Straf|anzeige).
         if (is_vowel_letter(static_cast<unsigned char>(rest[0])) && rest.size() < 7) continue;
-        // Nor is a split inside a syllable onset (ein|brechen, not einb|rechen;
-        // Her|steller, Be|schuldigung).
-        const char before = word[i - 1], onset = word[i];
-        if ((std::strchr("rlRL", onset) && std::strchr("bdgkptfvhcBDGKPTFVHC", before)) ||
-            (std::strchr("tpTP", onset) && (before == 's' || before == 'S')) ||
-            ((onset == 'h' || onset == 'H') && (before == 'c' || before == 't' || before == 'p')) ||
-            ((onset == 'k' || onset == 'K') && before == 'c'))
-            continue;
+        if (splits_an_onset(word[i - 1], word[i])) continue;
         TLexem last(rest);
         if (!last.HasPronounceableOnset()) continue;
         if (!access.literally(last, WCL_ANY)) continue;
@@ -229,6 +247,61 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         head.SetTranscription(first);
         head.SetLemma("PTRA-Transkription");
         head.SetWordClass(NAM);
+        TLexem joined = head + last;
+        joined.SetChars(word);
+        lexem.Copy(joined);
+        return true;
+    }
+    return false;
+}
+
+// A word the lexicon lacks may begin with a word it knows whose next part
+// it lacks (Atom|bindung, Geruchs|information): the known part keeps the
+// stress, the rules read the rest. The longest such head is taken.
+bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
+    const std::string& word = lexem.Chars();
+    constexpr size_t kFirst = 4, kLast = 5;
+    if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
+    // A stressed ending, even a short one (Homolog|ie, Tierqu\xE4ler|ei), is
+    // the whole word's.
+    if (has_loan_ending(word, 2) || ends_with_any(word, loan_stress.native_stressed)) return false;
+    for (size_t i = word.size() - kLast; i >= kFirst; --i) {
+        const std::string rest_letters = word.substr(i);
+        const char before = word[i - 1], onset = word[i];
+        // A rest beginning with a vowel is as often a loan's ending
+        // (Perfekt|ionismus, Konsol|idierung, Fisch|erdorf); no part begins
+        // with a doubled consonant, with ch, inside tz, or with the linking s
+        // of its head (Staat|sanwalt).
+        if (is_vowel_letter(static_cast<unsigned char>(onset)) || onset == word[i + 1] ||
+            (onset == 'c' && word[i + 1] == 'h') || (before == 't' && onset == 'z') ||
+            (onset == 's' && is_vowel_letter(static_cast<unsigned char>(word[i + 1]))))
+            continue;
+        // Nor is it an ending alone (herr|schen, feil|schen).
+        const size_t vowel = rest_letters.find_first_of("aeiouy\xE4\xF6\xFC");
+        if (vowel + 2 == rest_letters.size() && rest_letters.compare(vowel, 2, "en") == 0) continue;
+        TLexem last(rest_letters);
+        if (!last.HasPronounceableOnset()) continue;
+        TLexem head(word.substr(0, i));
+        if (!head.HasPronounceableOnset()) continue;
+        if (!access.literally(head, WCL_ANY) && !transcribe_as_inflected(*flexion, access, head, KMP)) continue;
+        // A linking s may stand before an onset st, sp (Wirtschafts|politik),
+        // and after an ending that takes it the s is its (Wirtschaft|spolitik).
+        const bool linking_s = before == 's' && head.Chars().size() > head.Lemma().size() &&
+                               ends_with_any(head.Chars().substr(0, i - 1), compound_lists.linking_s);
+        if (splits_an_onset(before, onset) && !linking_s) continue;
+        if (onset == 's' && ends_with_any(head.Chars(), compound_lists.linking_s)) continue;
+        switch (head.WordClasses()[0]) {
+        case NOM: case QPV: case VRB: case KMP: case NUM: break;
+        default: continue;
+        }
+        auto rules = ptra->transcribe(rest_letters);
+        if (!rules) continue;
+        std::string rest = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), rest_letters, loan_stress));
+        rest.erase(std::remove(rest.begin(), rest.end(), '|'), rest.end());
+        if (rest.find_first_of("aeiouyEIOUY29") == std::string::npos) continue;
+        last.SetTranscription(rest);
+        last.SetLemma("PTRA-Transkription");
+        last.SetWordClass(NAM);
         TLexem joined = head + last;
         joined.SetChars(word);
         lexem.Copy(joined);
@@ -340,6 +413,7 @@ void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {
         if (!done && transcribe_letter_compound(lexem, email_flag)) return;
         if (!done) done = transcribe_compound(lexem);
         if (!done) done = transcribe_known_last_part(lexem);
+        if (!done) done = transcribe_known_first_part(lexem);
         if (!done && (lexem.ConsistsOf(upper_letters) || lexem.ConsistsOf(consonant_letters)))
             done = transcribe_as_abbreviation(lexem);
         if (!done) {

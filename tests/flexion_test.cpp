@@ -453,6 +453,23 @@ TEST_F(Inflection, CompoundHeadRulesOnlyForCompoundHeads) {
     EXPECT_EQ(Inflect("K\xF6r", KMP), "-");
 }
 
+// A linking -en- or -ens- moves the head's last consonant into the next
+// syllable, where it is voiced again; a double ss stays voiceless.
+TEST_F(Inflection, LinkingEnVoicesTheHeadsLastConsonant) {
+    lexicon.Add({"Herd", {NOM}, "'he:6t"});
+    lexicon.Add({"Fels", {NOM}, "'fEls"});
+    lexicon.Add({"Mass", {NOM}, "'mas"});
+    lexicon.Add({"Glaub", {NOM}, "'glaUp"});
+    const struct {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Herden", "'he:6d@n KMP Herd"},   {"Felsen", "'fElz@n KMP Fels"},  {"Massen", "'mas@n KMP Mass"},
+        {"Glaubens", "'glaUb@ns KMP Glaub"}, {"Tagen", "'ta:g@n KMP Tag"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Inflect(c.word, KMP), c.expected) << c.word;
+}
+
 TEST_F(Inflection, RulesAreTriedInTheirOrder) {
     // Two rules for one ending: the first that fits wins, a later one is
     // reached when the first's base form is missing.

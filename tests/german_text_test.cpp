@@ -348,6 +348,15 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
         {"Die Agrarumleitung.", "Agrarumleitung", "?a|'gra:r|,?Um|,laI|tUN|"},  // a long noun after a vowel too
         {"Die Agrarverwaltung.", "Agrarverwaltung", "?a|'gra:r|fEr|,val|tUN|"},   // and one stressed further on
+        // A known first part before an unknown rest: the part keeps the
+        // stress, the rules read the rest; a linking s stays with its head
+        // before st, sp, and no other s begins the rest.
+        {"Die Atombrukung.", "Atombrukung", "?a|'to:m|,bru:|kUN|"},
+        {"Die Heizungsprulme.", "Heizungsprulme", "'haI|tsUNs|,prUl|m@|"},
+        {"Der Feldstrunkel.", "Feldstrunkel", "'fElt|,StrUN|k@l|"},
+        // A stressed ending is the whole word's, and an ending alone no part.
+        {"Die Tierpumpelei.", "Tierpumpelei", "ti:r|pUm|p@|'laI|"},
+        {"Sie baumschen.", "baumschen", "'baUm|S@n|"},
         // Words only the rules read: the stressed a of -ator is long after a
         // double consonant too; an unstressed last -os, -ak is short.
         {"Der Kumbrillator.", "Kumbrillator", "kUm|brI|'la:|to:r|"},
