@@ -1,4 +1,5 @@
 // The normaliser's token pass: raw text line by line into the token file.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -128,7 +129,11 @@ bool ends_piece(char c, size_t size) {
 // The length of the piece that the input reader would take from `text` at
 // `from`, or npos when the text there holds no whole piece yet.
 size_t piece_end(const std::string& text, size_t from) {
-    for (size_t i = from; i < text.size(); ++i)
+    // Short of the limit only a line end ends a piece: found by memchr.
+    const size_t short_end = std::min(text.size(), from + kLinePiece - 1);
+    if (const void* lf = std::memchr(text.data() + from, '\n', short_end - from))
+        return static_cast<size_t>(static_cast<const char*>(lf) - text.data()) - from + 1;
+    for (size_t i = short_end; i < text.size(); ++i)
         if (ends_piece(text[i], i - from + 1)) return i - from + 1;
     return std::string::npos;
 }
