@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -71,8 +72,10 @@ TokenReader::TokenReader(const std::string& path, std::string separator_chars) :
     opened = true;
 }
 
-TokenReader::TokenReader(FromText, const std::string& input_text, std::string separator_chars)
-    : text(to_latin1(input_text)), opened(true) {
+TokenReader::TokenReader(FromText, std::string input_text, std::string separator_chars)
+    : text(std::move(input_text)), opened(true) {
+    // Converted where it lies: a line of standard input is not copied again.
+    make_latin1(text);
     set_separators(separator_chars);
 }
 

@@ -68,7 +68,7 @@ public:
     explicit TokenReader(const std::string& input_path, std::string separators = "()&%");
     // Reads the given text instead of a file.
     struct FromText {};
-    TokenReader(FromText, const std::string& text, std::string separators = "()&%");
+    TokenReader(FromText, std::string text, std::string separators = "()&%");
     ~TokenReader();
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
