@@ -79,6 +79,26 @@ TokenReader::TokenReader(FromText, std::string input_text, std::string separator
     set_separators(separator_chars);
 }
 
+void TokenReader::restart(std::string input_text) {
+    text = std::move(input_text);
+    make_latin1(text);
+    position = 0;
+    state = ReaderState::normal;
+    last = ' ';
+    due_separator = 0;
+    held = -1;
+    started = finished = cutting = false;
+    older.clear();
+    older_first = older_length = 0;
+    built.clear();
+    current_token.clear();
+    lookahead.clear();
+    have_lookahead = false;
+    token_buffer.clear();
+    lookahead_paragraph = current_paragraph = false;
+    newlines = 0;
+}
+
 TokenReader::~TokenReader() {
     if (input && input != stdin) std::fclose(input);
 }
@@ -145,7 +165,7 @@ int TokenReader::next_char() {
 void TokenReader::set_context(const std::string& tokens) {
     older.clear();
     older_first = 0;
-    // Room for a line's tokens at once: a reader is made for every line.
+    // Room for a line's tokens at once.
     older.reserve(32);
     size_t from = 0, blank;
     while ((blank = tokens.find(' ', from)) != std::string::npos) {
@@ -506,11 +526,15 @@ LinePreprocessor::~LinePreprocessor() = default;
 
 std::string LinePreprocessor::run(const std::string& line) {
     if (!impl) return line;
-    TokenReader reader(TokenReader::FromText{}, impl->join_parts(to_latin1(line)));
-    reader.set_context(context);
+    std::string text = impl->join_parts(to_latin1(line));
+    if (reader)
+        reader->restart(std::move(text));
+    else
+        reader = std::make_unique<TokenReader>(TokenReader::FromText{}, std::move(text));
+    reader->set_context(context);
     std::string out;
-    impl->run(reader, out, nullptr);
-    context = reader.context(8);
+    impl->run(*reader, out, nullptr);
+    context = reader->context(8);
     // Every result ends in a blank, so a line's last word is not joined to
     // the next; the line end itself is no more than that blank.
     return out;
