@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -71,9 +72,31 @@ TokenReader::TokenReader(const std::string& path, std::string separator_chars) :
     opened = true;
 }
 
-TokenReader::TokenReader(FromText, const std::string& input_text, std::string separator_chars)
-    : text(to_latin1(input_text)), opened(true) {
+TokenReader::TokenReader(FromText, std::string input_text, std::string separator_chars)
+    : text(std::move(input_text)), opened(true) {
+    // Converted where it lies: a line of standard input is not copied again.
+    make_latin1(text);
     set_separators(separator_chars);
+}
+
+void TokenReader::restart(std::string input_text) {
+    text = std::move(input_text);
+    make_latin1(text);
+    position = 0;
+    state = ReaderState::normal;
+    last = ' ';
+    due_separator = 0;
+    held = -1;
+    started = finished = cutting = false;
+    older.clear();
+    older_first = older_length = 0;
+    built.clear();
+    current_token.clear();
+    lookahead.clear();
+    have_lookahead = false;
+    token_buffer.clear();
+    lookahead_paragraph = current_paragraph = false;
+    newlines = 0;
 }
 
 TokenReader::~TokenReader() {
@@ -142,7 +165,7 @@ int TokenReader::next_char() {
 void TokenReader::set_context(const std::string& tokens) {
     older.clear();
     older_first = 0;
-    // Room for a line's tokens at once: a reader is made for every line.
+    // Room for a line's tokens at once.
     older.reserve(32);
     size_t from = 0, blank;
     while ((blank = tokens.find(' ', from)) != std::string::npos) {
@@ -503,11 +526,15 @@ LinePreprocessor::~LinePreprocessor() = default;
 
 std::string LinePreprocessor::run(const std::string& line) {
     if (!impl) return line;
-    TokenReader reader(TokenReader::FromText{}, impl->join_parts(to_latin1(line)));
-    reader.set_context(context);
+    std::string text = impl->join_parts(to_latin1(line));
+    if (reader)
+        reader->restart(std::move(text));
+    else
+        reader = std::make_unique<TokenReader>(TokenReader::FromText{}, std::move(text));
+    reader->set_context(context);
     std::string out;
-    impl->run(reader, out, nullptr);
-    context = reader.context(8);
+    impl->run(*reader, out, nullptr);
+    context = reader->context(8);
     // Every result ends in a blank, so a line's last word is not joined to
     // the next; the line end itself is no more than that blank.
     return out;

@@ -28,6 +28,7 @@ int preprocess(const std::string& rules_path, const std::string& abbreviation_pa
                const std::string& input_path, const std::string& output_path);
 
 class Preprocessor;
+class TokenReader;
 
 // The preprocessor of a standard-input run: one line at a time, with the
 // rules and the abbreviation list (and the files that commands choose)
@@ -46,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<Preprocessor> impl;
+    std::unique_ptr<TokenReader> reader;  // one for all lines: its buffers stay
     std::string context;  // the last tokens of the line before, each with its blank
 };
 
@@ -68,8 +70,10 @@ public:
     explicit TokenReader(const std::string& input_path, std::string separators = "()&%");
     // Reads the given text instead of a file.
     struct FromText {};
-    TokenReader(FromText, const std::string& text, std::string separators = "()&%");
+    TokenReader(FromText, std::string text, std::string separators = "()&%");
     ~TokenReader();
+    // Reads the given text from its start, as a new reader of it would.
+    void restart(std::string text);
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 

@@ -1,4 +1,5 @@
 // The normaliser's token pass: raw text line by line into the token file.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -125,11 +126,15 @@ bool ends_piece(char c, size_t size) {
     return c == '\n' || (size >= kLinePiece && (c == ' ' || c == '\t' || size >= 2 * kLinePiece));
 }
 
-// Where the piece that the input reader would take from `text` ends, or
-// npos when the text holds no whole piece yet.
-size_t piece_end(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        if (ends_piece(text[i], i + 1)) return i + 1;
+// The length of the piece that the input reader would take from `text` at
+// `from`, or npos when the text there holds no whole piece yet.
+size_t piece_end(const std::string& text, size_t from) {
+    // Short of the limit only a line end ends a piece: found by memchr.
+    const size_t short_end = std::min(text.size(), from + kLinePiece - 1);
+    if (const void* lf = std::memchr(text.data() + from, '\n', short_end - from))
+        return static_cast<size_t>(static_cast<const char*>(lf) - text.data()) - from + 1;
+    for (size_t i = short_end; i < text.size(); ++i)
+        if (ends_piece(text[i], i - from + 1)) return i - from + 1;
     return std::string::npos;
 }
 
@@ -922,7 +927,10 @@ size_t last_sentence_end(const std::string& text, size_t from) {
 bool sentence_open(const std::string& text) {
     size_t i = text.size();
     while (i > 0 && is_blank_char(uc(text[i - 1]))) --i;
-    return i > 0 && !sentence_mark_at(text.substr(0, i) + " ", i - 1);
+    if (i == 0) return false;
+    // The mark as if its blank followed, without copying the text to add one.
+    const char c = text[i - 1];
+    return !((c == '.' || c == '!' || c == '?') && (i == 1 || is_blank_char(uc(text[i - 2]))));
 }
 
 void TokenPass::end_sentence() {
@@ -945,12 +953,20 @@ struct VV::LinePass {
     // Preprocessed text not yet passed: the pass takes it in the pieces a
     // named file's preprocessed text is read in, so both read alike.
     std::string text;
+    std::string piece;  // reused from piece to piece
     void run(const std::string& piece) {
         if (debug_level > 1) log_printf("IN VV: %s", piece.c_str());
         pass.run_line(clean_line(to_latin1(piece)));
     }
+    // The pieces are taken by an offset and the text shortened once, so a
+    // line of many pieces is not moved down after each of them.
     void run_pieces() {
-        for (size_t end; (end = piece_end(text)) != std::string::npos; text.erase(0, end)) run(text.substr(0, end));
+        size_t from = 0;
+        for (size_t end; (end = piece_end(text, from)) != std::string::npos; from += end) {
+            piece.assign(text, from, end);
+            run(piece);
+        }
+        text.erase(0, from);
     }
     void run_rest() {
         run_pieces();
@@ -1036,8 +1052,14 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
         line_pass->scanned = open.empty() ? 0 : open.size() - 1;
         return nullptr;
     }
-    chunk.assign(open, 0, cut);
-    open.erase(0, cut);
+    // The usual chunk is all that is held: taken over, not copied.
+    if (cut == open.size()) {
+        chunk.swap(open);
+        open.clear();
+    } else {
+        chunk.assign(open, 0, cut);
+        open.erase(0, cut);
+    }
     line_pass->scanned = 0;
     if (kind == ChunkLine::last) line_pass.reset();
     std::fwrite(chunk.data(), 1, chunk.size(), file);

@@ -367,3 +367,26 @@ TEST_F(Preprocess, LongInputAndTokensAreHandled) {
 }
 
 }  // namespace
+
+// A restarted reader must forget all of the text before, even when it was
+// left in the middle of a token, a separator or an empty line.
+TEST(TokenReader, ARestartedReaderReadsLikeANewOne) {
+    const std::string left_texts[] = {"a (", "z. B.\n\n", std::string(kMaxWindowToken + 7, 'x'), "(("};
+    const std::string text = "f(x)\n\nZahl 12 % und (a)";
+    auto windows = [](TokenReader& reader) {
+        std::string seen;
+        size_t current = 0;
+        while (reader.advance(current))
+            seen += reader.window().substr(current) + (reader.paragraph_before() ? "|P|" : "|");
+        return seen;
+    };
+    TokenReader fresh(TokenReader::FromText{}, text);
+    const std::string expected = windows(fresh);
+    for (const std::string& left : left_texts) {
+        TokenReader reader(TokenReader::FromText{}, left);
+        size_t current = 0;
+        reader.advance(current);  // stopped after one step
+        reader.restart(text);
+        EXPECT_EQ(windows(reader), expected) << left;
+    }
+}
