@@ -104,10 +104,10 @@ Duration_unit Duration::peek(int ahead) {
 
 bool Duration::find_mark(Marklist& markers, const std::string& sound, Markerinfo& mark) {
     for (;;) {
-        Markerinfo mk = markers.get_next();
-        if (end_marker(mk)) return false;
-        if (sound_mark_matches(mk.name, sound)) {
-            mark = mk;
+        const Markerinfo* mk = markers.take_next();
+        if (!mk || end_marker(*mk)) return false;
+        if (sound_mark_matches(mk->name, sound)) {
+            mark = *mk;
             return true;
         }
     }
@@ -154,12 +154,12 @@ void Duration::start_sentence() {
 
 bool Duration::find_first_mark(Marklist& markers, long a, Markerinfo& first) const {
     for (;;) {
-        Markerinfo mk = markers.get_next();
-        if (end_marker(mk)) return false;
-        if (debug_level > 4) log_printf("%s read\n", mk.name.c_str());
-        if (mk.position < a) continue;
-        if (sound_mark_matches(mk.name, m1.name)) {
-            first = mk;
+        const Markerinfo* mk = markers.take_next();
+        if (!mk || end_marker(*mk)) return false;
+        if (debug_level > 4) log_printf("%s read\n", mk->name.c_str());
+        if (mk->position < a) continue;
+        if (sound_mark_matches(mk->name, m1.name)) {
+            first = *mk;
             return true;
         }
     }
