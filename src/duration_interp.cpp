@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -39,7 +40,7 @@ bool sound_mark_matches(const std::string& M, const std::string& S) {
     const char m0 = at(M, 0), m1 = at(M, 1), m2 = at(M, 2);
     const char s0 = at(S, 0), s1 = at(S, 1), s2 = at(S, 2);
     if (M == S) return true;
-    if (M.compare(0, 3, "PAU") == 0 && S.compare(0, 3, "pau") == 0) return true;
+    if (std::string_view(M).substr(0, 3) == "PAU" && std::string_view(S).substr(0, 3) == "pau") return true;
     if (m0 == '=' && s0 != '\0' && s0 == m1) return true;
     if (s0 == '=' && m0 != '\0' && m0 == s1) return true;
     if (m0 == '@' && s0 == '=') return true;
@@ -79,7 +80,7 @@ int Duration::read_soundlist(Soundlist& sounds) {
         u.name = s.name.substr(0, 7);
         u.duration = s.duration;
         u.intensity = s.level;
-        u.points = s.name == "pau" ? 0 : std::max(0, std::min(s.point_count, kDurationPoints - 1));
+        u.points = std::string_view(s.name) == "pau" ? 0 : std::max(0, std::min(s.point_count, kDurationPoints - 1));
         for (int i = 0; i < u.points; ++i) {
             u.f0[i] = s.point_f0[i];
             u.position[i] = static_cast<int32_t>(s.point_time[i]);

@@ -114,10 +114,9 @@ void overlap(const std::vector<int16_t>& pending, int16_t* made, int sw, int sou
     weighted_mix(fall, fall + n, pending.data(), made, n);
 }
 
-void drop_pending(Synthstate& st) {
-    st.has_pending = false;
-    st.pending_window.clear();
-}
+// The samples stay allocated and sized: the next right window overwrites
+// them all, and growing from empty would clear them first, once a period.
+void drop_pending(Synthstate& st) { st.has_pending = false; }
 
 void release_sentence(Synthstate& st) {
     st.input.clear();
@@ -374,15 +373,16 @@ void time_domain_period(Call& c) {
     }
     if (c.labelled()) write_labels(st, c.markers, c.period_labels, c.marker_labels, sw, c.unit_start);
     float g = st.current_period.amplitude;
-    c.made.resize(std::max(0, sw));
     if (g != 0.0f && st.has_pending) {
         if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
+        c.made.resize(std::max(0, sw));
         scaled_copy(in, c.made.data(), sw, g);
         overlap(st.pending_window, c.made.data(), sw, st.current_period.length);
-    } else if (sw > 0) {
-        std::memcpy(c.made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
+        put_period(c, c.made.data());
+    } else {
+        // Nothing to overlap: the source samples go out as they are.
+        put_period(c, in);
     }
-    put_period(c, c.made.data());
     drop_pending(st);
 }
 
