@@ -106,12 +106,16 @@ const uint16_t* period_weights(int sw, int p) {
     return w.data();
 }
 
-// Overlap of the pending right half-window into the left one, `made`.
-void overlap(const std::vector<int16_t>& pending, int16_t* made, int sw, int source_period) {
-    const int n = std::min(sw, static_cast<int>(pending.size()));
-    if (n <= 0) return;
-    const uint16_t* fall = period_weights(n, source_period);
-    weighted_mix(fall, fall + n, pending.data(), made, n);
+// The left half-window `in` gained by g, with the pending right half-window
+// overlapped into its start, into `made`.
+void overlap(const std::vector<int16_t>& pending, const int16_t* in, float g, int16_t* made, int sw,
+             int source_period) {
+    const int n = std::max(0, std::min(sw, static_cast<int>(pending.size())));
+    if (n > 0) {
+        const uint16_t* fall = period_weights(n, source_period);
+        weighted_mix(fall, fall + n, pending.data(), in, g, made, n);
+    }
+    scaled_copy(in + n, made + n, sw - n, g);
 }
 
 // The samples stay allocated and sized: the next right window overwrites
@@ -376,8 +380,7 @@ void time_domain_period(Call& c) {
     if (g != 0.0f && st.has_pending) {
         if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
         c.made.resize(std::max(0, sw));
-        scaled_copy(in, c.made.data(), sw, g);
-        overlap(st.pending_window, c.made.data(), sw, st.current_period.length);
+        overlap(st.pending_window, in, g, c.made.data(), sw, st.current_period.length);
         put_period(c, c.made.data());
     } else {
         // Nothing to overlap: the source samples go out as they are.

@@ -80,14 +80,18 @@ __attribute__((target("avx2"))) int scale_avx2(const int16_t* w, int16_t* out, i
 }
 
 __attribute__((target("avx2"))) inline __m256i mix16(const uint16_t* fall, const uint16_t* rise, const int16_t* a,
-                                                     const int16_t* b) {
+                                                     __m256i xb) {
     const __m256i wf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fall));
     const __m256i wr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rise));
     const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
     const __m256i ya = _mm256_add_epi16(_mm256_mulhi_epi16(wf, xa), _mm256_and_si256(_mm256_srai_epi16(wf, 15), xa));
     const __m256i yb = _mm256_add_epi16(_mm256_mulhi_epi16(wr, xb), _mm256_and_si256(_mm256_srai_epi16(wr, 15), xb));
     return _mm256_adds_epi16(ya, yb);
+}
+
+__attribute__((target("avx2"))) inline __m256i mix16(const uint16_t* fall, const uint16_t* rise, const int16_t* a,
+                                                     const int16_t* b) {
+    return mix16(fall, rise, a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
 __attribute__((target("avx2"))) int mix_avx2(const uint16_t* fall, const uint16_t* rise, const int16_t* a, int16_t* b,
@@ -98,6 +102,18 @@ __attribute__((target("avx2"))) int mix_avx2(const uint16_t* fall, const uint16_
     for (int i = 0; i + 16 <= n; i += 16)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + i), mix16(fall + i, rise + i, a + i, b + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + t), last);
+    return n;
+}
+
+__attribute__((target("avx2"))) int mix_scaled_avx2(const uint16_t* fall, const uint16_t* rise, const int16_t* a,
+                                                    const int16_t* x, float g, int16_t* out, int n) {
+    if (n < 16) return 0;
+    const __m256 vg = _mm256_set1_ps(g);
+    const int t = n - 16;
+    const __m256i last = mix16(fall + t, rise + t, a + t, scale16(x + t, vg));
+    for (int i = 0; i + 16 <= n; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mix16(fall + i, rise + i, a + i, scale16(x + i, vg)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t), last);
     return n;
 }
 
@@ -195,6 +211,16 @@ void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, 
     i += mix_sse2(fall + i, rise + i, a + i, b + i, n - i);
 #endif
     for (; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
+}
+
+void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, const int16_t* x, float g,
+                  int16_t* out, int n) {
+    if (n <= 0) return;
+#if defined(KELVARA_X86)
+    if (wide() && mix_scaled_avx2(fall, rise, a, x, g, out, n) == n) return;
+#endif
+    scale_samples(x, out, n, g);
+    weighted_mix(fall, rise, a, out, n);
 }
 
 void preemphasise(const int16_t* x, int n, float c, int16_t* out) {
