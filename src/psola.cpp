@@ -88,9 +88,17 @@ const uint16_t* period_weights(int sw, int p) {
     p = std::min(p, sw + sw / 2);
     if (p <= 0) p = sw;
     const uint64_t key = static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(p);
+    // Neighbouring periods mostly ask for the same pair.
+    static uint64_t last_key = 0;
+    static const uint16_t* last = nullptr;
+    if (last && key == last_key) return last;
     auto found = kept.find(key);
-    if (found != kept.end()) return found->second.data();
-    std::vector<uint16_t>& w = kept.size() < kKeptPairs ? kept[key] : scratch;
+    if (found != kept.end()) {
+        last_key = key;
+        return last = found->second.data();
+    }
+    const bool keep = kept.size() < kKeptPairs;
+    std::vector<uint16_t>& w = keep ? kept[key] : scratch;
     const int s = std::min(sw, p);
     const double flat = p - s, taper = 2.0 * s - p;
     auto h = [&](int t) {
@@ -103,6 +111,10 @@ const uint16_t* period_weights(int sw, int p) {
     for (int i = 0; i < sw; ++i) w[i] = static_cast<uint16_t>(65535.0 * h(i) + 0.5);
     w[sw] = static_cast<uint16_t>(65535.0 * h(sw) + 0.5);
     for (int i = 1; i < sw; ++i) w[sw + i] = w[sw - i];
+    if (keep) {
+        last_key = key;
+        last = w.data();
+    }
     return w.data();
 }
 
@@ -278,9 +290,13 @@ size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& 
 // bounded so that the running error of a few of them cannot overflow.
 constexpr double kLongestStretch = 1 << 28;
 int32_t stretched(const Periodinfo& p) {
-    const double v = std::trunc(static_cast<double>(p.duration_factor) * p.length);
+    const double v = static_cast<double>(p.duration_factor) * p.length;
     if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -kLongestStretch, kLongestStretch));
+    // Inside the bounds the conversion truncates as std::trunc would,
+    // without its library call.
+    if (v >= kLongestStretch) return static_cast<int32_t>(kLongestStretch);
+    if (v <= -kLongestStretch) return static_cast<int32_t>(-kLongestStretch);
+    return static_cast<int32_t>(v);
 }
 
 int target_window(const Periodinfo& p, int khz, int method) {
