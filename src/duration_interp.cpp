@@ -170,17 +170,7 @@ bool Duration::find_first_mark(Marklist& markers, long a, Markerinfo& first) con
 // a period that begins before the first mark keeps the sound before, and a
 // long sound would lose it many times over.
 float Duration::stretch_factor(Periodlist& periods, bool exhausted, long h, long m) const {
-    long covered = 0;
-    if (!exhausted) {
-        int steps = 0;
-        for (Periodinfo* p = periods.current(); p && p->type != kPeriodEnd && p->position < h;) {
-            covered += p->length;
-            if (periods.advance() < 0) break;
-            ++steps;
-            p = periods.current();
-        }
-        for (int i = 0; i < steps; ++i) periods.back();
-    }
+    const long covered = exhausted ? 0 : periods.length_before(h);
     const long span_of = covered > 0 ? covered : m;
     return (span_of > 0 && m1.duration > 2) ? static_cast<float>(khz) * m1.duration / span_of : 1.0f;
 }

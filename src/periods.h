@@ -76,6 +76,14 @@ public:
     double max_level_db();
     // The element under the cursor, for changes in place; null at the end.
     Periodinfo* current() { return cur && cur != head ? &cur->value : nullptr; }
+    // The summed lengths of the periods from the cursor on that begin before
+    // `h`, up to the end element; the cursor stays.
+    long length_before(long h) const {
+        long sum = 0;
+        for (const Node* n = cur; n && n != head && n->value.type != kPeriodEnd && n->value.position < h; n = n->next)
+            sum += n->value.length;
+        return sum;
+    }
     void print(FILE* out);
     // Elements before the first one of type kPeriodEnd.
     int count();
