@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -39,7 +40,7 @@ bool sound_mark_matches(const std::string& M, const std::string& S) {
     const char m0 = at(M, 0), m1 = at(M, 1), m2 = at(M, 2);
     const char s0 = at(S, 0), s1 = at(S, 1), s2 = at(S, 2);
     if (M == S) return true;
-    if (M.compare(0, 3, "PAU") == 0 && S.compare(0, 3, "pau") == 0) return true;
+    if (std::string_view(M).substr(0, 3) == "PAU" && std::string_view(S).substr(0, 3) == "pau") return true;
     if (m0 == '=' && s0 != '\0' && s0 == m1) return true;
     if (s0 == '=' && m0 != '\0' && m0 == s1) return true;
     if (m0 == '@' && s0 == '=') return true;
@@ -79,7 +80,7 @@ int Duration::read_soundlist(Soundlist& sounds) {
         u.name = s.name.substr(0, 7);
         u.duration = s.duration;
         u.intensity = s.level;
-        u.points = s.name == "pau" ? 0 : std::max(0, std::min(s.point_count, kDurationPoints - 1));
+        u.points = std::string_view(s.name) == "pau" ? 0 : std::max(0, std::min(s.point_count, kDurationPoints - 1));
         for (int i = 0; i < u.points; ++i) {
             u.f0[i] = s.point_f0[i];
             u.position[i] = static_cast<int32_t>(s.point_time[i]);
@@ -104,10 +105,10 @@ Duration_unit Duration::peek(int ahead) {
 
 bool Duration::find_mark(Marklist& markers, const std::string& sound, Markerinfo& mark) {
     for (;;) {
-        Markerinfo mk = markers.get_next();
-        if (end_marker(mk)) return false;
-        if (sound_mark_matches(mk.name, sound)) {
-            mark = mk;
+        const Markerinfo* mk = markers.take_next();
+        if (!mk || end_marker(*mk)) return false;
+        if (sound_mark_matches(mk->name, sound)) {
+            mark = *mk;
             return true;
         }
     }
@@ -154,12 +155,12 @@ void Duration::start_sentence() {
 
 bool Duration::find_first_mark(Marklist& markers, long a, Markerinfo& first) const {
     for (;;) {
-        Markerinfo mk = markers.get_next();
-        if (end_marker(mk)) return false;
-        if (debug_level > 4) log_printf("%s read\n", mk.name.c_str());
-        if (mk.position < a) continue;
-        if (sound_mark_matches(mk.name, m1.name)) {
-            first = mk;
+        const Markerinfo* mk = markers.take_next();
+        if (!mk || end_marker(*mk)) return false;
+        if (debug_level > 4) log_printf("%s read\n", mk->name.c_str());
+        if (mk->position < a) continue;
+        if (sound_mark_matches(mk->name, m1.name)) {
+            first = *mk;
             return true;
         }
     }
@@ -169,17 +170,7 @@ bool Duration::find_first_mark(Marklist& markers, long a, Markerinfo& first) con
 // a period that begins before the first mark keeps the sound before, and a
 // long sound would lose it many times over.
 float Duration::stretch_factor(Periodlist& periods, bool exhausted, long h, long m) const {
-    long covered = 0;
-    if (!exhausted) {
-        int steps = 0;
-        for (Periodinfo* p = periods.current(); p && p->type != kPeriodEnd && p->position < h;) {
-            covered += p->length;
-            if (periods.advance() < 0) break;
-            ++steps;
-            p = periods.current();
-        }
-        for (int i = 0; i < steps; ++i) periods.back();
-    }
+    const long covered = exhausted ? 0 : periods.length_before(h);
     const long span_of = covered > 0 ? covered : m;
     return (span_of > 0 && m1.duration > 2) ? static_cast<float>(khz) * m1.duration / span_of : 1.0f;
 }

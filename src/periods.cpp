@@ -200,8 +200,6 @@ double Periodlist::max_level_db() {
     return db_of(m);
 }
 
-Periodinfo* Periodlist::current() { return cur && cur != head ? &cur->value : nullptr; }
-
 void Periodlist::print(FILE* out) {
     if (!out) return;
     for (Node* n = head->next; n && n->value.type != kPeriodEnd; n = n->next) {
@@ -325,8 +323,6 @@ int Marklist::get_next_marker_adress(const char* name) {
     if (get_marker_adress(name) == -1) return -1;
     return cur ? cur->value.position : -1;
 }
-
-Markerinfo* Marklist::current() { return cur && cur != head ? &cur->value : nullptr; }
 
 void Marklist::print(FILE* out) {
     if (!out) return;

@@ -75,7 +75,15 @@ public:
     double level_db(int position);
     double max_level_db();
     // The element under the cursor, for changes in place; null at the end.
-    Periodinfo* current();
+    Periodinfo* current() { return cur && cur != head ? &cur->value : nullptr; }
+    // The summed lengths of the periods from the cursor on that begin before
+    // `h`, up to the end element; the cursor stays.
+    long length_before(long h) const {
+        long sum = 0;
+        for (const Node* n = cur; n && n != head && n->value.type != kPeriodEnd && n->value.position < h; n = n->next)
+            sum += n->value.length;
+        return sum;
+    }
     void print(FILE* out);
     // Elements before the first one of type kPeriodEnd.
     int count();
@@ -123,7 +131,7 @@ public:
     // one is the last or absent.
     int get_next_marker_adress(const char* name);
     // The element under the cursor, for changes in place; null at the end.
-    Markerinfo* current();
+    Markerinfo* current() { return cur && cur != head ? &cur->value : nullptr; }
     void print(FILE* out);
     // Elements before the first one at position -1.
     int count();

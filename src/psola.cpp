@@ -88,9 +88,17 @@ const uint16_t* period_weights(int sw, int p) {
     p = std::min(p, sw + sw / 2);
     if (p <= 0) p = sw;
     const uint64_t key = static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(p);
+    // Neighbouring periods mostly ask for the same pair.
+    static uint64_t last_key = 0;
+    static const uint16_t* last = nullptr;
+    if (last && key == last_key) return last;
     auto found = kept.find(key);
-    if (found != kept.end()) return found->second.data();
-    std::vector<uint16_t>& w = kept.size() < kKeptPairs ? kept[key] : scratch;
+    if (found != kept.end()) {
+        last_key = key;
+        return last = found->second.data();
+    }
+    const bool keep = kept.size() < kKeptPairs;
+    std::vector<uint16_t>& w = keep ? kept[key] : scratch;
     const int s = std::min(sw, p);
     const double flat = p - s, taper = 2.0 * s - p;
     auto h = [&](int t) {
@@ -103,21 +111,28 @@ const uint16_t* period_weights(int sw, int p) {
     for (int i = 0; i < sw; ++i) w[i] = static_cast<uint16_t>(65535.0 * h(i) + 0.5);
     w[sw] = static_cast<uint16_t>(65535.0 * h(sw) + 0.5);
     for (int i = 1; i < sw; ++i) w[sw + i] = w[sw - i];
+    if (keep) {
+        last_key = key;
+        last = w.data();
+    }
     return w.data();
 }
 
-// Overlap of the pending right half-window into the left one, `made`.
-void overlap(const std::vector<int16_t>& pending, int16_t* made, int sw, int source_period) {
-    const int n = std::min(sw, static_cast<int>(pending.size()));
-    if (n <= 0) return;
-    const uint16_t* fall = period_weights(n, source_period);
-    weighted_mix(fall, fall + n, pending.data(), made, n);
+// The left half-window `in` gained by g, with the pending right half-window
+// overlapped into its start, into `made`.
+void overlap(const std::vector<int16_t>& pending, const int16_t* in, float g, int16_t* made, int sw,
+             int source_period) {
+    const int n = std::max(0, std::min(sw, static_cast<int>(pending.size())));
+    if (n > 0) {
+        const uint16_t* fall = period_weights(n, source_period);
+        weighted_mix(fall, fall + n, pending.data(), in, g, made, n);
+    }
+    scaled_copy(in + n, made + n, sw - n, g);
 }
 
-void drop_pending(Synthstate& st) {
-    st.has_pending = false;
-    st.pending_window.clear();
-}
+// The samples stay allocated and sized: the next right window overwrites
+// them all, and growing from empty would clear them first, once a period.
+void drop_pending(Synthstate& st) { st.has_pending = false; }
 
 void release_sentence(Synthstate& st) {
     st.input.clear();
@@ -275,9 +290,13 @@ size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& 
 // bounded so that the running error of a few of them cannot overflow.
 constexpr double kLongestStretch = 1 << 28;
 int32_t stretched(const Periodinfo& p) {
-    const double v = std::trunc(static_cast<double>(p.duration_factor) * p.length);
+    const double v = static_cast<double>(p.duration_factor) * p.length;
     if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -kLongestStretch, kLongestStretch));
+    // Inside the bounds the conversion truncates as std::trunc would,
+    // without its library call.
+    if (v >= kLongestStretch) return static_cast<int32_t>(kLongestStretch);
+    if (v <= -kLongestStretch) return static_cast<int32_t>(-kLongestStretch);
+    return static_cast<int32_t>(v);
 }
 
 int target_window(const Periodinfo& p, int khz, int method) {
@@ -374,15 +393,15 @@ void time_domain_period(Call& c) {
     }
     if (c.labelled()) write_labels(st, c.markers, c.period_labels, c.marker_labels, sw, c.unit_start);
     float g = st.current_period.amplitude;
-    c.made.resize(std::max(0, sw));
     if (g != 0.0f && st.has_pending) {
         if (g > 5.0f) g = st.current_period.amplitude = 1.0f;
-        scaled_copy(in, c.made.data(), sw, g);
-        overlap(st.pending_window, c.made.data(), sw, st.current_period.length);
-    } else if (sw > 0) {
-        std::memcpy(c.made.data(), in, static_cast<size_t>(sw) * sizeof(int16_t));
+        c.made.resize(std::max(0, sw));
+        overlap(st.pending_window, in, g, c.made.data(), sw, st.current_period.length);
+        put_period(c, c.made.data());
+    } else {
+        // Nothing to overlap: the source samples go out as they are.
+        put_period(c, in);
     }
-    put_period(c, c.made.data());
     drop_pending(st);
 }
 

@@ -55,51 +55,87 @@ __attribute__((target("avx2"))) inline __m256i pack16(__m256i low, __m256i high)
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
 }
 
+// The kernels below take the whole of n when it fills a register: the last
+// register's worth is made from the input first and stored after the loop,
+// over samples the loop made the same way. Lanes do not depend on one
+// another, so the overlap gives the same values, and an in-place call still
+// sees its own input.
+
+__attribute__((target("avx2"))) inline __m256i scale16(const int16_t* w, __m256 vg) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+    const __m256i lo = bounded_int8(_mm256_mul_ps(vg, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(a))));
+    const __m256i hi = bounded_int8(_mm256_mul_ps(vg, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(b))));
+    return pack16(lo, hi);
+}
+
 __attribute__((target("avx2"))) int scale_avx2(const int16_t* w, int16_t* out, int n, float g) {
+    if (n < 16) return 0;
     const __m256 vg = _mm256_set1_ps(g);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8));
-        const __m256i lo = bounded_int8(_mm256_mul_ps(vg, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(a))));
-        const __m256i hi = bounded_int8(_mm256_mul_ps(vg, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(b))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pack16(lo, hi));
-    }
-    return i;
+    const __m256i last = scale16(w + n - 16, vg);
+    for (int i = 0; i + 16 <= n; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), scale16(w + i, vg));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 16), last);
+    return n;
+}
+
+__attribute__((target("avx2"))) inline __m256i mix16(const uint16_t* fall, const uint16_t* rise, const int16_t* a,
+                                                     __m256i xb) {
+    const __m256i wf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fall));
+    const __m256i wr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rise));
+    const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i ya = _mm256_add_epi16(_mm256_mulhi_epi16(wf, xa), _mm256_and_si256(_mm256_srai_epi16(wf, 15), xa));
+    const __m256i yb = _mm256_add_epi16(_mm256_mulhi_epi16(wr, xb), _mm256_and_si256(_mm256_srai_epi16(wr, 15), xb));
+    return _mm256_adds_epi16(ya, yb);
+}
+
+__attribute__((target("avx2"))) inline __m256i mix16(const uint16_t* fall, const uint16_t* rise, const int16_t* a,
+                                                     const int16_t* b) {
+    return mix16(fall, rise, a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
 }
 
 __attribute__((target("avx2"))) int mix_avx2(const uint16_t* fall, const uint16_t* rise, const int16_t* a, int16_t* b,
                                              int n) {
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i wf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fall + i));
-        const __m256i wr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rise + i));
-        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        const __m256i ya =
-            _mm256_add_epi16(_mm256_mulhi_epi16(wf, xa), _mm256_and_si256(_mm256_srai_epi16(wf, 15), xa));
-        const __m256i yb =
-            _mm256_add_epi16(_mm256_mulhi_epi16(wr, xb), _mm256_and_si256(_mm256_srai_epi16(wr, 15), xb));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + i), _mm256_adds_epi16(ya, yb));
+    if (n < 16) return 0;
+    const int t = n - 16;
+    const __m256i last = mix16(fall + t, rise + t, a + t, b + t);
+    for (int i = 0; i + 16 <= n; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + i), mix16(fall + i, rise + i, a + i, b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + t), last);
+    return n;
+}
+
+__attribute__((target("avx2"))) int mix_scaled_avx2(const uint16_t* fall, const uint16_t* rise, const int16_t* a,
+                                                    const int16_t* x, float g, int16_t* out, int n) {
+    if (n < 16) return 0;
+    const __m256 vg = _mm256_set1_ps(g);
+    const int t = n - 16;
+    const __m256i last = mix16(fall + t, rise + t, a + t, scale16(x + t, vg));
+    for (int i = 0; i + 16 <= n; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mix16(fall + i, rise + i, a + i, scale16(x + i, vg)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t), last);
+    return n;
+}
+
+__attribute__((target("avx2"))) inline __m256i preemphasise16(const int16_t* x, __m256 vc) {
+    __m256i y[2];
+    for (int h = 0; h < 2; ++h) {
+        const int16_t* at = x + 8 * h;
+        const __m256i prev = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1)));
+        const __m256i cur = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        y[h] = _mm256_sub_epi32(cur, bounded_int8(_mm256_mul_ps(vc, _mm256_cvtepi32_ps(prev))));
     }
-    return i;
+    return pack16(y[0], y[1]);
 }
 
 __attribute__((target("avx2"))) int preemphasise_avx2(const int16_t* x, int n, float c, int16_t* out) {
+    if (n < 16) return 0;
     const __m256 vc = _mm256_set1_ps(c);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i y[2];
-        for (int h = 0; h < 2; ++h) {
-            const int at = i + 8 * h;
-            const __m256i prev =
-                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at - 1)));
-            const __m256i cur = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)));
-            y[h] = _mm256_sub_epi32(cur, bounded_int8(_mm256_mul_ps(vc, _mm256_cvtepi32_ps(prev))));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pack16(y[0], y[1]));
-    }
-    return i;
+    const __m256i last = preemphasise16(x + n - 16, vc);
+    for (int i = 0; i + 16 <= n; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), preemphasise16(x + i, vc));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 16), last);
+    return n;
 }
 
 int scale_sse2(const int16_t* w, int16_t* out, int n, float g) {
@@ -161,7 +197,7 @@ void scale_samples(int16_t* w, int n, float g) { scale_samples(w, w, n, g); }
 void scale_samples(const int16_t* in, int16_t* out, int n, float g) {
     int i = 0;
 #if defined(KELVARA_X86)
-    // Eight at a time behind the sixteens, so that at most seven are left.
+    // All of it in sixteens where they fit, else eights and the rest plainly.
     if (wide()) i = scale_avx2(in, out, n, g);
     i += scale_sse2(in + i, out + i, n - i, g);
 #endif
@@ -175,6 +211,16 @@ void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, 
     i += mix_sse2(fall + i, rise + i, a + i, b + i, n - i);
 #endif
     for (; i < n; ++i) b[i] = clip16(static_cast<int32_t>(weighted(fall[i], a[i])) + weighted(rise[i], b[i]));
+}
+
+void weighted_mix(const uint16_t* fall, const uint16_t* rise, const int16_t* a, const int16_t* x, float g,
+                  int16_t* out, int n) {
+    if (n <= 0) return;
+#if defined(KELVARA_X86)
+    if (wide() && mix_scaled_avx2(fall, rise, a, x, g, out, n) == n) return;
+#endif
+    scale_samples(x, out, n, g);
+    weighted_mix(fall, rise, a, out, n);
 }
 
 void preemphasise(const int16_t* x, int n, float c, int16_t* out) {

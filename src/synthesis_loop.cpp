@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -30,7 +31,7 @@ void drop_marker_group(Marklist& markers) {
     if (!m) return;
     markers.remove();
     while ((m = markers.current()) != nullptr) {
-        const bool last = m->name == "---";
+        const bool last = std::string_view(m->name) == "---";
         markers.remove();
         if (last) break;
     }

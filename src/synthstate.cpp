@@ -85,7 +85,11 @@ int crossfade(const int16_t* a, int16_t* b, int n) {
 
 namespace {
 
-bool begins(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+// Names are compared as views: the string's own comparisons with a C
+// string are calls that measure the literal each time, once a marker.
+bool begins(const std::string& s, std::string_view prefix) { return std::string_view(s).substr(0, prefix.size()) == prefix; }
+
+bool is(const std::string& s, std::string_view name) { return std::string_view(s) == name; }
 
 int number_after(const std::string& s, size_t from) { return from < s.size() ? std::atoi(s.c_str() + from) : 0; }
 
@@ -155,7 +159,7 @@ namespace {
 void skip_previous_unit(Marklist& markers) {
     for (;;) {
         const Markerinfo* m = markers.take_next();
-        if (!m || m->position == -1 || m->name == "---") break;
+        if (!m || m->position == -1 || is(m->name, "---")) break;
     }
 }
 
@@ -168,8 +172,8 @@ Head read_to_kind_marker(Synthstate& st, Marklist& markers, std::vector<int16_t>
         const Markerinfo* mp = markers.take_next();
         if (!mp || mp->position == -1) return Head::done;
         const Markerinfo& m = *mp;
-        if (m.name == "ENDE") return Head::end_of_text;
-        if (m.name == "---") return Head::done;
+        if (is(m.name, "ENDE")) return Head::end_of_text;
+        if (is(m.name, "---")) return Head::done;
         if (begins(m.name, "PAU")) {
             const int n = std::max(0, number_after(m.name, 4));
             samples.assign(n, 0);

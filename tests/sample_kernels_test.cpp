@@ -72,6 +72,28 @@ TEST(SampleKernels, MixIsTheSumOfTheShiftedProductsClipped) {
     }
 }
 
+// The one-pass gain and mix against the two passes it replaces: the gain's
+// clipped sample is what the mix weighs.
+TEST(SampleKernels, GainedMixIsTheMixOfTheGainedSamples) {
+    const float gains[] = {1.0f, 0.6f, 1.7f, 4.99f, -0.3f, 3e9f, std::numeric_limits<float>::quiet_NaN()};
+    for (float g : gains)
+        for (int n = 0; n <= 40; ++n) {
+            const std::vector<int16_t> a = samples(n, 5 * n + 3);
+            const std::vector<int16_t> x = samples(n, 5 * n + 4);
+            std::vector<uint16_t> fall(static_cast<size_t>(n) + 1), rise(static_cast<size_t>(n) + 1);
+            for (int i = 0; i <= n; ++i) {
+                fall[i] = static_cast<uint16_t>(i % 3 == 0 ? 65535 : 30000 + 1301 * i);
+                rise[i] = static_cast<uint16_t>(65535 - fall[i]);
+            }
+            std::vector<int16_t> want(static_cast<size_t>(n) + 1, 9), out(static_cast<size_t>(n) + 1, 9);
+            scale_samples(x.data(), want.data(), n, g);
+            weighted_mix(fall.data(), rise.data(), a.data(), want.data(), n);
+            weighted_mix(fall.data(), rise.data(), a.data(), x.data(), g, out.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(out[i], want[i]) << "g " << g << " n " << n << " i " << i;
+            ASSERT_EQ(out[n], 9) << "a sample past the end was changed";
+        }
+}
+
 TEST(SampleKernels, PreemphasisSubtractsTheTruncatedPreviousSample) {
     for (float c : {0.4f, 0.9f, 0.97f, 1.0f, 2.5f, 1e9f})
         for (int n = 0; n <= 40; ++n) {
