@@ -65,7 +65,9 @@ int mode_of(bool upper, bool expand) {
 // NUL, TAB, LF, CR and blank, one flag per byte.
 struct Separators {
     bool is[256];
-    constexpr Separators() : is() { is[0] = is['\t'] = is['\n'] = is['\r'] = is[' '] = true; }
+    constexpr Separators() : is() {
+        for (const unsigned char c : {'\0', '\t', '\n', '\r', ' '}) is[c] = true;
+    }
 };
 constexpr Separators kSeparators;
 
