@@ -280,7 +280,8 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
         const size_t vowel = rest_letters.find_first_of("aeiouy\xE4\xF6\xFC");
         if (vowel + 2 == rest_letters.size() && rest_letters.compare(vowel, 2, "en") == 0) continue;
         TLexem last(rest_letters);
-        if (!last.HasPronounceableOnset()) continue;
+        // Only a rest that reads as a word form can be joined (not gesTllschaft).
+        if (last.Type() != wordform || !last.HasPronounceableOnset()) continue;
         TLexem head(word.substr(0, i));
         if (!head.HasPronounceableOnset()) continue;
         if (!access.literally(head, WCL_ANY) && !transcribe_as_inflected(*flexion, access, head, KMP)) continue;
