@@ -7,6 +7,8 @@ unsigned char to_upper_char(unsigned char c);
 unsigned char to_upper_plain(unsigned char c);
 unsigned char to_upper_accented(unsigned char c);
 unsigned char strip_accent(unsigned char c);
+// The word with A-Z and the accented capitals (not the sign x) in lower case.
+std::string lower_case(std::string word);
 
 char* reverse_in_place(char* text);
 char* dup_string(const char* text);   // new[]; the caller deletes it

@@ -201,11 +201,7 @@ bool splits_an_onset(char before, char onset) {
 
 // Whether the word ends in one of the stressed endings of loans (-ation, -ie).
 bool TLexicon::has_loan_ending(const std::string& word, size_t shortest) const {
-    std::string lower = word;
-    for (char& c : lower) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u >= 0x41 && u <= 0x5A) || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
-    }
+    const std::string lower = lower_case(word);
     for (const LoanStress::Ending& e : loan_stress.stressed)
         if (e.spelling.size() >= shortest && lower.size() >= e.spelling.size() &&
             lower.compare(lower.size() - e.spelling.size(), e.spelling.size(), e.spelling) == 0)
@@ -334,11 +330,7 @@ bool TLexicon::decided_by_next(const TLexem& lexem) const {
 
 void TLexicon::read_before(TLexem& lexem, const TLexem& next) const {
     if (lexem.Type() != wordform || next.Type() != wordform) return;
-    std::string cue = next.Chars();
-    for (char& c : cue) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
-    }
+    const std::string cue = lower_case(next.Chars());
     if (const std::string* reading = homographs.ReadingBefore(lexem.Chars(), cue)) {
         const std::string& t = *reading;
         lexem.SetTranscription(PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
@@ -356,11 +348,7 @@ void TLexicon::read_in_context(TLexem& lexem) {
             lexem.SetTranscription(
                 PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
         }
-    previous_word = lexem.Chars();
-    for (char& c : previous_word) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
-    }
+    previous_word = lower_case(lexem.Chars());
 }
 
 void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {

@@ -370,16 +370,6 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
 
 namespace {
 
-std::string lower_spelling(const std::string& word) {
-    std::string w;
-    for (char c : word) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        const bool upper = (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7);
-        w += static_cast<char>(upper ? u + 32 : u);
-    }
-    return w;
-}
-
 bool begins_with_any(const std::string& w, const std::vector<std::string>& beginnings) {
     for (const std::string& b : beginnings)
         if (w.compare(0, b.size(), b) == 0) return true;
@@ -627,7 +617,7 @@ void the_stressed_vowel(std::string& s, bool last, bool doubled_before, bool bef
 }  // namespace
 
 std::string PTRA::loan_accents(const std::string& t, const std::string& word, const LoanStress& loans) {
-    const std::string w = lower_spelling(word);
+    const std::string w = lower_case(word);
     StressedEnding ending = stressed_ending(w, t, loans);
     if (std::optional<std::string> native = native_stressed_ending(t, w, loans)) return *native;
     if (ending.from_end < 0)

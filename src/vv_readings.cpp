@@ -1,5 +1,7 @@
 #include "vv_readings.h"
 
+#include "letters.h"
+
 namespace {
 
 int roman_digit(char c) {
@@ -63,11 +65,7 @@ Case case_after(const VVWordLists& lists, const std::string& previous) {
 }
 
 std::optional<Gender> noun_gender(const VVWordLists& lists, const std::string& noun) {
-    std::string lower = noun;
-    for (char& c : lower) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
-    }
+    const std::string lower = lower_case(noun);
     std::optional<Gender> gender;
     size_t longest = 0;
     const std::pair<const VVWordLists::List*, Gender> lists_by_gender[] = {
