@@ -327,7 +327,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     // there (Ra'batt, Ta'rock, La'kritz, To'pas, Po'grom).
     const size_t k = w.size();
     const size_t last = t.rfind('|', t.size() >= 2 ? t.size() - 2 : 0);
-    // Names in -an keep their first stress (Sagan, Norman).
+    // The -an words that come here are native or names (Stadtplan, Christian).
     const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos &&
                            !ends_with_text(w, "an");
     const bool heavy_end = long_last ||

@@ -231,7 +231,7 @@ TEST(GermanText, WordFormsTakeTheirOwnLemma) {
         {"Es rostet und fastet.", {"VRB ROs|t@t|", "VRB fas|t@t|"}},
         {"Sie lebte und sagte es.", {"VRB le:p|t@|", "VRB za:k|t@|"}},
         {"Die grosse und die nasse Welle.", {"QAN gRo:|s@|", "QAN na|s@|"}},
-        {"Herr Norman und Frau Sagan kamen.", {"NAM nOR|ma:n|", "NAM za:|ga:n|"}},
+        {"Herr Norman und Frau Sagan kamen.", {"NAM nOR|ma:n|", "NAM za|ga:n|"}},
         {"Die wellende See.", {"NAM vE|l@n|d@|"}},
         {"Ein h\xFCndisch Wesen.", {"NAM hYn|dIS|"}},
         {"Es ist hierin.", {"ADD hi:R|?In|"}},

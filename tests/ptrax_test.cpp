@@ -394,13 +394,16 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // eu before r is oe only in French endings; a heavy last syllable
         // takes the stress and shortens the open first one; long e before -ung;
         // people in -arier, -esier, -anier; -ia stressed before its i; a long
-        // last vowel of two syllables takes the stress (Topas), not in names in -an
+        // last vowel of two syllables takes the stress (Topas)
         {"Epos", "'?e:|pOs|"},               {"Lexem", "lEk|'se:m|"},
         {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
         {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
         {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
+        // -an of loans stressed, not the native -plan
+        {"Titan", "ti|'ta:n|"},              {"Marzipan", "mar|tsi|'pa:n|"},
+        {"Stadtplan", "'Stat|pla:n|"},
         // the stem vowels of Werk, Herz, Geld keep their e; -er-, -es- at
         // joints are schwa
         {"Pfefferkorn", "'pfE|f@r|,kOrn|"},  {"Bollwerk", "'bOl|vErk|"},
