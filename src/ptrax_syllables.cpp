@@ -481,8 +481,17 @@ bool full_stressed_vowel(std::vector<std::string>& syllables, int stressed, int 
     const int n = static_cast<int>(syllables.size());
     const bool ent = stressed + 1 < n && s.compare(v, std::string::npos, "@n") == 0 &&
                      std::strchr("tdsz", syllables[stressed + 1][0]);
-    if (!et_ogen && !ien_a && !latin && !ent) return false;
+    // A closed schwa syllable stressed by the ending is the loan's E
+    // (Uni'versum, In'ferno, Mi'nerva); not where a native part follows
+    // with its diphthong (Pökelfleisch, Namensraum) or a diphthong comes
+    // before it (gefeiert).
     const bool open = v + 1 == s.size();
+    bool closed_loan = !open && v > 0;
+    for (int k = std::max(stressed - 1, 0); closed_loan && k < n; ++k) {
+        const size_t kv = nucleus_of(syllables[k]);
+        closed_loan = k == stressed || kv == std::string::npos || !is_diphthong(syllables[k], kv);
+    }
+    if (!et_ogen && !ien_a && !latin && !ent && !closed_loan) return false;
     s.replace(v, 1, et_ogen || ien_a || open ? "e:" : "E");
     return true;
 }

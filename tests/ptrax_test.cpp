@@ -404,6 +404,10 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -an of loans stressed, not the native -plan
         {"Titan", "ti|'ta:n|"},              {"Marzipan", "mar|tsi|'pa:n|"},
         {"Stadtplan", "'Stat|pla:n|"},
+        // a closed schwa the ending stresses is the loan's E, not before a
+        // native part with a diphthong
+        {"Universum", "?u|ni|'vEr|zUm|"},    {"Inferno", "?In|'fEr|no|"},
+        {"Hammelfleisch", "'ha|m@l|,flaIS|"},
         // the stem vowels of Werk, Herz, Geld keep their e; -er-, -es- at
         // joints are schwa
         {"Pfefferkorn", "'pfE|f@r|,kOrn|"},  {"Bollwerk", "'bOl|vErk|"},
