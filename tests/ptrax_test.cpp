@@ -404,6 +404,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -an of loans stressed, not the native -plan
         {"Titan", "ti|'ta:n|"},              {"Marzipan", "mar|tsi|'pa:n|"},
         {"Stadtplan", "'Stat|pla:n|"},
+        // -in of chemistry and loans stressed and long, not the feminine -in
+        {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
+        {"Genossin", "g@|'nO|sIn|"},
         // a closed schwa the ending stresses is the loan's E, not before a
         // native part with a diphthong
         {"Universum", "?u|ni|'vEr|zUm|"},    {"Inferno", "?In|'fEr|no|"},
