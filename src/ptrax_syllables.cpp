@@ -33,6 +33,7 @@ inline bool in_set(const SymbolSet& set, char c) { return set.member[static_cast
 inline bool nucleus(char c) { return in_set(kNucleus, c); }
 inline bool full_vowel(char c) { return c != '@' && nucleus(c); }
 inline char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+inline bool is_spelled_vowel(char c) { return c != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", c); }
 
 std::string changesounds(const std::string& src) {
     std::string dst;
@@ -303,6 +304,26 @@ static std::string prefix_accent(const std::string& t, const std::string& w, con
     return t;
 }
 
+// Whether a word of the shape of a loan keeps its stressed long first
+// vowel: a native suffix right after it ('Ewigkeit, 'Thüringen,
+// 'Losungswort), or a Latin ending after a light second syllable of three
+// ('Medikus, 'Monitum, 'Pegasos). `second` is the rules' second syllable.
+static bool keeps_first_stress(const std::string& w, size_t bars, const std::string& second) {
+    size_t j = w.find_first_not_of("aeiouy\xE4\xF6\xFC", w.find_first_of("aeiouy\xE4\xF6\xFC"));
+    if (j != std::string::npos) j = w.find_first_of("aeiouy\xE4\xF6\xFC", j);
+    if (j != std::string::npos && (w[j] == 'i' || w[j] == 'u')) {
+        const std::string after = w.substr(j + 1, 3);
+        const char next = at(after, 1);
+        if ((after[0] == 'g' && !is_spelled_vowel(next) && !std::strchr("rln", next)) ||
+            after.compare(0, 2, "ng") == 0 || after.compare(0, 2, "ch") == 0 ||
+            (w[j] == 'i' && after.compare(0, 3, "sch") == 0))
+            return true;
+    }
+    const size_t v = nucleus_of(second);
+    const bool light = v != std::string::npos && v + 1 == second.size() && std::strchr("aeiouy", second[v]);
+    return bars == 3 && light && (ends_with_text(w, "us") || ends_with_text(w, "um") || ends_with_text(w, "os"));
+}
+
 // A long vowel in an open first syllable before a full vowel in a word of
 // three or more syllables is short (Apotheker, Azeton, Balalaika): German
 // words of that shape are loans, with the stress further on.
@@ -339,7 +360,7 @@ static std::string first_syllable_length(const std::string& t, const std::string
     if (!std::strchr("aeiouy", v) || (first >= 3 && std::strchr(kVowels, t[first - 3]))) return t;
     const std::string second = t.substr(first + 1, t.find('|', first + 1) - first - 1);
     const size_t n = nucleus_of(second);
-    if (n == std::string::npos || second[n] == '@') return t;
+    if (n == std::string::npos || second[n] == '@' || keeps_first_stress(w, bars, second)) return t;
     std::string out = t;
     out.erase(first - 1, 1);
     if (bars == 2) out.insert(first, 1, '\'');  // the stress on the heavy last syllable
@@ -381,8 +402,6 @@ bool ends_with_any(const std::string& w, const std::vector<std::string>& endings
         if (ends_with_text(w, e)) return true;
     return false;
 }
-
-bool is_spelled_vowel(char c) { return c != '\0' && std::strchr("aeiouy\xE4\xF6\xFC", c); }
 
 // The stressed syllable counted from the end (-1: none) and the length of
 // the ending that decides it.

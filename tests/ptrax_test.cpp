@@ -338,6 +338,10 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Bajonett", "ba|jo|'nEt|"},        {"Tomate", "'to|ma:|t@|"},
         {"Monat", "'mo:|nat|"},              {"Melodie", "me|lo|'di:|"},
         {"Kapital", "ka|pi|'ta:l|"},        {"Kavalier", "ka|va|'li:r|"},
+        // the stressed first vowel stays long before a native suffix and
+        // before a Latin ending after a light syllable; not in Epigramm
+        {"Ewigkeit", "'?e:|vIk|,kaIt|"},    {"Th\xFCringen", "'ty:|rI|N@n|"},
+        {"Medikus", "'me:|di|,kUs|"},        {"Epigramm", "'?e|pi|,gram|"},
         // single words with their own length: -ions-, Bruch, Flug, -tags,
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
