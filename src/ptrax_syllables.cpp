@@ -324,6 +324,30 @@ static bool keeps_first_stress(const std::string& w, size_t bars, const std::str
     return bars == 3 && light && (ends_with_text(w, "us") || ends_with_text(w, "um") || ends_with_text(w, "os"));
 }
 
+// The tense vowel of the open syllable the default stress falls on is
+// long ('Dia, 'Hybris); the rules leave such a vowel short where they
+// expect the stress elsewhere.
+static std::string open_stressed_length(const std::string& t) {
+    size_t start = 0;
+    const size_t mark = t.find('\'');
+    if (mark != std::string::npos) {
+        start = mark + 1;
+    } else {
+        const size_t v = t.find_first_of("aeiouyEIOUY29");
+        if (v == std::string::npos) return t;
+        const size_t bar = t.rfind('|', v);
+        start = bar == std::string::npos ? 0 : bar + 1;
+    }
+    const size_t end = t.find('|', start);
+    if (end == std::string::npos) return t;
+    const std::string syl = t.substr(start, end - start);
+    const size_t v = nucleus_of(syl);
+    if (v == std::string::npos || v + 1 != syl.size() || !std::strchr("eiouy2", syl[v])) return t;
+    std::string out = t;
+    out.insert(start + v + 1, 1, ':');
+    return out;
+}
+
 // A long vowel in an open first syllable before a full vowel in a word of
 // three or more syllables is short (Apotheker, Azeton, Balalaika): German
 // words of that shape are loans, with the stress further on.
@@ -649,7 +673,8 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     StressedEnding ending = stressed_ending(w, t, loans);
     if (std::optional<std::string> native = native_stressed_ending(t, w, loans)) return *native;
     if (ending.from_end < 0)
-        return unstressed_last_syllable(first_syllable_length(prefix_accent(t, w, loans), w, loans), w);
+        return unstressed_last_syllable(
+            first_syllable_length(open_stressed_length(prefix_accent(t, w, loans)), w, loans), w);
 
     std::vector<std::string> syllables = unmarked_syllables(t);
     const int n = static_cast<int>(syllables.size());

@@ -342,6 +342,9 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // before a Latin ending after a light syllable; not in Epigramm
         {"Ewigkeit", "'?e:|vIk|,kaIt|"},    {"Th\xFCringen", "'ty:|rI|N@n|"},
         {"Medikus", "'me:|di|,kUs|"},        {"Epigramm", "'?e|pi|,gram|"},
+        // the tense vowel of an open syllable under the default stress is long
+        {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
+        {"Verz\xF6gerung", "fEr|'ts2:|g@|rUN|"},
         // single words with their own length: -ions-, Bruch, Flug, -tags,
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
