@@ -304,21 +304,26 @@ static std::string prefix_accent(const std::string& t, const std::string& w, con
     return t;
 }
 
-// Whether a word of the shape of a loan keeps its stressed long first
-// vowel: a native suffix right after it ('Ewigkeit, 'Thüringen,
-// 'Losungswort), or a Latin ending after a light second syllable of three
-// ('Medikus, 'Monitum, 'Pegasos). `second` is the rules' second syllable.
-static bool keeps_first_stress(const std::string& w, size_t bars, const std::string& second) {
+// Whether a native suffix follows the first syllable (Ewigkeit, Th\xFCringen,
+// Losungswort, j\xFCdisch): the second vowel of the spelling is an i or u
+// before g, ng, ch, sch.
+static bool native_suffix_second(const std::string& w) {
     size_t j = w.find_first_not_of("aeiouy\xE4\xF6\xFC", w.find_first_of("aeiouy\xE4\xF6\xFC"));
     if (j != std::string::npos) j = w.find_first_of("aeiouy\xE4\xF6\xFC", j);
-    if (j != std::string::npos && (w[j] == 'i' || w[j] == 'u')) {
-        const std::string after = w.substr(j + 1, 3);
-        const char next = at(after, 1);
-        if ((after[0] == 'g' && !is_spelled_vowel(next) && !std::strchr("rln", next)) ||
-            after.compare(0, 2, "ng") == 0 || after.compare(0, 2, "ch") == 0 ||
-            (w[j] == 'i' && after.compare(0, 3, "sch") == 0))
-            return true;
-    }
+    if (j == std::string::npos || (w[j] != 'i' && w[j] != 'u')) return false;
+    const std::string after = w.substr(j + 1, 3);
+    const char next = at(after, 1);
+    return (at(after, 0) == 'g' && !is_spelled_vowel(next) && !std::strchr("rln", next)) ||
+           after.compare(0, 2, "ng") == 0 || after.compare(0, 2, "ch") == 0 ||
+           (w[j] == 'i' && after.compare(0, 3, "sch") == 0);
+}
+
+// Whether a word of the shape of a loan keeps its stressed long first
+// vowel: a native suffix right after it, or a Latin ending after a light
+// second syllable of three ('Medikus, 'Monitum, 'Pegasos). `second` is the
+// rules' second syllable.
+static bool keeps_first_stress(const std::string& w, size_t bars, const std::string& second) {
+    if (native_suffix_second(w)) return true;
     const size_t v = nucleus_of(second);
     const bool light = v != std::string::npos && v + 1 == second.size() && std::strchr("aeiouy", second[v]);
     return bars == 3 && light && (ends_with_text(w, "us") || ends_with_text(w, "um") || ends_with_text(w, "os"));
@@ -666,12 +671,47 @@ void the_stressed_vowel(std::string& s, bool last, bool doubled_before, bool bef
     }
 }
 
+// Letters that mark a word as foreign: y, ph, an initial rh, c before a,
+// o, u, and a th that is no joint (Gotthelf, Wahrheit, enthalten).
+bool foreign_spelling(const std::string& w) {
+    if (w.find('y') != std::string::npos || w.find("ph") != std::string::npos || w.compare(0, 2, "rh") == 0)
+        return true;
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+        if (w[i] == 'c' && std::strchr("aou", w[i + 1])) return true;
+        const bool th = w[i] == 't' && w[i + 1] == 'h' &&
+                        (i == 0 || is_spelled_vowel(w[i - 1]) || w[i - 1] == 'n' || w[i - 1] == 'r');
+        if (th && w.compare(i + 1, 3, "hei") != 0 && w.compare(0, 4, "enth") != 0) return true;
+    }
+    return false;
+}
+
+// A word of three or more syllables spelled as a foreign one, without a
+// stressed ending, is stressed on a heavy last syllable (Aldehyd,
+// Sarkophag, Erythrozyt), else on the one before it (Isotherme, Papyrus);
+// none for native endings, the English -y and the Latin -us, -os, -um,
+// which go by the first syllable's rules.
+int foreign_stress(const std::string& t, const std::string& w, const LoanStress& loans) {
+    if (std::count(t.begin(), t.end(), '|') < 3 || t.find('\'') != std::string::npos || !foreign_spelling(w) ||
+        ends_with_any(w, loans.native) || native_suffix_second(w))
+        return -1;
+    for (const char* e : {"y", "us", "os", "um"})
+        if (ends_with_text(w, e)) return -1;
+    const std::vector<std::string> syllables = unmarked_syllables(t);
+    const std::string& last = syllables.back();
+    const size_t v = nucleus_of(last);
+    const bool heavy = v != std::string::npos && last[v] != '@' && (at(last, v + 1) == ':' || last.size() >= v + 3);
+    // A long -em is a noun's that may end a compound (Immunsystem).
+    if (heavy && ends_with_text(w, "em")) return -1;
+    return heavy ? 0 : 1;
+}
+
 }  // namespace
 
 std::string PTRA::loan_accents(const std::string& t, const std::string& word, const LoanStress& loans) {
     const std::string w = lower_case(word);
     StressedEnding ending = stressed_ending(w, t, loans);
     if (std::optional<std::string> native = native_stressed_ending(t, w, loans)) return *native;
+    if (ending.from_end < 0) ending.from_end = foreign_stress(t, w, loans);
     if (ending.from_end < 0)
         return unstressed_last_syllable(
             first_syllable_length(open_stressed_length(prefix_accent(t, w, loans)), w, loans), w);

@@ -119,7 +119,7 @@ TEST(GermanRules, CoreSpellings) {
         {"Buch", "'bu:x|"},          {"Leute", "'lOY|t@|"},      {"H\xE4user", "'hOY|z@r|"},
         {"Brief", "'bri:f|"},        {"Zeit", "'tsaIt|"},        {"Bahn", "'ba:n|"},
         {"Rad", "'ra:t|"},           {"Zug", "'tsu:k|"},         {"K\xF6nig", "'k2:|nIC|"},
-        {"Zeitung", "'tsaI|tUN|"},   {"Philosoph", "'fi|lo|,zo:f|"},
+        {"Zeitung", "'tsaI|tUN|"},   {"Philosoph", "fi|lo|'zo:f|"},
         {"Quelle", "'kvE|l@|"},      {"Vogel", "'fo:|g@l|"},     {"Katze", "'ka|ts@|"},
         {"Zucker", "'tsU|k@r|"},     {"Spiel", "'Spi:l|"},       {"Stein", "'StaIn|"},
         {"Gebirge", "g@|'bIr|g@|"},  {"verstehen", "fEr|'Ste:|@n|"}, {"Nation", "na|'ts<io:n|"},

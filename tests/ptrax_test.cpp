@@ -345,6 +345,10 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // the tense vowel of an open syllable under the default stress is long
         {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
         {"Verz\xF6gerung", "fEr|'ts2:|g@|rUN|"},
+        // a foreign spelling without a stressed ending: a heavy last syllable
+        // takes the stress, else the one before it; not the English -y
+        {"Aldehyd", "?al|de|'hy:t|"},        {"Isotherme", "?i|zo|'tEr|m@|"},
+        {"Hickory", "'hI|ko|,ri|"},
         // single words with their own length: -ions-, Bruch, Flug, -tags,
         // System, Politik; a final umlaut u or o before one consonant is long
         {"Aktionsplan", "'?ak|ts<io:ns|,pla:n|"}, {"Aufbruch", "'?aUf|brUx|"},
@@ -444,7 +448,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // Greek y long before a final consonant, tense before th, ph and a
         // cluster; e before th, ph; er- stems that are no prefix
         {"Acetyl", "?a|tse|'ty:l|"},         {"Enzym", "?En|'tsy:m|"},
-        {"Hydrosph\xE4re", "'hy|dros|,fE:|r@|"}, {"Methode", "'me|to:|d@|"},
+        {"Hydrosph\xE4re", "hy|dros|'fE:|r@|"}, {"Methode", "me|'to:|d@|"},
         {"erotisch", "?e|'ro:|tIS|"},
         // long vowels before -ig, \xE4 before a vowel, Art, Bart, atmen, the -al
         // of a loan before a joint, a spelled length before the loan stress
@@ -452,7 +456,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"neuartig", "'nOY|?a:r|,tIC|"},     {"atmen", "'?a:t|m@n|"},
         {"Zentralbank", "'tsEn|tra:l|,baNk|"}, {"Stahlindustrie", "Sta:|lIn|dUs|'tri:|"},
         // linking o of Greek compounds; -ier as a glide after d, n, not l
-        {"Endoskopie", "?En|dos|ko|'pi:|"},  {"Apotheke", "'?a|po|,te:|k@|"},
+        {"Endoskopie", "?En|dos|ko|'pi:|"},  {"Apotheke", "?a|po|'te:|k@|"},
         {"Kanadier", "ka|'na:|d<i@r|"},      {"Kavalier", "ka|va|'li:r|"},
         // French and Italian gn and -aille; n of kon-, in- before k, and at
         // a joint before k; chemical -in
