@@ -610,10 +610,12 @@ void before_the_stress(std::vector<std::string>& syllables, int k, int stressed,
     // The -en-, -er-, -el-, -es- of a native first part stays a schwa
     // (Kohlenhydrat, Wasserkur, Nagelbett, Lebensqualit\xE4t); -en- before
     // t, d, s, z is the loan's -ent-, -end-, -ens-, -enz- (Konzentration),
+    // -es- before z the loan's -esz- (Fluores'zenz),
     // and -er- after a short open syllable or a Latin prefix the loan's
     // (reservieren, konvertieren).
     bool en_joint = k > 0 && !open && s[v] == '@' &&
-                    !(s.compare(v, std::string::npos, "@n") == 0 && std::strchr("tdsz", syllables[k + 1][0]));
+                    !(s.compare(v, std::string::npos, "@n") == 0 && std::strchr("tdsz", syllables[k + 1][0])) &&
+                    !(s.compare(v, std::string::npos, "@s") == 0 && syllables[k + 1].compare(0, 2, "ts") == 0);
     if (en_joint && s.compare(v, std::string::npos, "@r") == 0) {
         const std::string& prev = syllables[k - 1];
         const size_t pv = nucleus_of(prev);

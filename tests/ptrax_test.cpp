@@ -433,9 +433,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Azeton", "?a|tse|'to:n|"},         {"Neon", "'ne|?On|"},
         {"Kommentar", "kO|mEn|'ta:r|"},
         // the schwa of a native first part stays before a loan stress; -er-
-        // after a short open syllable or kon- is the loan's e
+        // after a short open syllable or kon- and -es- before z are the loan's e
         {"Nagelbett", "na:|g@l|'bEt|"},       {"reservieren", "re|zEr|'vi:|r@n|"},
-        {"konvertieren", "kOn|vEr|'ti:|r@n|"},
+        {"konvertieren", "kOn|vEr|'ti:|r@n|"}, {"Fluoreszenz", "flu|?o|rEs|'tsEnts|"},
         // ng before a full vowel or gl; un- before g; not -ngung, -ngling
         {"Tango", "'taN|go|"},               {"anglophon", "?aN|glo|'fo:n|"},
         {"Piccolo", "pI|'ko:|lo|"},          {"Yucca", "'jU|ka|"},  // Italian and Latin cc: one k
