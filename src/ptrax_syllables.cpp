@@ -468,6 +468,9 @@ StressedEnding stressed_ending(const std::string& w, const std::string& t, const
         e.longest = 3;
     }
     if (ends_with_any(w, loans.native)) e.from_end = -1;
+    // An -in after an umlaut is the feminine one (Rum\xE4nin, S\xE4chsin).
+    if (e.longest == 2 && ends_with_text(w, "in") && w.find_first_of("\xE4\xF6\xFC") != std::string::npos)
+        e.from_end = -1;
     // The feminine of such an -ier is stressed like it, not like the native
     // -erin (Indo'nesierin).
     if (ends_with_text(w, "ierin") && ends_with_text(t, "<i@|rIn|")) {
