@@ -345,6 +345,9 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // the tense vowel of an open syllable under the default stress is long
         {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
         {"Verz\xF6gerung", "fEr|'ts2:|g@|rUN|"},
+        // a loan ending that stresses the first syllable leaves it the length
+        // of an open tense vowel
+        {"Ethiker", "'?e:|tI|k@r|"},         {"zyklisch", "'tsy:|klIS|"},
         // a foreign spelling without a stressed ending: a heavy last syllable
         // takes the stress, else the one before it; not the English -y
         {"Aldehyd", "?al|de|'hy:t|"},        {"Isotherme", "?i|zo|'tEr|m@|"},
@@ -431,7 +434,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -ol, -on take the stress with a full e before it; -eon short
         {"Nobelium", "no|'be:|l<iUm|"},      {"Kompendium", "kOm|'pEn|d<iUm|"},
         {"Referat", "re|fe|'ra:t|"},         {"Aerosol", "?a|e|ro|'zo:l|"},
-        {"Azeton", "?a|tse|'to:n|"},         {"Neon", "'ne|?On|"},
+        {"Azeton", "?a|tse|'to:n|"},         {"Neon", "'ne:|?On|"},
         {"Kommentar", "kO|mEn|'ta:r|"},
         // the schwa of a native first part stays before a loan stress; -er-
         // after a short open syllable or kon- and -es- before z are the loan's e
