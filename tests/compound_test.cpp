@@ -134,6 +134,29 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
+// A word spelled as a loan is not cut into short native words; a native
+// head of three letters as written still begins one.
+TEST_F(Compound, LoansAreNotCutIntoShortWords) {
+    lexicon.Add({"pesen", {VRB}, "'pe:z=n"});
+    lexicon.Add({"Eta", {NOM}, "'?e:ta"});
+    lexicon.Add({"Bon", {NOM}, "'bO~"});
+    lexicon.Add({"Go", {NOM}, "'go:"});
+    lexicon.Add({"S\xFC" "d", {NOM}, "'zy:t"});
+    lexicon.Add({"Afrika", {NAM}, "'?a:fRika"});
+    lexicon.Add({"Motor", {NOM}, "'mo:to:6"});
+    lexicon.Add({"\xD6l", {NOM}, "'?2:l"});
+    const struct {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Peseta", "-"},                                    // no Pes- of pesen in a loan's spelling
+        {"Bongo", "-"},                                     // nor a part of two letters
+        {"S\xFC" "dafrika", "'zy:t,?a:fRika S\xFC" "d + Afrika"},  // a head of three letters as written
+        {"Motor\xF6l", "'mo:to:6,?2:l Motor + \xD6l"},       // a native spelling takes short parts
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
+}
+
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn"})
         EXPECT_EQ(Parts(word), "-") << word;
@@ -216,9 +239,10 @@ TEST_F(Compound, LongTokensFinishInBoundedTime) {
     EXPECT_EQ(Parts(thousand), "-");
     // Under the letter limit, a word with very many splits runs out of work
     // instead of building an exponential tree.
-    lexicon.Add({"aa", {NOM}, "'?a:"});
-    lexicon.Add({"aaa", {NOM}, "'?a:a:"});
-    std::string many(90, 'a');
+    // (Not in a, whose short parts a loan's spelling would refuse.)
+    lexicon.Add({"ee", {NOM}, "'?e:"});
+    lexicon.Add({"eee", {NOM}, "'?e:e:"});
+    std::string many(90, 'e');
     DecompositionLimits limits;
     TLexem l(many);
     EXPECT_FALSE(Decompose(l, limits));
