@@ -161,7 +161,7 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
     // stems (Habgier, w\xFCrdevoll).
-    if (!node.Head().Chars().empty()) return false;
+    if (!node.Head().Chars().empty()) return listed(lists.no_later);
     if (listed(lists.no_first)) return true;
     switch (head.WordClasses()[0]) {
     case PPR: case VES: case VEM: case INJ: case NEG: return true;

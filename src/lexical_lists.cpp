@@ -77,7 +77,7 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
 
 bool CompoundLists::Take(const WordLists& lists, std::string& error) {
     return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
-           take_words(lists, "no-first", no_first, error) &&
+           take_words(lists, "no-first", no_first, error) && take_words(lists, "no-later", no_later, error) &&
            take_short_heads(lists, *this, error) && take_words(lists, "unwanted", unwanted, error) &&
            take_words(lists, "unstressed-heads", unstressed_heads, error) &&
            take_words(lists, "linking-s", linking_s, error) && take_words(lists, "loan-letters", loan_letters, error) &&

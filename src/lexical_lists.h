@@ -42,6 +42,7 @@ struct CompoundLists {
     std::vector<std::string> endings;        // rests that are endings, not words
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
+    std::vector<std::string> no_later;       // words that begin no later part
     struct ShortHead {
         std::string lemma;          // a first part
         std::string transcription;  // its sound before the particle

@@ -82,6 +82,7 @@ protected:
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
             {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
             {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
+            {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},
         };
     }
 };
@@ -95,6 +96,8 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"Duort", "-"},                              // a personal pronoun
         {"Impuls", "-"},                             // im, am
         {"Lampenort", "'lamp@n,?ORt Lampe + Ort"},   // inside a compound they are no part either
+        {"Kaliningrad", "-"},                        // in begins a compound, but no later part
+        {"Inort", "'?In,?ORt in + Ort"},
         {"proaktiv", "pRo?ak'ti:f pro + aktiv"},     // pro-, so- short and unstressed
         {"soeben", "zo'?e:b=n so + eben"},
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
