@@ -211,7 +211,7 @@ bool TLexicon::has_loan_ending(const std::string& word, size_t shortest) const {
 
 bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
     const std::string& word = lexem.Chars();
-    constexpr size_t kFirst = 4, kLast = 5;
+    constexpr size_t kFirst = 4, kLast = 4;
     if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
     // Nor is an ending of loans or adjectives a noun (zyanotisch, Indikation).
     if (has_loan_ending(word)) return false;
@@ -221,11 +221,23 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         // A short noun beginning with a vowel or one stressed further on is
         // as often the end of a loan (Eurasien, Detonation); a long one is
         // a word (Straf|anzeige).
-        if (is_vowel_letter(static_cast<unsigned char>(rest[0])) && rest.size() < 7) continue;
+        if (is_vowel_letter(static_cast<unsigned char>(rest[0])) && rest.size() < 7) {
+            // Nor is a shorter noun inside it the word's end (Sonderurlaub
+            // has no Laub).
+            TLexem vowel_part(rest);
+            if (access.literally(vowel_part, WCL_ANY)) return false;
+            continue;
+        }
         if (splits_an_onset(word[i - 1], word[i])) continue;
         TLexem last(rest);
         if (!last.HasPronounceableOnset()) continue;
         if (!access.literally(last, WCL_ANY)) continue;
+        // An ending is no noun (Brandung has no Dung, Priester no Ster), nor
+        // is a short one after a verb's -ern (knabbern has no Bern).
+        if (std::find(compound_lists.endings.begin(), compound_lists.endings.end(), last.Lemma()) !=
+                compound_lists.endings.end() ||
+            (rest.size() == kLast && ends_with_any(word, {"ern"})))
+            continue;
         // A long noun stressed further on may follow, but not the linking
         // vowel of a Greek compound, which the last part's stress carries
         // (Physiothera'pie, Phytopatholo'gie).
