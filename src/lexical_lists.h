@@ -52,6 +52,7 @@ struct CompoundLists {
     std::vector<std::string> unwanted;       // lemmas no part may have
     std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
     std::vector<std::string> linking_s;      // noun endings that always take the linking s
+    std::vector<std::string> ending_rests;   // endings that make no part after their consonants
     std::vector<std::string> loan_letters;   // letter groups of loan spellings
     std::vector<std::string> loan_endings;   // endings of loan spellings
     std::vector<std::string> zu_adverbs;     // LoanStress's list of the same name, read with it

@@ -284,15 +284,23 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
             (onset == 'c' && word[i + 1] == 'h') || (before == 't' && onset == 'z') ||
             (onset == 's' && is_vowel_letter(static_cast<unsigned char>(word[i + 1]))))
             continue;
-        // Nor is it an ending alone (herr|schen, feil|schen).
+        // Nor is it an ending alone (herr|schen, j\xFCng|stens, Beschul|digung).
         const size_t vowel = rest_letters.find_first_of("aeiouy\xE4\xF6\xFC");
-        if (vowel + 2 == rest_letters.size() && rest_letters.compare(vowel, 2, "en") == 0) continue;
+        if (vowel != std::string::npos &&
+            std::find(compound_lists.ending_rests.begin(), compound_lists.ending_rests.end(),
+                      rest_letters.substr(vowel)) != compound_lists.ending_rests.end())
+            continue;
         TLexem last(rest_letters);
         // Only a rest that reads as a word form can be joined (not gesTllschaft).
         if (last.Type() != wordform || !last.HasPronounceableOnset()) continue;
         TLexem head(word.substr(0, i));
         if (!head.HasPronounceableOnset()) continue;
-        if (!access.literally(head, WCL_ANY) && !transcribe_as_inflected(*flexion, access, head, KMP)) continue;
+        if (!access.literally(head, WCL_ANY)) {
+            if (!transcribe_as_inflected(*flexion, access, head, KMP)) continue;
+            // A linking -er is rare before a rest the rules read; more often
+            // the er begins the rest (Macht|ergreifung, Land|erziehung).
+            if (ends_with_any(head.Chars(), {"er"}) && !ends_with_any(head.Lemma(), {"er"})) continue;
+        }
         // A linking s may stand before an onset st, sp (Wirtschafts|politik),
         // and after an ending that takes it the s is its (Wirtschaft|spolitik).
         const bool linking_s = before == 's' && head.Chars().size() > head.Lemma().size() &&
