@@ -158,6 +158,11 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     if (!l.empty() && l[0] >= 'A' && l[0] <= 'Z') l[0] = static_cast<char>(l[0] - 'A' + 'a');
     if (listed(lists.no_part) || std::find(lists.no_part.begin(), lists.no_part.end(), l) != lists.no_part.end())
         return true;
+    // A stem of three letters is seldom the compound form of a word in -en
+    // (Bus- is no Busen, Web- no weben, Kam- no kamen).
+    if (h.size() <= 3 && l.size() == h.size() + 2 && l.compare(0, h.size(), h) == 0 &&
+        l.compare(h.size(), 2, "en") == 0)
+        return true;
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
     // stems (Habgier, w\xFCrdevoll).

@@ -125,6 +125,8 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     lexicon.Add({"ob", {SBJ}, "'?Op"});
     lexicon.Add({"Haus", {NOM}, "'haUs"});
     lexicon.Add({"Pa", {NOM}, "'pa:"});
+    lexicon.Add({"Busen", {NOM}, "'bu:z=n"});
+    lexicon.Add({"Reise", {NOM}, "'RaIz@"});
     const struct {
         const char* word;
         const char* expected;
@@ -133,6 +135,7 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
         {"Jungstier", "'jUN,Sti:6 jung + Stier"},                    // an adjective in -ung has no linking s
         {"Oberhaus", "-"},                                           // no ob + er + Haus
         {"Panhaus", "-"},                                            // pa begins no part, nor its head form Pan-
+        {"Busreise", "-"},                                           // a stem of three is no head form of Busen
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
