@@ -159,10 +159,13 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     if (listed(lists.no_part) || std::find(lists.no_part.begin(), lists.no_part.end(), l) != lists.no_part.end())
         return true;
     // A stem of three letters is seldom the compound form of a word in -en
-    // (Bus- is no Busen, Web- no weben, Kam- no kamen).
-    if (h.size() <= 3 && l.size() == h.size() + 2 && l.compare(0, h.size(), h) == 0 &&
-        l.compare(h.size(), 2, "en") == 0)
-        return true;
+    // (Bus- is no Busen, Web- no weben, Kam- no kamen), nor, beginning with
+    // a consonant, of one in -e (Kat- is no Kate, Por- no Pore).
+    if (h.size() <= 3 && l.size() > h.size() && l.compare(0, h.size(), h) == 0) {
+        const std::string ending = l.substr(h.size());
+        if (ending == "en"sv || (ending == "e"sv && h.size() == 3 && !is_vowel_letter(static_cast<unsigned char>(h[0]))))
+            return true;
+    }
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
     // stems (Habgier, w\xFCrdevoll).

@@ -127,6 +127,10 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     lexicon.Add({"Pa", {NOM}, "'pa:"});
     lexicon.Add({"Busen", {NOM}, "'bu:z=n"});
     lexicon.Add({"Reise", {NOM}, "'RaIz@"});
+    lexicon.Add({"Kate", {NOM}, "'ka:t@"});
+    lexicon.Add({"Aster", {NOM}, "'?ast=6"});
+    lexicon.Add({"Ende", {NOM}, "'?End@"});
+    lexicon.Add({"Kante", {NOM}, "'kant@"});
     const struct {
         const char* word;
         const char* expected;
@@ -136,6 +140,8 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
         {"Oberhaus", "-"},                                           // no ob + er + Haus
         {"Panhaus", "-"},                                            // pa begins no part, nor its head form Pan-
         {"Busreise", "-"},                                           // a stem of three is no head form of Busen
+        {"Kataster", "-"},                                           // nor of Kate
+        {"Endkante", "'?Ent,kant@ Ende + Kante"},                    // but of Ende
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
