@@ -36,10 +36,26 @@ struct Budget {
     }
 };
 
+bool ends_with(const std::string& word, const std::string& ending) {
+    return word.size() > ending.size() && word.compare(word.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Whether the word is spelled as a loan (Peseta, Bongo, Trophäe,
+// Philister): such a word is seldom a compound of short native words.
+bool looks_like_loan(const std::string& word, const CompoundLists& lists) {
+    const std::string w = lower_case(word);
+    for (const std::string& l : lists.loan_letters)
+        if (w.find(l) != std::string::npos) return true;
+    for (const std::string& e : lists.loan_endings)
+        if (ends_with(w, e)) return true;
+    return false;
+}
+
 class Decomposer {
 public:
-    Decomposer(const TFlexion& flexion, const LexiconAccess& lexicon, Budget& budget)
-        : flexion(flexion), lexicon(lexicon), lists(lexicon.Compounds()), budget(budget) {}
+    Decomposer(const TFlexion& flexion, const LexiconAccess& lexicon, Budget& budget, const std::string& word)
+        : flexion(flexion), lexicon(lexicon), lists(lexicon.Compounds()), budget(budget),
+          loan(looks_like_loan(word, lists)) {}
 
     bool Build(TLexemNode& node);
 
@@ -47,12 +63,23 @@ private:
     bool RestIsOnePart(TLexemNode& node);
     bool FindHead(TLexem& head);
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
+    bool IsLoanPiece(const TLexem& part) const;
 
     const TFlexion& flexion;
     const LexiconAccess& lexicon;
     const CompoundLists& lists;
     Budget& budget;
+    const bool loan;  // the word is spelled as a loan
 };
+
+// A loan is not cut into native pieces: no part of it is shorter than three
+// letters (Bongo is no Bon + Go), nor a part of three another word's form
+// (Peseta no Pes- of pesen + Eta).
+bool Decomposer::IsLoanPiece(const TLexem& part) const {
+    constexpr size_t kShortest = 3;
+    const size_t n = part.Chars().size();
+    return loan && (n < kShortest || (n == kShortest && part.Lemma().size() != n));
+}
 
 // A name or noun does not end in a short function word, adverb or
 // auxiliary: "Maxim" is no Max + im, "Norman" no Norm + an, "Thoreau" no
@@ -131,10 +158,18 @@ bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundL
     if (!l.empty() && l[0] >= 'A' && l[0] <= 'Z') l[0] = static_cast<char>(l[0] - 'A' + 'a');
     if (listed(lists.no_part) || std::find(lists.no_part.begin(), lists.no_part.end(), l) != lists.no_part.end())
         return true;
+    // A stem of three letters is seldom the compound form of a word in -en
+    // (Bus- is no Busen, Web- no weben, Kam- no kamen), nor, beginning with
+    // a consonant, of one in -e (Kat- is no Kate, Por- no Pore).
+    if (h.size() <= 3 && l.size() > h.size() && l.compare(0, h.size(), h) == 0) {
+        const std::string ending = l.substr(h.size());
+        if (ending == "en"sv || (ending == "e"sv && h.size() == 3 && !is_vowel_letter(static_cast<unsigned char>(h[0]))))
+            return true;
+    }
     // Nor does a personal pronoun, a form of sein or of a modal, an
     // interjection or nie (Warnlampe is no war + Lampe); hab-, w\xFCrde- can be
     // stems (Habgier, w\xFCrdevoll).
-    if (!node.Head().Chars().empty()) return false;
+    if (!node.Head().Chars().empty()) return listed(lists.no_later);
     if (listed(lists.no_first)) return true;
     switch (head.WordClasses()[0]) {
     case PPR: case VES: case VEM: case INJ: case NEG: return true;
@@ -206,7 +241,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
         return false;
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
     if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
-    if (!found) return false;
+    if (!found || IsLoanPiece(whole)) return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();
@@ -265,7 +300,8 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !is_refused_head(node, head, lists) && !is_function_word_after_prefix(node.Head(), head) &&
+        if (found && !IsLoanPiece(head) && !is_refused_head(node, head, lists) &&
+            !is_function_word_after_prefix(node.Head(), head) &&
             !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;
             shorten_particle(head, R.substr(i + 1), lists);
@@ -309,7 +345,7 @@ bool transcribe_as_compound(TLexemNode& node, const TFlexion& flexion, const Lex
                             const DecompositionLimits& limits) {
     if (node.Rest().Chars().size() > limits.max_letters) return false;
     Budget budget{limits};
-    Decomposer decomposer(flexion, lexicon, budget);
+    Decomposer decomposer(flexion, lexicon, budget, node.Rest().Chars());
     bool found = decomposer.Build(node);
     if (budget.exhausted) {
         // A tree cut short would favour whatever was found first.

@@ -77,10 +77,12 @@ bool LoanStress::Take(const WordLists& lists, std::string& error) {
 
 bool CompoundLists::Take(const WordLists& lists, std::string& error) {
     return take_words(lists, "endings", endings, error) && take_words(lists, "no-part", no_part, error) &&
-           take_words(lists, "no-first", no_first, error) &&
+           take_words(lists, "no-first", no_first, error) && take_words(lists, "no-later", no_later, error) &&
            take_short_heads(lists, *this, error) && take_words(lists, "unwanted", unwanted, error) &&
            take_words(lists, "unstressed-heads", unstressed_heads, error) &&
-           take_words(lists, "linking-s", linking_s, error) && take_prefixes(lists, *this, error);
+           take_words(lists, "linking-s", linking_s, error) && take_words(lists, "ending-rests", ending_rests, error) &&
+           take_words(lists, "loan-letters", loan_letters, error) &&
+           take_words(lists, "loan-endings", loan_endings, error) && take_prefixes(lists, *this, error);
 }
 
 bool Homographs::Take(const WordLists& lists, std::string& error) {

@@ -42,6 +42,7 @@ struct CompoundLists {
     std::vector<std::string> endings;        // rests that are endings, not words
     std::vector<std::string> no_part;        // words that begin no part
     std::vector<std::string> no_first;       // words that begin no compound
+    std::vector<std::string> no_later;       // words that begin no later part
     struct ShortHead {
         std::string lemma;          // a first part
         std::string transcription;  // its sound before the particle
@@ -51,6 +52,9 @@ struct CompoundLists {
     std::vector<std::string> unwanted;       // lemmas no part may have
     std::vector<std::string> unstressed_heads;  // particles unstressed and short before a part
     std::vector<std::string> linking_s;      // noun endings that always take the linking s
+    std::vector<std::string> ending_rests;   // endings that make no part after their consonants
+    std::vector<std::string> loan_letters;   // letter groups of loan spellings
+    std::vector<std::string> loan_endings;   // endings of loan spellings
     std::vector<std::string> zu_adverbs;     // LoanStress's list of the same name, read with it
     struct Prefix {
         std::string spelling;       // lower case

@@ -211,7 +211,7 @@ bool TLexicon::has_loan_ending(const std::string& word, size_t shortest) const {
 
 bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
     const std::string& word = lexem.Chars();
-    constexpr size_t kFirst = 4, kLast = 5;
+    constexpr size_t kFirst = 4, kLast = 4;
     if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
     // Nor is an ending of loans or adjectives a noun (zyanotisch, Indikation).
     if (has_loan_ending(word)) return false;
@@ -221,11 +221,23 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         // A short noun beginning with a vowel or one stressed further on is
         // as often the end of a loan (Eurasien, Detonation); a long one is
         // a word (Straf|anzeige).
-        if (is_vowel_letter(static_cast<unsigned char>(rest[0])) && rest.size() < 7) continue;
+        if (is_vowel_letter(static_cast<unsigned char>(rest[0])) && rest.size() < 7) {
+            // Nor is a shorter noun inside it the word's end (Sonderurlaub
+            // has no Laub).
+            TLexem vowel_part(rest);
+            if (access.literally(vowel_part, WCL_ANY)) return false;
+            continue;
+        }
         if (splits_an_onset(word[i - 1], word[i])) continue;
         TLexem last(rest);
         if (!last.HasPronounceableOnset()) continue;
         if (!access.literally(last, WCL_ANY)) continue;
+        // An ending is no noun (Brandung has no Dung, Priester no Ster), nor
+        // is a short one after a verb's -ern (knabbern has no Bern).
+        if (std::find(compound_lists.endings.begin(), compound_lists.endings.end(), last.Lemma()) !=
+                compound_lists.endings.end() ||
+            (rest.size() == kLast && ends_with_any(word, {"ern"})))
+            continue;
         // A long noun stressed further on may follow, but not the linking
         // vowel of a Greek compound, which the last part's stress carries
         // (Physiothera'pie, Phytopatholo'gie).
@@ -272,15 +284,23 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
             (onset == 'c' && word[i + 1] == 'h') || (before == 't' && onset == 'z') ||
             (onset == 's' && is_vowel_letter(static_cast<unsigned char>(word[i + 1]))))
             continue;
-        // Nor is it an ending alone (herr|schen, feil|schen).
+        // Nor is it an ending alone (herr|schen, j\xFCng|stens, Beschul|digung).
         const size_t vowel = rest_letters.find_first_of("aeiouy\xE4\xF6\xFC");
-        if (vowel + 2 == rest_letters.size() && rest_letters.compare(vowel, 2, "en") == 0) continue;
+        if (vowel != std::string::npos &&
+            std::find(compound_lists.ending_rests.begin(), compound_lists.ending_rests.end(),
+                      rest_letters.substr(vowel)) != compound_lists.ending_rests.end())
+            continue;
         TLexem last(rest_letters);
         // Only a rest that reads as a word form can be joined (not gesTllschaft).
         if (last.Type() != wordform || !last.HasPronounceableOnset()) continue;
         TLexem head(word.substr(0, i));
         if (!head.HasPronounceableOnset()) continue;
-        if (!access.literally(head, WCL_ANY) && !transcribe_as_inflected(*flexion, access, head, KMP)) continue;
+        if (!access.literally(head, WCL_ANY)) {
+            if (!transcribe_as_inflected(*flexion, access, head, KMP)) continue;
+            // A linking -er is rare before a rest the rules read; more often
+            // the er begins the rest (Macht|ergreifung, Land|erziehung).
+            if (ends_with_any(head.Chars(), {"er"}) && !ends_with_any(head.Lemma(), {"er"})) continue;
+        }
         // A linking s may stand before an onset st, sp (Wirtschafts|politik),
         // and after an ending that takes it the s is its (Wirtschaft|spolitik).
         const bool linking_s = before == 's' && head.Chars().size() > head.Lemma().size() &&

@@ -82,6 +82,7 @@ protected:
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
             {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
             {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
+            {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},
         };
     }
 };
@@ -95,6 +96,8 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"Duort", "-"},                              // a personal pronoun
         {"Impuls", "-"},                             // im, am
         {"Lampenort", "'lamp@n,?ORt Lampe + Ort"},   // inside a compound they are no part either
+        {"Kaliningrad", "-"},                        // in begins a compound, but no later part
+        {"Inort", "'?In,?ORt in + Ort"},
         {"proaktiv", "pRo?ak'ti:f pro + aktiv"},     // pro-, so- short and unstressed
         {"soeben", "zo'?e:b=n so + eben"},
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
@@ -122,6 +125,12 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     lexicon.Add({"ob", {SBJ}, "'?Op"});
     lexicon.Add({"Haus", {NOM}, "'haUs"});
     lexicon.Add({"Pa", {NOM}, "'pa:"});
+    lexicon.Add({"Busen", {NOM}, "'bu:z=n"});
+    lexicon.Add({"Reise", {NOM}, "'RaIz@"});
+    lexicon.Add({"Kate", {NOM}, "'ka:t@"});
+    lexicon.Add({"Aster", {NOM}, "'?ast=6"});
+    lexicon.Add({"Ende", {NOM}, "'?End@"});
+    lexicon.Add({"Kante", {NOM}, "'kant@"});
     const struct {
         const char* word;
         const char* expected;
@@ -130,6 +139,32 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
         {"Jungstier", "'jUN,Sti:6 jung + Stier"},                    // an adjective in -ung has no linking s
         {"Oberhaus", "-"},                                           // no ob + er + Haus
         {"Panhaus", "-"},                                            // pa begins no part, nor its head form Pan-
+        {"Busreise", "-"},                                           // a stem of three is no head form of Busen
+        {"Kataster", "-"},                                           // nor of Kate
+        {"Endkante", "'?Ent,kant@ Ende + Kante"},                    // but of Ende
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
+}
+
+// A word spelled as a loan is not cut into short native words; a native
+// head of three letters as written still begins one.
+TEST_F(Compound, LoansAreNotCutIntoShortWords) {
+    lexicon.Add({"pesen", {VRB}, "'pe:z=n"});
+    lexicon.Add({"Eta", {NOM}, "'?e:ta"});
+    lexicon.Add({"Bon", {NOM}, "'bO~"});
+    lexicon.Add({"Go", {NOM}, "'go:"});
+    lexicon.Add({"S\xFC" "d", {NOM}, "'zy:t"});
+    lexicon.Add({"Afrika", {NAM}, "'?a:fRika"});
+    lexicon.Add({"Motor", {NOM}, "'mo:to:6"});
+    lexicon.Add({"\xD6l", {NOM}, "'?2:l"});
+    const struct {
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"Peseta", "-"},                                    // no Pes- of pesen in a loan's spelling
+        {"Bongo", "-"},                                     // nor a part of two letters
+        {"S\xFC" "dafrika", "'zy:t,?a:fRika S\xFC" "d + Afrika"},  // a head of three letters as written
+        {"Motor\xF6l", "'mo:to:6,?2:l Motor + \xD6l"},       // a native spelling takes short parts
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
@@ -216,9 +251,10 @@ TEST_F(Compound, LongTokensFinishInBoundedTime) {
     EXPECT_EQ(Parts(thousand), "-");
     // Under the letter limit, a word with very many splits runs out of work
     // instead of building an exponential tree.
-    lexicon.Add({"aa", {NOM}, "'?a:"});
-    lexicon.Add({"aaa", {NOM}, "'?a:a:"});
-    std::string many(90, 'a');
+    // (Not in a, whose short parts a loan's spelling would refuse.)
+    lexicon.Add({"ee", {NOM}, "'?e:"});
+    lexicon.Add({"eee", {NOM}, "'?e:e:"});
+    std::string many(90, 'e');
     DecompositionLimits limits;
     TLexem l(many);
     EXPECT_FALSE(Decompose(l, limits));

@@ -348,6 +348,9 @@ TEST(GermanText, StressAndPartsOfDerivedWords) {
         {"Der Agrarbrunnen.", "Agrarbrunnen", "?a|'gra:r|,bRU|n@n|"},
         {"Die Agrarumleitung.", "Agrarumleitung", "?a|'gra:r|,?Um|,laI|tUN|"},  // a long noun after a vowel too
         {"Die Agrarverwaltung.", "Agrarverwaltung", "?a|'gra:r|fEr|,val|tUN|"},   // and one stressed further on
+        {"Das Agrarholz.", "Agrarholz", "?a|'gra:r|,hOlts|"},                   // a short one
+        {"Sie glumbern.", "glumbern", "'glUm|b@rn|"},                           // but no Bern after -ern
+        {"Der Krumpfurlaub.", "Krumpfurlaub", "'krUm|pfu:r|,laUp|"},            // nor Laub inside Urlaub
         // A known first part before an unknown rest: the part keeps the
         // stress, the rules read the rest; a linking s stays with its head
         // before st, sp, and no other s begins the rest.

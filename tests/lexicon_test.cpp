@@ -66,6 +66,21 @@ TEST_F(LexiconFixture, StrategiesGiveTranscriptionLemmaAndClass) {
     }
 }
 
+// A known first part before a rest only the rules read, unless the rest
+// is an ending of the whole word after its consonants.
+TEST_F(LexiconFixture, KnownFirstPartBeforeARestOfTheRules) {
+    const struct {
+        const char* word;
+        const char* lemma;
+    } cases[] = {
+        {"Kindbrukung", "Kind + PTRA-Transkription"},
+        {"Kindstens", "PTRA-Transkription"},
+        {"Kindstung", "PTRA-Transkription"},
+        {"Kindschen", "PTRA-Transkription"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.word).Lemma(), c.lemma) << c.word;
+}
+
 TEST_F(LexiconFixture, LiterallyChecksOnsetAndAskedClass) {
     TLexem hkx("Hkx");
     EXPECT_FALSE(lexicon->transcribe_literally(hkx, WCL_ANY));
