@@ -5,9 +5,11 @@
 #include "sentence_lists.h"
 #include "tree_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 Variable* Varlist::find(const std::string& name) {
     auto it = by_name.find(name);
@@ -59,13 +61,103 @@ void Formula::find_single() {
     single = one_factor && first->first->var && first->first->sign == 1 ? first->first->var : nullptr;
 }
 
-void TreeProgram::compile(const std::vector<std::unique_ptr<Condition>>& trees, const Varlist& vars) {
+namespace {
+
+// What one tree reads and assigns.
+struct TreeUse {
+    std::set<const Variable*> reads, writes;
+    // Every walk ends in a leaf that assigns the one variable in writes.
+    bool always_assigns = true;
+};
+
+void formula_reads(const Formula* f, std::set<const Variable*>& reads);
+
+void factor_reads(const Factor* f, std::set<const Variable*>& reads) {
+    if (!f) return;
+    if (f->var) reads.insert(f->var);
+    formula_reads(f->sub.get(), reads);
+}
+
+void formula_reads(const Formula* f, std::set<const Variable*>& reads) {
+    if (!f) return;
+    for (const Term* t : {f->first.get(), f->second.get()})
+        if (t) {
+            factor_reads(t->first.get(), reads);
+            factor_reads(t->second.get(), reads);
+        }
+}
+
+void condition_use(const Condition* c, TreeUse& use) {
+    if (!c) {
+        use.always_assigns = false;
+        return;
+    }
+    if (c->comparison < 0) {
+        if (!c->action || !c->action->target) {
+            use.always_assigns = false;
+            return;
+        }
+        use.writes.insert(c->action->target);
+        formula_reads(c->action->formula.get(), use.reads);
+        return;
+    }
+    if (c->var) use.reads.insert(c->var);
+    formula_reads(c->formula.get(), use.reads);
+    condition_use(c->yes.get(), use);
+    condition_use(c->no.get(), use);
+}
+
+// Which trees the duration needs: those assigning a variable it reads,
+// directly or through others; every tree when skipping the rest could
+// change a value.
+std::vector<bool> duration_trees(const std::vector<std::unique_ptr<Condition>>& trees, const Variable* duration) {
+    std::vector<TreeUse> uses(trees.size());
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (trees[i]) condition_use(trees[i].get(), uses[i]);
+    std::vector<bool> needed_tree(trees.size(), false);
+    std::set<const Variable*> needed;
+    if (duration) needed.insert(duration);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < trees.size(); ++i) {
+            if (needed_tree[i]) continue;
+            const bool feeds = std::any_of(uses[i].writes.begin(), uses[i].writes.end(),
+                                           [&](const Variable* v) { return needed.count(v) > 0; });
+            if (!feeds) continue;
+            needed_tree[i] = grew = true;
+            needed.insert(uses[i].reads.begin(), uses[i].reads.end());
+        }
+    }
+    // A skipped tree's variable must not carry a value from one record to
+    // the next: the first tree that names it assigns it on every walk and
+    // does not read it.
+    for (size_t i = 0; i < trees.size(); ++i) {
+        if (needed_tree[i]) continue;
+        for (const Variable* v : uses[i].writes) {
+            size_t first = 0;
+            while (!uses[first].reads.count(v) && !uses[first].writes.count(v)) ++first;
+            const TreeUse& u = uses[first];
+            if (!u.always_assigns || u.writes.size() != 1 || u.reads.count(v))
+                return std::vector<bool>(trees.size(), true);
+        }
+    }
+    return needed_tree;
+}
+
+}  // namespace
+
+void TreeProgram::compile(const std::vector<std::unique_ptr<Condition>>& trees, const Varlist& vars,
+                          const Variable* duration) {
     nodes.clear();
     details.clear();
     roots.clear();
+    duration_roots.clear();
     ops.clear();
     stack.assign(1, 0.0f);
     for (const auto& t : trees) roots.push_back(t ? add_condition(t.get(), vars) : -1);
+    const std::vector<bool> needed = duration_trees(trees, duration);
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (needed[i]) duration_roots.push_back(roots[i]);
 }
 
 int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
@@ -280,9 +372,9 @@ float TreeProgram::run_program(const Operand& o) {
     return slot[0];
 }
 
-void TreeProgram::run() {
+void TreeProgram::run(bool all_outputs) {
     const bool trace = debug_level > 1;
-    for (int root : roots) {
+    for (int root : all_outputs ? roots : duration_roots) {
         int at = root;
         while (at >= 0) {
             const Node& n = nodes[static_cast<size_t>(at)];
@@ -374,8 +466,8 @@ void Tree::bind_io() {
     inputs.clear();
     for (const InputField& in : kInputs)
         if (Variable* v = vars->find(in.name)) inputs.push_back({in.field, v});
-    program.compile(roots, *vars);
     out_syldur = vars->find("syldur");
+    program.compile(roots, *vars, out_syldur);
     out_delay = vars->find("delay");
     out_amplitude = vars->find("amplitude");
     out_betali = vars->find("betali");
@@ -386,7 +478,8 @@ ProsValues Tree::evaluate_record(const DBSyll& record) {
     ProsValues out;
     if (!vars) return out;
     for (const Input& in : inputs) in.var->value = static_cast<float>(record.*(in.field));
-    evaluate_all();
+    // A log someone keeps gets every tree's messages.
+    program.run(record.stress == 1 || debug_level > 0);
     auto value = [](const Variable* v) { return v ? v->value : 0.0f; };
     out.syldur = value(out_syldur);
     if (record.stress == 1) {

@@ -89,9 +89,16 @@ struct Condition {
 // structure per record.
 class TreeProgram {
 public:
-    void compile(const std::vector<std::unique_ptr<Condition>>& roots, const Varlist& vars);
-    // Runs every tree in file order.
-    void run();
+    // duration: the output every record takes; the other trees' outputs are
+    // taken only from some records (see run).
+    void compile(const std::vector<std::unique_ptr<Condition>>& roots, const Varlist& vars,
+                 const Variable* duration);
+    // Runs every tree in file order; without all_outputs, only the trees the
+    // duration needs. Skipping the others changes no output: they assign
+    // nothing those trees read, and every variable they assign is set
+    // afresh in each full run before anything reads it. What they assign
+    // keeps, between full runs, the value of the last.
+    void run(bool all_outputs = true);
 
 private:
     enum Arith : unsigned char { Add, Subtract, Multiply, Divide };
@@ -141,6 +148,8 @@ private:
     std::vector<Node> nodes;
     std::vector<Detail> details;
     std::vector<int> roots;  // -1 for a tree the parser left empty
+    // The trees the duration needs, with the same entries as roots.
+    std::vector<int> duration_roots;
     std::vector<Op> ops;
     std::vector<float> stack;  // as deep as the deepest formula needs
     float zero = 0.0f;         // what absent parts read
@@ -168,7 +177,9 @@ public:
 
     // Appends one Prosinfo per record; 0 when no tree set is loaded.
     int evaluate(DBSyllist& features, Proslist& out);
-    // One record: inputs set, every tree run, outputs collected.
+    // One record: inputs set, the trees run, outputs collected; an
+    // unstressed record takes only the duration, so only the trees that
+    // compute it run (every tree at a debug level that keeps the log).
     ProsValues evaluate_record(const DBSyll& record);
     int evaluate_all();
     // Runs the trees over a feature dump (as NNProsody::print_features
