@@ -171,17 +171,17 @@ int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
     d.comparison = c->comparison;
     if (c->comparison < 0) {
         if (c->action) {
-            d.target = c->action->target;
-            d.operand = add_formula(c->action->formula.get(), vars);
+            n.target = c->action->target;
+            n.operand = add_formula(c->action->formula.get(), vars);
         }
     } else {
         d.var = c->var;
         if (c->var) n.tested = &c->var->value;
-        d.operand = add_formula(c->formula.get(), vars);
-        if (d.operand.kind == Operand::Constant) {
+        n.operand = add_formula(c->formula.get(), vars);
+        if (n.operand.kind == Operand::Constant) {
             static const Test kConstantTests[] = {EqualConstant, UnequalConstant, BelowConstant};
             n.test = c->comparison < 3 ? kConstantTests[c->comparison] : AboveConstant;
-            n.constant = d.operand.constant;
+            n.constant = n.operand.constant;
         } else {
             n.test = Computed;
         }
@@ -373,11 +373,20 @@ float TreeProgram::run_program(const Operand& o) {
 }
 
 void TreeProgram::run(bool all_outputs) {
-    const bool trace = debug_level > 1;
-    for (int root : all_outputs ? roots : duration_roots) {
+    const std::vector<int>& trees = all_outputs ? roots : duration_roots;
+    if (debug_level > 1)
+        walk<true>(trees);
+    else
+        walk<false>(trees);
+}
+
+template <bool kTrace>
+void TreeProgram::walk(const std::vector<int>& trees) {
+    const Node* const node = nodes.data();
+    for (int root : trees) {
         int at = root;
         while (at >= 0) {
-            const Node& n = nodes[static_cast<size_t>(at)];
+            const Node& n = node[at];
             const float v = *n.tested;
             float f = n.constant;
             bool holds;
@@ -386,24 +395,20 @@ void TreeProgram::run(bool all_outputs) {
                 case UnequalConstant: holds = v != n.constant; break;
                 case BelowConstant: holds = v < n.constant; break;
                 case AboveConstant: holds = v > n.constant; break;
-                case Computed: {
-                    const Detail& d = details[static_cast<size_t>(at)];
-                    f = value(d.operand);
-                    holds = compare(d.comparison, v, f);
+                case Computed:
+                    f = value(n.operand);
+                    holds = compare(details[static_cast<size_t>(at)].comparison, v, f);
                     break;
-                }
-                default: {
-                    const Detail& d = details[static_cast<size_t>(at)];
-                    if (d.target) {
-                        const float value_set = value(d.operand);
-                        d.target->value = value_set;
-                        if (trace) log_printf("%s : %f\n\n", d.target->name.c_str(), value_set);
+                default:
+                    if (n.target) {
+                        const float value_set = value(n.operand);
+                        n.target->value = value_set;
+                        if (kTrace) log_printf("%s : %f\n\n", n.target->name.c_str(), value_set);
                     }
                     at = -1;
                     continue;
-                }
             }
-            if (trace) {
+            if (kTrace) {
                 const Detail& d = details[static_cast<size_t>(at)];
                 log_printf("%s (%f) %c %f ?\n", d.var ? d.var->name.c_str() : "", v, "=|<>"[d.comparison], f);
             }

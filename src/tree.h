@@ -121,19 +121,19 @@ private:
     // What a node does: a comparison with a constant (most conditions are
     // one), a comparison with a computed operand, or a leaf.
     enum Test : unsigned char { EqualConstant, UnequalConstant, BelowConstant, AboveConstant, Computed, Leaf };
-    // The part of a node every visit reads, kept small; the rest is in the
-    // node's Detail (same index).
+    // What a visit reads; what only a computed test and the trace need is
+    // in the node's Detail (same index).
     struct Node {
         const float* tested = nullptr;  // tested variable's value, or a 0
         float constant = 0.0f;          // a constant test's operand
         Test test = Leaf;
         int yes = -1, no = -1;          // node indices; -1 ends the walk
+        Variable* target = nullptr;     // a leaf's assigned variable (null: nothing runs)
+        Operand operand;                // a leaf's formula, or a computed test's operand
     };
     struct Detail {
         int comparison = -1;            // as Condition::comparison; -1 a leaf
         const Variable* var = nullptr;  // tested variable (null: reads 0)
-        Variable* target = nullptr;     // a leaf's assigned variable (null: nothing runs)
-        Operand operand;
     };
 
     int add_condition(const Condition* c, const Varlist& vars);
@@ -144,6 +144,9 @@ private:
     void push(const float* value, size_t depth);
     float value(const Operand& o);
     float run_program(const Operand& o);
+    // run() over these roots, with or without the trace.
+    template <bool kTrace>
+    void walk(const std::vector<int>& trees);
 
     std::vector<Node> nodes;
     std::vector<Detail> details;
