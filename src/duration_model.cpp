@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 thread_local int singing_tempo = 112;
 
@@ -302,20 +303,45 @@ float* Duration_Model::stretch_table_of(const D_Sound& s) {
     return table.data();
 }
 
-bool Duration_Model::remember_stretch(int count, float target) {
-    constexpr size_t kMostRemembered = 1 << 13;
-    constexpr size_t kLongestKey = 64;
+Duration_Model::StretchSlot* Duration_Model::remembered_stretch(int count, float target, bool& found) {
+    // Pairs of slots, the last used first.
+    constexpr size_t kPairBits = 12;
+    found = false;
     const size_t sounds = stretchable.size();
-    if (stats.sounds().size() > 256 || sounds > kLongestKey - sizeof count - sizeof target) return false;
-    if (stretch_values.size() >= kMostRemembered) stretch_values.clear();
-    char key[kLongestKey];
+    if (stats.sounds().size() > 256 || sounds > StretchSlot::kKeyRoom - sizeof count - sizeof target) return nullptr;
+    StretchSlot probe;
+    unsigned char* const key = probe.key;
     std::memcpy(key, &count, sizeof count);
     std::memcpy(key + sizeof count, &target, sizeof target);
-    char* number = key + sizeof count + sizeof target;
-    for (const Stretchable& s : stretchable)
-        *number++ = static_cast<char>(static_cast<unsigned char>(s.sound - stats.sounds().data()));
-    stretch_key.assign(key, static_cast<size_t>(number - key));
-    return true;
+    unsigned long long hash;
+    std::memcpy(&hash, key, sizeof hash);
+    hash *= 0x9E3779B97F4A7C15ull;
+    unsigned char* number = key + sizeof count + sizeof target;
+    for (const Stretchable& s : stretchable) {
+        const unsigned char n = static_cast<unsigned char>(s.sound - stats.sounds().data());
+        *number++ = n;
+        hash = (hash ^ n) * 0x100000001B3ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    probe.length = static_cast<unsigned char>(number - key);
+    probe.check = static_cast<unsigned>(hash);
+    if (stretch_slots.empty()) stretch_slots.resize(size_t{2} << kPairBits);
+    StretchSlot* const pair = &stretch_slots[2 * static_cast<size_t>(hash >> (64 - kPairBits))];
+    auto same = [&](const StretchSlot& s) {
+        return s.length == probe.length && s.check == probe.check && std::memcmp(s.key, key, probe.length) == 0;
+    };
+    if (same(pair[0])) {
+        found = true;
+    } else if (same(pair[1])) {
+        std::swap(pair[0], pair[1]);
+        found = true;
+    } else {
+        pair[1] = pair[0];
+        pair[0] = probe;
+    }
+    return &pair[0];
 }
 
 void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& sounds, int lengthening,
@@ -360,10 +386,10 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
     // The file's spreads are never negative (read_file refuses them).
     auto search = [&] { return stretch_search(count, target, true, [&](float c) { return stretched_sum(stretchable, c); }); };
     float k;
-    if (remember_stretch(count, target)) {
-        const auto [at, fresh] = stretch_values.try_emplace(stretch_key, 0.0f);
-        if (fresh) at->second = search();
-        k = at->second;
+    bool found;
+    if (StretchSlot* slot = remembered_stretch(count, target, found)) {
+        if (!found) slot->value = search();
+        k = slot->value;
     } else {
         k = search();
     }

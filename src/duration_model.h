@@ -5,7 +5,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Syllablelist;
@@ -150,8 +149,18 @@ private:
     // The stretch values found, by the sounds searched (their statistics'
     // numbers), the count and the target: the same syllables come back
     // towards the same targets often, and a search costs far more than a
-    // look-up. Emptied when full, so it stays small.
-    bool remember_stretch(int count, float target);
-    std::unordered_map<std::string, float> stretch_values;
-    std::string stretch_key;
+    // look-up. One slot of one cache line for each key, a new key taking
+    // the place of the one there: a look-up touches one line of memory.
+    struct StretchSlot {
+        static constexpr size_t kKeyRoom = 55;
+        unsigned char length = 0;  // of key; 0 for an empty slot
+        unsigned char key[kKeyRoom];
+        float value;
+        unsigned check;  // more bits of the key's hash
+    };
+    static_assert(sizeof(StretchSlot) == 64, "one slot, one cache line");
+    // The slot for the search of count and target over stretchable, its
+    // key in place and value set when found; null for a key too long.
+    StretchSlot* remembered_stretch(int count, float target, bool& found);
+    std::vector<StretchSlot> stretch_slots;
 };

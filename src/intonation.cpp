@@ -381,14 +381,19 @@ inline double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     // does not walk the whole list at every point.
     const I_Command* next = nullptr;
     const I_Command* before = nullptr;
+    size_t next_at = 0, before_at = 0;  // their indices
     size_t i = 0;
     bool in_prefix = cursor != nullptr;
     if (cursor) {
         i = cursor->settled;
         if (cursor->has_note) fixed_pitch = cursor->note;
-        if (cursor->has_before) before = &commands[cursor->before];
+        if (cursor->has_before) {
+            before_at = cursor->before;
+            before = &commands[before_at];
+        }
     }
-    for (; i < commands.size(); ++i) {
+    const size_t n = commands.size();
+    for (; i < n; ++i) {
         I_Command& c = commands[i];
         bool passed = true;
         if (c.time == kShift) {
@@ -410,11 +415,13 @@ inline double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
             } else {
                 passed = false;
             }
-        } else if (c.time >= -998 && static_cast<double>(c.time) + c.offset > t) {
+        } else if (c.time >= -998 && (cursor ? shapes[i].centre : static_cast<double>(c.time) + c.offset) > t) {
             next = &c;
+            next_at = i;
             break;
         } else {
             before = &c;
+            before_at = i;
             if (in_prefix) {
                 cursor->has_before = true;
                 cursor->before = i;
@@ -429,8 +436,8 @@ inline double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     }
     if (fixed_pitch >= 1) return fixed_pitch;
 
-    auto height = [&](const I_Command& e, double slope, bool* in_range) {
-        const PeakShape p = cursor ? shapes[static_cast<size_t>(&e - commands.data())] : peak_shape(e, length);
+    auto height = [&](const I_Command& e, size_t at, double slope, bool* in_range) {
+        const PeakShape p = cursor ? shapes[at] : peak_shape(e, length);
         float angle = static_cast<float>(slope * (t - p.centre));
         if (in_range) *in_range = angle > -1.57f && angle < 1.57f;
         if (angle > -1.57f && angle < 1.57f) {
@@ -443,16 +450,16 @@ inline double Intonation_Model::f0_walk(int t, int length, WalkCursor* cursor) {
     double A = 0, B = 0;
     if (next) {
         bool in_range = false;
-        A = height(*next, next->left, &in_range);
+        A = height(*next, next_at, next->left, &in_range);
         double h = in_range ? A - b : 0.0;
-        B = before ? height(*before, before->right, nullptr) : 0.0;
+        B = before ? height(*before, before_at, before->right, nullptr) : 0.0;
         if (next->amplitude < 0) {
             B += h;
             b += h;
             A = 0;
         }
     } else if (before) {
-        B = height(*before, before->right, nullptr);
+        B = height(*before, before_at, before->right, nullptr);
     }
     double r;
     if (A < B && B > b)

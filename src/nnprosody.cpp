@@ -220,7 +220,8 @@ int NNProsody::prepare(Syllablelist& syllables, Soundlist& sounds) {
         r->facce = next_acce;
         r->fdiss = distance;
         r->maxacc = max_prom;
-        next_acce = is_full_syllable(r->Name) ? 1 : 0;
+        // A syllable's own acce already says it.
+        next_acce = r->silgre == 1 ? r->acce : is_full_syllable(r->Name) ? 1 : 0;
         if (distance > 0) ++distance;
         if (r->silgre == 1 && r->stress == 1) {
             foot_length = 0;

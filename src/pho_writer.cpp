@@ -34,19 +34,21 @@ void write_bridge(std::string& out, std::string_view previous, std::string_view 
 }
 
 // The numbers 0 to 999 in three characters, right-aligned (blanks before)
-// and left-aligned (blanks after): nearly every duration, position and
-// pitch written is one of them.
+// and left-aligned (blanks after), each with a blank after it, so that a
+// number and its separator are one copy of four: nearly every duration,
+// position and pitch written is one of them.
 struct SmallNumbers {
-    char text[1000][3];
-    char left[1000][3];
+    char text[1000][4];
+    char left[1000][4];
     unsigned char digits[1000];
     SmallNumbers() {
         for (int v = 0; v < 1000; ++v) {
             text[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
             text[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
             text[v][2] = static_cast<char>('0' + v % 10);
+            text[v][3] = ' ';
             digits[v] = static_cast<unsigned char>(v >= 100 ? 3 : v >= 10 ? 2 : 1);
-            std::memset(left[v], ' ', 3);
+            std::memset(left[v], ' ', 4);
             std::memcpy(left[v], text[v] + 3 - digits[v], digits[v]);
         }
     }
@@ -194,29 +196,33 @@ bool write_usual_line(std::string& out, std::string_view name, const Soundinfo& 
     if (name.size() > kLongestUsualName || written < 0 || written >= 1000000) return false;
     char line[kLongestUsualName + 8 + 8 * kPointsPerLine + 1];
     char* p = line;
-    std::memcpy(p, name.data(), name.size());
-    p += name.size();
+    // A name is a few characters: copied in place, not by a call.
+    for (const char c : name) *p++ = c;
     *p++ = ' ';
-    char digits[8];
-    char* d = digits + sizeof digits;
-    for (int v = written; ; v /= 10) {
-        *--d = static_cast<char>('0' + v % 10);
-        if (v < 10) break;
+    if (written < 1000) {
+        // The digits and the blank after them.
+        std::memcpy(p, kSmallNumbers.left[written], 4);
+        p += kSmallNumbers.digits[written] + 1;
+    } else {
+        char digits[8];
+        char* d = digits + sizeof digits;
+        for (int v = written; ; v /= 10) {
+            *--d = static_cast<char>('0' + v % 10);
+            if (v < 10) break;
+        }
+        const size_t length = static_cast<size_t>(digits + sizeof digits - d);
+        std::memcpy(p, d, length);
+        p += length;
+        *p++ = ' ';
     }
-    const size_t length = static_cast<size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, length);
-    p += length;
-    *p++ = ' ';
     const bool usual = for_each_shown_point(s, points, base, [&](double pos, double f0) {
         // Below 999.5 and of no sign (-0 is written " -0") both round as
         // nearbyint does (to the nearest, ties to even) by the sum with
         // 2^52, without a call.
         if (!(pos < 999.5 && f0 < 999.5) || std::signbit(pos) || std::signbit(f0)) return false;
         const double rounded_pos = (pos + 0x1p52) - 0x1p52, rounded_f0 = (f0 + 0x1p52) - 0x1p52;
-        std::memcpy(p, kSmallNumbers.text[static_cast<int>(rounded_pos)], 3);
-        p[3] = ' ';
-        std::memcpy(p + 4, kSmallNumbers.text[static_cast<int>(rounded_f0)], 3);
-        p[7] = ' ';
+        std::memcpy(p, kSmallNumbers.text[static_cast<int>(rounded_pos)], 4);
+        std::memcpy(p + 4, kSmallNumbers.text[static_cast<int>(rounded_f0)], 4);
         p += 8;
         return true;
     });

@@ -44,6 +44,7 @@ bool scan_utf8(FILE* f, bool& failed) {
 
 void TokenReader::set_separators(const std::string& characters) {
     for (char c : characters) separators.set(static_cast<unsigned char>(c));
+    for (int c = 1; c < 256; ++c) plain[c] = !is_space_char(static_cast<char>(c)) && !separators[static_cast<size_t>(c)];
 }
 
 TokenReader::TokenReader(const std::string& path, std::string separator_chars) : input_path(path) {
@@ -208,6 +209,18 @@ bool TokenReader::read_token(std::string& token) {
             return true;
         }
         token += static_cast<char>(c);
+        // The plain characters after it, as next_char would hand them out
+        // one by one, taken from the buffer at once.
+        if (state == ReaderState::normal) {
+            const size_t from = position, room = kMaxWindowToken - token.size(), end_ready = ready();
+            size_t end = from;
+            while (end - from < room && end + 2 <= end_ready && plain[static_cast<unsigned char>(text[end])]) ++end;
+            if (end > from) {
+                token.append(text, from, end - from);
+                last = static_cast<unsigned char>(text[end - 1]);
+                position = end;
+            }
+        }
     }
     cutting = false;
     // The blank that ended the token is the first of the gap to the next.

@@ -126,6 +126,8 @@ private:
     bool fill();
 
     std::bitset<256> separators;
+    // Characters next_char hands out as they are: no blank, NUL or separator.
+    bool plain[256] = {};
     // The input: a stream read in blocks into `text`, or the whole text.
     FILE* input = nullptr;
     std::string input_path;

@@ -5,9 +5,11 @@
 #include "sentence_lists.h"
 #include "tree_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 Variable* Varlist::find(const std::string& name) {
     auto it = by_name.find(name);
@@ -59,13 +61,103 @@ void Formula::find_single() {
     single = one_factor && first->first->var && first->first->sign == 1 ? first->first->var : nullptr;
 }
 
-void TreeProgram::compile(const std::vector<std::unique_ptr<Condition>>& trees, const Varlist& vars) {
+namespace {
+
+// What one tree reads and assigns.
+struct TreeUse {
+    std::set<const Variable*> reads, writes;
+    // Every walk ends in a leaf that assigns the one variable in writes.
+    bool always_assigns = true;
+};
+
+void formula_reads(const Formula* f, std::set<const Variable*>& reads);
+
+void factor_reads(const Factor* f, std::set<const Variable*>& reads) {
+    if (!f) return;
+    if (f->var) reads.insert(f->var);
+    formula_reads(f->sub.get(), reads);
+}
+
+void formula_reads(const Formula* f, std::set<const Variable*>& reads) {
+    if (!f) return;
+    for (const Term* t : {f->first.get(), f->second.get()})
+        if (t) {
+            factor_reads(t->first.get(), reads);
+            factor_reads(t->second.get(), reads);
+        }
+}
+
+void condition_use(const Condition* c, TreeUse& use) {
+    if (!c) {
+        use.always_assigns = false;
+        return;
+    }
+    if (c->comparison < 0) {
+        if (!c->action || !c->action->target) {
+            use.always_assigns = false;
+            return;
+        }
+        use.writes.insert(c->action->target);
+        formula_reads(c->action->formula.get(), use.reads);
+        return;
+    }
+    if (c->var) use.reads.insert(c->var);
+    formula_reads(c->formula.get(), use.reads);
+    condition_use(c->yes.get(), use);
+    condition_use(c->no.get(), use);
+}
+
+// Which trees the duration needs: those assigning a variable it reads,
+// directly or through others; every tree when skipping the rest could
+// change a value.
+std::vector<bool> duration_trees(const std::vector<std::unique_ptr<Condition>>& trees, const Variable* duration) {
+    std::vector<TreeUse> uses(trees.size());
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (trees[i]) condition_use(trees[i].get(), uses[i]);
+    std::vector<bool> needed_tree(trees.size(), false);
+    std::set<const Variable*> needed;
+    if (duration) needed.insert(duration);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < trees.size(); ++i) {
+            if (needed_tree[i]) continue;
+            const bool feeds = std::any_of(uses[i].writes.begin(), uses[i].writes.end(),
+                                           [&](const Variable* v) { return needed.count(v) > 0; });
+            if (!feeds) continue;
+            needed_tree[i] = grew = true;
+            needed.insert(uses[i].reads.begin(), uses[i].reads.end());
+        }
+    }
+    // A skipped tree's variable must not carry a value from one record to
+    // the next: the first tree that names it assigns it on every walk and
+    // does not read it.
+    for (size_t i = 0; i < trees.size(); ++i) {
+        if (needed_tree[i]) continue;
+        for (const Variable* v : uses[i].writes) {
+            size_t first = 0;
+            while (!uses[first].reads.count(v) && !uses[first].writes.count(v)) ++first;
+            const TreeUse& u = uses[first];
+            if (!u.always_assigns || u.writes.size() != 1 || u.reads.count(v))
+                return std::vector<bool>(trees.size(), true);
+        }
+    }
+    return needed_tree;
+}
+
+}  // namespace
+
+void TreeProgram::compile(const std::vector<std::unique_ptr<Condition>>& trees, const Varlist& vars,
+                          const Variable* duration) {
     nodes.clear();
     details.clear();
     roots.clear();
+    duration_roots.clear();
     ops.clear();
     stack.assign(1, 0.0f);
     for (const auto& t : trees) roots.push_back(t ? add_condition(t.get(), vars) : -1);
+    const std::vector<bool> needed = duration_trees(trees, duration);
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (needed[i]) duration_roots.push_back(roots[i]);
 }
 
 int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
@@ -79,17 +171,17 @@ int TreeProgram::add_condition(const Condition* c, const Varlist& vars) {
     d.comparison = c->comparison;
     if (c->comparison < 0) {
         if (c->action) {
-            d.target = c->action->target;
-            d.operand = add_formula(c->action->formula.get(), vars);
+            n.target = c->action->target;
+            n.operand = add_formula(c->action->formula.get(), vars);
         }
     } else {
         d.var = c->var;
         if (c->var) n.tested = &c->var->value;
-        d.operand = add_formula(c->formula.get(), vars);
-        if (d.operand.kind == Operand::Constant) {
+        n.operand = add_formula(c->formula.get(), vars);
+        if (n.operand.kind == Operand::Constant) {
             static const Test kConstantTests[] = {EqualConstant, UnequalConstant, BelowConstant};
             n.test = c->comparison < 3 ? kConstantTests[c->comparison] : AboveConstant;
-            n.constant = d.operand.constant;
+            n.constant = n.operand.constant;
         } else {
             n.test = Computed;
         }
@@ -280,12 +372,21 @@ float TreeProgram::run_program(const Operand& o) {
     return slot[0];
 }
 
-void TreeProgram::run() {
-    const bool trace = debug_level > 1;
-    for (int root : roots) {
+void TreeProgram::run(bool all_outputs) {
+    const std::vector<int>& trees = all_outputs ? roots : duration_roots;
+    if (debug_level > 1)
+        walk<true>(trees);
+    else
+        walk<false>(trees);
+}
+
+template <bool kTrace>
+void TreeProgram::walk(const std::vector<int>& trees) {
+    const Node* const node = nodes.data();
+    for (int root : trees) {
         int at = root;
         while (at >= 0) {
-            const Node& n = nodes[static_cast<size_t>(at)];
+            const Node& n = node[at];
             const float v = *n.tested;
             float f = n.constant;
             bool holds;
@@ -294,24 +395,20 @@ void TreeProgram::run() {
                 case UnequalConstant: holds = v != n.constant; break;
                 case BelowConstant: holds = v < n.constant; break;
                 case AboveConstant: holds = v > n.constant; break;
-                case Computed: {
-                    const Detail& d = details[static_cast<size_t>(at)];
-                    f = value(d.operand);
-                    holds = compare(d.comparison, v, f);
+                case Computed:
+                    f = value(n.operand);
+                    holds = compare(details[static_cast<size_t>(at)].comparison, v, f);
                     break;
-                }
-                default: {
-                    const Detail& d = details[static_cast<size_t>(at)];
-                    if (d.target) {
-                        const float value_set = value(d.operand);
-                        d.target->value = value_set;
-                        if (trace) log_printf("%s : %f\n\n", d.target->name.c_str(), value_set);
+                default:
+                    if (n.target) {
+                        const float value_set = value(n.operand);
+                        n.target->value = value_set;
+                        if (kTrace) log_printf("%s : %f\n\n", n.target->name.c_str(), value_set);
                     }
                     at = -1;
                     continue;
-                }
             }
-            if (trace) {
+            if (kTrace) {
                 const Detail& d = details[static_cast<size_t>(at)];
                 log_printf("%s (%f) %c %f ?\n", d.var ? d.var->name.c_str() : "", v, "=|<>"[d.comparison], f);
             }
@@ -374,8 +471,8 @@ void Tree::bind_io() {
     inputs.clear();
     for (const InputField& in : kInputs)
         if (Variable* v = vars->find(in.name)) inputs.push_back({in.field, v});
-    program.compile(roots, *vars);
     out_syldur = vars->find("syldur");
+    program.compile(roots, *vars, out_syldur);
     out_delay = vars->find("delay");
     out_amplitude = vars->find("amplitude");
     out_betali = vars->find("betali");
@@ -386,7 +483,8 @@ ProsValues Tree::evaluate_record(const DBSyll& record) {
     ProsValues out;
     if (!vars) return out;
     for (const Input& in : inputs) in.var->value = static_cast<float>(record.*(in.field));
-    evaluate_all();
+    // A log someone keeps gets every tree's messages.
+    program.run(record.stress == 1 || debug_level > 0);
     auto value = [](const Variable* v) { return v ? v->value : 0.0f; };
     out.syldur = value(out_syldur);
     if (record.stress == 1) {

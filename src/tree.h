@@ -89,9 +89,16 @@ struct Condition {
 // structure per record.
 class TreeProgram {
 public:
-    void compile(const std::vector<std::unique_ptr<Condition>>& roots, const Varlist& vars);
-    // Runs every tree in file order.
-    void run();
+    // duration: the output every record takes; the other trees' outputs are
+    // taken only from some records (see run).
+    void compile(const std::vector<std::unique_ptr<Condition>>& roots, const Varlist& vars,
+                 const Variable* duration);
+    // Runs every tree in file order; without all_outputs, only the trees the
+    // duration needs. Skipping the others changes no output: they assign
+    // nothing those trees read, and every variable they assign is set
+    // afresh in each full run before anything reads it. What they assign
+    // keeps, between full runs, the value of the last.
+    void run(bool all_outputs = true);
 
 private:
     enum Arith : unsigned char { Add, Subtract, Multiply, Divide };
@@ -114,19 +121,19 @@ private:
     // What a node does: a comparison with a constant (most conditions are
     // one), a comparison with a computed operand, or a leaf.
     enum Test : unsigned char { EqualConstant, UnequalConstant, BelowConstant, AboveConstant, Computed, Leaf };
-    // The part of a node every visit reads, kept small; the rest is in the
-    // node's Detail (same index).
+    // What a visit reads; what only a computed test and the trace need is
+    // in the node's Detail (same index).
     struct Node {
         const float* tested = nullptr;  // tested variable's value, or a 0
         float constant = 0.0f;          // a constant test's operand
         Test test = Leaf;
         int yes = -1, no = -1;          // node indices; -1 ends the walk
+        Variable* target = nullptr;     // a leaf's assigned variable (null: nothing runs)
+        Operand operand;                // a leaf's formula, or a computed test's operand
     };
     struct Detail {
         int comparison = -1;            // as Condition::comparison; -1 a leaf
         const Variable* var = nullptr;  // tested variable (null: reads 0)
-        Variable* target = nullptr;     // a leaf's assigned variable (null: nothing runs)
-        Operand operand;
     };
 
     int add_condition(const Condition* c, const Varlist& vars);
@@ -137,10 +144,15 @@ private:
     void push(const float* value, size_t depth);
     float value(const Operand& o);
     float run_program(const Operand& o);
+    // run() over these roots, with or without the trace.
+    template <bool kTrace>
+    void walk(const std::vector<int>& trees);
 
     std::vector<Node> nodes;
     std::vector<Detail> details;
     std::vector<int> roots;  // -1 for a tree the parser left empty
+    // The trees the duration needs, with the same entries as roots.
+    std::vector<int> duration_roots;
     std::vector<Op> ops;
     std::vector<float> stack;  // as deep as the deepest formula needs
     float zero = 0.0f;         // what absent parts read
@@ -168,7 +180,9 @@ public:
 
     // Appends one Prosinfo per record; 0 when no tree set is loaded.
     int evaluate(DBSyllist& features, Proslist& out);
-    // One record: inputs set, every tree run, outputs collected.
+    // One record: inputs set, the trees run, outputs collected; an
+    // unstressed record takes only the duration, so only the trees that
+    // compute it run (every tree at a debug level that keeps the log).
     ProsValues evaluate_record(const DBSyll& record);
     int evaluate_all();
     // Runs the trees over a feature dump (as NNProsody::print_features

@@ -133,6 +133,36 @@ TEST(TreeLanguage, OnlyStressedRecordsTakeThePeakOutputs) {
     EXPECT_FLOAT_EQ(u.betali, 0.0f);
 }
 
+TEST(TreeLanguage, UnstressedRecordsLeaveThePeakOutputsAsFullRunsGive) {
+    // Each set run record by record, and again with every tree run for
+    // every record: the outputs a record takes are the same.
+    const char* const kSets[] = {
+        "n : n + 1 ; delay : n ; syldur : 80 ;",       // a peak variable counts records
+        "sonr = 3 ? delay : 7 ; syldur : 1 ;",          // assigned on some walks only
+        "delay : w ; w : sonr ; syldur : 2 ;",          // read before it is assigned
+        "w : sonr * 2 ; delay : w ; syldur : w ;",      // a peak reads the duration's variable
+        "width : sonr ; delay : width ; syldur : 3 ;",  // set afresh on every run
+    };
+    const int kRecords[][2] = {{1, 4}, {0, 3}, {0, 5}, {1, 4}, {1, 3}, {0, 4}, {1, 5}};  // stress, sonr
+    for (const char* text : kSets) {
+        auto by_record = load(text);
+        auto full = load(text);
+        ASSERT_TRUE(by_record->tree->loaded() && full->tree->loaded()) << text;
+        for (const auto& r : kRecords) {
+            DBSyll rec = record(r[0]);
+            rec.sonr = r[1];
+            const ProsValues v = by_record->tree->evaluate_record(rec);
+            full->tree->set_variable("stress", static_cast<float>(r[0]));
+            full->tree->set_variable("sonr", static_cast<float>(r[1]));
+            full->tree->evaluate_all();
+            EXPECT_FLOAT_EQ(v.syldur, full->tree->get_variable("syldur")) << text;
+            if (r[0] == 1) {
+                EXPECT_FLOAT_EQ(v.delay, full->tree->get_variable("delay")) << text;
+            }
+        }
+    }
+}
+
 TEST(TreeLanguage, VariablesPersistFromRecordToRecord) {
     // The counter is never reset; an output no tree assigns keeps its value.
     auto l = load("count : count + 1 ; stress = 1 ? syldur : count * 10 ; x : 0 ;");
