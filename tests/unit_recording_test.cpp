@@ -35,6 +35,30 @@ TEST(UnitRecording, CarrierWithContextsAndBridges) {
     EXPECT_EQ(bridged.bridge_ms, (std::vector<int>{15, 0, 0}));
 }
 
+// Initial units named with a: or E: serve the short vowels too, which running
+// text has more often: they are recorded with the short vowel under the long
+// one's marker; other kinds and vowels keep the vowel they name.
+TEST(UnitRecording, LongAOrEOfAnInitialUnitIsSpokenShort) {
+    struct Case {
+        const char* name;
+        char kind;
+        const char* line;  // the vowel's line of the carrier
+        const char* marker;
+    } cases[] = {
+        {"ka:", 'a', "\na 140 ", "a:"}, {"?E:", 'a', "\nE 140 ", "E:"}, {"ko:", 'a', "\no: 200 ", "o:"},
+        {"a:k", 'e', "\na: 200 ", "a:"}, {"E:s", 'e', "\nE: 200 ", "E:"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);
+        const CarrierPho pho = unit_pho(sounds, 110);
+        EXPECT_NE(pho.text.find(c.line), std::string::npos) << c.name << ":\n" << pho.text;
+        const bool marked = std::any_of(sounds.begin(), sounds.end(), [&](const UnitSound& s) {
+            return std::find(s.markers.begin(), s.markers.end(), c.marker) != s.markers.end();
+        });
+        EXPECT_TRUE(marked) << c.name;
+    }
+}
+
 TEST(UnitRecording, MissingDiphonesAtTheEdgesAndInside) {
     const std::vector<UnitSound> xh = unit_sounds("xh", 'k');
     struct Case {

@@ -9,6 +9,7 @@
 
 struct UnitSound {
     std::string symbol;                // engine symbol ("_t" for a closure)
+    std::string spoken;                // what mbrola renders for it when not the symbol
     std::vector<std::string> markers;  // its marker names, all at the sound's start
     int ms = 0;                        // requested duration
 };
