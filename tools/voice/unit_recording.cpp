@@ -289,6 +289,11 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms == kLeadMs && sounds.size() > 1 &&
         is_continuant(sounds[0].symbol))
         starts[0] = onset_after_silence(rendering, rate_khz, starts[0], starts[1]);
+    // A nasal recorded after a context sound begins past the context's
+    // transition into it, a quarter of the way in.
+    if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms > kLeadMs && sounds.size() > 1 &&
+        std::strchr("mnN", sounds[0].symbol[0]))
+        starts[0] += (starts[1] - starts[0]) / 4;
     const long first = starts.front();
     if (first < 0 || end > static_cast<long>(rendering.size()) || end <= first) return false;
     unit.samples.assign(rendering.begin() + first, rendering.begin() + end);
