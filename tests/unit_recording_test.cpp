@@ -35,6 +35,30 @@ TEST(UnitRecording, CarrierWithContextsAndBridges) {
     EXPECT_EQ(bridged.bridge_ms, (std::vector<int>{15, 0, 0}));
 }
 
+// Initial units named with a: or E: serve the short vowels too, which running
+// text has more often: they are recorded with the short vowel under the long
+// one's marker; other kinds and vowels keep the vowel they name.
+TEST(UnitRecording, LongAOrEOfAnInitialUnitIsSpokenShort) {
+    struct Case {
+        const char* name;
+        char kind;
+        const char* line;  // the vowel's line of the carrier
+        const char* marker;
+    } cases[] = {
+        {"ka:", 'a', "\na 140 ", "a:"}, {"?E:", 'a', "\nE 140 ", "E:"}, {"ko:", 'a', "\no: 200 ", "o:"},
+        {"a:k", 'e', "\na: 200 ", "a:"}, {"E:s", 'e', "\nE: 200 ", "E:"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);
+        const CarrierPho pho = unit_pho(sounds, 110);
+        EXPECT_NE(pho.text.find(c.line), std::string::npos) << c.name << ":\n" << pho.text;
+        const bool marked = std::any_of(sounds.begin(), sounds.end(), [&](const UnitSound& s) {
+            return std::find(s.markers.begin(), s.markers.end(), c.marker) != s.markers.end();
+        });
+        EXPECT_TRUE(marked) << c.name;
+    }
+}
+
 TEST(UnitRecording, MissingDiphonesAtTheEdgesAndInside) {
     const std::vector<UnitSound> xh = unit_sounds("xh", 'k');
     struct Case {
@@ -145,16 +169,19 @@ TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
         const char* name;
         char kind;
         const char* before;  // context sound
-        int start_ms;        // of the unit, from the fricative's nominal start
+        int start_ms;        // of the unit, from the first sound's nominal start
     };
-    for (const Case& c : {Case{"sa", 'a', "", 15}, Case{"sa", 'e', "", 0}, Case{"sa", 'a', "@", 0}}) {
+    // A nasal after a context sound begins a quarter of its 90 ms in, past
+    // the context's transition.
+    for (const Case& c : {Case{"sa", 'a', "", 15}, Case{"sa", 'e', "", 0}, Case{"sa", 'a', "@", 0},
+                          Case{"na", 'a', "@", 22}, Case{"na", 'e', "@", 0}}) {
         SCOPED_TRACE(std::string(c.name) + " " + c.kind + " " + c.before);
         const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);
         const CarrierPho pho = unit_pho(sounds, 200, c.before);
-        const int lead = 16 * pho.lead_ms;
-        std::vector<int16_t> x(16 * (pho.lead_ms + 110 + 140 + pho.tail_ms), 0);
+        const int lead = 16 * pho.lead_ms, first_ms = sounds[0].ms;
+        std::vector<int16_t> x(16 * (pho.lead_ms + first_ms + 140 + pho.tail_ms), 0);
         uint32_t seed = 5;
-        for (int i = lead; i < lead + 16 * 110; ++i) {
+        for (int i = lead; i < lead + 16 * first_ms; ++i) {
             const double rise = std::min(1.0, (i - lead) / (16.0 * 30));
             x[i] = static_cast<int16_t>(rise * (static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 8001 - 4000));
         }
@@ -164,7 +191,7 @@ TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
         ASSERT_EQ(unit.markers.size(), 3u);
         EXPECT_EQ(unit.markers[0].position, 0);
         // The unit ends where the vowel ends, so its length tells its start.
-        EXPECT_NEAR(static_cast<int>(unit.samples.size()), 16 * (110 + 140 - c.start_ms), 16 * 2);
+        EXPECT_NEAR(static_cast<int>(unit.samples.size()), 16 * (first_ms + 140 - c.start_ms), 16 * 2);
         EXPECT_EQ(unit.markers[1].position, static_cast<int32_t>(unit.samples.size()) - 16 * 140);
     }
 }

@@ -138,6 +138,16 @@ std::vector<UnitSound> unit_sounds(const std::string& name, char kind) {
         if (is_plosive(symbol)) add("_" + symbol);
         add(symbol);
     }
+    // The selection takes the initial unit with a: for a, a:, aI and aU,
+    // and the one with E: for E and E:. Running text has the short vowel
+    // most often (a twice as often as a:, E twenty times as often as E:),
+    // so that is the vowel recorded under the long one's name.
+    if (kind == 'a')
+        for (UnitSound& u : sounds)
+            if (u.symbol == "a:" || u.symbol == "E:") {
+                u.spoken = u.symbol.substr(0, 1);
+                u.ms = sound_ms(u.spoken);
+            }
     const bool last_is_named = kind == 'e' || kind == 's';
     for (size_t i = 0; i < sounds.size(); ++i) {
         const std::string& s = sounds[i].symbol;
@@ -180,7 +190,7 @@ CarrierPho unit_pho(const std::vector<UnitSound>& sounds, double pitch_hz, const
             carry += s.ms;
             continue;
         }
-        const std::string name = mbrola_name(s.symbol);
+        const std::string name = mbrola_name(s.spoken.empty() ? s.symbol : s.spoken);
         if (!previous.empty() && std::find(bridged.begin(), bridged.end(), previous + "-" + name) != bridged.end()) {
             const Phoneme* left = find_mbrola_phoneme(previous);
             const Phoneme* right = find_mbrola_phoneme(name);
@@ -212,7 +222,7 @@ MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vect
     MissingEdges edges;
     std::vector<std::string> names;
     for (const UnitSound& s : sounds)
-        if (s.symbol[0] != '_') names.push_back(mbrola_name(s.symbol));
+        if (s.symbol[0] != '_') names.push_back(mbrola_name(s.spoken.empty() ? s.symbol : s.spoken));
     if (names.empty()) return edges;
     const std::string left = (before.empty() ? "_" : before) + "-" + names.front();
     const std::string right = names.back() + "-" + (after.empty() ? "_" : after);
@@ -279,6 +289,11 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms == kLeadMs && sounds.size() > 1 &&
         is_continuant(sounds[0].symbol))
         starts[0] = onset_after_silence(rendering, rate_khz, starts[0], starts[1]);
+    // A nasal recorded after a context sound begins past the context's
+    // transition into it, a quarter of the way in.
+    if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms > kLeadMs && sounds.size() > 1 &&
+        std::strchr("mnN", sounds[0].symbol[0]))
+        starts[0] += (starts[1] - starts[0]) / 4;
     const long first = starts.front();
     if (first < 0 || end > static_cast<long>(rendering.size()) || end <= first) return false;
     unit.samples.assign(rendering.begin() + first, rendering.begin() + end);

@@ -9,6 +9,7 @@
 
 struct UnitSound {
     std::string symbol;                // engine symbol ("_t" for a closure)
+    std::string spoken;                // what mbrola renders for it when not the symbol
     std::vector<std::string> markers;  // its marker names, all at the sound's start
     int ms = 0;                        // requested duration
 };
@@ -70,6 +71,8 @@ MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vect
 // or voiceless fricative after a vowel begins where the vowel's voicing has
 // faded, plosive bursts are found in the signal, and the first sound of an initial or
 // prefix unit (`unit.kind`) that rises from the carrier's silence begins
-// where it has risen. False when the rendering is unusable.
+// where it has risen, and a first nasal recorded after a context sound a
+// quarter of the way in, past the transition. False when the rendering is
+// unusable.
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
               const CarrierPho& pho, RecordedUnit& unit);
