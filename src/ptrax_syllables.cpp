@@ -607,7 +607,8 @@ void before_the_stress(std::vector<std::string>& syllables, int k, int stressed,
     }
     // So does the -ions- of a first part (Religionsphilosophie).
     const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
-    if (is_long && !sv.spelled_long[k] && !before_joint && !ions) s.erase(v + 1, 1);
+    const bool closed_long = is_long && !open && k > 0;
+    if (is_long && !sv.spelled_long[k] && !before_joint && !ions && !closed_long) s.erase(v + 1, 1);
     // The schwa of French -erie stays (Gale'rie, Artille'rie).
     const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
     // The -en-, -er-, -el-, -es- of a native first part stays a schwa

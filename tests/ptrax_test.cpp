@@ -348,6 +348,9 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // a loan ending that stresses the first syllable leaves it the length
         // of an open tense vowel
         {"Ethiker", "'?e:|tI|k@r|"},         {"zyklisch", "'tsy:|klIS|"},
+        // a long closed syllable of a first part keeps its length before the
+        // loan stress; not the -al of -algie
+        {"Kathedralgotik", "ka|te|dra:l|'go:|tIk|"}, {"Neuralgie", "nOY|ral|'gi:|"},
         // a foreign spelling without a stressed ending: a heavy last syllable
         // takes the stress, else the one before it; not the English -y
         {"Aldehyd", "?al|de|'hy:t|"},        {"Isotherme", "?i|zo|'tEr|m@|"},
