@@ -332,7 +332,7 @@ static bool keeps_first_stress(const std::string& w, size_t bars, const std::str
 // The tense vowel of the open syllable the default stress falls on is
 // long ('Dia, 'Hybris); the rules leave such a vowel short where they
 // expect the stress elsewhere.
-static std::string open_stressed_length(const std::string& t) {
+static std::string open_stressed_length(const std::string& t, const std::string& w) {
     size_t start = 0;
     const size_t mark = t.find('\'');
     if (mark != std::string::npos) {
@@ -347,7 +347,20 @@ static std::string open_stressed_length(const std::string& t) {
     if (end == std::string::npos) return t;
     const std::string syl = t.substr(start, end - start);
     const size_t v = nucleus_of(syl);
-    if (v == std::string::npos || v + 1 != syl.size() || !std::strchr("eiouy2", syl[v])) return t;
+    if (v == std::string::npos || v + 1 != syl.size()) return t;
+    // An a is long only where the spelling opens the first syllable: one
+    // consonant letter, ph or th, and a vowel after it ('Paphos, 'Kasimir).
+    bool open_a = false;
+    if (syl[v] == 'a' && t.rfind('|', start) == std::string::npos) {
+        const size_t a = w.find_first_of("aeiouy\xE4\xF6\xFC");
+        if (a != std::string::npos && w[a] == 'a') {
+            const size_t c = a + 1;
+            const size_t len = (w.compare(c, 2, "ph") == 0 || w.compare(c, 2, "th") == 0) ? 2 : 1;
+            open_a = c + len < w.size() && !is_spelled_vowel(w[c]) && is_spelled_vowel(w[c + len]) &&
+                     !std::strchr("xhjwy", w[c]);
+        }
+    }
+    if (!open_a && !std::strchr("eiouy2", syl[v])) return t;
     std::string out = t;
     out.insert(start + v + 1, 1, ':');
     return out;
@@ -720,7 +733,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     if (ending.from_end < 0) ending.from_end = foreign_stress(t, w, loans);
     if (ending.from_end < 0)
         return unstressed_last_syllable(
-            first_syllable_length(open_stressed_length(prefix_accent(t, w, loans)), w, loans), w);
+            first_syllable_length(open_stressed_length(prefix_accent(t, w, loans), w), w, loans), w);
 
     std::vector<std::string> syllables = unmarked_syllables(t);
     const int n = static_cast<int>(syllables.size());
@@ -733,7 +746,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     const int stressed = n - 1 - from_end;
     // The first syllable stressed (Chemiker, Datum) takes the default
     // stress, with the length of its open tense vowel.
-    if (stressed == 0 && !by_weight) return open_stressed_length(t);
+    if (stressed == 0 && !by_weight) return open_stressed_length(t, w);
     if (stressed < (by_weight ? 0 : 1)) return t;
     if (!full_stressed_vowel(syllables, stressed, from_end, w, loans)) return t;
     // A diphthong just before one of the i endings marks a native compound

@@ -344,6 +344,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Medikus", "'me:|di|,kUs|"},        {"Epigramm", "'?e|pi|,gram|"},
         // the tense vowel of an open syllable under the default stress is long
         {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
+        {"Pathos", "'pa:|tOs|"},
         {"Verz\xF6gerung", "fEr|'ts2:|g@|rUN|"},
         // a loan ending that stresses the first syllable leaves it the length
         // of an open tense vowel
