@@ -393,9 +393,15 @@ static std::string first_syllable_length(const std::string& t, const std::string
     // The -an words that come here are native or names (Stadtplan, Christian).
     const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos &&
                            !ends_with_text(w, "an");
+    // So does a stop after l, n, r, k, s (Re'likt, Tu'mult, gro'tesk), not
+    // the native -ort (Tatort) nor after a hiatus (Kiosk).
+    bool stop_end = k >= 3 && std::strchr("kpt", w[k - 1]) && std::strchr("nlrks", w[k - 2]) &&
+                    is_spelled_vowel(w[k - 3]) && !is_spelled_vowel(w[letter + 1]);
+    for (const std::string& e : loans.native) stop_end = stop_end && !ends_with_text(w, e);
     const bool heavy_end = long_last ||
                            (k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
-                                       (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z')));
+                                       (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z') ||
+                                       stop_end));
     if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
         return t;
     const char v = t[first - 2];

@@ -417,6 +417,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
         {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
+        {"Relikt", "re|'lIkt|"},             {"Tatort", "'ta:|tOrt|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
         {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
         // -an of loans stressed, not the native -plan
