@@ -426,7 +426,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
-        {"Doktorin", "dOk|'to:|rIn|"},
+        {"Doktorin", "dOk|'to:|rIn|"},        {"Prinzip", "prIn|'tsi:p|"},
         // a closed schwa the ending stresses is the loan's E, not before a
         // native part with a diphthong
         {"Universum", "?u|ni|'vEr|zUm|"},    {"Inferno", "?In|'fEr|no|"},
