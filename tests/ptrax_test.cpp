@@ -427,6 +427,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
         {"Doktorin", "dOk|'to:|rIn|"},        {"Prinzip", "prIn|'tsi:p|"},
+        // -ier after ei is the native -er (Meier), not the loan's
+        {"Wasserspeier", "'va|s@r|,SpaI|@r|"},
         // a closed schwa the ending stresses is the loan's E, not before a
         // native part with a diphthong
         {"Universum", "?u|ni|'vEr|zUm|"},    {"Inferno", "?In|'fEr|no|"},
