@@ -427,6 +427,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
         {"Doktorin", "dOk|'to:|rIn|"},        {"Prinzip", "prIn|'tsi:p|"},
+        {"Fabrikantin", "fa|bri|'kan|tIn|"},
         // -ier after ei is the native -er (Meier), not the loan's
         {"Wasserspeier", "'va|s@r|,SpaI|@r|"},
         // a closed schwa the ending stresses is the loan's E, not before a
