@@ -417,8 +417,18 @@ static std::string first_syllable_length(const std::string& t, const std::string
 
 // The unstressed last syllable of a foreign word in -on, -os, -ak is short
 // ('Marathon, 'Albatros, 'Boson, 'Portulak); the native -los keeps its long o.
+// Its -em has a full e.
 static std::string unstressed_last_syllable(const std::string& t, const std::string& w) {
     const size_t k = w.size();
+    // A schwa before the last m of a word the rules read is a loan's e
+    // ('Golem, 'Harem, 'Tandem); the native -em ends word forms, which the
+    // lexicon reads.
+    if (k >= 4 && ends_with_text(w, "em") && !std::strchr("aeiouy", w[k - 3]) && ends_with_text(t, "@m|") &&
+        std::count(t.begin(), t.end(), '|') >= 2) {
+        std::string out = t;
+        out[out.size() - 3] = 'E';
+        return out;
+    }
     const bool on_os = k >= 4 && w[k - 2] == 'o' && (w[k - 1] == 'n' || w[k - 1] == 's') && !ends_with_text(w, "los");
     const bool ak = k >= 4 && w[k - 2] == 'a' && w[k - 1] == 'k';
     if ((!on_os && !ak) || std::strchr("aeiouy", w[k - 3])) return t;
