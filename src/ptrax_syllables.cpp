@@ -417,14 +417,18 @@ static std::string first_syllable_length(const std::string& t, const std::string
 
 // The unstressed last syllable of a foreign word in -on, -os, -ak is short
 // ('Marathon, 'Albatros, 'Boson, 'Portulak); the native -los keeps its long o.
-// Its -em has a full e.
+// Its -em and -es have a full e.
 static std::string unstressed_last_syllable(const std::string& t, const std::string& w) {
     const size_t k = w.size();
     // A schwa before the last m of a word the rules read is a loan's e
-    // ('Golem, 'Harem, 'Tandem); the native -em ends word forms, which the
-    // lexicon reads.
-    if (k >= 4 && ends_with_text(w, "em") && !std::strchr("aeiouy", w[k - 3]) && ends_with_text(t, "@m|") &&
-        std::count(t.begin(), t.end(), '|') >= 2) {
+    // ('Golem, 'Harem, 'Tandem), and so is one before s after a long vowel
+    // (Archi'medes, Dia'betes, 'Hades); the native -em, -es end word forms,
+    // which the lexicon reads.
+    const size_t before_last = t.size() >= 2 ? t.rfind('|', t.size() - 2) : std::string::npos;
+    const bool es = ends_with_text(w, "es") && ends_with_text(t, "@s|") && before_last != std::string::npos &&
+                    before_last > 0 && t[before_last - 1] == ':';
+    if (k >= 4 && (ends_with_text(w, "em") || es) && !std::strchr("aeiouy", w[k - 3]) &&
+        (ends_with_text(t, "@m|") || es) && std::count(t.begin(), t.end(), '|') >= 2) {
         std::string out = t;
         out[out.size() - 3] = 'E';
         return out;

@@ -418,7 +418,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
         {"Relikt", "re|'lIkt|"},             {"Tatort", "'ta:|tOrt|"},
-        {"Golem", "'go:|lEm|"},
+        {"Golem", "'go:|lEm|"},               {"Hades", "'ha:|dEs|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
         {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
         // -an of loans stressed, not the native -plan
