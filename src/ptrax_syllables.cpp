@@ -332,7 +332,7 @@ static bool keeps_first_stress(const std::string& w, size_t bars, const std::str
 // The tense vowel of the open syllable the default stress falls on is
 // long ('Dia, 'Hybris); the rules leave such a vowel short where they
 // expect the stress elsewhere.
-static std::string open_stressed_length(const std::string& t) {
+static std::string open_stressed_length(const std::string& t, const std::string& w) {
     size_t start = 0;
     const size_t mark = t.find('\'');
     if (mark != std::string::npos) {
@@ -347,7 +347,20 @@ static std::string open_stressed_length(const std::string& t) {
     if (end == std::string::npos) return t;
     const std::string syl = t.substr(start, end - start);
     const size_t v = nucleus_of(syl);
-    if (v == std::string::npos || v + 1 != syl.size() || !std::strchr("eiouy2", syl[v])) return t;
+    if (v == std::string::npos || v + 1 != syl.size()) return t;
+    // An a is long only where the spelling opens the first syllable: one
+    // consonant letter, ph or th, and a vowel after it ('Paphos, 'Kasimir).
+    bool open_a = false;
+    if (syl[v] == 'a' && t.rfind('|', start) == std::string::npos) {
+        const size_t a = w.find_first_of("aeiouy\xE4\xF6\xFC");
+        if (a != std::string::npos && w[a] == 'a') {
+            const size_t c = a + 1;
+            const size_t len = (w.compare(c, 2, "ph") == 0 || w.compare(c, 2, "th") == 0) ? 2 : 1;
+            open_a = c + len < w.size() && !is_spelled_vowel(w[c]) && is_spelled_vowel(w[c + len]) &&
+                     !std::strchr("xhjwy", w[c]);
+        }
+    }
+    if (!open_a && !std::strchr("eiouy2", syl[v])) return t;
     std::string out = t;
     out.insert(start + v + 1, 1, ':');
     return out;
@@ -380,9 +393,15 @@ static std::string first_syllable_length(const std::string& t, const std::string
     // The -an words that come here are native or names (Stadtplan, Christian).
     const bool long_last = last != std::string::npos && t.find(':', last) != std::string::npos &&
                            !ends_with_text(w, "an");
+    // So does a stop after l, n, r, k, s (Re'likt, Tu'mult, gro'tesk), not
+    // the native -ort (Tatort) nor after a hiatus (Kiosk).
+    bool stop_end = k >= 3 && std::strchr("kpt", w[k - 1]) && std::strchr("nlrks", w[k - 2]) &&
+                    is_spelled_vowel(w[k - 3]) && !is_spelled_vowel(w[letter + 1]);
+    for (const std::string& e : loans.native) stop_end = stop_end && !ends_with_text(w, e);
     const bool heavy_end = long_last ||
                            (k >= 2 && ((w[k - 1] == w[k - 2] && !std::strchr("aeiouy", w[k - 1])) ||
-                                       (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z')));
+                                       (w[k - 2] == 'c' && w[k - 1] == 'k') || (w[k - 2] == 't' && w[k - 1] == 'z') ||
+                                       stop_end));
     if (bars < (heavy_end ? 2u : 3u) || t.find('\'') != std::string::npos || first < 2 || t[first - 1] != ':')
         return t;
     const char v = t[first - 2];
@@ -398,8 +417,22 @@ static std::string first_syllable_length(const std::string& t, const std::string
 
 // The unstressed last syllable of a foreign word in -on, -os, -ak is short
 // ('Marathon, 'Albatros, 'Boson, 'Portulak); the native -los keeps its long o.
+// Its -em and -es have a full e.
 static std::string unstressed_last_syllable(const std::string& t, const std::string& w) {
     const size_t k = w.size();
+    // A schwa before the last m of a word the rules read is a loan's e
+    // ('Golem, 'Harem, 'Tandem), and so is one before s after a long vowel
+    // (Archi'medes, Dia'betes, 'Hades); the native -em, -es end word forms,
+    // which the lexicon reads.
+    const size_t before_last = t.size() >= 2 ? t.rfind('|', t.size() - 2) : std::string::npos;
+    const bool es = ends_with_text(w, "es") && ends_with_text(t, "@s|") && before_last != std::string::npos &&
+                    before_last > 0 && t[before_last - 1] == ':';
+    if (k >= 4 && (ends_with_text(w, "em") || es) && !std::strchr("aeiouy", w[k - 3]) &&
+        (ends_with_text(t, "@m|") || es) && std::count(t.begin(), t.end(), '|') >= 2) {
+        std::string out = t;
+        out[out.size() - 3] = 'E';
+        return out;
+    }
     const bool on_os = k >= 4 && w[k - 2] == 'o' && (w[k - 1] == 'n' || w[k - 1] == 's') && !ends_with_text(w, "los");
     const bool ak = k >= 4 && w[k - 2] == 'a' && w[k - 1] == 'k';
     if ((!on_os && !ak) || std::strchr("aeiouy", w[k - 3])) return t;
@@ -607,7 +640,8 @@ void before_the_stress(std::vector<std::string>& syllables, int k, int stressed,
     }
     // So does the -ions- of a first part (Religionsphilosophie).
     const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
-    if (is_long && !sv.spelled_long[k] && !before_joint && !ions) s.erase(v + 1, 1);
+    const bool closed_long = is_long && !open && k > 0;
+    if (is_long && !sv.spelled_long[k] && !before_joint && !ions && !closed_long) s.erase(v + 1, 1);
     // The schwa of French -erie stays (Gale'rie, Artille'rie).
     const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
     // The -en-, -er-, -el-, -es- of a native first part stays a schwa
@@ -719,7 +753,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     if (ending.from_end < 0) ending.from_end = foreign_stress(t, w, loans);
     if (ending.from_end < 0)
         return unstressed_last_syllable(
-            first_syllable_length(open_stressed_length(prefix_accent(t, w, loans)), w, loans), w);
+            first_syllable_length(open_stressed_length(prefix_accent(t, w, loans), w), w, loans), w);
 
     std::vector<std::string> syllables = unmarked_syllables(t);
     const int n = static_cast<int>(syllables.size());
@@ -732,7 +766,7 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     const int stressed = n - 1 - from_end;
     // The first syllable stressed (Chemiker, Datum) takes the default
     // stress, with the length of its open tense vowel.
-    if (stressed == 0 && !by_weight) return open_stressed_length(t);
+    if (stressed == 0 && !by_weight) return open_stressed_length(t, w);
     if (stressed < (by_weight ? 0 : 1)) return t;
     if (!full_stressed_vowel(syllables, stressed, from_end, w, loans)) return t;
     // A diphthong just before one of the i endings marks a native compound

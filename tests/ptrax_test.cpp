@@ -344,10 +344,14 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Medikus", "'me:|di|,kUs|"},        {"Epigramm", "'?e|pi|,gram|"},
         // the tense vowel of an open syllable under the default stress is long
         {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
+        {"Pathos", "'pa:|tOs|"},
         {"Verz\xF6gerung", "fEr|'ts2:|g@|rUN|"},
         // a loan ending that stresses the first syllable leaves it the length
         // of an open tense vowel
         {"Ethiker", "'?e:|tI|k@r|"},         {"zyklisch", "'tsy:|klIS|"},
+        // a long closed syllable of a first part keeps its length before the
+        // loan stress; not the -al of -algie
+        {"Kathedralgotik", "ka|te|dra:l|'go:|tIk|"}, {"Neuralgie", "nOY|ral|'gi:|"},
         // a foreign spelling without a stressed ending: a heavy last syllable
         // takes the stress, else the one before it; not the English -y
         {"Aldehyd", "?al|de|'hy:t|"},        {"Isotherme", "?i|zo|'tEr|m@|"},
@@ -413,6 +417,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Candela", "kan|'de:|la|"},         {"beachten", "b@|'?ax|t@n|"},
         {"teure", "'tOY|r@|"},               {"Friseure", "fri|'z2:|r@|"},
         {"Rabatt", "ra|'bat|"},              {"Tarock", "ta|'rOk|"},
+        {"Relikt", "re|'lIkt|"},             {"Tatort", "'ta:|tOrt|"},
+        {"Golem", "'go:|lEm|"},               {"Hades", "'ha:|dEs|"},
         {"Bewegung", "b@|'ve:|gUN|"},         {"Proletarier", "pro|le|'ta:|r<i@r|"},
         {"Media", "'me:|di|,?a|"},               {"Topas", "to|'pa:s|"},
         // -an of loans stressed, not the native -plan
@@ -421,7 +427,10 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
-        {"Doktorin", "dOk|'to:|rIn|"},
+        {"Doktorin", "dOk|'to:|rIn|"},        {"Prinzip", "prIn|'tsi:p|"},
+        {"Fabrikantin", "fa|bri|'kan|tIn|"},
+        // -ier after ei is the native -er (Meier), not the loan's
+        {"Wasserspeier", "'va|s@r|,SpaI|@r|"},
         // a closed schwa the ending stresses is the loan's E, not before a
         // native part with a diphthong
         {"Universum", "?u|ni|'vEr|zUm|"},    {"Inferno", "?In|'fEr|no|"},
