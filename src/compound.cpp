@@ -284,6 +284,26 @@ void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, siz
     node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
 }
 
+// Where a head and the same head with -er, as written in the lexicon, both
+// begin a decomposition, the er belongs to the head: weiterreichen is
+// weiter + reichen, not weit + erreichen; Oberl\xE4nge no ob + erlangen.
+void drop_er_splits_of_er_heads(TLexemNode::ChildList& children) {
+    auto is_er_head_of = [](const TLexem& longer, const std::string& head) {
+        const std::string& h = longer.Chars();
+        return h.size() == longer.Lemma().size() && h.size() == head.size() + 2 &&
+               h.compare(0, head.size(), head) == 0 && h.compare(head.size(), 2, "er") == 0;
+    };
+    auto has_er_head = [&](const std::string& head) {
+        return std::any_of(children.begin(), children.end(),
+                           [&](const std::unique_ptr<TLexemNode>& c) { return is_er_head_of(c->Head(), head); });
+    };
+    auto rest_after_er_head = [&](const std::unique_ptr<TLexemNode>& c) {
+        const std::string& r = c->Rest().Chars();
+        return r.size() > 2 && (r[0] == 'e' || r[0] == 'E') && r[1] == 'r' && has_er_head(c->Head().Chars());
+    };
+    children.erase(std::remove_if(children.begin(), children.end(), rest_after_er_head), children.end());
+}
+
 bool Decomposer::Build(TLexemNode& node) {
     const std::string R = node.Rest().Chars();
     const size_t n = R.size();
@@ -322,6 +342,7 @@ bool Decomposer::Build(TLexemNode& node) {
         }
         if (budget.exhausted) return false;
     }
+    drop_er_splits_of_er_heads(children);
     return !children.empty();
 }
 

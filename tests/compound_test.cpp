@@ -193,6 +193,12 @@ TEST_F(Compound, ScoringPicksAmongSplits) {
     lexicon.Add({"Abba", {NOM}, "'?aba"});
     lexicon.Add({"Baab", {NOM}, "'ba:p"});
     EXPECT_EQ(Parts("Abbaab"), "'?ap,ba:p Ab + Baab");
+    // A head with -er as written beats the same head before an er- word.
+    lexicon.Add({"weit", {QPV}, "'vaIt"});
+    lexicon.Add({"weiter", {QAV}, "'vaIt=6"});
+    lexicon.Add({"reichen", {VRB}, "'RaIC=n"});
+    lexicon.Add({"erreichen", {VRB}, "?E6'RaIC=n"});
+    EXPECT_EQ(Parts("weiterreichen"), "'vaIt=6,RaIC=n weiter + reichen");
 
     // Longer parts win: Bahnhof + Garten against Bahn + Hofgarten? The
     // squares favour the split into fewer, longer parts.
