@@ -308,6 +308,10 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"neuen", "'nOY|@n|", "neu"},
         {"gearbeitet", "g@|'?aR|baI|t@t|", "Praefix + arbeiten"},
         {"Schiffahrt", "'SIf|,fa:rt|", "Schiff + Fahrt"},
+        // Nouns of a verb's stem and the feminine of a noun in -e.
+        {"Beschreiber", "b@|'SRaI|b@r|", "beschreiben"},
+        {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
+        {"Hasin", "'ha:|zIn|", "Hase"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
