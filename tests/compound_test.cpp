@@ -312,6 +312,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Beschreiber", "b@|'SRaI|b@r|", "beschreiben"},
         {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
         {"Hasin", "'ha:|zIn|", "Hase"},
+        {"kochbar", "'kOx|ba:r|", "kochen"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
