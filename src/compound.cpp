@@ -64,6 +64,7 @@ private:
     bool FindHead(TLexem& head);
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
     bool IsLoanPiece(const TLexem& part) const;
+    void PreferWordInN(TLexem& head);
 
     const TFlexion& flexion;
     const LexiconAccess& lexicon;
@@ -268,7 +269,23 @@ bool Decomposer::FindHead(TLexem& head) {
         KELVARA_TRACE << "No valid prefix " << h << '\n';
         return false;
     }
-    return found || transcribe_as_inflected(flexion, lexicon, head, KMP) || lexicon.as_prefix(head);
+    if (found) return true;
+    if (!transcribe_as_inflected(flexion, lexicon, head, KMP)) return lexicon.as_prefix(head);
+    PreferWordInN(head);
+    return true;
+}
+
+// A head in -er that a word in -ern begins is that word's, not a linking
+// -er (Oster- of Ostern, not Ost + er).
+void Decomposer::PreferWordInN(TLexem& head) {
+    const std::string& h = head.Chars();
+    if (h.size() < 4 || h.compare(h.size() - 2, 2, "er") != 0 || head.Lemma().size() + 2 != h.size()) return;
+    TLexem word(h + "n");
+    if (!lexicon.literally(word, WCL_ANY)) return;
+    const std::string& t = word.Transcription();
+    if (t.size() < 3 || t.compare(t.size() - 3, 3, "=6n") != 0) return;
+    head.SetTranscription(t.substr(0, t.size() - 1));
+    head.SetLemma(word.Lemma());
 }
 
 // Old spelling drops the third of three equal consonants before a vowel

@@ -199,6 +199,12 @@ TEST_F(Compound, ScoringPicksAmongSplits) {
     lexicon.Add({"reichen", {VRB}, "'RaIC=n"});
     lexicon.Add({"erreichen", {VRB}, "?E6'RaIC=n"});
     EXPECT_EQ(Parts("weiterreichen"), "'vaIt=6,RaIC=n weiter + reichen");
+    // A head in -er that a word in -ern begins is that word's, not a
+    // linking -er.
+    lexicon.Add({"Ost", {NOM}, "'?Ost"});
+    lexicon.Add({"Ostern", {NOM}, "'?o:st=6n"});
+    lexicon.Add({"Fest", {NOM}, "'fEst"});
+    EXPECT_EQ(Parts("Osterfest"), "'?o:st=6,fEst Ostern + Fest");
 
     // Longer parts win: Bahnhof + Garten against Bahn + Hofgarten? The
     // squares favour the split into fewer, longer parts.
