@@ -319,6 +319,8 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
         {"Hasin", "'ha:|zIn|", "Hase"},
         {"kochbar", "'kOx|ba:r|", "kochen"},
+        {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
+        {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
