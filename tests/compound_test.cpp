@@ -321,6 +321,9 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"kochbar", "'kOx|ba:r|", "kochen"},
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
+        {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
+        {"Gr\xFC" "bler", "'gRy:|bl@r|", "gr\xFC" "beln"},
+        {"Zerkleinerer", "tsEr|'klaI|n@|R@r|", "zerkleinern"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
