@@ -324,6 +324,9 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
         {"Gr\xFC" "bler", "'gRy:|bl@r|", "gr\xFC" "beln"},
         {"Zerkleinerer", "tsEr|'klaI|n@|R@r|", "zerkleinern"},
+        {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
+        {"flussig", "'flU|sIC|", "Fluss"},
+        {"hauslos", "'haUs|lo:s|", "Haus"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
