@@ -64,6 +64,7 @@ private:
     bool FindHead(TLexem& head);
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
     bool IsLoanPiece(const TLexem& part) const;
+    void PreferWordInN(TLexem& head);
 
     const TFlexion& flexion;
     const LexiconAccess& lexicon;
@@ -268,7 +269,23 @@ bool Decomposer::FindHead(TLexem& head) {
         KELVARA_TRACE << "No valid prefix " << h << '\n';
         return false;
     }
-    return found || transcribe_as_inflected(flexion, lexicon, head, KMP) || lexicon.as_prefix(head);
+    if (found) return true;
+    if (!transcribe_as_inflected(flexion, lexicon, head, KMP)) return lexicon.as_prefix(head);
+    PreferWordInN(head);
+    return true;
+}
+
+// A head in -er that a word in -ern begins is that word's, not a linking
+// -er (Oster- of Ostern, not Ost + er).
+void Decomposer::PreferWordInN(TLexem& head) {
+    const std::string& h = head.Chars();
+    if (h.size() < 4 || h.compare(h.size() - 2, 2, "er") != 0 || head.Lemma().size() + 2 != h.size()) return;
+    TLexem word(h + "n");
+    if (!lexicon.literally(word, WCL_ANY)) return;
+    const std::string& t = word.Transcription();
+    if (t.size() < 3 || t.compare(t.size() - 3, 3, "=6n") != 0) return;
+    head.SetTranscription(t.substr(0, t.size() - 1));
+    head.SetLemma(word.Lemma());
 }
 
 // Old spelling drops the third of three equal consonants before a vowel
@@ -282,6 +299,26 @@ void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, siz
     TLexem head(R.substr(0, i + 1) + R[i]);
     if (!lexicon.literally(head, WCL_ANY) || !budget.AddNode()) return;
     node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
+}
+
+// Where a head and the same head with -er, as written in the lexicon, both
+// begin a decomposition, the er belongs to the head: weiterreichen is
+// weiter + reichen, not weit + erreichen; Oberl\xE4nge no ob + erlangen.
+void drop_er_splits_of_er_heads(TLexemNode::ChildList& children) {
+    auto is_er_head_of = [](const TLexem& longer, const std::string& head) {
+        const std::string& h = longer.Chars();
+        return h.size() == longer.Lemma().size() && h.size() == head.size() + 2 &&
+               h.compare(0, head.size(), head) == 0 && h.compare(head.size(), 2, "er") == 0;
+    };
+    auto has_er_head = [&](const std::string& head) {
+        return std::any_of(children.begin(), children.end(),
+                           [&](const std::unique_ptr<TLexemNode>& c) { return is_er_head_of(c->Head(), head); });
+    };
+    auto rest_after_er_head = [&](const std::unique_ptr<TLexemNode>& c) {
+        const std::string& r = c->Rest().Chars();
+        return r.size() > 2 && (r[0] == 'e' || r[0] == 'E') && r[1] == 'r' && has_er_head(c->Head().Chars());
+    };
+    children.erase(std::remove_if(children.begin(), children.end(), rest_after_er_head), children.end());
 }
 
 bool Decomposer::Build(TLexemNode& node) {
@@ -322,6 +359,7 @@ bool Decomposer::Build(TLexemNode& node) {
         }
         if (budget.exhausted) return false;
     }
+    drop_er_splits_of_er_heads(children);
     return !children.empty();
 }
 

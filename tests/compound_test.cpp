@@ -193,6 +193,18 @@ TEST_F(Compound, ScoringPicksAmongSplits) {
     lexicon.Add({"Abba", {NOM}, "'?aba"});
     lexicon.Add({"Baab", {NOM}, "'ba:p"});
     EXPECT_EQ(Parts("Abbaab"), "'?ap,ba:p Ab + Baab");
+    // A head with -er as written beats the same head before an er- word.
+    lexicon.Add({"weit", {QPV}, "'vaIt"});
+    lexicon.Add({"weiter", {QAV}, "'vaIt=6"});
+    lexicon.Add({"reichen", {VRB}, "'RaIC=n"});
+    lexicon.Add({"erreichen", {VRB}, "?E6'RaIC=n"});
+    EXPECT_EQ(Parts("weiterreichen"), "'vaIt=6,RaIC=n weiter + reichen");
+    // A head in -er that a word in -ern begins is that word's, not a
+    // linking -er.
+    lexicon.Add({"Ost", {NOM}, "'?Ost"});
+    lexicon.Add({"Ostern", {NOM}, "'?o:st=6n"});
+    lexicon.Add({"Fest", {NOM}, "'fEst"});
+    EXPECT_EQ(Parts("Osterfest"), "'?o:st=6,fEst Ostern + Fest");
 
     // Longer parts win: Bahnhof + Garten against Bahn + Hofgarten? The
     // squares favour the split into fewer, longer parts.
@@ -302,6 +314,19 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"neuen", "'nOY|@n|", "neu"},
         {"gearbeitet", "g@|'?aR|baI|t@t|", "Praefix + arbeiten"},
         {"Schiffahrt", "'SIf|,fa:rt|", "Schiff + Fahrt"},
+        // Nouns of a verb's stem and the feminine of a noun in -e.
+        {"Beschreiber", "b@|'SRaI|b@r|", "beschreiben"},
+        {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
+        {"Hasin", "'ha:|zIn|", "Hase"},
+        {"kochbar", "'kOx|ba:r|", "kochen"},
+        {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
+        {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
+        {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
+        {"Gr\xFC" "bler", "'gRy:|bl@r|", "gr\xFC" "beln"},
+        {"Zerkleinerer", "tsEr|'klaI|n@|R@r|", "zerkleinern"},
+        {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
+        {"flussig", "'flU|sIC|", "Fluss"},
+        {"hauslos", "'haUs|lo:s|", "Haus"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
