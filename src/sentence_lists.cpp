@@ -394,6 +394,11 @@ Proslist::Proslist() {
 
 Proslist::~Proslist() = default;
 
+void Proslist::restart() {
+    clear_keeping_nodes();
+    cur = head;
+}
+
 int Proslist::append(float syldur, float delay, float amplitude, float betali, float betare) {
     Prosinfo p;
     p.syldur = syldur;
