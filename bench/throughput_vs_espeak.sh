@@ -13,7 +13,8 @@
 # median of STARTUP_RUNS runs (21). The three routes run in turn ROUNDS
 # times (3): the times shown are medians, and each ratio is the median of
 # the rounds' ratios, so that a machine whose speed drifts between minutes
-# compares runs made side by side.
+# compares runs made side by side. With GNU time each ratio is also given
+# in CPU time (user + system), which a loaded machine disturbs less.
 set -eu
 
 build=${1:?build directory}
@@ -48,16 +49,20 @@ if [ -x /usr/bin/time ]; then gnutime=/usr/bin/time; fi
 now() { date +%s.%N; }
 secs() { awk "BEGIN { print $2 - $1 }"; }
 
-# run NAME COMMAND...: times one run; its peak memory goes to NAME.mem.
+# run NAME COMMAND...: times one run; its peak memory goes to NAME.mem,
+# its CPU seconds to NAME.cpu (0 without GNU time).
 run() {
     name=$1
     shift
     t0=$(now)
     if [ -n "$gnutime" ]; then
-        $gnutime -f '%M' -o "$work/$name.mem" $pin "$@"
+        $gnutime -f '%U %S %M' -o "$work/$name.time" $pin "$@"
+        tail -n 1 "$work/$name.time" | awk '{ print $3 }' > "$work/$name.mem"
+        tail -n 1 "$work/$name.time" | awk '{ print $1 + $2 }' > "$work/$name.cpu"
     else
         $pin "$@"
         echo 0 > "$work/$name.mem"
+        echo 0 > "$work/$name.cpu"
     fi
     t1=$(now)
     secs "$t0" "$t1" > "$work/$name.secs"
@@ -101,6 +106,8 @@ rounds=${ROUNDS:-3}
 : > "$work/espeak-ng.all"
 : > "$work/ratio-i.all"
 : > "$work/ratio-stdin.all"
+: > "$work/cpu-ratio-i.all"
+: > "$work/cpu-ratio-stdin.all"
 r=0
 while [ "$r" -lt "$rounds" ]; do
     run kelvara-i "$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara-i.pho"
@@ -113,6 +120,11 @@ while [ "$r" -lt "$rounds" ]; do
         e=$(cat "$work/espeak-ng.secs")
         awk "BEGIN { print $(cat "$work/kelvara-i.secs") / $e }" >> "$work/ratio-i.all"
         awk "BEGIN { print $(cat "$work/kelvara-stdin.secs") / $e }" >> "$work/ratio-stdin.all"
+        c=$(cat "$work/espeak-ng.cpu")
+        if [ -n "$gnutime" ] && awk "BEGIN { exit !($c > 0) }"; then
+            awk "BEGIN { print $(cat "$work/kelvara-i.cpu") / $c }" >> "$work/cpu-ratio-i.all"
+            awk "BEGIN { print $(cat "$work/kelvara-stdin.cpu") / $c }" >> "$work/cpu-ratio-stdin.all"
+        fi
     fi
     r=$((r + 1))
 done
@@ -134,3 +146,9 @@ printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input); median of %d r
     "$(median < "$work/ratio-i.all")" "$(median < "$work/ratio-stdin.all")" "$rounds"
 printf 'rounds -i:       %s\n' "$(tr '\n' ' ' < "$work/ratio-i.all")"
 printf 'rounds stdin:    %s\n' "$(tr '\n' ' ' < "$work/ratio-stdin.all")"
+if [ -s "$work/cpu-ratio-i.all" ]; then
+    printf 'CPU time kelvara/espeak-ng: %.2f (-i), %.2f (standard input); median of %d rounds\n' \
+        "$(median < "$work/cpu-ratio-i.all")" "$(median < "$work/cpu-ratio-stdin.all")" "$rounds"
+    printf 'CPU rounds -i:   %s\n' "$(tr '\n' ' ' < "$work/cpu-ratio-i.all")"
+    printf 'CPU rounds stdin: %s\n' "$(tr '\n' ' ' < "$work/cpu-ratio-stdin.all")"
+fi

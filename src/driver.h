@@ -110,6 +110,7 @@ private:
     // nodes are reused.
     Syllablelist sentence_syllables;
     Soundlist sentence_sounds;
+    Proslist sentence_prosody;
     int method_code = 0;
     float preemphasis = 0.4f;
     int sound_duration_method = 0;

@@ -277,22 +277,23 @@ Driver::Flow Driver::prosody(Syllablelist& syllables) {
         }
         features = m.nn_prosody->get_dbsyllist();
     }
-    auto pros = std::make_unique<Proslist>();
+    // The list of every sentence: its nodes are reused.
+    Proslist* pros = &sentence_prosody;
+    pros->restart();
     if (!m.tree || !features || m.tree->evaluate(*features, *pros) == 0) {
         if (debug_level > 0) syndata_error("main", "Baum konnte nicht berechnet werden.", kErrorSetup);
-        pros.reset();
+        pros = nullptr;
     }
     if (debug_level > 1) log_printf("Syllable duration computed\n");
-    if (m.duration_model->compute(syllables, *sounds, pros.get(), sound_duration_method, m.phon_net.get(),
+    if (m.duration_model->compute(syllables, *sounds, pros, sound_duration_method, m.phon_net.get(),
                                   features) <= 0)
         return stage_failed("Silbendauer kann nicht erstellt werden");
     if (debug_level > 1) log_printf("Duration computed\n");
-    if (m.intonation_model->compute(syllables, *sounds, product, pros.get()) <= 0)
+    if (m.intonation_model->compute(syllables, *sounds, product, pros) <= 0)
         return stage_failed("Intonation kann nicht erstellt werden");
     if (debug_level > 1) log_printf("Intonation computed\n");
     if (m.intensity_control->compute(*sounds) <= 0) return stage_failed("Intensities kann nicht erstellt werden");
     if (debug_level > 1) log_printf("Intensities computed\n");
-    pros.reset();
     m.intonation_model->clear_commands();
     if (m.nn_prosody) m.nn_prosody->clear();
 

@@ -59,22 +59,10 @@ void Duration_Model::D_Soundlist::append(const D_Sound& s) {
     items.push_back(s);
 }
 
-namespace {
-
-// Sound names are a few characters long: compared in place, not by a call.
-bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-}  // namespace
-
 const D_Sound* Duration_Model::D_Soundlist::lookup(const std::string& name) const {
     // The first of a name wins.
     for (size_t i : by_first[static_cast<unsigned char>(name.c_str()[0])])
-        if (same_name(items[i].name, name)) return &items[i];
+        if (same_short_text(items[i].name, name)) return &items[i];
     return nullptr;
 }
 

@@ -92,7 +92,11 @@ void sound_features(const Syllableinfo& e, Soundlist& sounds, DBSyll& r, std::ve
             nucleus = i;
             break;
         }
-    r.nu = names.empty() ? std::string() : *names[nucleus];
+    // Assigned, not built and moved: the record's buffer is reused.
+    if (names.empty())
+        r.nu.clear();
+    else
+        r.nu = *names[nucleus];
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& n = *names[i];
         if (!is_closure(n)) ++r.sonr;

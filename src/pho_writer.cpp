@@ -416,7 +416,8 @@ public:
         WrittenName& name = names[now];
         const WrittenName& previous = names[1 - now];
         name.assign(s.name);
-        if (written_any && name.text == previous.text && (drop_pause_repeats || name.text != kMbrolaPause)) {
+        if (written_any && same_short_text(name.text, previous.text) &&
+            (drop_pause_repeats || name.text != kMbrolaPause)) {
             now = 1 - now;
             return;
         }

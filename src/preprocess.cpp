@@ -345,17 +345,24 @@ AbbreviationList::AbbreviationList(FILE* file) {
         // The first line of a key counts.
         entries.emplace(line.substr(0, tab), line.substr(tab + 1));
         longest_key = std::max(longest_key, tab);
+        last_of_key.set(static_cast<unsigned char>(line[tab - 1]));
     }
 }
 
 std::string AbbreviationList::expand(const std::string& token) const {
-    if (token.compare(0, 7, "street(") == 0 && token.size() > 7) {
+    const std::string* expansion = find(token);
+    return expansion ? *expansion : token;
+}
+
+const std::string* AbbreviationList::find(const std::string& token) const {
+    if (token.size() > 7 && token[0] == 's' && token.compare(0, 7, "street(") == 0) {
         auto found = entries.find(token.substr(7, token.size() - 8));
-        return found == entries.end() ? token : found->second;
+        return found == entries.end() ? nullptr : &found->second;
     }
-    if (token.size() > longest_key) return token;
+    if (token.empty() || token.size() > longest_key || !last_of_key[static_cast<unsigned char>(token.back())])
+        return nullptr;
     auto found = entries.find(token);
-    return found == entries.end() ? token : found->second;
+    return found == entries.end() ? nullptr : &found->second;
 }
 
 std::string AbbreviationList::join_parts(const std::string& text) const {
@@ -445,8 +452,8 @@ public:
             handle_commands(token);
             std::string wrapped = rules->apply(window, offset);
             pending = unit_said_by(wrapped);
-            std::string result = abbreviations ? abbreviations->expand(wrapped) : wrapped;
-            write_result(out, expand_category(result));
+            const std::string* expansion = abbreviations ? abbreviations->find(wrapped) : nullptr;
+            write_result(out, expand_category(expansion ? *expansion : wrapped));
             if (file && out.size() >= 65536) {
                 std::fwrite(out.data(), 1, out.size(), file);
                 out.clear();

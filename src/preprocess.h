@@ -176,6 +176,8 @@ public:
     // The expansion that replaces the whole token, or the token unchanged.
     // A token wrapped as "street(...)" is looked up by the name inside.
     std::string expand(const std::string& token) const;
+    // The expansion that replaces the whole token, or null.
+    const std::string* find(const std::string& token) const;
     bool has(const std::string& key) const { return entries.count(key) != 0; }
     // The text with its abbreviations written in parts joined ("z. B." "z.B.").
     std::string join_parts(const std::string& text) const;
@@ -184,6 +186,9 @@ public:
 private:
     std::unordered_map<std::string, std::string> entries;
     size_t longest_key = 0;  // a longer token is no key: not hashed
+    // The last characters of the keys (nearly all a '.'): a token ending
+    // otherwise is no key either.
+    std::bitset<256> last_of_key;
 };
 
 // Blank, TAB and LF (and CR, so CR LF files read like the others).

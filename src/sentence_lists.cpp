@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "diag.h"
+#include "text_lines.h"
 
 int parse_decimal(const char* text) {
     if (!text) return 0;
@@ -62,8 +63,8 @@ int Syllablelist::append(std::string text, std::string_view label, std::string_v
     e.text = std::move(text);
     // A reused node often holds this label or kind already: a compare
     // costs less than an assignment.
-    if (std::string_view(e.label) != label) e.label.assign(label.data(), label.size());
-    if (std::string_view(e.kind) != kind) e.kind.assign(kind.data(), kind.size());
+    if (!same_short_text(e.label, label)) e.label.assign(label.data(), label.size());
+    if (!same_short_text(e.kind, kind)) e.kind.assign(kind.data(), kind.size());
     e.first_sound_index = first_sound_index;
     e.sound_count = sound_count;
     e.word_start = word_start;
@@ -393,6 +394,11 @@ Proslist::Proslist() {
 }
 
 Proslist::~Proslist() = default;
+
+void Proslist::restart() {
+    clear_keeping_nodes();
+    cur = head;
+}
 
 int Proslist::append(float syldur, float delay, float amplitude, float betali, float betare) {
     Prosinfo p;

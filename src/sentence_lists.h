@@ -245,6 +245,8 @@ public:
     using List<Prosinfo>::append;
     int append(float syldur, float delay, float amplitude, float betali, float betare);
     void print(FILE* out);
+    // Empty again, as a new list; the nodes are kept for reuse.
+    void restart();
 };
 
 // 1 when the impossible-pairs text holds `key` (logs "FOUND"); 0 otherwise.

@@ -231,7 +231,7 @@ bool is_r_prefix(const std::string& s) {
     if (start == std::string::npos) return false;
     const std::string_view syllable = std::string_view(s).substr(start);
     for (std::string_view p : kPrefixes)
-        if (syllable == p) return true;
+        if (same_short_text(syllable, p)) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdio.h>
 #include <string>
+#include <string_view>
 
 // The next line with its LF (none on a last line without one); false at the
 // end of the stream. ends_after(c, size) may end it early, after c, the
@@ -42,6 +43,15 @@ void strip_line_end(std::string& line);
 inline bool starts_with(const std::string& text, const char* prefix) {
     const size_t length = std::strlen(prefix);
     return text.size() >= length && std::memcmp(text.data(), prefix, length) == 0;
+}
+
+// Equality of names and labels a few characters long, compared in place:
+// a library call costs more than the few characters.
+inline bool same_short_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // The blank set of the input text and of the data files: space, tab, the
