@@ -342,6 +342,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // before a Latin ending after a light syllable; not in Epigramm
         {"Ewigkeit", "'?e:|vIk|,kaIt|"},    {"Th\xFCringen", "'ty:|rI|N@n|"},
         {"Medikus", "'me:|di|,kUs|"},        {"Epigramm", "'?e|pi|,gram|"},
+        {"Kalauer", "'ka:|laU|@r|"},
         // the tense vowel of an open syllable under the default stress is long
         {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
         {"Pathos", "'pa:|tOs|"},
