@@ -425,6 +425,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -an of loans stressed, not the native -plan
         {"Titan", "ti|'ta:n|"},              {"Marzipan", "mar|tsi|'pa:n|"},
         {"Stadtplan", "'Stat|pla:n|"},
+        {"Kirgisistan", "kIr|'gi:|zIs|ta:n|"},
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
