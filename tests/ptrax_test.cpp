@@ -426,6 +426,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Titan", "ti|'ta:n|"},              {"Marzipan", "mar|tsi|'pa:n|"},
         {"Stadtplan", "'Stat|pla:n|"},
         {"Kirgisistan", "kIr|'gi:|zIs|ta:n|"},
+        // English ee before k, d, p and -ling; not a German stem's
+        {"Feeling", "'fi:|lIN|"},            {"Reeder", "'re:|d@r|"},
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
