@@ -429,6 +429,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // English ee before k, d, p and -ling; not a German stem's
         {"Feeling", "'fi:|lIN|"},            {"Reeder", "'re:|d@r|"},
         {"Bungalow", "'bUN|ga|,lo|"},         // final -ow: the w is silent
+        {"Zoom", "'tsu:m|"},                 {"Netbook", "'nEt|bUk|"},
+        {"Moos", "'mo:s|"},
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
