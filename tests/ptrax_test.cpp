@@ -430,7 +430,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Feeling", "'fi:|lIN|"},            {"Reeder", "'re:|d@r|"},
         {"Bungalow", "'bUN|ga|,lo|"},         // final -ow: the w is silent
         {"Zoom", "'tsu:m|"},                 {"Netbook", "'nEt|bUk|"},
-        {"Moos", "'mo:s|"},
+        {"Moos", "'mo:s|"},                  {"Leader", "'li:|d@r|"},
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
