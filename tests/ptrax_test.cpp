@@ -431,6 +431,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Bungalow", "'bUN|ga|,lo|"},         // final -ow: the w is silent
         {"Zoom", "'tsu:m|"},                 {"Netbook", "'nEt|bUk|"},
         {"Moos", "'mo:s|"},                  {"Leader", "'li:|d@r|"},
+        {"Trolley", "'trO|li|"},
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
