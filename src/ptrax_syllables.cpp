@@ -325,6 +325,12 @@ static bool native_suffix_second(const std::string& w) {
 static bool keeps_first_stress(const std::string& w, size_t bars, const std::string& second) {
     if (native_suffix_second(w)) return true;
     const size_t v = nucleus_of(second);
+    // So does a second syllable with a diphthong before -er after it,
+    // -ig, -heit, -end (Kalauer, jeweilig, Maﬂeinheit).
+    const bool hiatus_er = ends_with_text(w, "auer") || ends_with_text(w, "eier") || ends_with_text(w, "euer");
+    if (v != std::string::npos && is_diphthong(second, v) &&
+        (hiatus_er || ends_with_text(w, "ig") || ends_with_text(w, "heit") || ends_with_text(w, "end")))
+        return true;
     const bool light = v != std::string::npos && v + 1 == second.size() && std::strchr("aeiouy", second[v]);
     return bars == 3 && light && (ends_with_text(w, "us") || ends_with_text(w, "um") || ends_with_text(w, "os"));
 }

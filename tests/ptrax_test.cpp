@@ -342,6 +342,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // before a Latin ending after a light syllable; not in Epigramm
         {"Ewigkeit", "'?e:|vIk|,kaIt|"},    {"Th\xFCringen", "'ty:|rI|N@n|"},
         {"Medikus", "'me:|di|,kUs|"},        {"Epigramm", "'?e|pi|,gram|"},
+        {"Kalauer", "'ka:|laU|@r|"},
         // the tense vowel of an open syllable under the default stress is long
         {"widrig", "'vi:|drIC|"},            {"Mythos", "'my:|tOs|"},
         {"Pathos", "'pa:|tOs|"},
@@ -424,6 +425,13 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // -an of loans stressed, not the native -plan
         {"Titan", "ti|'ta:n|"},              {"Marzipan", "mar|tsi|'pa:n|"},
         {"Stadtplan", "'Stat|pla:n|"},
+        {"Kirgisistan", "kIr|'gi:|zIs|ta:n|"},
+        // English ee before k, d, p and -ling; not a German stem's
+        {"Feeling", "'fi:|lIN|"},            {"Reeder", "'re:|d@r|"},
+        {"Bungalow", "'bUN|ga|,lo|"},         // final -ow: the w is silent
+        {"Zoom", "'tsu:m|"},                 {"Netbook", "'nEt|bUk|"},
+        {"Moos", "'mo:s|"},                  {"Leader", "'li:|d@r|"},
+        {"Trolley", "'trO|li|"},
         // -in of chemistry and loans stressed and long, not the feminine -in
         {"Alanin", "?a|la|'ni:n|"},          {"Delfin", "dEl|'fi:n|"},
         {"Genossin", "g@|'nO|sIn|"},         {"S\xE4" "chsin", "'zEk|sIn|"},
