@@ -246,6 +246,9 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
             (last.Transcription()[0] != '\'' && (rest.size() < 8 || linking == 'o' || linking == 'i' || linking == 'y')))
             continue;
         const std::string first_letters = word.substr(0, i);
+        // A word that begins as no German word does is a name of its own
+        // (Ljubljana has no Jana).
+        if (!TLexem(first_letters).HasPronounceableOnset()) return false;
         auto rules = ptra->transcribe(first_letters);
         if (!rules) continue;
         std::string first = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), first_letters, loan_stress));

@@ -67,8 +67,9 @@ TEST_F(LexiconFixture, StrategiesGiveTranscriptionLemmaAndClass) {
 }
 
 // A known first part before a rest only the rules read, unless the rest
-// is an ending of the whole word after its consonants.
-TEST_F(LexiconFixture, KnownFirstPartBeforeARestOfTheRules) {
+// is an ending of the whole word after its consonants; an unknown first
+// part before a known noun, unless the word begins as no German word does.
+TEST_F(LexiconFixture, KnownPartsBesidePartsOfTheRules) {
     const struct {
         const char* word;
         const char* lemma;
@@ -77,6 +78,8 @@ TEST_F(LexiconFixture, KnownFirstPartBeforeARestOfTheRules) {
         {"Kindstens", "PTRA-Transkription"},
         {"Kindstung", "PTRA-Transkription"},
         {"Kindschen", "PTRA-Transkription"},
+        {"Krummhaus", "PTRA-Transkription + Haus"},
+        {"Ljubhaus", "PTRA-Transkription"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.word).Lemma(), c.lemma) << c.word;
 }
