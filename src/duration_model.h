@@ -154,9 +154,9 @@ private:
     struct StretchSlot {
         static constexpr size_t kKeyRoom = 55;
         unsigned char length = 0;  // of key; 0 for an empty slot
-        unsigned char key[kKeyRoom];
-        float value;
-        unsigned check;  // more bits of the key's hash
+        unsigned char key[kKeyRoom] = {};
+        float value = 0.0f;
+        unsigned check = 0;  // more bits of the key's hash
     };
     static_assert(sizeof(StretchSlot) == 64, "one slot, one cache line");
     // The slot for the search of count and target over stretchable, its

@@ -77,19 +77,36 @@ const char* sentence_type_name(int type) {
 
 int word_class_number(const char* tag) {
     if (!tag) return ANY;
-    // Asked for every word: the tags are compared as three bytes, not as strings.
-    static const std::array<std::array<char, 3>, WCL_COUNT> tags = [] {
-        std::array<std::array<char, 3>, WCL_COUNT> t{};
+    // Asked for every word: the tags are found as three bytes in a table by
+    // a hash of them (the first class of a tag in it), not by a walk.
+    struct Slot {
+        char tag[3] = {};
+        int number = -1;  // -1: an empty slot
+    };
+    constexpr size_t kSlots = 256;  // far more than the classes
+    auto slot_of = [](const char* t) {
+        return (static_cast<size_t>(static_cast<unsigned char>(t[0])) * 961 +
+                static_cast<size_t>(static_cast<unsigned char>(t[1])) * 31 + static_cast<unsigned char>(t[2])) %
+               kSlots;
+    };
+    static const std::array<Slot, kSlots> table = [&] {
+        std::array<Slot, kSlots> t{};
         for (int i = 0; i < WCL_COUNT; ++i) {
             const std::string name = wcl2str(static_cast<TWordClass>(i));
-            if (name.size() == 3) std::memcpy(t[static_cast<size_t>(i)].data(), name.data(), 3);
+            if (name.size() != 3) continue;
+            size_t at = slot_of(name.data());
+            while (t[at].number >= 0 && std::memcmp(t[at].tag, name.data(), 3) != 0) at = (at + 1) % kSlots;
+            if (t[at].number >= 0) continue;  // the first class of the tag stays
+            std::memcpy(t[at].tag, name.data(), 3);
+            t[at].number = i;
         }
         return t;
     }();
     if (strnlen(tag, 3) != 3) return ANY;
-    for (int i = 0; i < WCL_COUNT; ++i) {
-        if (std::memcmp(tags[static_cast<size_t>(i)].data(), tag, 3) != 0) continue;
-        return i == RFW || i == KMP ? ANY : i;
+    for (size_t at = slot_of(tag); table[at].number >= 0; at = (at + 1) % kSlots) {
+        const Slot& s = table[at];
+        if (s.tag[0] != tag[0] || s.tag[1] != tag[1] || s.tag[2] != tag[2]) continue;
+        return s.number == RFW || s.number == KMP ? ANY : s.number;
     }
     return ANY;
 }

@@ -14,13 +14,21 @@
 template <typename EndsAfter>
 bool read_text_line(FILE* stream, std::string& line, EndsAfter ends_after) {
     line.clear();
+    // Gathered in a block and added to the line a block at a time.
+    char block[256];
+    size_t used = 0;
     int c;
     // One lock for the line instead of one per character.
     flockfile(stream);
     while ((c = getc_unlocked(stream)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n' || ends_after(static_cast<char>(c), line.size())) break;
+        block[used++] = static_cast<char>(c);
+        if (c == '\n' || ends_after(static_cast<char>(c), line.size() + used)) break;
+        if (used == sizeof block) {
+            line.append(block, used);
+            used = 0;
+        }
     }
+    line.append(block, used);
     funlockfile(stream);
     return !line.empty();
 }

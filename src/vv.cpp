@@ -166,7 +166,9 @@ std::optional<std::string> VV::find_key(const ListText& list, const std::string&
             size_t end = line;
             while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
             if (end < text.size() && text[end] == ' ') {
-                list.lines_by_key[text.substr(line, end - line)].push_back(line);
+                const std::string key = text.substr(line, end - line);
+                list.lines_by_key[key].push_back(line);
+                list.key_filter.add(key);
                 list.longest_key = std::max(list.longest_key, end - line);
             }
             const size_t next = text.find('\n', end);
@@ -175,7 +177,7 @@ std::optional<std::string> VV::find_key(const ListText& list, const std::string&
         }
         list.indexed = true;
     }
-    if (word.size() > list.longest_key) return std::nullopt;
+    if (word.size() > list.longest_key || !list.key_filter.may_hold(word)) return std::nullopt;
     const auto found = list.lines_by_key.find(word);
     if (found == list.lines_by_key.end()) return std::nullopt;
     for (size_t line : found->second)

@@ -97,10 +97,12 @@ private:
         mutable bool indexed = false;
         // The longest of those keys: a longer word is no key, unhashed.
         mutable size_t longest_key = 0;
+        mutable KeyFilter key_filter;  // of those keys
         void changed() {
             lines_by_key.clear();
             indexed = false;
             longest_key = 0;
+            key_filter.clear();
         }
     };
     static int load_list(const std::string& path, ListText& list, const char* name);

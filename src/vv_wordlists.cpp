@@ -110,10 +110,10 @@ void VVWordLists::load_lists(const std::string& path, std::vector<std::string>& 
             return;
         }
         if (list->first.empty()) list->first = fields[0];
-        for (const std::string& f : fields) list->words.insert(f);
+        for (const std::string& f : fields) list->add_word(f);
         std::string rest;
         for (size_t k = 1; k < fields.size(); ++k) rest += (k > 1 ? " " : "") + fields[k];
-        list->values.emplace(fields[0], rest);
+        list->add_value(fields[0], rest);
     });
     if (!read) problems.push_back(path + ": cannot be read; the normaliser's word lists are empty");
 }
@@ -124,9 +124,9 @@ void VVWordLists::load_acronyms(const std::string& path, std::vector<std::string
             problems.push_back(where(path, number) + "not \"ACRONYM transcription|\" with syllables and stress");
             return;
         }
-        if (!acronyms.values.emplace(fields[0], fields[1]).second)
+        if (!acronyms.add_value(fields[0], fields[1]))
             problems.push_back(where(path, number) + "listed twice: " + fields[0]);
-        acronyms.words.insert(fields[0]);
+        acronyms.add_word(fields[0]);
     });
     if (!read) problems.push_back(path + ": cannot be read; every acronym is spelled");
 }

@@ -5,10 +5,32 @@
 // keeps the mechanisms.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+// Which words a set may hold, by their length and first and last
+// characters: most words the token pass asks about are in no list, and
+// this answers for them without hashing the word.
+class KeyFilter {
+public:
+    void add(const std::string& key) { bits.set(slot(key)); }
+    bool may_hold(const std::string& key) const { return bits.test(slot(key)); }
+    void clear() { bits.reset(); }
+
+private:
+    static constexpr unsigned kSlotBits = 13;
+    static size_t slot(const std::string& key) {
+        if (key.empty()) return 0;
+        const unsigned length = key.size() < 255 ? static_cast<unsigned>(key.size()) : 255u;
+        const unsigned mixed = (static_cast<unsigned char>(key.front()) | static_cast<unsigned char>(key.back()) << 8 |
+                                length << 16) * 2654435761u;
+        return mixed >> (32 - kSlotBits);
+    }
+    std::bitset<size_t{1} << kSlotBits> bits;
+};
 
 class VVWordLists {
 public:
@@ -18,10 +40,21 @@ public:
         std::unordered_set<std::string> words;
         std::unordered_map<std::string, std::string> values;
         std::string first;  // the list's first word, for lists of one word said
-        bool has(const std::string& word) const { return words.count(word) != 0; }
+        KeyFilter word_filter, value_filter;  // of words and of the values' keys
+        bool has(const std::string& word) const { return word_filter.may_hold(word) && words.count(word) != 0; }
         const std::string* value(const std::string& key) const {
+            if (!value_filter.may_hold(key)) return nullptr;
             auto found = values.find(key);
             return found == values.end() ? nullptr : &found->second;
+        }
+        void add_word(const std::string& word) {
+            words.insert(word);
+            word_filter.add(word);
+        }
+        // False when the key has a value already, which stays.
+        bool add_value(const std::string& key, const std::string& value) {
+            value_filter.add(key);
+            return values.emplace(key, value).second;
         }
     };
 
