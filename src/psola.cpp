@@ -287,16 +287,14 @@ size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& 
 }
 
 // The samples a period should last: its length stretched by its factor,
-// bounded so that the running error of a few of them cannot overflow.
+// bounded so that the running error of a few of them stays exact. The
+// fraction is kept: cut off period by period it lost half a sample each,
+// and a sentence's later sounds began up to 35 ms early.
 constexpr double kLongestStretch = 1 << 28;
-int32_t stretched(const Periodinfo& p) {
+double stretched(const Periodinfo& p) {
     const double v = static_cast<double>(p.duration_factor) * p.length;
     if (!(v == v)) return 0;
-    // Inside the bounds the conversion truncates as std::trunc would,
-    // without its library call.
-    if (v >= kLongestStretch) return static_cast<int32_t>(kLongestStretch);
-    if (v <= -kLongestStretch) return static_cast<int32_t>(-kLongestStretch);
-    return static_cast<int32_t>(v);
+    return std::min(kLongestStretch, std::max(-kLongestStretch, v));
 }
 
 int target_window(const Periodinfo& p, int khz, int method) {
@@ -522,15 +520,14 @@ bool right_window(Call& c) {
 void advance(Call& c) {
     Synthstate& st = c.st;
     st.analysis_position += c.next.length;
-    const int32_t want = stretched(st.current_period);
-    st.duration_error += want - c.sw;
+    st.duration_error += stretched(st.current_period) - c.sw;
     // What earlier periods could not give is carried within a sound (a
     // run of one stretch) without bound, so that a long sound repeats
     // its periods as often as it asks, but not into the next sound, which
     // would come out long; a sound that came out long still shortens the
     // next.
     const bool same_sound = c.next.duration_factor == st.current_period.duration_factor;
-    const int32_t most = same_sound ? static_cast<int32_t>(kLongestStretch) : 3 * c.w;
+    const double most = same_sound ? kLongestStretch : 3.0 * c.w;
     if (st.duration_error > most) st.duration_error = most;
     if (c.method == kMethodCopy) st.duration_error = 0;
     st.window_length = c.sw = c.w;
@@ -541,17 +538,16 @@ void advance(Call& c) {
 // or faded ones follow), their stretch and this period's own would pay
 // the next sound or be lost at the sentence's end: this period takes it
 // in advance.
-int32_t owed_in_advance(const Call& c) {
+double owed_in_advance(const Call& c) {
     const Periodinfo& next = c.next;
     if (next.psola != 1 || c.method == kMethodCopy) return 0;
-    auto excess = [&](const Periodinfo& p) { return std::max(0, stretched(p) - c.window_of(p)); };
-    int32_t owed = excess(next);
+    auto excess = [&](const Periodinfo& p) { return std::max(0.0, stretched(p) - c.window_of(p)); };
+    double owed = excess(next);
     for (int i = c.index;; ++i) {
         const Periodinfo* p = c.periods.locate(i);
         if (!p || p->type == kPeriodEnd || p->duration_factor != next.duration_factor) return owed;
         if (p->psola == 1) return 0;
-        owed = static_cast<int32_t>(
-            std::min<int64_t>(static_cast<int64_t>(owed) + excess(*p), static_cast<int64_t>(kLongestStretch)));
+        owed = std::min(owed + excess(*p), kLongestStretch);
     }
 }
 
@@ -559,24 +555,28 @@ int32_t owed_in_advance(const Call& c) {
 bool repeat_next(Call& c) {
     Synthstate& st = c.st;
     const Periodinfo& next = c.next;
-    const int again = stretched(next);
-    const int32_t ahead = owed_in_advance(c);
+    const double again = stretched(next);
+    const double ahead = owed_in_advance(c);
     // A repeat must take time back, or the error would never fall.
-    if (!(c.w > 0 && again > 0 && static_cast<int64_t>(st.duration_error) + ahead >= c.w &&
+    if (!(c.w > 0 && again > 0 && st.duration_error + ahead >= c.w &&
           next.psola == 1 && st.analysis_position > st.current_period.length + next.length))
         return false;
-    st.duration_error = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(st.duration_error) - again,
-                                                               -2 * static_cast<int64_t>(kLongestStretch)));
+    st.duration_error = std::max(st.duration_error - again, -2 * kLongestStretch);
     st.analysis_position -= next.length;
     st.residual_position -= next.length;
     --c.index;
     return true;
 }
 
-// Passes over periods while the output runs ahead.
+// Passes over periods while the output runs ahead by more than half the
+// next one: waiting for a whole period kept a shortened sound's output
+// between none and a period late, and every sound began late by about half
+// a period (the measured sound starts, 24 prose sentences).
+bool runs_ahead(const Call& c) { return c.st.duration_error <= -0.5 * c.w; }
+
 void skip_ahead(Call& c) {
     Synthstate& st = c.st;
-    if (st.duration_error > -c.w) return;
+    if (!runs_ahead(c)) return;
     while (c.next.psola == 1) {
         Periodinfo nn = c.periods.get(c.index);
         if (nn.psola == 0 || nn.type == kPeriodEnd) break;
@@ -592,7 +592,7 @@ void skip_ahead(Call& c) {
         c.next = nn;
         st.analysis_position += nn.length;
         st.residual_position += nn.length;
-        if (st.duration_error > -c.w) break;
+        if (!runs_ahead(c)) break;
     }
 }
 

@@ -45,7 +45,7 @@ struct Synthstate {
     int32_t next_analysis_index = 0;
     bool has_previous_window = false;
     std::vector<int16_t> previous_window;  // duration correction
-    int32_t duration_error = 0;
+    double duration_error = 0;  // samples the output owes; fractions kept
     int32_t window_length = 0;
     int32_t residual_position = 0;
     int32_t analysis_position = 0;

@@ -104,9 +104,12 @@ TEST(Psola, TimeDomainFollowsTheTargetPitchAndKeepsTheDuration) {
         int period;  // expected output period at 16 kHz
     } cases[] = {{200, 80}, {120, 133}, {160, 100}};
     for (const Case& c : cases) {
-        const std::vector<int16_t> x = pulses(60, 100);
+        // A period of signal past the last mark, so that the last period's
+        // window lies in the input and the whole duration can be made.
+        const std::vector<int16_t> x = pulses(61, 100);
         Periodlist periods;
         fill(periods, 60, 100, c.f0, 1.0f);
+        periods.add(Periodinfo::end());
         const std::vector<int16_t> y = render(periods, {x}, kMethodPsola, bare());
         EXPECT_NEAR(static_cast<double>(y.size()), 6000.0, 6000 * 0.02) << c.f0;
         const std::vector<int16_t> middle(y.begin() + 1000, y.end() - 1000);
@@ -368,7 +371,9 @@ namespace {
 // The analysis periods each output period is made from, read from the
 // period labels: every period carries its own index in its gain.
 std::vector<int> period_sequence(float factor) {
-    const std::vector<int16_t> x = pulses(40, 100);
+    // A period of signal past the last mark: the last period can be made
+    // or passed over as the stretch asks, not as the input's end allows.
+    const std::vector<int16_t> x = pulses(41, 100);
     Periodlist periods;
     for (int i = 0; i < 40; ++i) {
         Periodinfo p;
@@ -381,10 +386,11 @@ std::vector<int> period_sequence(float factor) {
         p.psola = 1;
         periods.add(p);
     }
+    periods.add(Periodinfo::end());
     Synthstate st;
     Marklist markers;
     FILE* labels = std::tmpfile();
-    PSOLA(st, x, 4000, periods, 1, markers, nullptr, labels, nullptr, 1, bare(), kMethodPsola, 35, 0.5f, 0);
+    PSOLA(st, x, 4100, periods, 1, markers, nullptr, labels, nullptr, 1, bare(), kMethodPsola, 35, 0.5f, 0);
     std::rewind(labels);
     std::vector<int> seq;
     long at;
@@ -409,7 +415,10 @@ TEST(Psola, HalfDurationSkipsEverySecondPeriod) {
     const std::vector<int> seq = period_sequence(0.5f);
     ASSERT_GT(seq.size(), 15u);
     ASSERT_LT(seq.size(), 25u);
-    for (size_t i = 3; i + 1 < seq.size(); ++i) EXPECT_EQ(seq[i + 1] - seq[i], 2) << i;
+    // The last period is made whenever it is reached: the sentence's end
+    // follows it, and there is nothing to pass over to.
+    for (size_t i = 3; i + 2 < seq.size(); ++i) EXPECT_EQ(seq[i + 1] - seq[i], 2) << i;
+    EXPECT_EQ(seq.back(), 40);
 }
 
 }  // namespace
