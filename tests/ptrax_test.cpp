@@ -405,6 +405,12 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Galerie", "ga|l@|'ri:|"},          {"Epigraph", "?e|pi|'gra:f|"},
         {"Kostbarkeit", "'kOst|ba:r|,kaIt|"}, {"Holzweg", "'hOlts|ve:k|"},
         {"kurzweg", "'kUrts|vEk|"},
+        // French -ement with its schwa and nasal vowel, not the Latin one;
+        // French -oir, -oire with a silent e
+        {"Engagement", "?EN|ga|Z@|'ma~|"},   {"Am\xFCsement", "?a|my|z@|'ma~|"},
+        {"Bombardement", "bOm|bar|d@|'ma~|"}, {"Dekrement", "de|kre|'mEnt|"},
+        {"Supplement", "zU|ple|'mEnt|"},     {"Reservoir", "re|zEr|'v<oa:r|"},
+        {"Accessoire", "?ak|tsE|'s<oa:r|"},
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
