@@ -372,7 +372,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // v of loanwords at the word start; native words keep f
         {"Vase", "'va:|z@|"},                {"Vokal", "vo|'ka:l|"},
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
-        {"Volk", "'fOlk|"},
+        {"Volk", "'fOlk|"},                  {"Volt", "'vOlt|"},
+        {"Vibrator", "vi|'bra:|to:r|"},      {"vom", "'fo:m|"},
     };
     expect_rule_readings(cases);
 }
