@@ -407,11 +407,11 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Kostbarkeit", "'kOst|ba:r|,kaIt|"}, {"Holzweg", "'hOlts|ve:k|"},
         {"kurzweg", "'kUrts|vEk|"},
         // French -ement with its schwa and nasal vowel, not the Latin one;
-        // French -oir, -oire with a silent e
+        // French -oir, -oire, -ique with a silent e
         {"Engagement", "?EN|ga|Z@|'ma~|"},   {"Am\xFCsement", "?a|my|z@|'ma~|"},
         {"Bombardement", "bOm|bar|d@|'ma~|"}, {"Dekrement", "de|kre|'mEnt|"},
         {"Supplement", "zU|ple|'mEnt|"},     {"Reservoir", "re|zEr|'v<oa:r|"},
-        {"Accessoire", "?ak|tsE|'s<oa:r|"},
+        {"Accessoire", "?ak|tsE|'s<oa:r|"},  {"Boutique", "bu|'ti:k|"},
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
