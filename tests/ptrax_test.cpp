@@ -314,7 +314,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Wettbewerb", "'vEt|b@|,vErp|"},
         {"ambivalent", "?am|bi|va|'lEnt|"},
         // ge- and er- that are no prefix; long e before r and a dental, long
-        // o of hoch and los-, long a of Sprache; the joining s before a stem in sp-, st-
+        // o of hoch and los-, long e of der-, dem- before a word, long a of
+        // Sprache; the joining s before a stem in sp-, st-
         {"geben", "'ge:|b@n|"},              {"gegen", "'ge:|g@n|"},
         {"gehen", "'ge:|@n|"},               {"gegeben", "g@|'ge:|b@n|"},
         {"Erde", "'?e:r|d@|"},               {"Erbschaft", "'?Erp|Saft|"},
@@ -323,7 +324,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Rennpferd", "'rEn|pfe:rt|"},       {"Kupferdach", "'kU|pf@r|,dax|"},
         {"hoch", "'ho:x|"},                  {"Hochzeit", "'hOx|tsaIt|"},
         {"hochziehen", "'ho:x|tsi:|@n|"},    {"haushoch", "'haUs|ho:x|"},
-        {"loslaufen", "'lo:s|laU|f@n|"},
+        {"loslaufen", "'lo:s|laU|f@n|"},    {"dergleichen", "'de:r|glaI|C@n|"},
+        {"Dermatologe", "dEr|ma|to|'lo:|g@|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
