@@ -202,6 +202,9 @@ bool splits_an_onset(char before, char onset) {
 // Whether the word ends in one of the stressed endings of loans (-ation, -ie).
 bool TLexicon::has_loan_ending(const std::string& word, size_t shortest) const {
     const std::string lower = lower_case(word);
+    // The native words of those endings end in a native word
+    // (Bahn|kundin, Kron|prinzessin), as they keep their German stress.
+    if (ends_with_any(lower, loan_stress.native)) return false;
     for (const LoanStress::Ending& e : loan_stress.stressed)
         if (e.spelling.size() >= shortest && lower.size() >= e.spelling.size() &&
             lower.compare(lower.size() - e.spelling.size(), e.spelling.size(), e.spelling) == 0)

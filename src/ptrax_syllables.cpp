@@ -648,8 +648,10 @@ void before_the_stress(std::vector<std::string>& syllables, int k, int stressed,
     const bool ions = s.size() >= 4 && s.compare(s.size() - 4, 4, "o:ns") == 0;
     const bool closed_long = is_long && !open && k > 0;
     if (is_long && !sv.spelled_long[k] && !before_joint && !ions && !closed_long) s.erase(v + 1, 1);
-    // The schwa of French -erie stays (Gale'rie, Artille'rie).
-    const bool erie = k == stressed - 1 && open && ends_with_text(w, "erie");
+    // The schwa of French -erie stays (Gale'rie, Artille'rie), and so does
+    // one before a French nasal vowel (Engage'ment).
+    const bool erie = k == stressed - 1 && open &&
+                      (ends_with_text(w, "erie") || syllables[stressed].find('~') != std::string::npos);
     // The -en-, -er-, -el-, -es- of a native first part stays a schwa
     // (Kohlenhydrat, Wasserkur, Nagelbett, Lebensqualit\xE4t); -en- before
     // t, d, s, z is the loan's -ent-, -end-, -ens-, -enz- (Konzentration),

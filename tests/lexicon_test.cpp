@@ -28,6 +28,7 @@ protected:
         data.write("morvent.sce", lex);
         data.write("morvent.scr", read_file(KELVARA_DATA_DIR "morvent.scr"));
         data.write("compound-parts.lst", read_file(KELVARA_DATA_DIR "compound-parts.lst"));
+        data.write("loan-stress.lst", read_file(KELVARA_DATA_DIR "loan-stress.lst"));
         lexicon = std::make_unique<TLexicon>(data.path().c_str());
     }
     TLexem run(const std::string& word) {
@@ -67,8 +68,9 @@ TEST_F(LexiconFixture, StrategiesGiveTranscriptionLemmaAndClass) {
 }
 
 // A known first part before a rest only the rules read, unless the rest
-// is an ending of the whole word after its consonants; an unknown first
-// part before a known noun, unless the word begins as no German word does.
+// is an ending of the whole word after its consonants or the word ends as
+// a stressed loan does but no native word; an unknown first part before a
+// known noun, unless the word begins as no German word does.
 TEST_F(LexiconFixture, KnownPartsBesidePartsOfTheRules) {
     const struct {
         const char* word;
@@ -78,6 +80,9 @@ TEST_F(LexiconFixture, KnownPartsBesidePartsOfTheRules) {
         {"Kindstens", "PTRA-Transkription"},
         {"Kindstung", "PTRA-Transkription"},
         {"Kindschen", "PTRA-Transkription"},
+        {"Kindschnerin", "PTRA-Transkription"},
+        {"Kindbrukin", "PTRA-Transkription"},
+        {"Kindbrundin", "Kind + PTRA-Transkription"},
         {"Krummhaus", "PTRA-Transkription + Haus"},
         {"Ljubhaus", "PTRA-Transkription"},
     };

@@ -314,7 +314,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Wettbewerb", "'vEt|b@|,vErp|"},
         {"ambivalent", "?am|bi|va|'lEnt|"},
         // ge- and er- that are no prefix; long e before r and a dental, long
-        // o of hoch, long a of Sprache; the joining s before a stem in sp-, st-
+        // o of hoch and los-, long e of der-, dem- before a word, long a of
+        // Sprache; the joining s before a stem in sp-, st-
         {"geben", "'ge:|b@n|"},              {"gegen", "'ge:|g@n|"},
         {"gehen", "'ge:|@n|"},               {"gegeben", "g@|'ge:|b@n|"},
         {"Erde", "'?e:r|d@|"},               {"Erbschaft", "'?Erp|Saft|"},
@@ -322,6 +323,9 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Wert", "'ve:rt|"},                 {"werden", "'ve:r|d@n|"},
         {"Rennpferd", "'rEn|pfe:rt|"},       {"Kupferdach", "'kU|pf@r|,dax|"},
         {"hoch", "'ho:x|"},                  {"Hochzeit", "'hOx|tsaIt|"},
+        {"hochziehen", "'ho:x|tsi:|@n|"},    {"haushoch", "'haUs|ho:x|"},
+        {"loslaufen", "'lo:s|laU|f@n|"},    {"dergleichen", "'de:r|glaI|C@n|"},
+        {"Dermatologe", "dEr|ma|to|'lo:|g@|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
@@ -372,7 +376,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // v of loanwords at the word start; native words keep f
         {"Vase", "'va:|z@|"},                {"Vokal", "vo|'ka:l|"},
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
-        {"Volk", "'fOlk|"},
+        {"Volk", "'fOlk|"},                  {"Volt", "'vOlt|"},
+        {"Vibrator", "vi|'bra:|to:r|"},      {"vom", "'fo:m|"},
     };
     expect_rule_readings(cases);
 }
@@ -405,6 +410,12 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Galerie", "ga|l@|'ri:|"},          {"Epigraph", "?e|pi|'gra:f|"},
         {"Kostbarkeit", "'kOst|ba:r|,kaIt|"}, {"Holzweg", "'hOlts|ve:k|"},
         {"kurzweg", "'kUrts|vEk|"},
+        // French -ement with its schwa and nasal vowel, not the Latin one;
+        // French -oir, -oire, -ique with a silent e
+        {"Engagement", "?EN|ga|Z@|'ma~|"},   {"Am\xFCsement", "?a|my|z@|'ma~|"},
+        {"Bombardement", "bOm|bar|d@|'ma~|"}, {"Dekrement", "de|kre|'mEnt|"},
+        {"Supplement", "zU|ple|'mEnt|"},     {"Reservoir", "re|zEr|'v<oa:r|"},
+        {"Accessoire", "?ak|tsE|'s<oa:r|"},  {"Boutique", "bu|'ti:k|"},
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
