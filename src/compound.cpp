@@ -3,6 +3,7 @@
 #include "diag.h"
 #include "invariant.h"
 #include "letters.h"
+#include "lexical_lists.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,19 +37,13 @@ struct Budget {
     }
 };
 
-bool ends_with(const std::string& word, const std::string& ending) {
-    return word.size() > ending.size() && word.compare(word.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // Whether the word is spelled as a loan (Peseta, Bongo, Trophäe,
 // Philister): such a word is seldom a compound of short native words.
 bool looks_like_loan(const std::string& word, const CompoundLists& lists) {
     const std::string w = lower_case(word);
     for (const std::string& l : lists.loan_letters)
         if (w.find(l) != std::string::npos) return true;
-    for (const std::string& e : lists.loan_endings)
-        if (ends_with(w, e)) return true;
-    return false;
+    return ends_in_one_of(w, lists.loan_endings);
 }
 
 class Decomposer {

@@ -48,6 +48,12 @@ bool take_short_heads(const WordLists& lists, CompoundLists& out, std::string& e
 
 }  // namespace
 
+bool ends_in_one_of(const std::string& word, const std::vector<std::string>& endings) {
+    for (const std::string& e : endings)
+        if (word.size() > e.size() && word.compare(word.size() - e.size(), e.size(), e) == 0) return true;
+    return false;
+}
+
 bool LoanStress::Take(const WordLists& lists, std::string& error) {
     if (!lists.Require("stressed", 2, error)) return false;
     stressed.clear();

@@ -9,6 +9,10 @@
 
 class WordLists;
 
+// Whether the word ends in one of the endings and is longer than it (a word
+// that is the ending alone does not count).
+bool ends_in_one_of(const std::string& word, const std::vector<std::string>& endings);
+
 struct LoanStress {
     static const char* const kFile;
     struct Ending {

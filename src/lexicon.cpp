@@ -182,12 +182,6 @@ bool TLexicon::transcribe_letter_compound(TLexem& lexem, int email_flag) {
 // the noun keeps its own reading. The longest such noun is taken.
 namespace {
 
-bool ends_with_any(const std::string& word, const std::vector<std::string>& endings) {
-    for (const std::string& e : endings)
-        if (word.size() > e.size() && word.compare(word.size() - e.size(), e.size(), e) == 0) return true;
-    return false;
-}
-
 // Whether a split between these letters falls inside a syllable onset
 // (ein|brechen, not einb|rechen; Her|steller, Be|schuldigung).
 bool splits_an_onset(char before, char onset) {
@@ -204,12 +198,27 @@ bool TLexicon::has_loan_ending(const std::string& word, size_t shortest) const {
     const std::string lower = lower_case(word);
     // The native words of those endings end in a native word
     // (Bahn|kundin, Kron|prinzessin), as they keep their German stress.
-    if (ends_with_any(lower, loan_stress.native)) return false;
+    if (ends_in_one_of(lower, loan_stress.native)) return false;
     for (const LoanStress::Ending& e : loan_stress.stressed)
         if (e.spelling.size() >= shortest && lower.size() >= e.spelling.size() &&
             lower.compare(lower.size() - e.spelling.size(), e.spelling.size(), e.spelling) == 0)
             return true;
     return false;
+}
+
+// A part of a compound read by the rules, stressed as a word of its own;
+// false when the rules cannot read it or leave it without a vowel.
+bool TLexicon::read_part_by_rules(TLexem& part) {
+    const std::string& letters = part.Chars();
+    auto rules = ptra->transcribe(letters);
+    if (!rules) return false;
+    std::string sounds = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), letters, loan_stress));
+    sounds.erase(std::remove(sounds.begin(), sounds.end(), '|'), sounds.end());
+    if (sounds.find_first_of("aeiouyEIOUY29") == std::string::npos) return false;
+    part.SetTranscription(sounds);
+    part.SetLemma("PTRA-Transkription");
+    part.SetWordClass(NAM);
+    return true;
 }
 
 bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
@@ -239,7 +248,7 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         // is a short one after a verb's -ern (knabbern has no Bern).
         if (std::find(compound_lists.endings.begin(), compound_lists.endings.end(), last.Lemma()) !=
                 compound_lists.endings.end() ||
-            (rest.size() == kLast && ends_with_any(word, {"ern"})))
+            (rest.size() == kLast && ends_in_one_of(word, {"ern"})))
             continue;
         // A long noun stressed further on may follow, but not the linking
         // vowel of a Greek compound, which the last part's stress carries
@@ -252,15 +261,8 @@ bool TLexicon::transcribe_known_last_part(TLexem& lexem) {
         // A word that begins as no German word does is a name of its own
         // (Ljubljana has no Jana).
         if (!TLexem(first_letters).HasPronounceableOnset()) return false;
-        auto rules = ptra->transcribe(first_letters);
-        if (!rules) continue;
-        std::string first = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), first_letters, loan_stress));
-        first.erase(std::remove(first.begin(), first.end(), '|'), first.end());
-        if (first.find_first_of("aeiouyEIOUY29") == std::string::npos) continue;
         TLexem head(first_letters);
-        head.SetTranscription(first);
-        head.SetLemma("PTRA-Transkription");
-        head.SetWordClass(NAM);
+        if (!read_part_by_rules(head)) continue;
         TLexem joined = head + last;
         joined.SetChars(word);
         lexem.Copy(joined);
@@ -278,7 +280,7 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
     if (word.size() < kFirst + kLast || !is_letter(static_cast<unsigned char>(word[0]))) return false;
     // A stressed ending, even a short one (Homolog|ie, Tierqu\xE4ler|ei), is
     // the whole word's.
-    if (has_loan_ending(word, 2) || ends_with_any(word, loan_stress.native_stressed)) return false;
+    if (has_loan_ending(word, 2) || ends_in_one_of(word, loan_stress.native_stressed)) return false;
     for (size_t i = word.size() - kLast; i >= kFirst; --i) {
         const std::string rest_letters = word.substr(i);
         const char before = word[i - 1], onset = word[i];
@@ -305,26 +307,19 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
             if (!transcribe_as_inflected(*flexion, access, head, KMP)) continue;
             // A linking -er is rare before a rest the rules read; more often
             // the er begins the rest (Macht|ergreifung, Land|erziehung).
-            if (ends_with_any(head.Chars(), {"er"}) && !ends_with_any(head.Lemma(), {"er"})) continue;
+            if (ends_in_one_of(head.Chars(), {"er"}) && !ends_in_one_of(head.Lemma(), {"er"})) continue;
         }
         // A linking s may stand before an onset st, sp (Wirtschafts|politik),
         // and after an ending that takes it the s is its (Wirtschaft|spolitik).
         const bool linking_s = before == 's' && head.Chars().size() > head.Lemma().size() &&
-                               ends_with_any(head.Chars().substr(0, i - 1), compound_lists.linking_s);
+                               ends_in_one_of(head.Chars().substr(0, i - 1), compound_lists.linking_s);
         if (splits_an_onset(before, onset) && !linking_s) continue;
-        if (onset == 's' && ends_with_any(head.Chars(), compound_lists.linking_s)) continue;
+        if (onset == 's' && ends_in_one_of(head.Chars(), compound_lists.linking_s)) continue;
         switch (head.WordClasses()[0]) {
         case NOM: case QPV: case VRB: case KMP: case NUM: break;
         default: continue;
         }
-        auto rules = ptra->transcribe(rest_letters);
-        if (!rules) continue;
-        std::string rest = PTRA::accents(PTRA::loan_accents(PTRA::syllabify(*rules, true), rest_letters, loan_stress));
-        rest.erase(std::remove(rest.begin(), rest.end(), '|'), rest.end());
-        if (rest.find_first_of("aeiouyEIOUY29") == std::string::npos) continue;
-        last.SetTranscription(rest);
-        last.SetLemma("PTRA-Transkription");
-        last.SetWordClass(NAM);
+        if (!read_part_by_rules(last)) continue;
         TLexem joined = head + last;
         joined.SetChars(word);
         lexem.Copy(joined);

@@ -54,6 +54,7 @@ private:
     bool transcribe_compound(TLexem& lexem);
     bool transcribe_known_last_part(TLexem& lexem);
     bool transcribe_known_first_part(TLexem& lexem);
+    bool read_part_by_rules(TLexem& part);
     bool has_loan_ending(const std::string& word, size_t shortest = 3) const;
     bool transcribe_letter_compound(TLexem& lexem, int email_flag);
     void transcribe_reused(TLexem& lexem, int email_flag);
