@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +103,13 @@ TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
     }
 }
 
+std::set<std::string> lines_of(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+}
+
 // A fatal end (missing configuration, a malformed rule file) leaves no log
 // and no temporary file behind.
 TEST(CommandLine, FatalEndsLeaveNoFiles) {
@@ -111,11 +120,15 @@ TEST(CommandLine, FatalEndsLeaveNoFiles) {
     ASSERT_EQ(unlink(bad_rules.file("morvent.scf").c_str()), 0);
     bad_rules.write("morvent.flx", "no inflection rules\n");
     for (const std::string& dir : {empty.path(), no_rules.path(), bad_rules.path()}) {
+        // Files another process left under a process id that is reused now
+        // are not this run's: only what is new after the run counts.
+        const std::set<std::string> before = lines_of(run_command("ls /tmp/").out);
         auto r = run_command("echo Hallo. | HOME=" + home.path() + " sh -c 'echo $$ >" + home.file("pid") +
                              "; exec " + kBinary + " -p " + dir + " -o " + home.file("out") + "' 2>/dev/null");
         EXPECT_EQ(r.status, 1) << dir;
         const std::string pid = std::to_string(std::atoi(read_file(home.file("pid")).c_str()));
-        EXPECT_EQ(run_command("ls /tmp/ | grep '^" + pid + "[.m]'").out, "") << dir;
+        for (const std::string& name : lines_of(run_command("ls /tmp/ | grep '^" + pid + "[.m]'").out))
+            EXPECT_TRUE(before.count(name)) << dir << ": left /tmp/" << name;
     }
 }
 
