@@ -367,6 +367,10 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
         {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "re|?al|po|li|'ti:k|"},
         {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "li|'k2:r|"},
+        // a stem's g before a consonant leaves its vowel long; not the loan's -gsieren
+        {"zaghaft", "'tsa:k|haft|"},                    {"Jagdhorn", "'ja:kt|hOrn|"},
+        {"befugt", "b@|'fu:kt|"},                     {"vergn\xFCgt", "fEr|'gny:kt|"},
+        {"Vogt", "'fo:kt|"},                       {"bugsieren", "bUk|'si:|r@n|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
