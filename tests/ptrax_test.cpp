@@ -371,6 +371,10 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"zaghaft", "'tsa:k|haft|"},                    {"Jagdhorn", "'ja:kt|hOrn|"},
         {"befugt", "b@|'fu:kt|"},                     {"vergn\xFCgt", "fEr|'gny:kt|"},
         {"Vogt", "'fo:kt|"},                       {"bugsieren", "bUk|'si:|r@n|"},
+        // the last parts -mals and -art are long, the s joining -art voiceless;
+        // not Start, smart
+        {"nochmals", "'nOx|ma:ls|"},                   {"Wortart", "'vOr|ta:rt|"},
+        {"Lebensart", "'le:|b@n|,sa:rt|"},                  {"smart", "'smart|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
