@@ -375,6 +375,9 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // not Start, smart
         {"nochmals", "'nOx|ma:ls|"},                   {"Wortart", "'vOr|ta:rt|"},
         {"Lebensart", "'le:|b@n|,sa:rt|"},                  {"smart", "'smart|"},
+        // the first of two vowels that make a word is long: Deo, Boa, Duo, Dia
+        {"Deo", "'de:|?o|"},                 {"Boa", "'bo:|?a|"},
+        {"Duo", "'du:|?o|"},                 {"Dia", "'di:|?a|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
