@@ -378,6 +378,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // the first of two vowels that make a word is long: Deo, Boa, Duo, Dia
         {"Deo", "'de:|?o|"},                 {"Boa", "'bo:|?a|"},
         {"Duo", "'du:|?o|"},                 {"Dia", "'di:|?a|"},
+        // the e of the Greek -thek is long
+        {"Hypothek", "hy|po|'te:k|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
