@@ -446,8 +446,9 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
     const size_t last = t.rfind('|', t.size() - 2);
     if (last == std::string::npos) return t;
     // Stressed where the mark is, else on the first full vowel, as the accents place it.
+    // The -ak of a loan is short under the stress too (Ta'bak, Ko'sak).
     const size_t mark = t.find('\'');
-    if (mark != std::string::npos && mark > last) return t;
+    if (mark != std::string::npos && mark > last && !ak) return t;
     if (mark == std::string::npos) {
         const size_t v = t.find_first_of("aeiouyEIOUY29");
         if (v == std::string::npos || v > last) return t;

@@ -380,6 +380,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Duo", "'du:|?o|"},                 {"Dia", "'di:|?a|"},
         // the e of the Greek -thek is long
         {"Hypothek", "hy|po|'te:k|"},
+        // the loan's -ak is short, stressed or not
+        {"Tabak", "ta|'bak|"},               {"Portulak", "'pOr|tu|,lak|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
