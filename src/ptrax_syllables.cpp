@@ -441,8 +441,16 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
     }
     const bool on_os = k >= 4 && w[k - 2] == 'o' && (w[k - 1] == 'n' || w[k - 1] == 's') && !ends_with_text(w, "los");
     const bool ak = k >= 4 && w[k - 2] == 'a' && w[k - 1] == 'k';
-    if ((!on_os && !ak) || std::strchr("aeiouy", w[k - 3])) return t;
-    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|") && !ends_with_text(t, "a:k|")) return t;
+    // So is an -am ('Bertram, 'Wigwam, 'Assam), not the suffix -sam, the
+    // nouns Scham, Kram, Leichnam nor a stressed -fam, -lam (in'fam, Is'lam).
+    const char before_am = k >= 4 ? w[k - 3] : 'a', second = k >= 4 ? w[k - 4] : 'a';
+    const bool am = k >= 4 && ends_with_text(w, "am") && !std::strchr("aeiouy\xE4\xF6\xFC" "fl", before_am) &&
+                    !(before_am == 's' && second != 's') && !(before_am == 'h' && second == 'c') &&
+                    !(before_am == 'n' && second != 'n') && !(before_am == 'r' && second == 'k');
+    if ((!on_os && !ak && !am) || std::strchr("aeiouy", w[k - 3])) return t;
+    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|") && !ends_with_text(t, "a:k|") &&
+        !ends_with_text(t, "a:m|"))
+        return t;
     const size_t last = t.rfind('|', t.size() - 2);
     if (last == std::string::npos) return t;
     // Stressed where the mark is, else on the first full vowel, as the accents place it.
@@ -454,7 +462,7 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
         if (v == std::string::npos || v > last) return t;
     }
     std::string out = t;
-    out.replace(out.size() - 4, 2, ak ? "a" : "O");
+    out.replace(out.size() - 4, 2, ak || am ? "a" : "O");
     return out;
 }
 

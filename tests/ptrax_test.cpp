@@ -382,6 +382,9 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Hypothek", "hy|po|'te:k|"},
         // the loan's -ak is short, stressed or not
         {"Tabak", "ta|'bak|"},               {"Portulak", "'pOr|tu|,lak|"},
+        // an unstressed -am is short, not the suffix -sam nor Kram
+        {"Wigwam", "'vI|kvam|"},             {"Assam", "'?a|sam|"},
+        {"Balsam", "'bal|za:m|"},            {"Papierkram", "'pa|pi:r|,kra:m|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
