@@ -435,6 +435,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Supplement", "zU|ple|'mEnt|"},     {"Reservoir", "re|zEr|'v<oa:r|"},
         {"Accessoire", "?ak|tsE|'s<oa:r|"},  {"Boutique", "bu|'ti:k|"},
         {"Nonchalance", "nOn|Ca|'la~s|"},    {"Avance", "?a|'va~s|"},  // French -ance after a syllable
+        // French ch before au, -eau, gn and in charm-; Greek ch stays k
+        {"Chateau", "Sa|'to:|"},             {"Chauffeur", "So|'f2:r|"},
+        {"charmant", "Sar|'mant|"},          {"Chaos", "'ka|?o:s|"},
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
