@@ -438,6 +438,10 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // French ch before au, -eau, gn and in charm-; Greek ch stays k
         {"Chateau", "Sa|'to:|"},             {"Chauffeur", "So|'f2:r|"},
         {"charmant", "Sar|'mant|"},          {"Chaos", "'ka|?o:s|"},
+        // French -age, -agieren with Z; the Latin -agieren keeps g
+        {"Etage", "?e|'ta:|Z@|"},            {"Collage", "kO|'la:|Z@|"},
+        {"couragiert", "ku|ra|'Zi:rt|"},     {"Passagier", "pa|sa|'Zi:r|"},
+        {"reagieren", "re|?a|'gi:|r@n|"},
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
