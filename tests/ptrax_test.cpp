@@ -442,6 +442,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Etage", "?e|'ta:|Z@|"},            {"Collage", "kO|'la:|Z@|"},
         {"couragiert", "ku|ra|'Zi:rt|"},     {"Passagier", "pa|sa|'Zi:r|"},
         {"reagieren", "re|?a|'gi:|r@n|"},
+        {"Achromat", "?a|kro|'ma:t|"},       {"Achse", "'?ak|s@|"},  // Greek achr-
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
