@@ -443,6 +443,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"couragiert", "ku|ra|'Zi:rt|"},     {"Passagier", "pa|sa|'Zi:r|"},
         {"reagieren", "re|?a|'gi:|r@n|"},
         {"Achromat", "?a|kro|'ma:t|"},       {"Achse", "'?ak|s@|"},  // Greek achr-
+        // Greek and English initial st before y, oa, -ory, ereo; German St
+        {"Stylus", "'sty:|lUs|"},            {"Story", "'sto:|ri|"},
+        {"Stoff", "'StOf|"},
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
