@@ -446,6 +446,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // Greek and English initial st before y, oa, -ory, ereo; German St
         {"Stylus", "'sty:|lUs|"},            {"Story", "'sto:|ri|"},
         {"Stoff", "'StOf|"},
+        {"Dysurie", "dYs|?u|'ri:|"},         {"Dysfunktion", "dYs|fUNk|'ts<io:n|"},  // dys- ends its syllable
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
