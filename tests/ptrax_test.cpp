@@ -409,6 +409,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
         {"heraus", "hE|'raUs|"},
         {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
+        {"unethisch", "?Un|'?e:|tIS|"},      {"unerlaubt", "'?Un|?Er|,laUpt|"},  // un- ends its syllable
+        {"Universum", "?u|ni|'vEr|zUm|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
