@@ -411,6 +411,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
         {"unethisch", "?Un|'?e:|tIS|"},      {"unerlaubt", "'?Un|?Er|,laUpt|"},  // un- ends its syllable
         {"Universum", "?u|ni|'vEr|zUm|"},
+        {"Inundation", "?In|?Un|da|'ts<io:n|"},  // so does the Latin in-
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
