@@ -412,6 +412,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"unethisch", "?Un|'?e:|tIS|"},      {"unerlaubt", "'?Un|?Er|,laUpt|"},  // un- ends its syllable
         {"Universum", "?u|ni|'vEr|zUm|"},
         {"Inundation", "?In|?Un|da|'ts<io:n|"},  // so does the Latin in-
+        // the -ient, -iendum of Latin participles have i and E apart
+        {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
