@@ -414,6 +414,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Inundation", "?In|?Un|da|'ts<io:n|"},  // so does the Latin in-
         // the -ient, -iendum of Latin participles have i and E apart
         {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
+        {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
