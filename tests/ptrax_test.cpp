@@ -415,6 +415,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // the -ient, -iendum of Latin participles have i and E apart
         {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
         {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
+        // the Greek -eismus, -eist keep e and i apart; not Geist, dreist
+        {"Pantheismus", "pan|te|'?Is|mUs|"}, {"Deist", "de|'?Ist|"},
+        {"dreist", "'draIst|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
