@@ -418,6 +418,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // the Greek -eismus, -eist keep e and i apart; not Geist, dreist
         {"Pantheismus", "pan|te|'?Is|mUs|"}, {"Deist", "de|'?Ist|"},
         {"dreist", "'draIst|"},
+        // the Greek -omer, -ymer, -onem, -orem are stressed and long
+        {"Elastomer", "?e|las|to|'me:r|"},   {"Theorem", "te|?o|'re:m|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
