@@ -420,6 +420,9 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"dreist", "'draIst|"},
         // the Greek -omer, -ymer, -onem, -orem are stressed and long
         {"Elastomer", "?e|las|to|'me:r|"},   {"Theorem", "te|?o|'re:m|"},
+        // zoo-, koo- of Greek and Latin words are two syllables; not Zoo
+        {"Zoologie", "tso|?o|lo|'gi:|"},     {"Kooperation", "ko|?o|pe|ra|'ts<io:n|"},
+        {"Zootier", "tso:|'ti:r|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
