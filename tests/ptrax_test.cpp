@@ -412,6 +412,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"unethisch", "?Un|'?e:|tIS|"},      {"unerlaubt", "'?Un|?Er|,laUpt|"},  // un- ends its syllable
         {"Universum", "?u|ni|'vEr|zUm|"},
         {"Inundation", "?In|?Un|da|'ts<io:n|"},  // so does the Latin in-
+        {"Subjekt", "zUp|'jEkt|"},           {"suboptimal", "zUp|?Op|ti|'ma:l|"},  // and sub-
         // the -ient, -iendum of Latin participles have i and E apart
         {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
         {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
