@@ -413,6 +413,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Universum", "?u|ni|'vEr|zUm|"},
         {"Inundation", "?In|?Un|da|'ts<io:n|"},  // so does the Latin in-
         {"Subjekt", "zUp|'jEkt|"},           {"suboptimal", "zUp|?Op|ti|'ma:l|"},  // and sub-
+        {"Objekt", "?Op|'jEkt|"},            {"Adverb", "'?at|vErp|"},  // ob- before j, ad- before v
         // the -ient, -iendum of Latin participles have i and E apart
         {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
         {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
