@@ -426,6 +426,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Zoologie", "tso|?o|lo|'gi:|"},     {"Kooperation", "ko|?o|pe|ra|'ts<io:n|"},
         {"Zootier", "tso:|'ti:r|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
+        {"unversehrt", "'?Un|fEr|,ze:rt|"},  // s after ver-, zer- before a vowel is voiced
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
         // that begins the next syllable, lax before a doubled consonant; the
