@@ -427,6 +427,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Zootier", "tso:|'ti:r|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
         {"unversehrt", "'?Un|fEr|,ze:rt|"},  // s after ver-, zer- before a vowel is voiced
+        {"unver\xE4ndert", "'?Un|fEr|,?En|d@rt|"},  // ver- after un- before a vowel
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
         // that begins the next syllable, lax before a doubled consonant; the
