@@ -388,6 +388,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
+        {"beschwerlich", "b@|'Sve:r|lIC|"},
         {"Baustil", "'baUs|ti:l|"},          {"Glasur", "gla|'zu:r|"},
         {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "ra|'di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
