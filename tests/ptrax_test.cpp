@@ -389,6 +389,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
         {"beschwerlich", "b@|'Sve:r|lIC|"},
+        {"\xF6lhaltig", "'?2:l|hal|,tIC|"},
         {"Baustil", "'baUs|ti:l|"},          {"Glasur", "gla|'zu:r|"},
         {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "ra|'di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
