@@ -390,6 +390,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
         {"beschwerlich", "b@|'Sve:r|lIC|"},
         {"\xF6lhaltig", "'?2:l|hal|,tIC|"},
+        {"Beleg", "b@|'le:k|"},              {"Privileg", "'pri|vi|,le:k|"},
         {"Baustil", "'baUs|ti:l|"},          {"Glasur", "gla|'zu:r|"},
         {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "ra|'di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
