@@ -782,8 +782,9 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     const int from_end = ending.from_end;
     const int stressed = n - 1 - from_end;
     // The first syllable stressed (Chemiker, Datum) takes the default
-    // stress, with the length of its open tense vowel.
-    if (stressed == 0 && !by_weight) return open_stressed_length(t, w);
+    // stress, with the length of its open tense vowel; an unstressed last
+    // -on stays short ('Lexikon).
+    if (stressed == 0 && !by_weight) return unstressed_last_syllable(open_stressed_length(t, w), w);
     if (stressed < (by_weight ? 0 : 1)) return t;
     if (!full_stressed_vowel(syllables, stressed, from_end, w, loans)) return t;
     // A diphthong just before one of the i endings marks a native compound

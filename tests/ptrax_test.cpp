@@ -354,6 +354,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // a loan ending that stresses the first syllable leaves it the length
         // of an open tense vowel
         {"Ethiker", "'?e:|tI|k@r|"},         {"zyklisch", "'tsy:|klIS|"},
+        {"Lexikon", "'lEk|si|,kOn|"},
         // a long closed syllable of a first part keeps its length before the
         // loan stress; not the -al of -algie
         {"Kathedralgotik", "ka|te|dra:l|'go:|tIk|"}, {"Neuralgie", "nOY|ral|'gi:|"},
