@@ -691,7 +691,9 @@ void before_the_stress(std::vector<std::string>& syllables, int k, int stressed,
     const bool native_prefix = k == 0 && stressed == 1 && begins_with_any(w, loans.schwa_prefixes);
     const bool er_prefix = k == 1 && begins_with_any(w, loans.er_prefixes);
     if (s[v] == '@' && !native_prefix && !er_prefix && !erie && !en_joint && !inner_prefix) s[v] = open ? 'e' : 'E';
-    if (open && !sv.before_double[k]) {
+    // The i before the gn of a Latin stem stays lax (Si'gnal, resi'gnieren).
+    const bool i_gn = s[v] == 'I' && syllables[k + 1].compare(0, 2, "gn") == 0;
+    if (open && !sv.before_double[k] && !i_gn) {
         static const char lax[] = "IOUY", tense[] = "iouy";
         if (const char* p = std::strchr(lax, s[v])) s[v] = tense[p - lax];
     }
