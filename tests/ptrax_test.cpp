@@ -451,6 +451,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Emission", "?e|mI|'s<io:n|"},      {"dissonant", "dI|so|'nant|"},
         {"Signal", "zI|'gna:l|"},            {"Prognose", "pro|'gno:|z@|"},  // i before gn stays lax
         {"prospektiv", "pros|pEk|'ti:f|"},   {"Apostasie", "?a|pos|ta|'zi:|"},  // the linking o before s
+        {"destruktiv", "des|trUk|'ti:f|"},   // the Latin de- before scr, str
         {"Intervention", "?In|t@r|vEn|'ts<io:n|"},
         // endings: -un, final -u, -itis, -id, -ogin, -ikum, -eur,
         // -age, -ien, -erie, -graph, -barkeit, the noun -weg
