@@ -406,6 +406,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Vase", "'va:|z@|"},                {"Vokal", "vo|'ka:l|"},
         {"Virus", "'vi:|rUs|"},              {"Vater", "'fa:|t@r|"},
         {"Volk", "'fOlk|"},                  {"Volt", "'vOlt|"},
+        {"Version", "vEr|'z<io:n|"},         {"Verdikt", "'vEr|dIkt|"},  // Latin stems in ver-
         {"Vibrator", "vi|'bra:|to:r|"},      {"vom", "'fo:m|"},
     };
     expect_rule_readings(cases);
