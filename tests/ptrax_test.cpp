@@ -453,6 +453,8 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Signal", "zI|'gna:l|"},            {"Prognose", "pro|'gno:|z@|"},  // i before gn stays lax
         {"prospektiv", "pros|pEk|'ti:f|"},   {"Apostasie", "?a|pos|ta|'zi:|"},  // the linking o before s
         {"destruktiv", "des|trUk|'ti:f|"},   // the Latin de- before scr, str
+        {"abstrakt", "'?aps|trakt|"},        {"Abstand", "'?ap|Stant|"},  // the s of abstr-, trans- before p ends a syllable
+        {"transparent", "trans|pa|'rEnt|"},
         {"Intervention", "?In|t@r|vEn|'ts<io:n|"},
         // endings: -un, final -u, -itis, -id, -ogin, -ikum, -eur,
         // -age, -ien, -erie, -graph, -barkeit, the noun -weg
