@@ -476,6 +476,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // French ch before au, -eau, gn and in charm-; Greek ch stays k
         {"Chateau", "Sa|'to:|"},             {"Chauffeur", "So|'f2:r|"},
         {"charmant", "Sar|'mant|"},          {"Chaos", "'ka|?o:s|"},
+        {"Chondrom", "COn|'dro:m|"},
         // French -age, -agieren with Z; the Latin -agieren keeps g
         {"Etage", "?e|'ta:|Z@|"},            {"Collage", "kO|'la:|Z@|"},
         {"couragiert", "ku|ra|'Zi:rt|"},     {"Passagier", "pa|sa|'Zi:r|"},
