@@ -432,6 +432,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // the -ient, -iendum of Latin participles have i and E apart
         {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
         {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
+        {"Jogging", "'dZO|gIN|"},            {"Joch", "'jOx|"},  // English j before o
         // the Greek -eismus, -eist keep e and i apart; not Geist, dreist
         {"Pantheismus", "pan|te|'?Is|mUs|"}, {"Deist", "de|'?Ist|"},
         {"dreist", "'draIst|"},
