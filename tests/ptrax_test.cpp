@@ -433,6 +433,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
         {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
         {"Jogging", "'dZO|gIN|"},            {"Joch", "'jOx|"},  // English j before o
+        {"Kognak", "'kOn|jak|"},             {"Vignette", "vIn|'jE|t@|"},  // French and Italian gn
         // the Greek -eismus, -eist keep e and i apart; not Geist, dreist
         {"Pantheismus", "pan|te|'?Is|mUs|"}, {"Deist", "de|'?Ist|"},
         {"dreist", "'draIst|"},
