@@ -479,6 +479,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Chateau", "Sa|'to:|"},             {"Chauffeur", "So|'f2:r|"},
         {"charmant", "Sar|'mant|"},          {"Chaos", "'ka|?o:s|"},
         {"Chondrom", "COn|'dro:m|"},
+        {"Chip", "'tSIp|"},                  {"Chiliasmus", "Ci|li|'?as|mUs|"},  // Spanish and English ch
         {"Kongress", "'kOn|grEs|"},          {"Kongo", "'kON|go|"},  // the n of con-, in-, pan- before gr
         // French -age, -agieren with Z; the Latin -agieren keeps g
         {"Etage", "?e|'ta:|Z@|"},            {"Collage", "kO|'la:|Z@|"},
