@@ -149,7 +149,9 @@ private:
     FILE* input_stream = stdin;
     // Whether the input stream is a regular file: 1 yes, 0 no, -1 not yet asked.
     int input_kind = -1;
-    bool input_is_file();
+    // Whether the input's next line can be read without waiting: always
+    // from a file, else when the stream's buffer holds it whole.
+    bool next_line_at_hand();
     std::string abbreviation_path;
     std::string unit_path;
 };

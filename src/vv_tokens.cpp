@@ -1053,9 +1053,9 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
             cut = open.size();
         }
     }
-    // Only a file's next line is there without waiting: text from a pipe or
-    // a terminal is spoken as soon as its sentence ends.
-    if (kind != ChunkLine::last && cut > 0 && open.size() < kHeldChunkBytes && input_is_file()) {
+    // Only while the next line can be read without waiting: text typed or
+    // written into a pipe line by line is spoken as soon as its sentence ends.
+    if (kind != ChunkLine::last && cut > 0 && open.size() < kHeldChunkBytes && next_line_at_hand()) {
         line_pass->held = cut;
         cut = 0;
     }
@@ -1094,13 +1094,23 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
     return reader;
 }
 
-bool VV::input_is_file() {
+bool VV::next_line_at_hand() {
+    if (!input_stream) return false;
     if (input_kind < 0) {
         struct stat status;
-        const int fd = input_stream ? fileno(input_stream) : -1;
+        const int fd = fileno(input_stream);
         input_kind = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
     }
-    return input_kind == 1;
+    if (input_kind == 1) return true;
+#ifdef __GLIBC__
+    // The stream shows what it has read ahead: a whole line there comes
+    // without a read that could wait.
+    const char* ahead = input_stream->_IO_read_ptr;
+    const char* end = input_stream->_IO_read_end;
+    return ahead && ahead < end && std::memchr(ahead, '\n', static_cast<size_t>(end - ahead)) != nullptr;
+#else
+    return false;
+#endif
 }
 
 bool VV::read_input_line(std::string& line) {

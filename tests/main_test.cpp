@@ -103,9 +103,10 @@ TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
     }
 }
 
-// A file on standard input is spoken in chunks of many sentences, a pipe
-// sentence by sentence: both write to standard output what -i and -o write,
-// also across the chunks of a text of many sentences.
+// Standard input is spoken in chunks of the sentences that can be read
+// without waiting (all of a file, what a pipe's buffer holds): a redirected
+// file and a pipe write to standard output what -i and -o write, also
+// across the chunks of a text of many sentences.
 TEST(CommandLine, StandardInputAndOutputGiveTheNamedFilesMbrolaLines) {
     TempDir dir;
     std::string text;
