@@ -264,9 +264,9 @@ void Driver::write_stdout(const char* data, size_t size) {
     if (std::fflush(stdout) != 0) return;
     while (size > 0) {
         const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            output_errno = errno;
+        if (done <= 0) {
+            if (done < 0 && errno == EINTR) continue;
+            output_errno = done < 0 ? errno : EIO;
             return;
         }
         data += done;

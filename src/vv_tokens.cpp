@@ -943,9 +943,9 @@ void TokenPass::end_sentence() {
 // A sentence of standard input waits this long for its end before the text
 // read so far is handed on as it stands.
 constexpr size_t kOpenSentenceBytes = 1 << 20;
-// Finished sentences of a file on standard input wait for the next ones
-// until their tokens reach this size: a chunk then costs its passes' start
-// and one write of their output for many sentences, not for each.
+// Finished sentences of standard input wait for the next ones that can be
+// read at once, until their tokens reach this size: a chunk then costs its
+// start and one write of its output for many sentences, not for each.
 constexpr size_t kHeldChunkBytes = 16 * 1024;
 
 }  // namespace
