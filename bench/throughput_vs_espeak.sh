@@ -1,8 +1,8 @@
 #!/bin/sh
 # Throughput of the whole kelvara program against espeak-ng's MBROLA route
-# on the same German text, from one run each: kelvara reading the file (-i)
-# and reading standard input, its start-up time on an empty text and its
-# peak memory.
+# on the same German text, from one run each: kelvara reading the file (-i),
+# reading standard input redirected from the file and through a pipe, its
+# start-up time on an empty text and its peak memory.
 #
 #   bench/throughput_vs_espeak.sh BUILD_DIR [TEXT_FILE_UTF8] [MAX_BYTES]
 #
@@ -103,37 +103,45 @@ rounds=${ROUNDS:-3}
 [ "$rounds" -ge 1 ] 2>/dev/null || rounds=1
 : > "$work/kelvara-i.all"
 : > "$work/kelvara-stdin.all"
+: > "$work/kelvara-pipe.all"
 : > "$work/espeak-ng.all"
 : > "$work/ratio-i.all"
 : > "$work/ratio-stdin.all"
+: > "$work/ratio-pipe.all"
 : > "$work/cpu-ratio-i.all"
 : > "$work/cpu-ratio-stdin.all"
+: > "$work/cpu-ratio-pipe.all"
 r=0
 while [ "$r" -lt "$rounds" ]; do
     run kelvara-i "$build/kelvara" -p "$build/data/" -i "$work/text.latin1" -o "$work/kelvara-i.pho"
     run kelvara-stdin sh -c "'$build/kelvara' -p '$build/data/' < '$work/text.latin1' > '$work/kelvara-stdin.pho'"
+    run kelvara-pipe sh -c "cat '$work/text.latin1' | '$build/kelvara' -p '$build/data/' > '$work/kelvara-pipe.pho'"
     cat "$work/kelvara-i.secs" >> "$work/kelvara-i.all"
     cat "$work/kelvara-stdin.secs" >> "$work/kelvara-stdin.all"
+    cat "$work/kelvara-pipe.secs" >> "$work/kelvara-pipe.all"
     if [ "$comparing" -eq 1 ]; then
         run espeak-ng sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/text.utf8' > '$work/espeak.pho'"
         cat "$work/espeak-ng.secs" >> "$work/espeak-ng.all"
         e=$(cat "$work/espeak-ng.secs")
         awk "BEGIN { print $(cat "$work/kelvara-i.secs") / $e }" >> "$work/ratio-i.all"
         awk "BEGIN { print $(cat "$work/kelvara-stdin.secs") / $e }" >> "$work/ratio-stdin.all"
+        awk "BEGIN { print $(cat "$work/kelvara-pipe.secs") / $e }" >> "$work/ratio-pipe.all"
         c=$(cat "$work/espeak-ng.cpu")
         if [ -n "$gnutime" ] && awk "BEGIN { exit !($c > 0) }"; then
             awk "BEGIN { print $(cat "$work/kelvara-i.cpu") / $c }" >> "$work/cpu-ratio-i.all"
             awk "BEGIN { print $(cat "$work/kelvara-stdin.cpu") / $c }" >> "$work/cpu-ratio-stdin.all"
+            awk "BEGIN { print $(cat "$work/kelvara-pipe.cpu") / $c }" >> "$work/cpu-ratio-pipe.all"
         fi
     fi
     r=$((r + 1))
 done
-for name in kelvara-i kelvara-stdin espeak-ng; do
+for name in kelvara-i kelvara-stdin kelvara-pipe espeak-ng; do
     [ -s "$work/$name.all" ] && median < "$work/$name.all" > "$work/$name.secs"
 done
 
 report kelvara-i "$work/kelvara-i.pho"
 report kelvara-stdin "$work/kelvara-stdin.pho"
+report kelvara-pipe "$work/kelvara-pipe.pho"
 startup start-up "$build/kelvara" -p "$build/data/" -i "$work/empty" -o "$work/empty.pho"
 printf '%-16s %.3f s (median of %d runs), peak %d kB\n' "start-up:" "$(cat "$work/start-up.secs")" "$startup_runs" \
     "$(tail -n 1 "$work/start-up.mem")"
@@ -142,13 +150,17 @@ printf '%-16s %.3f s (median of %d runs), peak %d kB\n' "start-up:" "$(cat "$wor
 report espeak-ng "$work/espeak.pho"
 startup espeak-start sh -c "espeak-ng -v mb-de2 -q --pho -f '$work/empty' > /dev/null"
 printf '%-16s %.3f s (median of %d runs)\n' "espeak start-up:" "$(cat "$work/espeak-start.secs")" "$startup_runs"
-printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input); median of %d rounds\n' \
-    "$(median < "$work/ratio-i.all")" "$(median < "$work/ratio-stdin.all")" "$rounds"
+printf 'time kelvara/espeak-ng: %.2f (-i), %.2f (standard input), %.2f (pipe); median of %d rounds\n' \
+    "$(median < "$work/ratio-i.all")" "$(median < "$work/ratio-stdin.all")" "$(median < "$work/ratio-pipe.all")" \
+    "$rounds"
 printf 'rounds -i:       %s\n' "$(tr '\n' ' ' < "$work/ratio-i.all")"
 printf 'rounds stdin:    %s\n' "$(tr '\n' ' ' < "$work/ratio-stdin.all")"
+printf 'rounds pipe:     %s\n' "$(tr '\n' ' ' < "$work/ratio-pipe.all")"
 if [ -s "$work/cpu-ratio-i.all" ]; then
-    printf 'CPU time kelvara/espeak-ng: %.2f (-i), %.2f (standard input); median of %d rounds\n' \
-        "$(median < "$work/cpu-ratio-i.all")" "$(median < "$work/cpu-ratio-stdin.all")" "$rounds"
+    printf 'CPU time kelvara/espeak-ng: %.2f (-i), %.2f (standard input), %.2f (pipe); median of %d rounds\n' \
+        "$(median < "$work/cpu-ratio-i.all")" "$(median < "$work/cpu-ratio-stdin.all")" \
+        "$(median < "$work/cpu-ratio-pipe.all")" "$rounds"
     printf 'CPU rounds -i:   %s\n' "$(tr '\n' ' ' < "$work/cpu-ratio-i.all")"
     printf 'CPU rounds stdin: %s\n' "$(tr '\n' ' ' < "$work/cpu-ratio-stdin.all")"
+    printf 'CPU rounds pipe: %s\n' "$(tr '\n' ' ' < "$work/cpu-ratio-pipe.all")"
 fi

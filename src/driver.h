@@ -44,6 +44,11 @@ private:
     bool call_back();
     void run_chunks();
     void finish();
+    // A chunk of standard input written to standard output in one piece;
+    // the end is false once the run cannot go on.
+    void begin_chunk_output();
+    bool end_chunk_output(bool run_over = false);
+    void write_stdout(const char* data, size_t size);
     // Ends the use of the token file; a chunk of standard input keeps the
     // file for the next chunk unless the run is over.
     void close_token_file(bool run_over = true);
@@ -96,6 +101,10 @@ private:
     bool chunked_input = false;
     FILE* spare_tokens = nullptr;
     bool first_chunk = true;
+    FILE* chunk_out = nullptr;  // the chunk's output while it is gathered
+    char* chunk_text = nullptr;
+    size_t chunk_size = 0;
+    int output_errno = 0;  // a failed write past the output stream
     std::unique_ptr<LinePreprocessor> line_preprocessor;
     TLexem lexeme;
     // The word-module lines of the sentence being read; kept from pass to

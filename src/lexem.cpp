@@ -352,18 +352,58 @@ void fwrite_lexem(FILE* stream, const TLexem& lexem) {
 
 namespace {
 
+// The tags of the real classes, measured once.
+struct ClassTags {
+    std::string tag[WCL_COUNT];
+    ClassTags() {
+        for (int i = 0; i < WCL_COUNT; ++i) tag[i] = wcl2str(static_cast<TWordClass>(i));
+    }
+};
+
+bool holds_double_hash(const std::string& text) {
+    for (size_t i = 1; i < text.size(); ++i)
+        if (text[i] == '#' && text[i - 1] == '#') return true;
+    return false;
+}
+
 // The word-module line of the lexeme into `line`, whose buffer is reused.
+// A line is made for every token: the usual one is put together in place
+// and assigned at once, not appended piece by piece.
 void set_word_module_line(std::string& line, const TLexem& lexem) {
     if (lexem.Type() != wordform && lexem.Type() != marker) {
         line = lexem.Chars();
         return;
     }
-    line = lexem.Transcription();
+    static const ClassTags tags;
+    const std::string& transcription = lexem.Transcription();
+    const std::string& chars = lexem.Chars();
+    const int16_t count = lexem.WordClassCount();
+    const TWordClass* classes = lexem.WordClasses();
+    char room[256];
+    size_t used = 0;
+    auto put = [&](const char* text, size_t n) {
+        if (used + n > sizeof room) return false;
+        std::memcpy(room + used, text, n);
+        used += n;
+        return true;
+    };
+    bool fits = count > 0 && put(transcription.data(), transcription.size()) && put(" ", 1);
+    for (int16_t i = 0; fits && i < count; ++i) {
+        const TWordClass c = classes[i];
+        fits = c >= 0 && c < WCL_COUNT && (i == 0 || put(":", 1)) &&
+               put(tags.tag[c].data(), tags.tag[c].size());
+    }
+    fits = fits && put(" LEX", 4) && put(chars.data(), chars.size()) && (!holds_double_hash(chars) || put(" ##", 3));
+    if (fits) {
+        line.assign(room, used);
+        return;
+    }
+    line = transcription;
     line += ' ';
-    append_wcl2str(line, lexem.WordClassCount(), lexem.WordClasses());
+    append_wcl2str(line, count, classes);
     line += " LEX";
-    line += lexem.Chars();
-    if (lexem.Chars().find("##") != std::string::npos) line += " ##";
+    line += chars;
+    if (chars.find("##") != std::string::npos) line += " ##";
 }
 
 }  // namespace

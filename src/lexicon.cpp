@@ -332,8 +332,69 @@ namespace {
 
 // Word forms per generation of the reuse store (about 250 bytes each).
 constexpr size_t kWordsPerGeneration = 2048;
+// Twice the words, so that a probe meets few others; the entry's index + 1
+// fits the low bits of a slot, a tag of the hash the rest.
+constexpr size_t kReuseSlots = 2 * kWordsPerGeneration;
+constexpr unsigned kIndexBits = 12;
+static_assert(kWordsPerGeneration < (1u << kIndexBits) && (kReuseSlots & (kReuseSlots - 1)) == 0);
+
+uint32_t slot_tag(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (64 - (32 - kIndexBits))); }
 
 }  // namespace
+
+TLexicon::Generation::Generation() : slots(kReuseSlots, 0) { entries.reserve(kWordsPerGeneration); }
+
+size_t TLexicon::Generation::slot_of(const std::string& key, size_t hash, bool& found) const {
+    const uint32_t tag = slot_tag(hash);
+    for (size_t i = hash & (kReuseSlots - 1);; i = (i + 1) & (kReuseSlots - 1)) {
+        const uint32_t slot = slots[i];
+        if (slot == 0) {
+            found = false;
+            return i;
+        }
+        if (slot >> kIndexBits != tag) continue;
+        const Entry& e = entries[(slot & ((1u << kIndexBits) - 1)) - 1];
+        if (!e.taken && e.key == key) {
+            found = true;
+            return i;
+        }
+    }
+}
+
+int TLexicon::Generation::find(const std::string& key, size_t hash) const {
+    bool found;
+    const size_t i = slot_of(key, hash, found);
+    return found ? static_cast<int>(slots[i] & ((1u << kIndexBits) - 1)) - 1 : -1;
+}
+
+void TLexicon::Generation::put(std::string key, size_t hash, Finished value) {
+    bool found;
+    const size_t i = slot_of(key, hash, found);
+    if (found) {
+        entries[(slots[i] & ((1u << kIndexBits) - 1)) - 1].value = std::move(value);
+        return;
+    }
+    if (entries.size() >= kWordsPerGeneration) return;
+    entries.push_back(Entry{std::move(key), std::move(value), false});
+    slots[i] = slot_tag(hash) << kIndexBits | static_cast<uint32_t>(entries.size());
+}
+
+void TLexicon::Generation::take(int at, std::string& key, Finished& value) {
+    Entry& e = entries[static_cast<size_t>(at)];
+    key = std::move(e.key);
+    value = std::move(e.value);
+    e.taken = true;  // its slot stays, so that the probes behind it go on
+}
+
+void TLexicon::Generation::clear() {
+    entries.clear();
+    std::fill(slots.begin(), slots.end(), 0);
+}
+
+void TLexicon::Generation::swap(Generation& other) noexcept {
+    entries.swap(other.entries);
+    slots.swap(other.slots);
+}
 
 void TLexicon::forget_words() {
     recent_words.clear();
@@ -387,18 +448,21 @@ void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {
         lexem.SetType(f.type_after);
         return true;
     };
-    auto hit = recent_words.find(lexem.Chars());
-    if (hit != recent_words.end() && reuse(hit->second)) return;
-    auto old = older_words.find(lexem.Chars());
-    if (old != older_words.end() && reuse(old->second)) {
-        // The entry moves over whole, its node and key with it.
-        auto entry = older_words.extract(old);
+    // One hash for both generations and the store.
+    const size_t hash = std::hash<std::string>()(lexem.Chars());
+    const int hit = recent_words.find(lexem.Chars(), hash);
+    if (hit >= 0 && reuse(recent_words.value(hit))) return;
+    const int old = older_words.find(lexem.Chars(), hash);
+    if (old >= 0 && reuse(older_words.value(old))) {
+        // The entry moves over whole, its key with it.
+        std::string key;
+        Finished entry{};
+        older_words.take(old, key, entry);
         if (recent_words.size() >= kWordsPerGeneration) {
             older_words.swap(recent_words);
             recent_words.clear();
         }
-        auto moved = recent_words.insert(std::move(entry));
-        if (!moved.inserted) moved.position->second = std::move(moved.node.mapped());
+        recent_words.put(std::move(key), hash, std::move(entry));
         return;
     }
     std::string key = lexem.Chars();
@@ -407,7 +471,7 @@ void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {
         older_words.swap(recent_words);
         recent_words.clear();
     }
-    recent_words.insert_or_assign(std::move(key), Finished{lexem, lexem.Type(), type, email_flag});
+    recent_words.put(std::move(key), hash, Finished{lexem, lexem.Type(), type, email_flag});
 }
 
 void TLexicon::transcribe_anew(TLexem& lexem, int email_flag) {

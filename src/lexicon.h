@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "flexion.h"
 #include "lexem.h"
@@ -71,7 +72,36 @@ private:
         TLexemType type_before;
         int32_t email;
     };
-    std::unordered_map<std::string, Finished> recent_words, older_words;
+    // One generation: its entries in order of arrival and an open-addressed
+    // index of their hashes, so that a look-up reads a few bytes of one line
+    // before it touches an entry (node maps chase pointers over the heap for
+    // every word). Only the older generation loses entries, and is only
+    // emptied afterwards.
+    class Generation {
+    public:
+        Generation();
+        // The index of the entry of this key, or -1.
+        int find(const std::string& key, size_t hash) const;
+        Finished& value(int at) { return entries[static_cast<size_t>(at)].value; }
+        // Adds the entry, or replaces the one of the same key; nothing when full.
+        void put(std::string key, size_t hash, Finished value);
+        // Hands the entry over; it is found no more.
+        void take(int at, std::string& key, Finished& value);
+        size_t size() const { return entries.size(); }
+        void clear();
+        void swap(Generation& other) noexcept;
+
+    private:
+        struct Entry {
+            std::string key;
+            Finished value;
+            bool taken;
+        };
+        size_t slot_of(const std::string& key, size_t hash, bool& found) const;
+        std::vector<Entry> entries;
+        std::vector<uint32_t> slots;  // 0 empty, else a tag of the hash above the entry's index + 1
+    };
+    Generation recent_words, older_words;
 
     Newtable main_lexicon;
     Newtable second_lexicon;

@@ -6,7 +6,7 @@
 
 // Codes are fixed: the lexicon, the rules and the closures (code + 9) rely on
 // the order.
-const Phoneme phoneme_symbols[PHONEME_COUNT] = {
+constexpr Phoneme phoneme_symbols[PHONEME_COUNT] = {
     // symbol, plain, MBROLA, {vowel, round, open, voiced, front/back, height, length, consonant type}, bridges,
     // syllable class
     {"p", "p", "p", {0, 0, 0, 0, 0, 0, 0, 3}, 0, 0, SyllableClass::plosive},
@@ -100,7 +100,7 @@ const Phoneme phoneme_symbols[PHONEME_COUNT] = {
 
 constexpr Place L = Place::labial, C = Place::coronal, D = Place::dorsal, X = Place::none;
 
-const UnitClass unit_classes[PHONEME_COUNT] = {
+constexpr UnitClass unit_classes[PHONEME_COUNT] = {
     // p        b        b0       t        d        d0       k        g        g0
     {L, false}, {L, false}, {L, false}, {C, false}, {C, false}, {C, false}, {D, false}, {D, false}, {D, false},
     // the closures _p to _g0
@@ -165,45 +165,41 @@ const ScanOrder& scan_order() {
     return order;
 }
 
-// The classes by first character, from the tables once.
-struct SymbolStarts {
-    SymbolStart of[256];
-    SymbolStarts() {
-        bool schwa[256] = {};
-        for (int i = 0; i < PHONEME_COUNT; ++i) {
-            const Phoneme& p = phoneme_symbols[i];
-            const PhoneFeatures& f = p.features;
-            SymbolStart& s = of[static_cast<unsigned char>(p.symbol[0])];
-            if (f.vowel) {
-                s.vowel = true;
-                (f.rounding ? s.rounded : s.unrounded) = true;
-                if (f.length == 4) schwa[static_cast<unsigned char>(p.symbol[0])] = true;
-            }
-            if (unit_classes[i].tense) s.tense = true;
-            if (i < kClosureCount) {
-                s.plosive = true;
-                (f.voicing ? s.voiced_plosive : s.voiceless_plosive) = true;
-            }
-            if (f.consonant_type == 1) {
-                s.fricative = true;
-                if (!f.voicing) s.voiceless_fricative = true;
-            }
-            if (unit_classes[i].place != Place::none) s.place = unit_classes[i].place;
-            constexpr int kStopWithoutRelease = 4;  // consonant type
-            const bool closure = i >= kClosureCount && i < 2 * kClosureCount;
-            if (closure) s.closure = true;
-            if (!closure && f.consonant_type == kStopWithoutRelease) s.glottal_stop = true;
+// The classes by first character, from the tables.
+constexpr std::array<SymbolStart, 256> make_symbol_starts() {
+    std::array<SymbolStart, 256> of{};
+    bool schwa[256] = {};
+    for (int i = 0; i < PHONEME_COUNT; ++i) {
+        const Phoneme& p = phoneme_symbols[i];
+        const PhoneFeatures& f = p.features;
+        SymbolStart& s = of[static_cast<unsigned char>(p.symbol[0])];
+        if (f.vowel) {
+            s.vowel = true;
+            (f.rounding ? s.rounded : s.unrounded) = true;
+            if (f.length == 4) schwa[static_cast<unsigned char>(p.symbol[0])] = true;
         }
-        for (int c = 0; c < 256; ++c) of[c].full_vowel = of[c].vowel && !schwa[c];
+        if (unit_classes[i].tense) s.tense = true;
+        if (i < kClosureCount) {
+            s.plosive = true;
+            (f.voicing ? s.voiced_plosive : s.voiceless_plosive) = true;
+        }
+        if (f.consonant_type == 1) {
+            s.fricative = true;
+            if (!f.voicing) s.voiceless_fricative = true;
+        }
+        if (unit_classes[i].place != Place::none) s.place = unit_classes[i].place;
+        constexpr int kStopWithoutRelease = 4;  // consonant type
+        const bool closure = i >= kClosureCount && i < 2 * kClosureCount;
+        if (closure) s.closure = true;
+        if (!closure && f.consonant_type == kStopWithoutRelease) s.glottal_stop = true;
     }
-};
+    for (size_t c = 0; c < 256; ++c) of[c].full_vowel = of[c].vowel && !schwa[c];
+    return of;
+}
 
 }  // namespace
 
-const SymbolStart& symbol_start(char c) {
-    static const SymbolStarts starts;
-    return starts.of[static_cast<unsigned char>(c)];
-}
+constexpr std::array<SymbolStart, 256> symbol_starts = make_symbol_starts();
 
 const Phoneme* find_phoneme(const char* symbol) {
     if (!symbol || symbol[0] == '\0') return nullptr;

@@ -3,6 +3,7 @@
 // prosody models read, the bridges an MBROLA voice needs).
 #pragma once
 
+#include <array>
 #include <string>
 
 // The classes of a sound as the duration networks and trees read them.
@@ -70,7 +71,10 @@ struct SymbolStart {
     bool glottal_stop = false;  // the other stop without release (consonant type 4)
     Place place = Place::none;
 };
-const SymbolStart& symbol_start(char c);
+// Built at compile time, so that the look-up is inline: the prosody asks it
+// of every sound.
+extern const std::array<SymbolStart, 256> symbol_starts;
+inline const SymbolStart& symbol_start(char c) { return symbol_starts[static_cast<unsigned char>(c)]; }
 inline bool is_vowel_start(char c) { return symbol_start(c).vowel; }
 inline bool is_plosive_start(char c) { return symbol_start(c).plosive; }
 inline bool is_closure_start(char c) { return symbol_start(c).closure; }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,10 +219,58 @@ void Driver::run_chunks() {
         // covers every chunk, and no earlier entry is overwritten and lost.
         if (word_count && first_chunk) *word_count = 0;
         first_chunk = false;
+        begin_chunk_output();
         Flow flow;
         while ((flow = pass()) == Flow::next_pass) {
         }
+        if (!end_chunk_output()) return;
         if (flow == Flow::finish || !m.read_stdin) return;
+    }
+}
+
+// A chunk's text output goes to standard output in one write: a line-
+// buffered stream would write each sentence, and a chunk of a file holds
+// many (even one large fwrite leaves its tail to be written line by line).
+// A waveform is written as it is made. One memory stream serves the run,
+// so that its pages are not mapped afresh for every chunk.
+void Driver::begin_chunk_output() {
+    if (!chunked_input || !out_is_stdout || is_waveform(product)) return;
+    if (!chunk_out) chunk_out = open_memstream(&chunk_text, &chunk_size);
+    if (chunk_out) out = chunk_out;
+}
+
+bool Driver::end_chunk_output(bool run_over) {
+    if (!chunk_out) return true;
+    out = stdout;
+    if (std::fflush(chunk_out) != 0) output_errno = errno ? errno : ENOMEM;
+    if (!output_errno) write_stdout(chunk_text, chunk_size);
+    if (run_over || output_errno || std::fseek(chunk_out, 0, SEEK_SET) != 0) {
+        std::fclose(chunk_out);
+        chunk_out = nullptr;
+        std::free(chunk_text);
+        chunk_text = nullptr;
+        chunk_size = 0;
+    }
+    return !output_errno && !std::ferror(stdout);
+}
+
+// Past the stream, which holds nothing once flushed.
+void Driver::write_stdout(const char* data, size_t size) {
+    const int fd = fileno(stdout);
+    if (fd < 0) {
+        std::fwrite(data, 1, size, stdout);
+        return;
+    }
+    if (std::fflush(stdout) != 0) return;
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done <= 0) {
+            if (done < 0 && errno == EINTR) continue;
+            output_errno = done < 0 ? errno : EIO;
+            return;
+        }
+        data += done;
+        size -= static_cast<size_t>(done);
     }
 }
 
@@ -329,9 +378,10 @@ void Driver::abandon() { finish(); }
 
 void Driver::finish() {
     log_flush();
+    end_chunk_output(true);
     // A header of kinds 1 to 3 is completed (and the output closed) by its writer.
     if (out) {
-        bool failed = std::ferror(out) != 0;
+        bool failed = std::ferror(out) != 0 || output_errno != 0;
         if (m.audio_header)
             failed = !m.audio_header->fix(static_cast<Audiokind>(header_kind), out) || failed;
         else if (out_is_stdout)
@@ -339,7 +389,7 @@ void Driver::finish() {
         else
             failed = counted_fclose(out) != 0 || failed;
         if (failed) {
-            const int saved = errno;
+            const int saved = output_errno ? output_errno : errno;
             user_message("kelvara: cannot write %s: %s\n", out_is_stdout ? "standard output" : output_name.c_str(),
                          std::strerror(saved ? saved : EIO));
             m.output_failed = true;

@@ -74,13 +74,19 @@ public:
     enum class ChunkLine { text, blank, last };
     FILE* next_line(const std::string& text, ChunkLine kind, const char* token_file, FILE*& spare);
     // Forgets a sentence left open by an earlier run.
-    void restart_lines() { line_pass.reset(); }
+    void restart_lines() {
+        line_pass.reset();
+        input_kind = -1;
+    }
 
     // The German word lists the token pass consults ("morvent.wls", "morvent.akr").
     const VVWordLists& word_lists() const { return words; }
 
     // The stream incremental calls read; standard input unless replaced.
-    void set_input_stream(FILE* stream) { input_stream = stream; }
+    void set_input_stream(FILE* stream) {
+        input_stream = stream;
+        input_kind = -1;
+    }
     bool end_of_input() const { return input_exhausted != 0; }
     // The last call could not create its token file.
     bool token_file_failed() const { return create_failed; }
@@ -141,6 +147,11 @@ private:
     int input_exhausted = 0;
     bool create_failed = false;
     FILE* input_stream = stdin;
+    // Whether the input stream is a regular file: 1 yes, 0 no, -1 not yet asked.
+    int input_kind = -1;
+    // Whether the input's next line can be read without waiting: always
+    // from a file, else when the stream's buffer holds it whole.
+    bool next_line_at_hand();
     std::string abbreviation_path;
     std::string unit_path;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "diag.h"
@@ -942,6 +943,10 @@ void TokenPass::end_sentence() {
 // A sentence of standard input waits this long for its end before the text
 // read so far is handed on as it stands.
 constexpr size_t kOpenSentenceBytes = 1 << 20;
+// Finished sentences of standard input wait for the next ones that can be
+// read at once, until their tokens reach this size: a chunk then costs its
+// start and one write of its output for many sentences, not for each.
+constexpr size_t kHeldChunkBytes = 16 * 1024;
 
 }  // namespace
 
@@ -950,6 +955,7 @@ struct VV::LinePass {
     explicit LinePass(const VV& vv) : pass(vv) {}
     TokenPass pass;
     size_t scanned = 0;  // the open text before this holds no sentence end
+    size_t held = 0;     // the end of the finished sentences held back, or 0
     // Preprocessed text not yet passed: the pass takes it in the pieces a
     // named file's preprocessed text is read in, so both read alike.
     std::string text;
@@ -1041,10 +1047,17 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
     } else {
         line_pass->run_pieces();
         cut = last_sentence_end(open, line_pass->scanned);
+        if (cut == 0) cut = line_pass->held;
         if (cut == 0 && open.size() > kOpenSentenceBytes) {
             log_printf("Sentence cut after %zu bytes of tokens\n", open.size());
             cut = open.size();
         }
+    }
+    // Only while the next line can be read without waiting: text typed or
+    // written into a pipe line by line is spoken as soon as its sentence ends.
+    if (kind != ChunkLine::last && cut > 0 && open.size() < kHeldChunkBytes && next_line_at_hand()) {
+        line_pass->held = cut;
+        cut = 0;
     }
     if (cut == 0) {
         // A mark is written with its blank: only the last character can
@@ -1061,6 +1074,7 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
         open.erase(0, cut);
     }
     line_pass->scanned = 0;
+    line_pass->held = 0;
     if (kind == ChunkLine::last) line_pass.reset();
     std::fwrite(chunk.data(), 1, chunk.size(), file);
     file_bytes += static_cast<long>(chunk.size());
@@ -1078,6 +1092,25 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
     }
     ++open_file_count;
     return reader;
+}
+
+bool VV::next_line_at_hand() {
+    if (!input_stream) return false;
+    if (input_kind < 0) {
+        struct stat status;
+        const int fd = fileno(input_stream);
+        input_kind = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+    }
+    if (input_kind == 1) return true;
+#ifdef __GLIBC__
+    // The stream shows what it has read ahead: a whole line there comes
+    // without a read that could wait.
+    const char* ahead = input_stream->_IO_read_ptr;
+    const char* end = input_stream->_IO_read_end;
+    return ahead && ahead < end && std::memchr(ahead, '\n', static_cast<size_t>(end - ahead)) != nullptr;
+#else
+    return false;
+#endif
 }
 
 bool VV::read_input_line(std::string& line) {
@@ -1106,6 +1139,7 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
             if (!in) return nullptr;
         }
         input_stream = in;
+        input_kind = -1;
     } else if (incremental) {
         in = input_stream;
     }

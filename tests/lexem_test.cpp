@@ -226,6 +226,21 @@ TEST(Lexem, WordModuleLines) {
     EXPECT_EQ(lines[2], ",");
     EXPECT_EQ(lines[3], "{Accent:Bairisch}");
     EXPECT_EQ(lines[4], "Xyz");
+
+    // A class beyond the real ones and a line longer than the usual ones
+    // are written alike; a line is reused for a shorter one.
+    TLexem any = word("Xyz", "'Iks|");
+    const TWordClass any_classes[] = {NOM, WCL_ANY};
+    any.SetWordClasses(2, any_classes);
+    const std::string long_word(300, 'a');
+    TLexem long_lexem = word(long_word, "'a:|" + std::string(100, 'b'));
+    long_lexem.SetWordClasses(2, classes);
+    put_lexem(lines, 1, long_lexem);
+    EXPECT_EQ(lines[0], "'a:|" + std::string(100, 'b') + " NOM:VRB LEX" + long_word);
+    put_lexem(lines, 1, w);
+    EXPECT_EQ(lines[0], "'haUs| NOM:VRB LEXHaus");
+    put_lexem(lines, 2, any);
+    EXPECT_EQ(lines[1], "'Iks| NOM:" + wcl2str(WCL_ANY) + " LEXXyz");
 }
 
 TEST(Lexem, LexemeLinesOnAStream) {

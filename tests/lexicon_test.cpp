@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "byte_table.h"
 #include "lexem.h"
@@ -71,6 +72,43 @@ TEST_F(LexiconFixture, StrategiesGiveTranscriptionLemmaAndClass) {
 // is an ending of the whole word after its consonants or the word ends as
 // a stressed loan does but no native word; an unknown first part before a
 // known noun, unless the word begins as no German word does.
+// Finished words are kept for reuse in two generations of 2048: a word
+// found in either, moved from the older to the newer, or asked again with
+// another email flag reads as it does afresh, across several changes of
+// generation.
+TEST_F(LexiconFixture, ReusedWordsReadAsTheyDoAfresh) {
+    TLexicon fresh(data.path().c_str());
+    const char* onsets[] = {"b", "d", "f", "g", "k", "l", "m", "n", "p", "r", "s", "t", "w", "z", "sch", "st"};
+    const char* vowels[] = {"a", "e", "i", "o", "u", "ei", "au", "\xE4"};
+    std::vector<std::string> words;
+    for (size_t i = 0; i < 6000; ++i)
+        words.push_back(std::string(onsets[i % 16]) + vowels[i / 16 % 8] + onsets[i / 128 % 16] +
+                        vowels[i / 2048 % 8] + "n");
+    words.insert(words.begin() + 100, {"Haus", "HAUS", ".", "Tag", "Kinder"});
+    std::vector<std::string> sequence;
+    for (size_t i = 0; i < words.size(); ++i) {
+        sequence.push_back(words[i]);
+        // Back by less than a generation, by more, and by more than two.
+        for (size_t back : {7u, 2500u, 4500u})
+            if (i % 3 == back % 3 && i >= back) sequence.push_back(words[i - back]);
+    }
+    int differing = 0;
+    for (size_t i = 0; i < sequence.size() && differing < 5; ++i) {
+        const int email = i % 11 == 0 ? 0 : 1;
+        TLexem reused(sequence[i]), anew(sequence[i]);
+        lexicon->transcribe(reused, email);
+        fresh.forget_words();
+        fresh.transcribe(anew, email);
+        const bool same = reused.Chars() == anew.Chars() && reused.Transcription() == anew.Transcription() &&
+                          reused.Lemma() == anew.Lemma() && reused.Type() == anew.Type() &&
+                          wcl2str(reused.WordClassCount(), reused.WordClasses()) ==
+                              wcl2str(anew.WordClassCount(), anew.WordClasses());
+        if (!same) ++differing;
+        EXPECT_TRUE(same) << i << " " << sequence[i] << ": " << reused.Transcription() << " / "
+                          << anew.Transcription();
+    }
+}
+
 TEST_F(LexiconFixture, KnownPartsBesidePartsOfTheRules) {
     const struct {
         const char* word;

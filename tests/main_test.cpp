@@ -80,6 +80,7 @@ TEST(CommandLine, ShippedDataBuildsTheEngine) {
 TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
     TempDir dir;
     const std::string p = kBinary + " -p " KELVARA_DATA_DIR;
+    dir.write("text.txt", "Hallo Welt. Wie geht es?\nGut.\n");
     const struct {
         std::string command;
         int status;
@@ -92,6 +93,7 @@ TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
         {p + " -i " + dir.path(), 1, "cannot read input file " + dir.path() + ": Is a directory"},
         {"echo Hallo Welt. | " + p + " -o /dev/full", 1, "cannot write /dev/full"},
         {"echo Hallo Welt. | " + p + " >/dev/full", 1, "cannot write standard output"},
+        {p + " <" + dir.file("text.txt") + " >/dev/full", 1, "cannot write standard output"},
         {"echo Hallo Welt. | " + p + " >&-", 1, "standard output is closed"},
     };
     for (const auto& c : cases) {
@@ -101,6 +103,29 @@ TEST(CommandLine, FaultsGiveAMessageAndAStatus) {
         EXPECT_NE(read_file(dir.file("err")).find(c.message), std::string::npos)
             << c.command << ": " << read_file(dir.file("err"));
     }
+}
+
+// Standard input is spoken in chunks of the sentences that can be read
+// without waiting (all of a file, what a pipe's buffer holds): a redirected
+// file and a pipe write to standard output what -i and -o write, also
+// across the chunks of a text of many sentences.
+TEST(CommandLine, StandardInputAndOutputGiveTheNamedFilesMbrolaLines) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "Der Zug kommt um " + std::to_string(i) + " Uhr\nin Berlin an. Wer f\xE4hrt mit?\n" +
+                (i % 7 == 0 ? "\nOhne Ende\n\n" : "Am 3.4.1999 nicht!\n");
+    dir.write("text.txt", text);
+    const std::string p = "HOME=" + dir.path() + " " + kBinary + " -p " KELVARA_DATA_DIR;
+    ASSERT_EQ(run_command(p + " -i " + dir.file("text.txt") + " -o " + dir.file("named.pho")).status, 0);
+    const std::string named = read_file(dir.file("named.pho"));
+    EXPECT_GT(named.size(), 200000u);  // more than one chunk
+    const auto redirected = run_command(p + " <" + dir.file("text.txt"));
+    EXPECT_EQ(redirected.status, 0);
+    EXPECT_TRUE(redirected.out == named) << "a file on standard input";
+    const auto piped = run_command("cat " + dir.file("text.txt") + " | " + p);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_TRUE(piped.out == named) << "a pipe";
 }
 
 std::set<std::string> lines_of(const std::string& text) {
