@@ -111,6 +111,17 @@ bool is_function_word_after_prefix(const TLexem& prefix, const TLexem& part) {
     }
 }
 
+// Some prefixes make nouns and adjectives only, so no infinitive follows
+// them: unterminieren is no un + terminieren, urgieren no ur + gieren (but
+// unverändert, ungezogen are un + participle).
+bool is_verb_after_nominal_prefix(const TLexem& prefix, const TLexem& part, const CompoundLists& lists) {
+    if (prefix.Lemma() != "Praefix"sv || part.WordClasses()[0] != VRB) return false;
+    const std::string w = lower_case(part.Chars());
+    if (w.size() < 3 || w.back() != 'n' || w != lower_case(part.Lemma()) || w.compare(0, 2, "ge") == 0) return false;
+    const std::string p = lower_case(prefix.Chars());
+    return std::find(lists.no_verb_after.begin(), lists.no_verb_after.end(), p) != lists.no_verb_after.end();
+}
+
 // Endings taken for words: "-isch" is no noun Isch (v\xF6lkisch), and "-end"
 // after anything but a noun (a verb stem, an adjective, a particle, a head
 // without its final e) is a present participle, not Ende or enden
@@ -140,15 +151,15 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest, const Comp
 }
 
 // Some words begin no part (a definite article: desertieren, Vordermann),
-// some no compound (Immigration is no im + Migration), and the prefix er-
-// stands only at the start of a word (Sonderurlaub is no Sonde + er + Urlaub).
+// some no compound (Immigration is no im + Migration), and some only the
+// first part (the prefix er-: Sonderurlaub is no Sonde + er + Urlaub).
 bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundLists& lists) {
     std::string h = head.Chars();
     if (!h.empty() && h[0] >= 'A' && h[0] <= 'Z') h[0] = static_cast<char>(h[0] - 'A' + 'a');
-    if (head.Lemma() == "Praefix"sv) return h == "er"sv && !node.Head().Chars().empty();
     auto listed = [&h](const std::vector<std::string>& words) {
         return std::find(words.begin(), words.end(), h) != words.end();
     };
+    if (head.Lemma() == "Praefix"sv) return !node.Head().Chars().empty() && listed(lists.no_later);
     // Its head forms neither (Pan- of Pa).
     std::string l = head.Lemma();
     if (!l.empty() && l[0] >= 'A' && l[0] <= 'Z') l[0] = static_cast<char>(l[0] - 'A' + 'a');
@@ -237,7 +248,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
         return false;
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
     if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
-    if (!found || IsLoanPiece(whole)) return false;
+    if (!found || IsLoanPiece(whole) || is_verb_after_nominal_prefix(node.Head(), whole, lists)) return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();

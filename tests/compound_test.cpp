@@ -69,7 +69,8 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
-// Words that begin no compound, and particles whose sound changes there.
+// Words that begin no compound, particles whose sound changes there, and
+// the prefixes that make nouns and adjectives only.
 class CompoundFirstParts : public Compound {
 protected:
     CompoundFirstParts() {
@@ -82,7 +83,7 @@ protected:
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
             {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
             {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
-            {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},
+            {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},     {"gestellt", {VRB}, "g@'StElt"},
         };
     }
 };
@@ -111,6 +112,10 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"zugleich", "tsu'glaIC zu + gleich"},       // the zu- words stressed after it: short and unstressed
         {"zugunsten", "tsu'gUnst=n zu + Gunsten"},
         {"zustellen", "'tsu:,StEl=n zu + stellen"},  // other zu- keeps its stress and length
+        {"Unort", "'?Un,?ORt Praefix + Ort"},        // un-, ur- keep the stress
+        {"urlampe", "'?u:6,lamp@ Praefix + Lampe"},
+        {"unstellen", "-"},                          // no infinitive after them
+        {"ungestellt", "'?Ung@,StElt Praefix + gestellt"},  // but a participle
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
@@ -327,6 +332,9 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
         {"flussig", "'flU|sIC|", "Fluss"},
         {"hauslos", "'haUs|lo:s|", "Haus"},
+        // un-, ur- before a word the lexicon knows
+        {"unkaputt", "'?Un|ka|,pUt|", "Praefix + kaputt"},
+        {"Urschleim", "'?u:r|,SlaIm|", "Praefix + Schleim"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);
