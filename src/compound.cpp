@@ -50,7 +50,7 @@ class Decomposer {
 public:
     Decomposer(const TFlexion& flexion, const LexiconAccess& lexicon, Budget& budget, const std::string& word)
         : flexion(flexion), lexicon(lexicon), lists(lexicon.Compounds()), budget(budget),
-          loan(looks_like_loan(word, lists)) {}
+          loan(looks_like_loan(word, lists)), noun(!word.empty() && is_upper_letter(static_cast<unsigned char>(word[0]))) {}
 
     bool Build(TLexemNode& node);
 
@@ -59,6 +59,7 @@ private:
     bool FindHead(TLexem& head);
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
     bool IsLoanPiece(const TLexem& part) const;
+    void PreferNoun(TLexem& part);
     void PreferWordInN(TLexem& head);
 
     const TFlexion& flexion;
@@ -66,6 +67,7 @@ private:
     const CompoundLists& lists;
     Budget& budget;
     const bool loan;  // the word is spelled as a loan
+    const bool noun;  // the word is written as a noun
 };
 
 // A loan is not cut into native pieces: no part of it is shorter than three
@@ -244,6 +246,9 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     // with the questions asked of it.
     TLexem whole(node.Rest());
     const bool in_lexicon = lexicon.literally(whole, WCL_ANY);
+    // The last part of a compound is a noun where it can be one: Holzweg has
+    // the noun Weg, not the adverb weg.
+    if (in_lexicon && !node.Head().Chars().empty()) PreferNoun(whole);
     if (in_lexicon && (is_function_word_tail(node.Head(), whole) || is_function_word_after_prefix(node.Head(), whole)))
         return false;
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
@@ -258,11 +263,28 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (whole.Chars().find('\xDF') != std::string::npos && whole.Lemma().find('\xDF') == std::string::npos &&
         whole.Lemma().find("ss") != std::string::npos)
         return false;
-    // The last part of a compound is a noun where it can be one: Holzweg has
-    // the noun Weg, not the adverb weg.
-    if (in_lexicon && !node.Head().Chars().empty() && whole.HasWordClass(NOM)) whole.SetWordClass(NOM);
     node.SetRest(whole);
     return true;
+}
+
+// The noun of a last part's letters, where the word is written as one and
+// the lexicon holds it beside another word: Abweg ends in the noun Weg, not
+// the adverb weg; Unkosten in Kosten, not the verb kosten.
+void Decomposer::PreferNoun(TLexem& part) {
+    if (part.HasWordClass(NOM)) {
+        part.SetWordClass(NOM);
+        return;
+    }
+    const std::string& letters = part.Chars();
+    if (!noun || letters.empty() || !is_lower_letter(static_cast<unsigned char>(letters[0]))) return;
+    TLexem capital(letters);
+    std::string c = letters;
+    c[0] = static_cast<char>(to_upper_char(static_cast<unsigned char>(c[0])));
+    capital.SetChars(c);
+    if (!lexicon.literally(capital, WCL_ANY) || !capital.HasWordClass(NOM)) return;
+    capital.SetChars(letters);
+    capital.SetWordClass(NOM);
+    part = std::move(capital);
 }
 
 // A head is a lexicon word, a compound-head form of one (Arbeits-) or a

@@ -69,8 +69,9 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
-// Words that begin no compound, particles whose sound changes there, and
-// the prefixes that make nouns and adjectives only.
+// Words that begin no compound, particles whose sound changes there, the
+// prefixes that make nouns and adjectives only, and the noun that ends a
+// word written as one.
 class CompoundFirstParts : public Compound {
 protected:
     CompoundFirstParts() {
@@ -84,6 +85,7 @@ protected:
             {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
             {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
             {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},     {"gestellt", {VRB}, "g@'StElt"},
+            {"ab", {ADD}, "'?ap"},        {"weg", {QAV}, "'vEk"},        {"Weg", {NOM}, "'ve:k"},
         };
     }
 };
@@ -116,6 +118,9 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"urlampe", "'?u:6,lamp@ Praefix + Lampe"},
         {"unstellen", "-"},                          // no infinitive after them
         {"ungestellt", "'?Ung@,StElt Praefix + gestellt"},  // but a participle
+        {"Abweg", "'?ap,ve:k ab + Weg"},             // a noun ends in the noun of its last letters
+        {"Lampenweg", "'lamp@n,ve:k Lampe + Weg"},
+        {"abweg", "'?ap,vEk ab + weg"},              // a word not written as a noun keeps the adverb
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
