@@ -137,6 +137,9 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest, const Comp
     // word: dynamisch is no Dyn + amisch, katarisch no Kate + arisch.
     if (lemma.size() > 4 && lemma.compare(lemma.size() - 4, 4, "isch") == 0 && std::strchr("aeiou", lemma[0]))
         return true;
+    // Nor is an -isch the inflection rules make of a noun a last part: it is
+    // the whole word's (probabilistisch is no proben + Abi + listisch of List).
+    if (ends_in_one_of(rest.Chars(), {"isch"}) && !ends_in_one_of(lemma, {"isch"})) return true;
     if (lemma != "Ende"sv && lemma != "enden"sv) return false;
     if (head.Lemma() == "Praefix"sv) return false;  // beenden, verenden
     switch (head.WordClasses()[0]) {

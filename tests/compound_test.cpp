@@ -337,6 +337,8 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
         {"flussig", "'flU|sIC|", "Fluss"},
         {"hauslos", "'haUs|lo:s|", "Haus"},
+        {"cellistisch", "tSE|'lIs|tIS|", "Cellist"},  // -isch of the stressed -ist
+        {"hauslistisch", "haUs|'lIs|tIS|", "PTRA-Transkription"},  // that -isch is the whole word's, no last part
         // un-, ur- before a word the lexicon knows
         {"unkaputt", "'?Un|ka|,pUt|", "Praefix + kaputt"},
         {"Urschleim", "'?u:r|,SlaIm|", "Praefix + Schleim"},
