@@ -329,6 +329,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
         {"Hasin", "'ha:|zIn|", "Hase"},
         {"kochbar", "'kOx|ba:r|", "kochen"},
+        {"schreiblich", "'SRaI|plIC|", "schreiben"},  // -lich of a verb, the b devoiced
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
