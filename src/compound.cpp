@@ -60,6 +60,7 @@ private:
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
     bool IsLoanPiece(const TLexem& part) const;
     void PreferNoun(TLexem& part);
+    bool IsLinkingSBeforeWord(const TLexem& head, const std::string& rest);
     void PreferWordInN(TLexem& head);
 
     const TFlexion& flexion;
@@ -257,6 +258,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
     if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
     if (!found || IsLoanPiece(whole) || is_verb_after_nominal_prefix(node.Head(), whole, lists)) return false;
+    if (!in_lexicon && IsLinkingSBeforeWord(node.Head(), whole.Chars())) return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();
@@ -288,6 +290,18 @@ void Decomposer::PreferNoun(TLexem& part) {
     capital.SetChars(letters);
     capital.SetWordClass(NOM);
     part = std::move(capital);
+}
+
+// An s before a vowel after a noun, where the letters after it are a word
+// the lexicon holds, is the linking s rather than the start of a word the
+// inflection rules make: heringsähnlich is Herings + ähnlich, not Hering +
+// sähnlich of sahnen.
+bool Decomposer::IsLinkingSBeforeWord(const TLexem& head, const std::string& rest) {
+    if (rest.size() < 4 || rest[0] != 's' || !is_vowel_letter(static_cast<unsigned char>(rest[1])) ||
+        !head.HasWordClass(NOM))
+        return false;
+    TLexem word(rest.substr(1));
+    return lexicon.literally(word, WCL_ANY);
 }
 
 // A head is a lexicon word, a compound-head form of one (Arbeits-) or a

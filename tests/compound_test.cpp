@@ -141,6 +141,9 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     lexicon.Add({"Aster", {NOM}, "'?ast=6"});
     lexicon.Add({"Ende", {NOM}, "'?End@"});
     lexicon.Add({"Kante", {NOM}, "'kant@"});
+    lexicon.Add({"Hering", {NOM}, "'he:RIN"});
+    lexicon.Add({"sahnen", {VRB}, "'za:n=n"});
+    lexicon.Add({"\xE4hnlich", {QPV}, "'?E:nlIC"});
     const struct {
         const char* word;
         const char* expected;
@@ -152,6 +155,7 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
         {"Busreise", "-"},                                           // a stem of three is no head form of Busen
         {"Kataster", "-"},                                           // nor of Kate
         {"Endkante", "'?Ent,kant@ Ende + Kante"},                    // but of Ende
+        {"herings\xE4hnlich", "'he:RINs,?E:nlIC Hering + \xE4hnlich"},   // no s + a word the rules make
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
