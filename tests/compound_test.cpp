@@ -334,6 +334,8 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Hasin", "'ha:|zIn|", "Hase"},
         {"kochbar", "'kOx|ba:r|", "kochen"},
         {"schreiblich", "'SRaI|plIC|", "schreiben"},  // -lich of a verb, the b devoiced
+        {"schreibsam", "'SRaIp|za:m|", "schreiben"},   // -sam and -nis of a verb
+        {"Verkochnis", "fEr|'kOx|nIs|", "Praefix + kochen"},
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
