@@ -344,6 +344,8 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
         {"flussig", "'flU|sIC|", "Fluss"},
         {"hauslos", "'haUs|lo:s|", "Haus"},
+        {"Hausheit", "'haUs|haIt|", "Haus"},       // -heit, -tum of a noun
+        {"Essigtum", "'?E|sIk|tu:m|", "Essig"},    // the g of -ig a plosive before t
         {"cellistisch", "tSE|'lIs|tIS|", "Cellist"},  // -isch of the stressed -ist
         {"hauslistisch", "haUs|'lIs|tIS|", "PTRA-Transkription"},  // that -isch is the whole word's, no last part
         // un-, ur- before a word the lexicon knows
