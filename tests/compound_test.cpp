@@ -346,6 +346,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"hauslos", "'haUs|lo:s|", "Haus"},
         {"Hausheit", "'haUs|haIt|", "Haus"},       // -heit, -tum of a noun
         {"Essigtum", "'?E|sIk|tu:m|", "Essig"},    // the g of -ig a plosive before t
+        {"Kocherei", "'kO|x@|RaI|", "Kocher"},       // -ei of a noun in -er
         {"cellistisch", "tSE|'lIs|tIS|", "Cellist"},  // -isch of the stressed -ist
         {"hauslistisch", "haUs|'lIs|tIS|", "PTRA-Transkription"},  // that -isch is the whole word's, no last part
         // un-, ur- before a word the lexicon knows
