@@ -336,6 +336,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"schreiblich", "'SRaI|plIC|", "schreiben"},  // -lich of a verb, the b devoiced
         {"schreibsam", "'SRaIp|za:m|", "schreiben"},   // -sam and -nis of a verb
         {"Verkochnis", "fEr|'kOx|nIs|", "Praefix + kochen"},
+        {"Reibling", "'RaI|plIN|", "reiben"},          // -ling of a verb
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
