@@ -125,6 +125,24 @@ bool is_verb_after_nominal_prefix(const TLexem& prefix, const TLexem& part, cons
     return std::find(lists.no_verb_after.begin(), lists.no_verb_after.end(), p) != lists.no_verb_after.end();
 }
 
+// A noun is followed by a noun, an adjective or an infinitive, not by a
+// verb form in -t, -st, -n of its own: Fallobst is no Fall + lobst of loben,
+// Gest\xFCt no Ges + tut, Tiergarten no Tier + garten of garen (but a
+// participle: hausgemacht, kriegsversehrt, klimakompensiert). A form in -e
+// is as often a noun the lexicon lacks (Lobrede).
+bool is_finite_verb_after_noun(const TLexem& head, const TLexem& part, const CompoundLists& lists) {
+    switch (head.WordClasses()[0]) {
+    case NOM: case NAM: case KMP: break;
+    default: return false;
+    }
+    if (part.WordClasses()[0] != VRB || part.HasWordClass(NOM) || part.HasWordClass(QPV)) return false;
+    const std::string w = lower_case(part.Chars());
+    if (w == lower_case(part.Lemma()) || w.back() == 'e' || ends_in_one_of(w, {"iert"})) return false;
+    for (const CompoundLists::Prefix& p : lists.prefixes)
+        if (w.compare(0, p.spelling.size(), p.spelling) == 0) return false;
+    return true;
+}
+
 // Endings taken for words: "-isch" is no noun Isch (v\xF6lkisch), and "-end"
 // after anything but a noun (a verb stem, an adjective, a particle, a head
 // without its final e) is a present participle, not Ende or enden
@@ -259,6 +277,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
     if (!found || IsLoanPiece(whole) || is_verb_after_nominal_prefix(node.Head(), whole, lists)) return false;
     if (!in_lexicon && IsLinkingSBeforeWord(node.Head(), whole.Chars())) return false;
+    if (is_finite_verb_after_noun(node.Head(), whole, lists)) return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();

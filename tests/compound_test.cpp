@@ -52,6 +52,9 @@ protected:
 };
 
 TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
+    lexicon.Add({"Fall", {NOM}, "'fal"});
+    lexicon.Add({"Obst", {NOM}, "'?o:pst"});
+    lexicon.Add({"loben", {VRB}, "'lo:b=n"});
     struct Case {
         const char* word;
         const char* expected;
@@ -65,6 +68,8 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
         {"Haust\xFC" "ren", "'haUs,ty:6@n Haus + T\xFCr"}, // inflected last part
         {"Schiffahrt", "'SIf,fa:6t Schiff + Fahrt"},       // the third f restored, the spelling kept
         {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
+        {"Fallobst", "'fal,?o:pst Fall + Obst"},         // no verb form after a noun: not Fall + lobst
+        {"Hausgelobt", "'haUsg@,lo:pt Haus + Praefix + loben"},  // but a participle
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
