@@ -137,7 +137,12 @@ bool is_finite_verb_after_noun(const TLexem& head, const TLexem& part, const Com
     }
     if (part.WordClasses()[0] != VRB || part.HasWordClass(NOM) || part.HasWordClass(QPV)) return false;
     const std::string w = lower_case(part.Chars());
-    if (w == lower_case(part.Lemma()) || w.back() == 'e' || ends_in_one_of(w, {"iert"})) return false;
+    if (w == lower_case(part.Lemma()) || ends_in_one_of(w, {"iert"})) return false;
+    // One in -e of a verb with the unstressed er-, ent- is the linking -er,
+    // -en of the head (Ostermesse, Kletterweiche; but Baumwoll|ernte).
+    if (w.back() == 'e')
+        return (w.compare(0, 2, "er") == 0 || w.compare(0, 3, "ent") == 0) && !part.Transcription().empty() &&
+               part.Transcription()[0] != '\'';
     for (const CompoundLists::Prefix& p : lists.prefixes)
         if (w.compare(0, p.spelling.size(), p.spelling) == 0) return false;
     return true;

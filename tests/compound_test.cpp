@@ -55,6 +55,8 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     lexicon.Add({"Fall", {NOM}, "'fal"});
     lexicon.Add({"Obst", {NOM}, "'?o:pst"});
     lexicon.Add({"loben", {VRB}, "'lo:b=n"});
+    lexicon.Add({"Klette", {NOM}, "'klEt@"});
+    lexicon.Add({"erweichen", {VRB}, "?E6'vaIC=n"});
     struct Case {
         const char* word;
         const char* expected;
@@ -70,6 +72,7 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
         {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
         {"Fallobst", "'fal,?o:pst Fall + Obst"},         // no verb form after a noun: not Fall + lobst
         {"Hausgelobt", "'haUsg@,lo:pt Haus + Praefix + loben"},  // but a participle
+        {"Kletterweiche", "-"},  // nor Klette + erweiche: the er after a noun is its linking -er
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
