@@ -57,6 +57,9 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     lexicon.Add({"loben", {VRB}, "'lo:b=n"});
     lexicon.Add({"Klette", {NOM}, "'klEt@"});
     lexicon.Add({"erweichen", {VRB}, "?E6'vaIC=n"});
+    lexicon.Add({"Lache", {NOM}, "'la:x@"});
+    lexicon.Add({"lachen", {VRB}, "'lax=n"});
+    lexicon.Add({"Gas", {NOM}, "'ga:s"});
     struct Case {
         const char* word;
         const char* expected;
@@ -72,6 +75,7 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
         {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
         {"Fallobst", "'fal,?o:pst Fall + Obst"},         // no verb form after a noun: not Fall + lobst
         {"Hausgelobt", "'haUsg@,lo:pt Haus + Praefix + loben"},  // but a participle
+        {"Lachgas", "'lax,ga:s lachen + Gas"},           // a head in -ch is a verb's stem before a noun's
         {"Kletterweiche", "-"},  // nor Klette + erweiche: the er after a noun is its linking -er
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
