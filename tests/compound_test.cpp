@@ -349,6 +349,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"schreibsam", "'SRaIp|za:m|", "schreiben"},   // -sam and -nis of a verb
         {"Verkochnis", "fEr|'kOx|nIs|", "Praefix + kochen"},
         {"Reibling", "'RaI|plIN|", "reiben"},          // -ling of a verb
+        {"Verwechselung", "fEr|'vEk|s@|lUN|", "verwechseln"},  // -ung of a verb in -eln, its e kept
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
