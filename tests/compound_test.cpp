@@ -196,7 +196,8 @@ TEST_F(Compound, LoansAreNotCutIntoShortWords) {
 }
 
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
-    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn"})
+    lexicon.Add({"Gen", {NOM}, "'ge:n"});  // a rest that is an ending more often than a word
+    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen"})
         EXPECT_EQ(Parts(word), "-") << word;
     // "er" is never looked up as a head, only taken as the prefix.
     lexicon.Add({"er", {PPR}, "'?e:6"});
