@@ -472,7 +472,9 @@ TLexemNode::TLexemNode(TLexem&& head_, TLexem&& rest_) : head(std::move(head_)),
 
 void TLexemNode::Init() {
     if (head.Lemma() == "Praefix"sv) penalty = 1;
-    else if (head.Chars().size() != head.Lemma().size()) penalty = 3;
+    // A head form costs more than a word as it stands, also where it is as
+    // long as its lemma (Sachs- of Sache).
+    else if (lower_case(head.Chars()) != lower_case(head.Lemma())) penalty = 3;
     else penalty = 2;
     KELVARA_TRACE << "TLexemNode (const TLexem &head = " << head.Chars() << " - const TLexem &lemma = "
                  << head.Lemma() << " - const TLexem &rest = " << rest.Chars() << ")\n";

@@ -233,6 +233,13 @@ TEST_F(Compound, ScoringPicksAmongSplits) {
     lexicon.Add({"Fest", {NOM}, "'fEst"});
     EXPECT_EQ(Parts("Osterfest"), "'?o:st=6,fEst Ostern + Fest");
 
+    // A head form costs more than a word also where it is as long as its
+    // lemma: Sach + Stand beats Sachs + Tand.
+    lexicon.Add({"Sache", {NOM}, "'zax@"});
+    lexicon.Add({"Stand", {NOM}, "'Stant"});
+    lexicon.Add({"Tand", {NOM}, "'tant"});
+    EXPECT_EQ(Parts("Sachstand"), "'zax,Stant Sache + Stand");
+
     // Longer parts win: Bahnhof + Garten against Bahn + Hofgarten? The
     // squares favour the split into fewer, longer parts.
     lexicon.Add({"Hofgarten", {NOM}, "'ho:f,gaRt=n"});
@@ -309,7 +316,7 @@ TEST_F(Compound, NodesOwnTheirChildren) {
     TLexemNode& child = root.AddChild(std::make_unique<TLexemNode>(TLexem("Bahn"), TLexem("hof")));
     EXPECT_EQ(root.NumChildren(), 1u);
     EXPECT_FALSE(root.IsLeaf());
-    EXPECT_EQ(child.Penalty(), 3);  // letters and (empty) lemma differ in length
+    EXPECT_EQ(child.Penalty(), 3);  // letters and (empty) lemma differ
     std::unique_ptr<TLexemNode> taken = root.RemoveChild(&child);
     ASSERT_TRUE(taken);
     EXPECT_TRUE(root.IsLeaf());
@@ -320,6 +327,12 @@ TEST_F(Compound, NodesOwnTheirChildren) {
     TLexem head("Haus");
     lexicon.Literally(head, WCL_ANY);
     EXPECT_EQ(TLexemNode(head, TLexem("t\xFCr")).Penalty(), 2);
+    TLexem same_case("haus");  // a word as it stands, written in lower case
+    lexicon.Literally(same_case, WCL_ANY);
+    EXPECT_EQ(TLexemNode(same_case, TLexem("t\xFCr")).Penalty(), 2);
+    TLexem form("Sachs");  // a head form as long as its lemma
+    form.SetLemma("Sache");
+    EXPECT_EQ(TLexemNode(form, TLexem("tand")).Penalty(), 3);
 }
 
 }  // namespace
