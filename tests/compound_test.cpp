@@ -98,6 +98,7 @@ protected:
             {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
             {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},     {"gestellt", {VRB}, "g@'StElt"},
             {"ab", {ADD}, "'?ap"},        {"weg", {QAV}, "'vEk"},        {"Weg", {NOM}, "'ve:k"},
+            {"sein", {VES}, "'zaIn"},     {"ein", {ART}, "'?aIn"},       {"Gang", {NOM}, "'gaN"},
         };
     }
 };
@@ -113,6 +114,7 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"Lampenort", "'lamp@n,?ORt Lampe + Ort"},   // inside a compound they are no part either
         {"Kaliningrad", "-"},                        // in begins a compound, but no later part
         {"Inort", "'?In,?ORt in + Ort"},
+        {"Ortseingang", "'?ORts,?aIn,gaN Ort + ein + Gang"},  // sein begins no later part either
         {"proaktiv", "pRo?ak'ti:f pro + aktiv"},     // pro-, so- short and unstressed
         {"soeben", "zo'?e:b=n so + eben"},
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
