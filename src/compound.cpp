@@ -114,6 +114,13 @@ bool is_function_word_after_prefix(const TLexem& prefix, const TLexem& part) {
     }
 }
 
+// A part written with \xDF is no word spelled with ss: Goethestra\xDFe is
+// Goethe + Stra\xDFe, not Goethes + Trasse; Stra\xDFenecke no Strass + Ecke.
+bool is_sz_read_as_ss(const TLexem& part) {
+    return part.Chars().find('\xDF') != std::string::npos && part.Lemma().find('\xDF') == std::string::npos &&
+           part.Lemma().find("ss") != std::string::npos;
+}
+
 // Some prefixes make nouns and adjectives only, so no infinitive follows
 // them: unterminieren is no un + terminieren, urgieren no ur + gieren (but
 // unverändert, ungezogen are un + participle).
@@ -287,11 +294,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();
     if (rest.size() > 5 && rest.compare(rest.size() - 5, 5, "ieren") == 0 && !whole.HasWordClass(VRB)) return false;
-    // A last part written with \xDF is no word spelled with ss: Goethestra\xDFe
-    // is Goethe + Stra\xDFe, not Goethes + Trasse.
-    if (whole.Chars().find('\xDF') != std::string::npos && whole.Lemma().find('\xDF') == std::string::npos &&
-        whole.Lemma().find("ss") != std::string::npos)
-        return false;
+    if (is_sz_read_as_ss(whole)) return false;
     node.SetRest(whole);
     return true;
 }
@@ -406,7 +409,7 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !IsLoanPiece(head) && !is_refused_head(node, head, lists) &&
+        if (found && !IsLoanPiece(head) && !is_refused_head(node, head, lists) && !is_sz_read_as_ss(head) &&
             !is_function_word_after_prefix(node.Head(), head) &&
             !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;

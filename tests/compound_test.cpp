@@ -199,7 +199,9 @@ TEST_F(Compound, LoansAreNotCutIntoShortWords) {
 
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     lexicon.Add({"Gen", {NOM}, "'ge:n"});  // a rest that is an ending more often than a word
-    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen"})
+    lexicon.Add({"Strass", {NOM}, "'StRas"});  // no head written with \xDF of a word with ss
+    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen",
+                             "Stra\xDF" "enhaus"})
         EXPECT_EQ(Parts(word), "-") << word;
     // "er" is never looked up as a head, only taken as the prefix.
     lexicon.Add({"er", {PPR}, "'?e:6"});
