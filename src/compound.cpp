@@ -361,15 +361,24 @@ void Decomposer::PreferWordInN(TLexem& head) {
 }
 
 // Old spelling drops the third of three equal consonants before a vowel
-// (Schiffahrt = Schiff + fahrt): the head gets the dropped letter back.
+// (Schiffahrt = Schiff + fahrt): the head gets the dropped letter back. The
+// part after it is a word of four letters or more (Bettuch, Fallinie), not
+// a short one (Kaffee is no Kaff + Fee).
 void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, size_t i) {
+    constexpr size_t kShortest = 4;
     const size_t n = R.size();
     const unsigned char c = static_cast<unsigned char>(R[i]);
     if (n - i < 4 || !is_consonant_letter(c) || R[i + 1] != R[i] ||
         !is_vowel_letter(static_cast<unsigned char>(R[i + 2])))
         return;
     TLexem head(R.substr(0, i + 1) + R[i]);
-    if (!lexicon.literally(head, WCL_ANY) || !budget.AddNode()) return;
+    if (!lexicon.literally(head, WCL_ANY)) return;
+    bool long_part = false;
+    for (size_t k = kShortest; !long_part && i + 1 + k <= n; ++k) {
+        TLexem part(R.substr(i + 1, k));
+        long_part = budget.Spend() && lexicon.literally(part, WCL_ANY);
+    }
+    if (!long_part || !budget.AddNode()) return;
     node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
 }
 

@@ -57,6 +57,8 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     lexicon.Add({"loben", {VRB}, "'lo:b=n"});
     lexicon.Add({"Klette", {NOM}, "'klEt@"});
     lexicon.Add({"erweichen", {VRB}, "?E6'vaIC=n"});
+    lexicon.Add({"Kaff", {NOM}, "'kaf"});
+    lexicon.Add({"Fee", {NOM}, "'fe:"});
     lexicon.Add({"Lache", {NOM}, "'la:x@"});
     lexicon.Add({"lachen", {VRB}, "'lax=n"});
     lexicon.Add({"Gas", {NOM}, "'ga:s"});
@@ -73,6 +75,7 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
         {"Haust\xFC" "ren", "'haUs,ty:6@n Haus + T\xFCr"}, // inflected last part
         {"Schiffahrt", "'SIf,fa:6t Schiff + Fahrt"},       // the third f restored, the spelling kept
         {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
+        {"Kaffee", "-"},                                 // but not before a short word: no Kaff + Fee
         {"Fallobst", "'fal,?o:pst Fall + Obst"},         // no verb form after a noun: not Fall + lobst
         {"Hausgelobt", "'haUsg@,lo:pt Haus + Praefix + loben"},  // but a participle
         {"Lachgas", "'lax,ga:s lachen + Gas"},           // a head in -ch is a verb's stem before a noun's
