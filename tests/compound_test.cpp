@@ -365,6 +365,8 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Beschreiber", "b@|'SRaI|b@r|", "beschreiben"},
         {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
         {"Hasin", "'ha:|zIn|", "Hase"},
+        {"Generatorin", "ge|n@|Ra|'to:|RIn|", "Generator"},  // -orin stressed, the vowels before it short
+        {"Kinderbuchautoren", "'kIn|d@r|bu:x|?aU|,to:|R@n|", "Kinderbuchautor"},  // but not a compound's first part
         {"kochbar", "'kOx|ba:r|", "kochen"},
         {"schreiblich", "'SRaI|plIC|", "schreiben"},  // -lich of a verb, the b devoiced
         {"schreibsam", "'SRaIp|za:m|", "schreiben"},   // -sam and -nis of a verb
