@@ -376,6 +376,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
+        {"V\xE4schen", "'vE:s|C@n|", "Vase"},  // the s of -se voiceless before -chen
         {"Gr\xFC" "bler", "'gRy:|bl@r|", "gr\xFC" "beln"},
         {"Zerkleinerer", "tsEr|'klaI|n@|R@r|", "zerkleinern"},
         {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
