@@ -58,7 +58,7 @@ private:
     bool RestIsOnePart(TLexemNode& node);
     bool FindHead(TLexem& head);
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
-    bool IsLoanPiece(const TLexem& part) const;
+    bool IsLoanPiece(const TLexem& part, bool word_start = false) const;
     void PreferNoun(TLexem& part);
     bool IsLinkingSBeforeWord(const TLexem& head, const std::string& rest);
     void PreferWordInN(TLexem& head);
@@ -73,9 +73,11 @@ private:
 
 // A loan is not cut into native pieces: no part of it is shorter than three
 // letters (Bongo is no Bon + Go), nor a part of three another word's form
-// (Peseta no Pes- of pesen + Eta).
-bool Decomposer::IsLoanPiece(const TLexem& part) const {
+// (Peseta no Pes- of pesen + Eta). A prefix may begin it, as it begins a
+// native word before a loan part (Be|triebssystem, un|hygienisch).
+bool Decomposer::IsLoanPiece(const TLexem& part, bool word_start) const {
     constexpr size_t kShortest = 3;
+    if (word_start && part.Lemma() == "Praefix"sv) return false;
     const size_t n = part.Chars().size();
     return loan && (n < kShortest || (n == kShortest && part.Lemma().size() != n));
 }
@@ -418,7 +420,7 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !IsLoanPiece(head) && !is_refused_head(node, head, lists) && !is_sz_read_as_ss(head) &&
+        if (found && !IsLoanPiece(head, node.Head().Chars().empty()) && !is_refused_head(node, head, lists) && !is_sz_read_as_ss(head) &&
             !is_function_word_after_prefix(node.Head(), head) &&
             !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;

@@ -188,6 +188,7 @@ TEST_F(Compound, LoansAreNotCutIntoShortWords) {
     lexicon.Add({"Afrika", {NAM}, "'?a:fRika"});
     lexicon.Add({"Motor", {NOM}, "'mo:to:6"});
     lexicon.Add({"\xD6l", {NOM}, "'?2:l"});
+    lexicon.Add({"System", {NOM}, "zYs'te:m"});
     const struct {
         const char* word;
         const char* expected;
@@ -196,6 +197,8 @@ TEST_F(Compound, LoansAreNotCutIntoShortWords) {
         {"Bongo", "-"},                                     // nor a part of two letters
         {"S\xFC" "dafrika", "'zy:t,?a:fRika S\xFC" "d + Afrika"},  // a head of three letters as written
         {"Motor\xF6l", "'mo:to:6,?2:l Motor + \xD6l"},       // a native spelling takes short parts
+        {"Besystem", "b@zYs'te:m Praefix + System"},         // a prefix may begin a loan's spelling
+        {"Motorbesystem", "-"},                             // but no later part
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
