@@ -292,6 +292,11 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (!found || IsLoanPiece(whole) || is_verb_after_nominal_prefix(node.Head(), whole, lists)) return false;
     if (!in_lexicon && IsLinkingSBeforeWord(node.Head(), whole.Chars())) return false;
     if (is_finite_verb_after_noun(node.Head(), whole, lists)) return false;
+    // An adjective in -isch, written in lower case, ends in no noun in -isch
+    // (alphabetisch is no Alp + habe + Tisch, dialektisch no Dia + Lek + Tisch).
+    if (!noun && whole.WordClassCount() == 1 && whole.WordClasses()[0] == NOM &&
+        ends_in_one_of(whole.Chars(), {"isch"}))
+        return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();

@@ -62,6 +62,7 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
     lexicon.Add({"Lache", {NOM}, "'la:x@"});
     lexicon.Add({"lachen", {VRB}, "'lax=n"});
     lexicon.Add({"Gas", {NOM}, "'ga:s"});
+    lexicon.Add({"Tisch", {NOM}, "'tIS"});
     struct Case {
         const char* word;
         const char* expected;
@@ -75,6 +76,8 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
         {"Haust\xFC" "ren", "'haUs,ty:6@n Haus + T\xFCr"}, // inflected last part
         {"Schiffahrt", "'SIf,fa:6t Schiff + Fahrt"},       // the third f restored, the spelling kept
         {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
+        {"Haustisch", "'haUs,tIS Haus + Tisch"},
+        {"haustisch", "-"},                              // an adjective in -isch ends in no noun Tisch
         {"Kaffee", "-"},                                 // but not before a short word: no Kaff + Fee
         {"Fallobst", "'fal,?o:pst Fall + Obst"},         // no verb form after a noun: not Fall + lobst
         {"Hausgelobt", "'haUsg@,lo:pt Haus + Praefix + loben"},  // but a participle
