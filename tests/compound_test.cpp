@@ -209,8 +209,9 @@ TEST_F(Compound, LoansAreNotCutIntoShortWords) {
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     lexicon.Add({"Gen", {NOM}, "'ge:n"});  // a rest that is an ending more often than a word
     lexicon.Add({"Strass", {NOM}, "'StRas"});  // no head written with \xDF of a word with ss
+    lexicon.Add({"Omi", {NOM}, "'?o:mi"});     // the Greek -omie
     for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen",
-                             "Stra\xDF" "enhaus"})
+                             "Stra\xDF" "enhaus", "Hausomie"})
         EXPECT_EQ(Parts(word), "-") << word;
     // "er" is never looked up as a head, only taken as the prefix.
     lexicon.Add({"er", {PPR}, "'?e:6"});
