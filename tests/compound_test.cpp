@@ -210,8 +210,9 @@ TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     lexicon.Add({"Gen", {NOM}, "'ge:n"});  // a rest that is an ending more often than a word
     lexicon.Add({"Strass", {NOM}, "'StRas"});  // no head written with \xDF of a word with ss
     lexicon.Add({"Omi", {NOM}, "'?o:mi"});     // the Greek -omie
+    lexicon.Add({"Tand", {NOM}, "'tant"});     // the end of Stand
     for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen",
-                             "Stra\xDF" "enhaus", "Hausomie"})
+                             "Stra\xDF" "enhaus", "Hausomie", "Haustand"})
         EXPECT_EQ(Parts(word), "-") << word;
     // "er" is never looked up as a head, only taken as the prefix.
     lexicon.Add({"er", {PPR}, "'?e:6"});
