@@ -105,6 +105,7 @@ protected:
             {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},     {"gestellt", {VRB}, "g@'StElt"},
             {"ab", {ADD}, "'?ap"},        {"weg", {QAV}, "'vEk"},        {"Weg", {NOM}, "'ve:k"},
             {"sein", {VES}, "'zaIn"},     {"ein", {ART}, "'?aIn"},       {"Gang", {NOM}, "'gaN"},
+            {"da", {QAV}, "'da:"},        {"hinter", {ADD}, "'hInt=6"},  {"bleiben", {VRB}, "'blaIb=n"},
         };
     }
 };
@@ -128,6 +129,8 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"herkommen", "'he:6,kOm=n her + kommen"},   // before a verb: long
         {"voraussehen", "fo6'?aUs,ze:@n vor + aus + sehen"},  // so is vor- before a particle
         {"vorkommen", "'fo:6,kOm=n vor + kommen"},
+        {"dahinter", "da'hInt=6 da + hinter"},       // and da- before a particle
+        {"dableiben", "'da:,blaIb=n da + bleiben"},
         {"bein", "-"},                               // a prefix before a short function word
         {"genie", "-"},
         {"gesamt", "g@'zamt Praefix + samt"},        // a longer one may be a stem
