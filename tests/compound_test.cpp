@@ -214,8 +214,10 @@ TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
     lexicon.Add({"Strass", {NOM}, "'StRas"});  // no head written with \xDF of a word with ss
     lexicon.Add({"Omi", {NOM}, "'?o:mi"});     // the Greek -omie
     lexicon.Add({"Tand", {NOM}, "'tant"});     // the end of Stand
+    lexicon.Add({"vertieren", {VRB}, "fE6'ti:R@n"});  // the end of invertieren
     for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen",
-                             "Stra\xDF" "enhaus", "Hausomie", "Haustand"})
+                             "Stra\xDF" "enhaus", "Hausomie", "Haustand",
+                             "Hausvertieren"})
         EXPECT_EQ(Parts(word), "-") << word;
     // "er" is never looked up as a head, only taken as the prefix.
     lexicon.Add({"er", {PPR}, "'?e:6"});
