@@ -378,6 +378,7 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Beschreiber", "b@|'SRaI|b@r|", "beschreiben"},
         {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
         {"Hasin", "'ha:|zIn|", "Hase"},
+        {"Bartin", "'baR|tIn|", "Barte"},  // the noun in -e before the same letters without it (Bart)
         {"Generatorin", "ge|n@|Ra|'to:|RIn|", "Generator"},  // -orin stressed, the vowels before it short
         {"Kinderbuchautoren", "'kIn|d@r|bu:x|?aU|,to:|R@n|", "Kinderbuchautor"},  // but not a compound's first part
         {"kochbar", "'kOx|ba:r|", "kochen"},
