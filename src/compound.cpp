@@ -434,6 +434,10 @@ bool Decomposer::Build(TLexemNode& node) {
             !is_sz_read_as_ss(head) && !is_function_word_after_prefix(node.Head(), head) &&
             !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;
+            // A middle part of a word written as a noun is a noun where it can
+            // be one, as its last part is (Einwegflasche has the noun Weg).
+            if (!node.Head().Chars().empty() && !head.HasWordClass(NOM) && head.Chars() == head.Lemma())
+                PreferNoun(head);
             shorten_particle(head, R.substr(i + 1), lists);
             node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
         } else if (lexicon.LookupFlag()) {

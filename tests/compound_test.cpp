@@ -144,6 +144,7 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"Abweg", "'?ap,ve:k ab + Weg"},             // a noun ends in the noun of its last letters
         {"Lampenweg", "'lamp@n,ve:k Lampe + Weg"},
         {"abweg", "'?ap,vEk ab + weg"},              // a word not written as a noun keeps the adverb
+        {"Einweglampe", "'?aIn,ve:k,lamp@ ein + Weg + Lampe"},  // so does a middle part
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
