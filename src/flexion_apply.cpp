@@ -49,12 +49,17 @@ bool finish_rule(TLexem& W, const TFlexion::TRule& rule, const std::string& word
     if (!rule.phon_ending.empty() && rule.phon_ending[0] == '\'') {
         // An ending that carries the stress takes it from the base form, onto
         // the syllable that the base form's last consonant begins (Dok'toren);
-        // the vowels before it are short (Edi'toren, Mo'toren).
-        stem.erase(std::remove_if(stem.begin(), stem.end(), [](char c) { return c == '\'' || c == ',' || c == ':'; }),
+        // the vowels before it are short (Edi'toren, Mo'toren). In a compound
+        // only its last part's do, and the first part keeps the main stress
+        // ('Ko,autorin).
+        const size_t last_part = stem.rfind(',');
+        const size_t from = last_part == std::string::npos ? 0 : last_part;
+        stem.erase(std::remove_if(stem.begin() + static_cast<long>(from), stem.end(),
+                                  [](char c) { return c == '\'' || c == ',' || c == ':'; }),
                    stem.end());
         size_t at = stem.size();
-        if (at > 0 && std::strchr("pbtdkgfvszSZCxhjlmnNR", stem[at - 1])) --at;
-        stem.insert(at, 1, '\'');
+        if (at > from && std::strchr("pbtdkgfvszSZCxhjlmnNR", stem[at - 1])) --at;
+        stem.insert(at, 1, last_part == std::string::npos ? '\'' : ',');
         W.SetTranscription(stem + rule.phon_ending.substr(1));
     } else {
         W.SetTranscription(stem + rule.phon_ending);
