@@ -86,7 +86,8 @@ TEST(Lexem, CopyRecomputesTheType) {
     l.SetType(empty);
     TLexem copy(l);
     EXPECT_EQ(copy.Type(), wordform);
-    copy = copy;  // self-assignment keeps everything
+    const TLexem& same = copy;
+    copy = same;  // self-assignment keeps everything
     EXPECT_EQ(copy.Chars(), "Haus");
 }
 
