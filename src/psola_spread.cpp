@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A period's weight is 1 / sqrt(1 + change): a steady voiced period weighs
@@ -57,15 +61,37 @@ void bound_shares(std::vector<double>& r, const int* length, int n, double cap) 
 
 double period_change(const int16_t* a, int na, const int16_t* b, int nb) {
     const int n = std::max(0, std::min(na, nb));
-    // Whole numbers, so that the loop runs over several samples at a time.
+    // Samples a quarter their size, so that the differences fit 16 bits and
+    // eight go through the processor at a time: one pass over every voiced
+    // sample must stay cheap beside the overlap-add itself.
     int64_t diff = 0, energy = 0;
-    for (int t = 0; t < n; ++t) {
-        const int64_t x = a[t], y = b[t];
+    int t = 0;
+#if defined(__SSE2__)
+    __m128i d2 = _mm_setzero_si128(), e2 = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; t + 8 <= n; t += 8) {
+        const __m128i x = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + t)), 2);
+        const __m128i y = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + t)), 2);
+        const __m128i z = _mm_sub_epi16(x, y);
+        // Pairs of squares, at most 2^29 each: widened to 64 bits at once.
+        const __m128i dz = _mm_madd_epi16(z, z);
+        const __m128i ez = _mm_add_epi32(_mm_madd_epi16(x, x), _mm_madd_epi16(y, y));
+        d2 = _mm_add_epi64(d2, _mm_add_epi64(_mm_unpacklo_epi32(dz, zero), _mm_unpackhi_epi32(dz, zero)));
+        e2 = _mm_add_epi64(e2, _mm_add_epi64(_mm_unpacklo_epi32(ez, zero), _mm_unpackhi_epi32(ez, zero)));
+    }
+    int64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), d2);
+    diff = lanes[0] + lanes[1];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), e2);
+    energy = lanes[0] + lanes[1];
+#endif
+    for (; t < n; ++t) {
+        const int64_t x = a[t] >> 2, y = b[t] >> 2;
         diff += (x - y) * (x - y);
         energy += x * x + y * y;
     }
     // The floor keeps near-silence from looking steady or unsteady by chance.
-    return static_cast<double>(diff) / (static_cast<double>(energy) + n + 1.0);
+    return static_cast<double>(diff) / (static_cast<double>(energy) + (n + 1) / 16.0);
 }
 
 void run_shares(const double* change, const int* length, int n, float factor, float* share) {
@@ -74,7 +100,8 @@ void run_shares(const double* change, const int* length, int n, float factor, fl
         std::fill(share, share + n, 1.0f);
         return;
     }
-    std::vector<double> r(static_cast<size_t>(n));
+    static std::vector<double> r;  // one run at a time
+    r.resize(static_cast<size_t>(n));
     double total = 0, weighted = 0;
     for (int k = 0; k < n; ++k) {
         r[k] = weight(std::max(0.0, change[k]));
@@ -85,10 +112,15 @@ void run_shares(const double* change, const int* length, int n, float factor, fl
         std::fill(share, share + n, 1.0f);
         return;
     }
-    for (double& v : r) v *= total / weighted;
     double cap = kMostShare;
     if (factor < 1.0f) cap = std::min(cap, (1.0 - kLeastFactor) / (1.0 - factor));
-    bound_shares(r, length, n, std::max(cap, 1.0));
+    cap = std::max(cap, 1.0);
+    bool over = false;
+    for (double& v : r) {
+        v *= total / weighted;
+        over = over || v > cap;
+    }
+    if (over) bound_shares(r, length, n, cap);
     for (int k = 0; k < n; ++k) share[k] = static_cast<float>(r[k]);
 }
 
@@ -96,46 +128,48 @@ void spread_length_change(Periodlist& periods, int index, const int16_t* input, 
                           long& done_until) {
     // Kept from call to call: one call per unit.
     static std::vector<Periodinfo*> run;
-    static std::vector<double> change;
+    static std::vector<double> to_previous, change;
     static std::vector<int> length;
     static std::vector<float> share;
     run.clear();
+    to_previous.clear();
     const long end = base + available;
-    auto whole = [&](const Periodinfo& p) { return p.position >= base && p.position + static_cast<long>(p.length) <= end; };
-    int first = 0;
+    auto samples = [&](const Periodinfo& p) { return input + (p.position - base); };
+    const Periodinfo* q = nullptr;  // the period before, where its samples are at hand
     for (int i = std::max(1, index);; ++i) {
         Periodinfo* p = periods.locate(i);
         if (!p || p->type == kPeriodEnd || p->length <= 0 || p->position + static_cast<long>(p->length) > end) break;
-        if (p->position < done_until || p->position < base) continue;
-        if (run.empty()) first = i;
+        if (p->position < done_until || p->position < base) {
+            q = p->position >= base ? p : nullptr;
+            continue;
+        }
+        if (run.empty() && !q && i > 1) {
+            const Periodinfo* before = periods.locate(i - 1);
+            if (before && before->position >= base) q = before;
+        }
+        // Change to the period before: -1 where that is not at hand.
+        const bool voiced = q && q->type == kPeriodVoiced && p->type == kPeriodVoiced && p->duration_factor != 1.0f;
+        to_previous.push_back(voiced ? period_change(samples(*p), p->length, samples(*q), q->length) : -1.0);
         run.push_back(p);
+        q = p;
     }
     if (run.empty()) return;
-    const int n = static_cast<int>(run.size());
-    // Change to the period before: -1 where that is not at hand.
-    std::vector<double> to_previous(static_cast<size_t>(n), -1.0);
-    auto samples = [&](const Periodinfo& p) { return input + (p.position - base); };
-    for (int k = 0; k < n; ++k) {
-        const Periodinfo& p = *run[k];
-        const Periodinfo* q = k > 0 ? run[k - 1] : (first > 1 ? periods.locate(first - 1) : nullptr);
-        if (q && q->type == kPeriodVoiced && p.type == kPeriodVoiced && whole(*q))
-            to_previous[k] = period_change(samples(p), p.length, samples(*q), q->length);
-    }
+    const size_t n = run.size();
     // A voiced period is as unsteady as its larger change to either side.
-    change.resize(static_cast<size_t>(n));
-    length.resize(static_cast<size_t>(n));
-    share.resize(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
+    change.resize(n);
+    length.resize(n);
+    share.resize(n);
+    for (size_t k = 0; k < n; ++k) {
         length[k] = run[k]->length;
         const double most = std::max(to_previous[k], k + 1 < n ? to_previous[k + 1] : -1.0);
-        change[k] = run[k]->type != kPeriodVoiced ? kUnvoicedChange : most < 0 ? kUnvoicedChange : most;
+        change[k] = run[k]->type != kPeriodVoiced || most < 0 ? kUnvoicedChange : most;
     }
-    for (int from = 0; from < n;) {
-        int to = from + 1;
+    for (size_t from = 0; from < n;) {
+        size_t to = from + 1;
         while (to < n && run[to]->duration_factor == run[from]->duration_factor) ++to;
-        run_shares(change.data() + from, length.data() + from, to - from, run[from]->duration_factor,
+        run_shares(change.data() + from, length.data() + from, static_cast<int>(to - from), run[from]->duration_factor,
                    share.data() + from);
-        for (int k = from; k < to; ++k) run[k]->share = share[k];
+        for (size_t k = from; k < to; ++k) run[k]->share = share[k];
         from = to;
     }
     done_until = run.back()->position + static_cast<long>(run.back()->length);
