@@ -12,11 +12,11 @@ namespace {
 
 // A period's weight is 1 / sqrt(1 + change): a steady voiced period weighs
 // about 1, a voiced transition (change about 0.2) 0.9 and an unvoiced one,
-// whose samples never repeat, 0.7. Stronger weightings (a smaller change
+// whose samples never repeat, 0.67. Stronger weightings (a smaller change
 // counting as unsteady, higher powers, weighing voiced and unvoiced periods
 // apart) moved more of the squeeze onto the steady parts and were worse on
 // both voices: the sounds' inner timing then drifts from an even one.
-constexpr double kUnvoicedChange = 1.0;
+constexpr double kUnvoicedChange = 1.25;
 // No period takes more than this share, and a squeezed one keeps at least
 // this part of its length.
 constexpr double kMostShare = 4.0;
@@ -155,14 +155,15 @@ void spread_length_change(Periodlist& periods, int index, const int16_t* input, 
     }
     if (run.empty()) return;
     const size_t n = run.size();
-    // A voiced period is as unsteady as its larger change to either side.
+    // A voiced period is as unsteady as its change from the one before; the
+    // larger change to either side spared the periods before a transition
+    // too, which did less well.
     change.resize(n);
     length.resize(n);
     share.resize(n);
     for (size_t k = 0; k < n; ++k) {
         length[k] = run[k]->length;
-        const double most = std::max(to_previous[k], k + 1 < n ? to_previous[k + 1] : -1.0);
-        change[k] = run[k]->type != kPeriodVoiced || most < 0 ? kUnvoicedChange : most;
+        change[k] = run[k]->type != kPeriodVoiced || to_previous[k] < 0 ? kUnvoicedChange : to_previous[k];
     }
     for (size_t from = 0; from < n;) {
         size_t to = from + 1;

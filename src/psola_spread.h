@@ -20,7 +20,7 @@ void spread_length_change(Periodlist& periods, int index, const int16_t* input, 
 // same samples, 1 for unrelated ones of the same level.
 double period_change(const int16_t* a, int na, const int16_t* b, int nb);
 
-// The shares of one run: `change` per period (its larger change to either
-// neighbour), `length` its samples, `factor` the run's duration factor.
+// The shares of one run: `change` per period (from the period before),
+// `length` its samples, `factor` the run's duration factor.
 // Written into `share`.
 void run_shares(const double* change, const int* length, int n, float factor, float* share);
