@@ -30,6 +30,7 @@ struct Periodinfo {
     int32_t type = kPeriodUnvoiced;
     uint8_t psola = 0;      // 1: the signal generation may repeat or drop it
     uint8_t smoothing = 0;  // 1: a synthetic join-smoothing period
+    float share = 1.0f;     // its part of its sound's length change (1: an even part)
 
     static Periodinfo end() {
         Periodinfo p;

@@ -3,6 +3,7 @@
 #include "audio_header.h"
 #include "diag.h"
 #include "duration_correction.h"
+#include "psola_spread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +293,8 @@ size_t code_into(const int16_t* samples, int n, const Sampleformat& f, int16_t& 
 // and a sentence's later sounds began up to 35 ms early.
 constexpr double kLongestStretch = 1 << 28;
 double stretched(const Periodinfo& p) {
-    const double v = static_cast<double>(p.duration_factor) * p.length;
+    const double factor = 1.0 + (static_cast<double>(p.duration_factor) - 1.0) * p.share;
+    const double v = factor * p.length;
     if (!(v == v)) return 0;
     return std::min(kLongestStretch, std::max(-kLongestStretch, v));
 }
@@ -353,6 +355,7 @@ void begin_sentence(Call& c, int correction, int relp_order, float relp_preempha
     st.residual_position = 0;
     st.output_count = 0;
     st.input_base = 0;
+    st.spread_until = 0;
     // Method 2 takes the first period again as its first next period:
     // its analysis position starts before it, not after it.
     st.analysis_position = c.method == kMethodRelpResize ? 0 : st.current_period.length;
@@ -369,6 +372,8 @@ void take_input(Call& c, std::vector<int16_t>& samples, int count, int correctio
     if (c.method == kMethodPsola && correction >= 0)
         duration_correction(st, st.input.data() + st.carried, count, c.periods, correction);
     if (c.relp) relp_analysis(st, c.periods, st.input.data() + st.carried, count, relp_offset);
+    if (c.method == kMethodPsola && correction < 0)
+        spread_length_change(c.periods, c.index, st.input.data(), st.input_base, c.available, st.spread_until);
 }
 
 // Methods -1 and 0: the left half-window ending at the analysis position,

@@ -55,6 +55,8 @@ struct Synthstate {
     // Position of input[0] in the sentence's analysed sample stream, so that
     // RELP residual lookups by analysis position find their own frames.
     long input_base = 0;
+    // Output position up to which the periods' shares of the length change are set.
+    long spread_until = 0;
 
     // Concatenation: the carried smoothing.
     int32_t smoothing_length = 0;
