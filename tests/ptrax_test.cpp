@@ -392,7 +392,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"beschwerlich", "b@|'Sve:r|lIC|"},
         {"\xF6lhaltig", "'?2:l|hal|,tIC|"},
         {"Beleg", "b@|'le:k|"},              {"Privileg", "'pri|vi|,le:k|"},
-        {"T\xFCrpfosten", "'ty:r|,pfOs|t@n|"}, {"T\xFC" "rke", "'tYr|k@|"},
+        {"T\xFCrpfosten", "'ty:r|pfOs|t@n|"}, {"T\xFC" "rke", "'tYr|k@|"},
         {"Baustil", "'baUs|ti:l|"},          {"Glasur", "gla|'zu:r|"},
         {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "ra|'di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
