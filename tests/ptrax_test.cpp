@@ -381,6 +381,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Duo", "'du:|?o|"},                 {"Dia", "'di:|?a|"},
         // the e of the Greek -thek is long
         {"Hypothek", "hy|po|'te:k|"},
+        {"Votivtier", "vo|ti:f|'ti:r|"},     // -iv before a later part is long
         // the loan's -ak is short, stressed or not
         {"Tabak", "ta|'bak|"},               {"Portulak", "'pOr|tu|,lak|"},
         // an unstressed -am is short, not the suffix -sam nor Kram
