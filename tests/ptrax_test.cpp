@@ -372,6 +372,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"zaghaft", "'tsa:k|haft|"},                    {"Jagdhorn", "'ja:kt|hOrn|"},
         {"befugt", "b@|'fu:kt|"},                     {"vergn\xFCgt", "fEr|'gny:kt|"},
         {"Vogt", "'fo:kt|"},                       {"bugsieren", "bUk|'si:|r@n|"},
+        {"Rebstock", "'re:p|StOk|"},         {"Webseite", "'vEp|saI|t@|"},  // so does e before b
         // the last parts -mals and -art are long, the s joining -art voiceless;
         // not Start, smart
         {"nochmals", "'nOx|ma:ls|"},                   {"Wortart", "'vOr|ta:rt|"},
