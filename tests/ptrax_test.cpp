@@ -373,6 +373,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"befugt", "b@|'fu:kt|"},                     {"vergn\xFCgt", "fEr|'gny:kt|"},
         {"Vogt", "'fo:kt|"},                       {"bugsieren", "bUk|'si:|r@n|"},
         {"Rebstock", "'re:p|StOk|"},         {"Webseite", "'vEp|saI|t@|"},  // so does e before b
+        {"Obstler", "'?o:pst|l@r|"},         {"Obstruktion", "?Ops|trUk|'ts<io:n|"},
         // the last parts -mals and -art are long, the s joining -art voiceless;
         // not Start, smart
         {"nochmals", "'nOx|ma:ls|"},                   {"Wortart", "'vOr|ta:rt|"},
