@@ -358,6 +358,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // a long closed syllable of a first part keeps its length before the
         // loan stress; not the -al of -algie
         {"Kathedralgotik", "ka|te|dra:l|'go:|tIk|"}, {"Neuralgie", "nOY|ral|'gi:|"},
+        {"Solarpark", "'zo|la:r|,park|"},
         // a foreign spelling without a stressed ending: a heavy last syllable
         // takes the stress, else the one before it; not the English -y
         {"Aldehyd", "?al|de|'hy:t|"},        {"Isotherme", "?i|zo|'tEr|m@|"},
