@@ -416,6 +416,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // prefixes: ur-, nach-, her- before a particle; be-, ge-, ver-,
         // zer- after un-; st, sp begin the stem after ver-, er-
         {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
+        {"Vordermann", "'fOr|d@r|,man|"},
         {"heraus", "hE|'raUs|"},
         {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
         {"unethisch", "?Un|'?e:|tIS|"},      {"unerlaubt", "'?Un|?Er|,laUpt|"},  // un- ends its syllable
