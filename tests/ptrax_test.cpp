@@ -417,6 +417,7 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // zer- after un-; st, sp begin the stem after ver-, er-
         {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
         {"Vordermann", "'fOr|d@r|,man|"},
+        {"Nachtklub", "'naxt|klUp|"},
         {"Osterfeuer", "'?o:s|t@r|,fOY|@r|"}, {"Osteria", "?Os|'te:|ri|?a|"},
         {"heraus", "hE|'raUs|"},
         {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
