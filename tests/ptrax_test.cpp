@@ -327,6 +327,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"loslaufen", "'lo:s|laU|f@n|"},    {"dergleichen", "'de:r|glaI|C@n|"},
         {"Dermatologe", "dEr|ma|to|'lo:|g@|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
+        {"tausendstel", "'taU|z@nts|t@l|"},  // the ordinal -stel, -ste after d, t
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
         {"m\xF6glich", "'m2:|klIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
