@@ -328,6 +328,7 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Dermatologe", "dEr|ma|to|'lo:|g@|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
         {"tausendstel", "'taU|z@nts|t@l|"},  // the ordinal -stel, -ste after d, t
+        {"Eselstute", "'?e:|z@l|,Stu:|t@|"}, {"Teufelspakt", "'tOY|f@ls|,pakt|"},  // st after -el- begins a stem, sp does not
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
         {"m\xF6glich", "'m2:|klIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
