@@ -50,7 +50,7 @@ class Decomposer {
 public:
     Decomposer(const TFlexion& flexion, const LexiconAccess& lexicon, Budget& budget, const std::string& word)
         : flexion(flexion), lexicon(lexicon), lists(lexicon.Compounds()), budget(budget),
-          loan(looks_like_loan(word, lists)) {}
+          loan(looks_like_loan(word, lists)), noun(!word.empty() && is_upper_letter(static_cast<unsigned char>(word[0]))) {}
 
     bool Build(TLexemNode& node);
 
@@ -59,6 +59,8 @@ private:
     bool FindHead(TLexem& head);
     void TryDoubledConsonant(TLexemNode& node, const std::string& letters, size_t i);
     bool IsLoanPiece(const TLexem& part) const;
+    void PreferNoun(TLexem& part);
+    bool IsLinkingSBeforeWord(const TLexem& head, const std::string& rest);
     void PreferWordInN(TLexem& head);
 
     const TFlexion& flexion;
@@ -66,6 +68,7 @@ private:
     const CompoundLists& lists;
     Budget& budget;
     const bool loan;  // the word is spelled as a loan
+    const bool noun;  // the word is written as a noun
 };
 
 // A loan is not cut into native pieces: no part of it is shorter than three
@@ -111,6 +114,47 @@ bool is_function_word_after_prefix(const TLexem& prefix, const TLexem& part) {
     }
 }
 
+// A part written with \xDF is no word spelled with ss: Goethestra\xDFe is
+// Goethe + Stra\xDFe, not Goethes + Trasse; Stra\xDFenecke no Strass + Ecke.
+bool is_sz_read_as_ss(const TLexem& part) {
+    return part.Chars().find('\xDF') != std::string::npos && part.Lemma().find('\xDF') == std::string::npos &&
+           part.Lemma().find("ss") != std::string::npos;
+}
+
+// Some prefixes make nouns and adjectives only, so no infinitive follows
+// them: unterminieren is no un + terminieren, urgieren no ur + gieren (but
+// unverändert, ungezogen are un + participle).
+bool is_verb_after_nominal_prefix(const TLexem& prefix, const TLexem& part, const CompoundLists& lists) {
+    if (prefix.Lemma() != "Praefix"sv || part.WordClasses()[0] != VRB) return false;
+    const std::string w = lower_case(part.Chars());
+    if (w.size() < 3 || w.back() != 'n' || w != lower_case(part.Lemma()) || w.compare(0, 2, "ge") == 0) return false;
+    const std::string p = lower_case(prefix.Chars());
+    return std::find(lists.no_verb_after.begin(), lists.no_verb_after.end(), p) != lists.no_verb_after.end();
+}
+
+// A noun is followed by a noun, an adjective or an infinitive, not by a
+// verb form in -t, -st, -n of its own: Fallobst is no Fall + lobst of loben,
+// Gest\xFCt no Ges + tut, Tiergarten no Tier + garten of garen (but a
+// participle: hausgemacht, kriegsversehrt, klimakompensiert). A form in -e
+// is as often a noun the lexicon lacks (Lobrede).
+bool is_finite_verb_after_noun(const TLexem& head, const TLexem& part, const CompoundLists& lists) {
+    switch (head.WordClasses()[0]) {
+    case NOM: case NAM: case KMP: break;
+    default: return false;
+    }
+    if (part.WordClasses()[0] != VRB || part.HasWordClass(NOM) || part.HasWordClass(QPV)) return false;
+    const std::string w = lower_case(part.Chars());
+    if (w == lower_case(part.Lemma()) || ends_in_one_of(w, {"iert"})) return false;
+    // One in -e of a verb with the unstressed er-, ent- is the linking -er,
+    // -en of the head (Ostermesse, Kletterweiche; but Baumwoll|ernte).
+    if (w.back() == 'e')
+        return (w.compare(0, 2, "er") == 0 || w.compare(0, 3, "ent") == 0) && !part.Transcription().empty() &&
+               part.Transcription()[0] != '\'';
+    for (const CompoundLists::Prefix& p : lists.prefixes)
+        if (w.compare(0, p.spelling.size(), p.spelling) == 0) return false;
+    return true;
+}
+
 // Endings taken for words: "-isch" is no noun Isch (v\xF6lkisch), and "-end"
 // after anything but a noun (a verb stem, an adjective, a particle, a head
 // without its final e) is a present participle, not Ende or enden
@@ -124,6 +168,9 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest, const Comp
     // word: dynamisch is no Dyn + amisch, katarisch no Kate + arisch.
     if (lemma.size() > 4 && lemma.compare(lemma.size() - 4, 4, "isch") == 0 && std::strchr("aeiou", lemma[0]))
         return true;
+    // Nor is an -isch the inflection rules make of a noun a last part: it is
+    // the whole word's (probabilistisch is no proben + Abi + listisch of List).
+    if (ends_in_one_of(rest.Chars(), {"isch"}) && !ends_in_one_of(lemma, {"isch"})) return true;
     if (lemma != "Ende"sv && lemma != "enden"sv) return false;
     if (head.Lemma() == "Praefix"sv) return false;  // beenden, verenden
     switch (head.WordClasses()[0]) {
@@ -140,15 +187,15 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest, const Comp
 }
 
 // Some words begin no part (a definite article: desertieren, Vordermann),
-// some no compound (Immigration is no im + Migration), and the prefix er-
-// stands only at the start of a word (Sonderurlaub is no Sonde + er + Urlaub).
+// some no compound (Immigration is no im + Migration), and some only the
+// first part (the prefix er-: Sonderurlaub is no Sonde + er + Urlaub).
 bool is_refused_head(const TLexemNode& node, const TLexem& head, const CompoundLists& lists) {
     std::string h = head.Chars();
     if (!h.empty() && h[0] >= 'A' && h[0] <= 'Z') h[0] = static_cast<char>(h[0] - 'A' + 'a');
-    if (head.Lemma() == "Praefix"sv) return h == "er"sv && !node.Head().Chars().empty();
     auto listed = [&h](const std::vector<std::string>& words) {
         return std::find(words.begin(), words.end(), h) != words.end();
     };
+    if (head.Lemma() == "Praefix"sv) return !node.Head().Chars().empty() && listed(lists.no_later);
     // Its head forms neither (Pan- of Pa).
     std::string l = head.Lemma();
     if (!l.empty() && l[0] >= 'A' && l[0] <= 'Z') l[0] = static_cast<char>(l[0] - 'A' + 'a');
@@ -233,25 +280,55 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     // with the questions asked of it.
     TLexem whole(node.Rest());
     const bool in_lexicon = lexicon.literally(whole, WCL_ANY);
+    // The last part of a compound is a noun where it can be one: Holzweg has
+    // the noun Weg, not the adverb weg.
+    if (in_lexicon && !node.Head().Chars().empty()) PreferNoun(whole);
     if (in_lexicon && (is_function_word_tail(node.Head(), whole) || is_function_word_after_prefix(node.Head(), whole)))
         return false;
     const bool found = in_lexicon || transcribe_as_inflected(flexion, lexicon, whole, WCL_ANY);
     if (found && is_suffix_taken_for_word(node.Head(), whole, lists)) return false;
-    if (!found || IsLoanPiece(whole)) return false;
+    if (!found || IsLoanPiece(whole) || is_verb_after_nominal_prefix(node.Head(), whole, lists)) return false;
+    if (!in_lexicon && IsLinkingSBeforeWord(node.Head(), whole.Chars())) return false;
+    if (is_finite_verb_after_noun(node.Head(), whole, lists)) return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).
     const std::string& rest = whole.Chars();
     if (rest.size() > 5 && rest.compare(rest.size() - 5, 5, "ieren") == 0 && !whole.HasWordClass(VRB)) return false;
-    // A last part written with \xDF is no word spelled with ss: Goethestra\xDFe
-    // is Goethe + Stra\xDFe, not Goethes + Trasse.
-    if (whole.Chars().find('\xDF') != std::string::npos && whole.Lemma().find('\xDF') == std::string::npos &&
-        whole.Lemma().find("ss") != std::string::npos)
-        return false;
-    // The last part of a compound is a noun where it can be one: Holzweg has
-    // the noun Weg, not the adverb weg.
-    if (in_lexicon && !node.Head().Chars().empty() && whole.HasWordClass(NOM)) whole.SetWordClass(NOM);
+    if (is_sz_read_as_ss(whole)) return false;
     node.SetRest(whole);
     return true;
+}
+
+// The noun of a last part's letters, where the word is written as one and
+// the lexicon holds it beside another word: Abweg ends in the noun Weg, not
+// the adverb weg; Unkosten in Kosten, not the verb kosten.
+void Decomposer::PreferNoun(TLexem& part) {
+    if (part.HasWordClass(NOM)) {
+        part.SetWordClass(NOM);
+        return;
+    }
+    const std::string& letters = part.Chars();
+    if (!noun || letters.empty() || !is_lower_letter(static_cast<unsigned char>(letters[0]))) return;
+    TLexem capital(letters);
+    std::string c = letters;
+    c[0] = static_cast<char>(to_upper_char(static_cast<unsigned char>(c[0])));
+    capital.SetChars(c);
+    if (!lexicon.literally(capital, WCL_ANY) || !capital.HasWordClass(NOM)) return;
+    capital.SetChars(letters);
+    capital.SetWordClass(NOM);
+    part = std::move(capital);
+}
+
+// An s before a vowel after a noun, where the letters after it are a word
+// the lexicon holds, is the linking s rather than the start of a word the
+// inflection rules make: heringsähnlich is Herings + ähnlich, not Hering +
+// sähnlich of sahnen.
+bool Decomposer::IsLinkingSBeforeWord(const TLexem& head, const std::string& rest) {
+    if (rest.size() < 4 || rest[0] != 's' || !is_vowel_letter(static_cast<unsigned char>(rest[1])) ||
+        !head.HasWordClass(NOM))
+        return false;
+    TLexem word(rest.substr(1));
+    return lexicon.literally(word, WCL_ANY);
 }
 
 // A head is a lexicon word, a compound-head form of one (Arbeits-) or a
@@ -284,15 +361,24 @@ void Decomposer::PreferWordInN(TLexem& head) {
 }
 
 // Old spelling drops the third of three equal consonants before a vowel
-// (Schiffahrt = Schiff + fahrt): the head gets the dropped letter back.
+// (Schiffahrt = Schiff + fahrt): the head gets the dropped letter back. The
+// part after it is a word of four letters or more (Bettuch, Fallinie), not
+// a short one (Kaffee is no Kaff + Fee).
 void Decomposer::TryDoubledConsonant(TLexemNode& node, const std::string& R, size_t i) {
+    constexpr size_t kShortest = 4;
     const size_t n = R.size();
     const unsigned char c = static_cast<unsigned char>(R[i]);
     if (n - i < 4 || !is_consonant_letter(c) || R[i + 1] != R[i] ||
         !is_vowel_letter(static_cast<unsigned char>(R[i + 2])))
         return;
     TLexem head(R.substr(0, i + 1) + R[i]);
-    if (!lexicon.literally(head, WCL_ANY) || !budget.AddNode()) return;
+    if (!lexicon.literally(head, WCL_ANY)) return;
+    bool long_part = false;
+    for (size_t k = kShortest; !long_part && i + 1 + k <= n; ++k) {
+        TLexem part(R.substr(i + 1, k));
+        long_part = budget.Spend() && lexicon.literally(part, WCL_ANY);
+    }
+    if (!long_part || !budget.AddNode()) return;
     node.AddChild(std::make_unique<TLexemNode>(std::move(head), TLexem(R.substr(i + 1))));
 }
 
@@ -332,7 +418,7 @@ bool Decomposer::Build(TLexemNode& node) {
         if (!budget.Spend()) return false;
         head.SetChars(R.substr(0, i + 1));
         const bool found = FindHead(head);
-        if (found && !IsLoanPiece(head) && !is_refused_head(node, head, lists) &&
+        if (found && !IsLoanPiece(head) && !is_refused_head(node, head, lists) && !is_sz_read_as_ss(head) &&
             !is_function_word_after_prefix(node.Head(), head) &&
             !drops_linking_s(head, R.substr(i + 1), lists)) {
             if (!budget.AddNode()) return false;
@@ -398,7 +484,9 @@ TLexemNode::TLexemNode(TLexem&& head_, TLexem&& rest_) : head(std::move(head_)),
 
 void TLexemNode::Init() {
     if (head.Lemma() == "Praefix"sv) penalty = 1;
-    else if (head.Chars().size() != head.Lemma().size()) penalty = 3;
+    // A head form costs more than a word as it stands, also where it is as
+    // long as its lemma (Sachs- of Sache).
+    else if (lower_case(head.Chars()) != lower_case(head.Lemma())) penalty = 3;
     else penalty = 2;
     KELVARA_TRACE << "TLexemNode (const TLexem &head = " << head.Chars() << " - const TLexem &lemma = "
                  << head.Lemma() << " - const TLexem &rest = " << rest.Chars() << ")\n";

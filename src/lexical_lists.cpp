@@ -88,7 +88,8 @@ bool CompoundLists::Take(const WordLists& lists, std::string& error) {
            take_words(lists, "unstressed-heads", unstressed_heads, error) &&
            take_words(lists, "linking-s", linking_s, error) && take_words(lists, "ending-rests", ending_rests, error) &&
            take_words(lists, "loan-letters", loan_letters, error) &&
-           take_words(lists, "loan-endings", loan_endings, error) && take_prefixes(lists, *this, error);
+           take_words(lists, "loan-endings", loan_endings, error) && take_prefixes(lists, *this, error) &&
+           take_words(lists, "no-verb-after", no_verb_after, error);
 }
 
 bool Homographs::Take(const WordLists& lists, std::string& error) {

@@ -62,9 +62,10 @@ struct CompoundLists {
     std::vector<std::string> zu_adverbs;     // LoanStress's list of the same name, read with it
     struct Prefix {
         std::string spelling;       // lower case
-        std::string transcription;  // unstressed
+        std::string transcription;  // unstressed unless it holds a stress mark
     };
     std::vector<Prefix> prefixes;  // fixed prefixes that begin parts
+    std::vector<std::string> no_verb_after;  // prefixes that stand before no verb
     size_t longest_prefix = 0;
 
     bool Take(const WordLists& lists, std::string& error);

@@ -441,19 +441,28 @@ static std::string unstressed_last_syllable(const std::string& t, const std::str
     }
     const bool on_os = k >= 4 && w[k - 2] == 'o' && (w[k - 1] == 'n' || w[k - 1] == 's') && !ends_with_text(w, "los");
     const bool ak = k >= 4 && w[k - 2] == 'a' && w[k - 1] == 'k';
-    if ((!on_os && !ak) || std::strchr("aeiouy", w[k - 3])) return t;
-    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|") && !ends_with_text(t, "a:k|")) return t;
+    // So is an -am ('Bertram, 'Wigwam, 'Assam), not the suffix -sam, the
+    // nouns Scham, Kram, Leichnam nor a stressed -fam, -lam (in'fam, Is'lam).
+    const char before_am = k >= 4 ? w[k - 3] : 'a', second = k >= 4 ? w[k - 4] : 'a';
+    const bool am = k >= 4 && ends_with_text(w, "am") && !std::strchr("aeiouy\xE4\xF6\xFC" "fl", before_am) &&
+                    !(before_am == 's' && second != 's') && !(before_am == 'h' && second == 'c') &&
+                    !(before_am == 'n' && second != 'n') && !(before_am == 'r' && second == 'k');
+    if ((!on_os && !ak && !am) || std::strchr("aeiouy", w[k - 3])) return t;
+    if (!ends_with_text(t, "o:n|") && !ends_with_text(t, "o:s|") && !ends_with_text(t, "a:k|") &&
+        !ends_with_text(t, "a:m|"))
+        return t;
     const size_t last = t.rfind('|', t.size() - 2);
     if (last == std::string::npos) return t;
     // Stressed where the mark is, else on the first full vowel, as the accents place it.
+    // The -ak of a loan is short under the stress too (Ta'bak, Ko'sak).
     const size_t mark = t.find('\'');
-    if (mark != std::string::npos && mark > last) return t;
+    if (mark != std::string::npos && mark > last && !ak) return t;
     if (mark == std::string::npos) {
         const size_t v = t.find_first_of("aeiouyEIOUY29");
         if (v == std::string::npos || v > last) return t;
     }
     std::string out = t;
-    out.replace(out.size() - 4, 2, ak ? "a" : "O");
+    out.replace(out.size() - 4, 2, ak || am ? "a" : "O");
     return out;
 }
 
@@ -773,8 +782,9 @@ std::string PTRA::loan_accents(const std::string& t, const std::string& word, co
     const int from_end = ending.from_end;
     const int stressed = n - 1 - from_end;
     // The first syllable stressed (Chemiker, Datum) takes the default
-    // stress, with the length of its open tense vowel.
-    if (stressed == 0 && !by_weight) return open_stressed_length(t, w);
+    // stress, with the length of its open tense vowel; an unstressed last
+    // -on stays short ('Lexikon).
+    if (stressed == 0 && !by_weight) return unstressed_last_syllable(open_stressed_length(t, w), w);
     if (stressed < (by_weight ? 0 : 1)) return t;
     if (!full_stressed_vowel(syllables, stressed, from_end, w, loans)) return t;
     // A diphthong just before one of the i endings marks a native compound

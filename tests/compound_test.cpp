@@ -52,6 +52,16 @@ protected:
 };
 
 TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
+    lexicon.Add({"Fall", {NOM}, "'fal"});
+    lexicon.Add({"Obst", {NOM}, "'?o:pst"});
+    lexicon.Add({"loben", {VRB}, "'lo:b=n"});
+    lexicon.Add({"Klette", {NOM}, "'klEt@"});
+    lexicon.Add({"erweichen", {VRB}, "?E6'vaIC=n"});
+    lexicon.Add({"Kaff", {NOM}, "'kaf"});
+    lexicon.Add({"Fee", {NOM}, "'fe:"});
+    lexicon.Add({"Lache", {NOM}, "'la:x@"});
+    lexicon.Add({"lachen", {VRB}, "'lax=n"});
+    lexicon.Add({"Gas", {NOM}, "'ga:s"});
     struct Case {
         const char* word;
         const char* expected;
@@ -65,11 +75,18 @@ TEST_F(Compound, PartsAreJoinedWithSecondaryStressOnTheLaterOnes) {
         {"Haust\xFC" "ren", "'haUs,ty:6@n Haus + T\xFCr"}, // inflected last part
         {"Schiffahrt", "'SIf,fa:6t Schiff + Fahrt"},       // the third f restored, the spelling kept
         {"Schifffahrt", "'SIf,fa:6t Schiff + Fahrt"},
+        {"Kaffee", "-"},                                 // but not before a short word: no Kaff + Fee
+        {"Fallobst", "'fal,?o:pst Fall + Obst"},         // no verb form after a noun: not Fall + lobst
+        {"Hausgelobt", "'haUsg@,lo:pt Haus + Praefix + loben"},  // but a participle
+        {"Lachgas", "'lax,ga:s lachen + Gas"},           // a head in -ch is a verb's stem before a noun's
+        {"Kletterweiche", "-"},  // nor Klette + erweiche: the er after a noun is its linking -er
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
 
-// Words that begin no compound, and particles whose sound changes there.
+// Words that begin no compound, particles whose sound changes there, the
+// prefixes that make nouns and adjectives only, and the noun that ends a
+// word written as one.
 class CompoundFirstParts : public Compound {
 protected:
     CompoundFirstParts() {
@@ -82,7 +99,9 @@ protected:
             {"in", {ADD}, "'?In"},        {"nie", {NEG}, "'ni:"},        {"samt", {ADD}, "'zamt"},
             {"zu", {ADD}, "'tsu:"},       {"gleich", {QAV}, "'glaIC"},   {"Gunsten", {NOM}, "'gUnst=n"},
             {"stellen", {VRB}, "'StEl=n"},  {"aus", {ADD}, "'?aUs"},      {"sehen", {VRB}, "'ze:@n"},
-            {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},
+            {"Kali", {NOM}, "'ka:li"},    {"Grad", {NOM}, "'gRa:t"},     {"gestellt", {VRB}, "g@'StElt"},
+            {"ab", {ADD}, "'?ap"},        {"weg", {QAV}, "'vEk"},        {"Weg", {NOM}, "'ve:k"},
+            {"sein", {VES}, "'zaIn"},     {"ein", {ART}, "'?aIn"},       {"Gang", {NOM}, "'gaN"},
         };
     }
 };
@@ -98,6 +117,7 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"Lampenort", "'lamp@n,?ORt Lampe + Ort"},   // inside a compound they are no part either
         {"Kaliningrad", "-"},                        // in begins a compound, but no later part
         {"Inort", "'?In,?ORt in + Ort"},
+        {"Ortseingang", "'?ORts,?aIn,gaN Ort + ein + Gang"},  // sein begins no later part either
         {"proaktiv", "pRo?ak'ti:f pro + aktiv"},     // pro-, so- short and unstressed
         {"soeben", "zo'?e:b=n so + eben"},
         {"herankommen", "hE6'?an,kOm=n her + ankommen"},  // her- before a particle: short e
@@ -111,6 +131,13 @@ TEST_F(CompoundFirstParts, FunctionWordsBeginNoCompound) {
         {"zugleich", "tsu'glaIC zu + gleich"},       // the zu- words stressed after it: short and unstressed
         {"zugunsten", "tsu'gUnst=n zu + Gunsten"},
         {"zustellen", "'tsu:,StEl=n zu + stellen"},  // other zu- keeps its stress and length
+        {"Unort", "'?Un,?ORt Praefix + Ort"},        // un-, ur- keep the stress
+        {"urlampe", "'?u:6,lamp@ Praefix + Lampe"},
+        {"unstellen", "-"},                          // no infinitive after them
+        {"ungestellt", "'?Ung@,StElt Praefix + gestellt"},  // but a participle
+        {"Abweg", "'?ap,ve:k ab + Weg"},             // a noun ends in the noun of its last letters
+        {"Lampenweg", "'lamp@n,ve:k Lampe + Weg"},
+        {"abweg", "'?ap,vEk ab + weg"},              // a word not written as a noun keeps the adverb
     };
     for (const Case& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
@@ -131,6 +158,9 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
     lexicon.Add({"Aster", {NOM}, "'?ast=6"});
     lexicon.Add({"Ende", {NOM}, "'?End@"});
     lexicon.Add({"Kante", {NOM}, "'kant@"});
+    lexicon.Add({"Hering", {NOM}, "'he:RIN"});
+    lexicon.Add({"sahnen", {VRB}, "'za:n=n"});
+    lexicon.Add({"\xE4hnlich", {QPV}, "'?E:nlIC"});
     const struct {
         const char* word;
         const char* expected;
@@ -142,6 +172,7 @@ TEST_F(Compound, LinkingElementsBelongToNounsOnly) {
         {"Busreise", "-"},                                           // a stem of three is no head form of Busen
         {"Kataster", "-"},                                           // nor of Kate
         {"Endkante", "'?Ent,kant@ Ende + Kante"},                    // but of Ende
+        {"herings\xE4hnlich", "'he:RINs,?E:nlIC Hering + \xE4hnlich"},   // no s + a word the rules make
     };
     for (const auto& c : cases) EXPECT_EQ(Parts(c.word), c.expected) << c.word;
 }
@@ -170,7 +201,10 @@ TEST_F(Compound, LoansAreNotCutIntoShortWords) {
 }
 
 TEST_F(Compound, WordsWithoutAnAcceptableSplit) {
-    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn"})
+    lexicon.Add({"Gen", {NOM}, "'ge:n"});  // a rest that is an ending more often than a word
+    lexicon.Add({"Strass", {NOM}, "'StRas"});  // no head written with \xDF of a word with ss
+    for (const char* word : {"Haus", "Hausx", "Haust", "Hauskx", "ZZZZZZ", "Hausich", "Hauses", "Esbahn", "Hausgen",
+                             "Stra\xDF" "enhaus"})
         EXPECT_EQ(Parts(word), "-") << word;
     // "er" is never looked up as a head, only taken as the prefix.
     lexicon.Add({"er", {PPR}, "'?e:6"});
@@ -205,6 +239,13 @@ TEST_F(Compound, ScoringPicksAmongSplits) {
     lexicon.Add({"Ostern", {NOM}, "'?o:st=6n"});
     lexicon.Add({"Fest", {NOM}, "'fEst"});
     EXPECT_EQ(Parts("Osterfest"), "'?o:st=6,fEst Ostern + Fest");
+
+    // A head form costs more than a word also where it is as long as its
+    // lemma: Sach + Stand beats Sachs + Tand.
+    lexicon.Add({"Sache", {NOM}, "'zax@"});
+    lexicon.Add({"Stand", {NOM}, "'Stant"});
+    lexicon.Add({"Tand", {NOM}, "'tant"});
+    EXPECT_EQ(Parts("Sachstand"), "'zax,Stant Sache + Stand");
 
     // Longer parts win: Bahnhof + Garten against Bahn + Hofgarten? The
     // squares favour the split into fewer, longer parts.
@@ -282,7 +323,7 @@ TEST_F(Compound, NodesOwnTheirChildren) {
     TLexemNode& child = root.AddChild(std::make_unique<TLexemNode>(TLexem("Bahn"), TLexem("hof")));
     EXPECT_EQ(root.NumChildren(), 1u);
     EXPECT_FALSE(root.IsLeaf());
-    EXPECT_EQ(child.Penalty(), 3);  // letters and (empty) lemma differ in length
+    EXPECT_EQ(child.Penalty(), 3);  // letters and (empty) lemma differ
     std::unique_ptr<TLexemNode> taken = root.RemoveChild(&child);
     ASSERT_TRUE(taken);
     EXPECT_TRUE(root.IsLeaf());
@@ -293,6 +334,12 @@ TEST_F(Compound, NodesOwnTheirChildren) {
     TLexem head("Haus");
     lexicon.Literally(head, WCL_ANY);
     EXPECT_EQ(TLexemNode(head, TLexem("t\xFCr")).Penalty(), 2);
+    TLexem same_case("haus");  // a word as it stands, written in lower case
+    lexicon.Literally(same_case, WCL_ANY);
+    EXPECT_EQ(TLexemNode(same_case, TLexem("t\xFCr")).Penalty(), 2);
+    TLexem form("Sachs");  // a head form as long as its lemma
+    form.SetLemma("Sache");
+    EXPECT_EQ(TLexemNode(form, TLexem("tand")).Penalty(), 3);
 }
 
 }  // namespace
@@ -319,6 +366,11 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"Verkochung", "fEr|'kO|xUN|", "Praefix + kochen"},
         {"Hasin", "'ha:|zIn|", "Hase"},
         {"kochbar", "'kOx|ba:r|", "kochen"},
+        {"schreiblich", "'SRaI|plIC|", "schreiben"},  // -lich of a verb, the b devoiced
+        {"schreibsam", "'SRaIp|za:m|", "schreiben"},   // -sam and -nis of a verb
+        {"Verkochnis", "fEr|'kOx|nIs|", "Praefix + kochen"},
+        {"Reibling", "'RaI|plIN|", "reiben"},          // -ling of a verb
+        {"Verwechselung", "fEr|'vEk|s@|lUN|", "verwechseln"},  // -ung of a verb in -eln, its e kept
         {"Heiserkeit", "'haI|z@r|kaIt|", "heiser"},
         {"Bockigkeit", "'bO|kIk|kaIt|", "bockig"},
         {"Kn\xF6pfchen", "'kn9pf|C@n|", "Knopf"},
@@ -327,6 +379,14 @@ TEST(ShippedData, InflectedFormsAndCompoundsReadCorrectly) {
         {"hausig", "'haU|zIC|", "Haus"},  // the s voiced again before a vowel
         {"flussig", "'flU|sIC|", "Fluss"},
         {"hauslos", "'haUs|lo:s|", "Haus"},
+        {"Hausheit", "'haUs|haIt|", "Haus"},       // -heit, -tum of a noun
+        {"Essigtum", "'?E|sIk|tu:m|", "Essig"},    // the g of -ig a plosive before t
+        {"Kocherei", "'kO|x@|RaI|", "Kocher"},       // -ei of a noun in -er
+        {"cellistisch", "tSE|'lIs|tIS|", "Cellist"},  // -isch of the stressed -ist
+        {"hauslistisch", "haUs|'lIs|tIS|", "PTRA-Transkription"},  // that -isch is the whole word's, no last part
+        // un-, ur- before a word the lexicon knows
+        {"unkaputt", "'?Un|ka|,pUt|", "Praefix + kaputt"},
+        {"Urschleim", "'?u:r|,SlaIm|", "Praefix + Schleim"},
     };
     for (const Case& c : cases) {
         TLexem l(c.word);

@@ -56,6 +56,7 @@ public:
             {"be", "b@"},    {"Be", "b@"},    {"er", "?E6"},   {"Er", "?E6"},   {"de", "d@"},
             {"De", "d@"},    {"ge", "g@"},    {"Ge", "g@"},    {"ent", "?Ent"}, {"Ent", "?Ent"},
             {"ver", "fE6"},  {"Ver", "fE6"},  {"zer", "tsE6"}, {"Zer", "tsE6"},
+            {"un", "'?Un"},  {"Un", "'?Un"},  {"ur", "'?u:6"}, {"Ur", "'?u:6"},
         };
         auto it = prefixes.find(lexem.Chars());
         if (it == prefixes.end()) return false;

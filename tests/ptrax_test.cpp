@@ -327,6 +327,8 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"loslaufen", "'lo:s|laU|f@n|"},    {"dergleichen", "'de:r|glaI|C@n|"},
         {"Dermatologe", "dEr|ma|to|'lo:|g@|"},
         {"Amtssprache", "'?amts|Spra:|x@|"}, {"Forschungsstand", "'fOr|SUNs|,Stant|"},
+        {"tausendstel", "'taU|z@nts|t@l|"},  // the ordinal -stel, -ste after d, t
+        {"Eselstute", "'?e:|z@l|,Stu:|t@|"}, {"Teufelspakt", "'tOY|f@ls|,pakt|"},  // st after -el- begins a stem, sp does not
         // a single consonant before -heit, -lich, -los, -nis, -ling, -schaft,
         // -lein and diminutive -chen leaves the vowel long; two do not
         {"m\xF6glich", "'m2:|klIC|"},        {"Sch\xF6nheit", "'S2:n|haIt|"},
@@ -354,9 +356,11 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         // a loan ending that stresses the first syllable leaves it the length
         // of an open tense vowel
         {"Ethiker", "'?e:|tI|k@r|"},         {"zyklisch", "'tsy:|klIS|"},
+        {"Lexikon", "'lEk|si|,kOn|"},
         // a long closed syllable of a first part keeps its length before the
         // loan stress; not the -al of -algie
         {"Kathedralgotik", "ka|te|dra:l|'go:|tIk|"}, {"Neuralgie", "nOY|ral|'gi:|"},
+        {"Solarpark", "'zo|la:r|,park|"},
         // a foreign spelling without a stressed ending: a heavy last syllable
         // takes the stress, else the one before it; not the English -y
         {"Aldehyd", "?al|de|'hy:t|"},        {"Isotherme", "?i|zo|'tEr|m@|"},
@@ -367,9 +371,34 @@ TEST(GermanRules, StemsJointsAndLoanwords) {
         {"Abflughafen", "'?a|pflu:k|,ha:|f@n|"}, {"Alltagsleben", "'?al|ta:ks|,le:|b@n|"},
         {"Immunsystem", "'?I|mUn|,zYs|te:m|"}, {"Realpolitik", "re|?al|po|li|'ti:k|"},
         {"Molek\xFC" "l", "'mo:|l@|,ky:l|"}, {"Lik\xF6r", "li|'k2:r|"},
+        // a stem's g before a consonant leaves its vowel long; not the loan's -gsieren
+        {"zaghaft", "'tsa:k|haft|"},                    {"Jagdhorn", "'ja:kt|hOrn|"},
+        {"befugt", "b@|'fu:kt|"},                     {"vergn\xFCgt", "fEr|'gny:kt|"},
+        {"Vogt", "'fo:kt|"},                       {"bugsieren", "bUk|'si:|r@n|"},
+        {"Rebstock", "'re:p|StOk|"},         {"Webseite", "'vEp|saI|t@|"},  // so does e before b
+        {"Obstler", "'?o:pst|l@r|"},         {"Obstruktion", "?Ops|trUk|'ts<io:n|"},
+        // the last parts -mals and -art are long, the s joining -art voiceless;
+        // not Start, smart
+        {"nochmals", "'nOx|ma:ls|"},                   {"Wortart", "'vOr|ta:rt|"},
+        {"Lebensart", "'le:|b@n|,sa:rt|"},                  {"smart", "'smart|"},
+        // the first of two vowels that make a word is long: Deo, Boa, Duo, Dia
+        {"Deo", "'de:|?o|"},                 {"Boa", "'bo:|?a|"},
+        {"Duo", "'du:|?o|"},                 {"Dia", "'di:|?a|"},
+        // the e of the Greek -thek is long
+        {"Hypothek", "hy|po|'te:k|"},
+        {"Votivtier", "vo|ti:f|'ti:r|"},     // -iv before a later part is long
+        // the loan's -ak is short, stressed or not
+        {"Tabak", "ta|'bak|"},               {"Portulak", "'pOr|tu|,lak|"},
+        // an unstressed -am is short, not the suffix -sam nor Kram
+        {"Wigwam", "'vI|kvam|"},             {"Assam", "'?a|sam|"},
+        {"Balsam", "'bal|za:m|"},            {"Papierkram", "'pa|pi:r|,kra:m|"},
         // long stems before a consonant: Blut, Brot, Hof, Chor, Stil, Glas, Rad;
         // before a vowel the loanword rules decide; ch of Chor is k
         {"Blutdruck", "'blu:t|drUk|"},       {"Bahnhofshalle", "'ba:n|ho:fs|,ha|l@|"},
+        {"beschwerlich", "b@|'Sve:r|lIC|"},
+        {"\xF6lhaltig", "'?2:l|hal|,tIC|"},
+        {"Beleg", "b@|'le:k|"},              {"Privileg", "'pri|vi|,le:k|"},
+        {"T\xFCrpfosten", "'ty:r|pfOs|t@n|"}, {"T\xFC" "rke", "'tYr|k@|"},
         {"Baustil", "'baUs|ti:l|"},          {"Glasur", "gla|'zu:r|"},
         {"Radfahrer", "'ra:t|fa:|r@r|"},     {"radieren", "ra|'di:|r@n|"},
         {"Schornstein", "'SOrn|StaIn|"},     {"Kirchenchor", "'kIr|C@n|,ko:r|"},
@@ -389,9 +418,30 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         // prefixes: ur-, nach-, her- before a particle; be-, ge-, ver-,
         // zer- after un-; st, sp begin the stem after ver-, er-
         {"Urknall", "'?u:r|knal|"},          {"Nachweis", "'na:x|vaIs|"},
+        {"Vordermann", "'fOr|d@r|,man|"},
+        {"Nachtklub", "'naxt|klUp|"},
+        {"Osterfeuer", "'?o:s|t@r|,fOY|@r|"}, {"Osteria", "?Os|'te:|ri|?a|"},
         {"heraus", "hE|'raUs|"},
         {"unbemannt", "'?Un|b@|,mant|"},     {"ungesund", "'?Un|g@|,zUnt|"},
+        {"unethisch", "?Un|'?e:|tIS|"},      {"unerlaubt", "'?Un|?Er|,laUpt|"},  // un- ends its syllable
+        {"Universum", "?u|ni|'vEr|zUm|"},
+        {"Inundation", "?In|?Un|da|'ts<io:n|"},  // so does the Latin in-
+        {"Subjekt", "zUp|'jEkt|"},           {"suboptimal", "zUp|?Op|ti|'ma:l|"},  // and sub-
+        {"Objekt", "?Op|'jEkt|"},            {"Adverb", "'?at|vErp|"},  // ob- before j, ad- before v
+        // the -ient, -iendum of Latin participles have i and E apart
+        {"Abiturient", "?a|bi|tu|'r<iEnt|"}, {"Definiendum", "de|fi|'n<iEn|dUm|"},
+        {"Show", "'So:|"},                   {"Shampoo", "'Sam|po:|"},  // English initial sh
+        // the Greek -eismus, -eist keep e and i apart; not Geist, dreist
+        {"Pantheismus", "pan|te|'?Is|mUs|"}, {"Deist", "de|'?Ist|"},
+        {"dreist", "'draIst|"},
+        // the Greek -omer, -ymer, -onem, -orem are stressed and long
+        {"Elastomer", "?e|las|to|'me:r|"},   {"Theorem", "te|?o|'re:m|"},
+        // zoo-, koo- of Greek and Latin words are two syllables; not Zoo
+        {"Zoologie", "tso|?o|lo|'gi:|"},     {"Kooperation", "ko|?o|pe|ra|'ts<io:n|"},
+        {"Zootier", "tso:|'ti:r|"},
         {"unzerbrechlich", "'?Un|tsEr|,brEC|lIC|"}, {"verstohlen", "fEr|'Sto:|l@n|"},
+        {"unversehrt", "'?Un|fEr|,ze:rt|"},  // s after ver-, zer- before a vowel is voiced
+        {"unver\xE4ndert", "'?Un|fEr|,?En|d@rt|"},  // ver- after un- before a vowel
         {"erstatten", "?Er|'Sta|t@n|"},
         // vowels before the stress: tense in a hiatus and before a cluster
         // that begins the next syllable, lax before a doubled consonant; the
@@ -416,6 +466,19 @@ TEST(GermanRules, PrefixesLoanVowelsAndEndings) {
         {"Bombardement", "bOm|bar|d@|'ma~|"}, {"Dekrement", "de|kre|'mEnt|"},
         {"Supplement", "zU|ple|'mEnt|"},     {"Reservoir", "re|zEr|'v<oa:r|"},
         {"Accessoire", "?ak|tsE|'s<oa:r|"},  {"Boutique", "bu|'ti:k|"},
+        {"Nonchalance", "nOn|Ca|'la~s|"},    {"Avance", "?a|'va~s|"},  // French -ance after a syllable
+        // French ch before au, -eau, gn and in charm-; Greek ch stays k
+        {"Chateau", "Sa|'to:|"},             {"Chauffeur", "So|'f2:r|"},
+        {"charmant", "Sar|'mant|"},          {"Chaos", "'ka|?o:s|"},
+        // French -age, -agieren with Z; the Latin -agieren keeps g
+        {"Etage", "?e|'ta:|Z@|"},            {"Collage", "kO|'la:|Z@|"},
+        {"couragiert", "ku|ra|'Zi:rt|"},     {"Passagier", "pa|sa|'Zi:r|"},
+        {"reagieren", "re|?a|'gi:|r@n|"},
+        {"Achromat", "?a|kro|'ma:t|"},       {"Achse", "'?ak|s@|"},  // Greek achr-
+        // Greek and English initial st before y, oa, -ory, ereo; German St
+        {"Stylus", "'sty:|lUs|"},            {"Story", "'sto:|ri|"},
+        {"Stoff", "'StOf|"},
+        {"Dysurie", "dYs|?u|'ri:|"},         {"Dysfunktion", "dYs|fUNk|'ts<io:n|"},  // dys- ends its syllable
         // g before m, but -gnis; schwa of -el, -er before b
         {"Zeugnis", "'tsOY|knIs|"},          {"Dogma", "'dO|gma|"},
         {"Preiselbeere", "'praI|z@l|,be:|r@|"}, {"Liederbuch", "'li:|d@r|,bu:x|"},
