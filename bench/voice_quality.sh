@@ -7,19 +7,32 @@
 # class, the periodicity of vowels (and mbrola's own), broken joins, the
 # level against mbrola and the sounds that stay silent.
 #
-#   bench/voice_quality.sh BUILD_DIR [VOICE_DIR [SETTINGS]]
+#   bench/voice_quality.sh BUILD_DIR [VOICE_DIR [SETTINGS [flat]]]
 #
 # VOICE_DIR holds the inventories female.* and male.* to measure (the
 # build's own by default, also when given empty), so that two recordings can
 # be compared in one run. SETTINGS, inline commands such as
 # "{SynthesisMethod:-1}", go before every sentence: with the copy method the
 # figures show what the recorded units account for without pitch and
-# duration modification.
+# duration modification. "flat" sets every pitch point of the phoneme files
+# (the reference's and the measures') to the voice's recording pitch: the
+# copied units keep that pitch, and against the sentence's own contour the
+# distance measures the pitch difference as much as the units.
 set -eu
 
 build=$(cd "${1:?build directory}" && pwd)
 voices=${2:-}
 settings=${3:-}
+reference=${4:-}
+case $reference in
+    "" | flat) ;;
+    *) echo "voice_quality: the fourth argument is \"flat\" or nothing, not \"$reference\"" >&2; exit 2 ;;
+esac
+# The recording pitches are those the build records the voices at.
+voices_cmake=$(dirname "$0")/../cmake/modules/50-voices.cmake
+recording_pitch() {
+    sed -n 's/^foreach(entry \(.*\))$/\1/p' "$voices_cmake" | tr ' ' '\n' | awk -F: -v v="$1" '$1 == v { print $3 }'
+}
 mbrola_dir=${KELVARA_MBROLA_VOICES:-/usr/share/mbrola}
 if ! command -v mbrola >/dev/null 2>&1; then
     echo "voice_quality: mbrola is not installed: nothing to compare with" >&2
@@ -74,14 +87,28 @@ for entry in female:-f:de1 male:-m:de2; do
         echo "voice_quality: $voice: the mbrola voice $source is not installed" >&2
         continue
     fi
+    hz=
+    if [ -n "$reference" ]; then
+        hz=$(recording_pitch "$voice")
+        if [ -z "$hz" ]; then
+            echo "voice_quality: $voice: no recording pitch in $voices_cmake" >&2
+            exit 2
+        fi
+    fi
     : > "$work/$voice.list"
     for i in $(seq "$n"); do
         base=$work/$voice-$i
         "$build/kelvara" -p "$build/data/" "$flag" -i "$work/s$i.txt" -o "$base.pho" 2>> "$work/log"
         "$build/kelvara-synth" -p "$build/data/" "$flag" -i "$work/s$i.txt" -o "$base.wav" 2>> "$work/log"
-        mbrola -e "$database" "$base.pho" "$base-mbrola.wav" 2>> "$work/log"
-        echo "$base.pho $base.wav $base-mbrola.wav" >> "$work/$voice.list"
+        if [ -n "$reference" ]; then
+            awk -v hz="$hz" 'NF > 2 { line = $1 " " $2; for (k = 3; k < NF; k += 2) line = line " " $k " " hz; print line; next } { print }' \
+                "$base.pho" > "$base-flat.pho"
+            mbrola -e "$database" "$base-flat.pho" "$base-mbrola.wav" 2>> "$work/log"
+        else
+            mbrola -e "$database" "$base.pho" "$base-mbrola.wav" 2>> "$work/log"
+        fi
+        echo "$base${reference:+-flat}.pho $base.wav $base-mbrola.wav" >> "$work/$voice.list"
     done
-    echo "== $voice ($source)"
+    echo "== $voice ($source${hz:+, reference at a flat $hz Hz})"
     "$build/kelvara-speech-compare" --summary "$work/$voice.list" | sed "s|$work/||g"
 done
