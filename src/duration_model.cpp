@@ -313,8 +313,9 @@ int Duration_Model::stretched_ms(const D_Sound* known, const D_Sound& s, float k
 }
 
 Duration_Model::StretchSlot* Duration_Model::remembered_stretch(int count, float target, bool& found) {
-    // Pairs of slots, the last used first.
-    constexpr size_t kPairBits = 12;
+    // Pairs of slots, the last used first: 8192 pairs (1 MB) keep the keys
+    // of a long text that 4096 lost to each other.
+    constexpr size_t kPairBits = 13;
     found = false;
     const size_t sounds = stretchable.size();
     if (stats.sounds().size() > 256 || sounds > StretchSlot::kKeyRoom - sizeof count - sizeof target) return nullptr;
