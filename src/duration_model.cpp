@@ -98,6 +98,7 @@ Duration_Model::Duration_Model(const char* voice, const char* inv_path, int timi
         return;
     }
     stretch_tables.resize(stats.sounds().size());
+    stretch_ms_tables.resize(stats.sounds().size());
     model_loaded = true;
 }
 
@@ -268,10 +269,21 @@ float Duration_Model::elasticity(const std::vector<D_Sound>& list, int count, fl
     return stretch_search(count, target, rising, [&](float k) { return stretched_sum(sounds, k); });
 }
 
-float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float k) {
+namespace {
+
+// The index of k on the grid of kept durations; -1 off it.
+int grid_point(float k) {
     const float g = k * static_cast<float>(kGridPerUnit);  // exact: a power of two
     const bool on_grid = g >= -kGridHalf && g <= kGridHalf && static_cast<float>(static_cast<int>(g)) == g;
-    const size_t point = on_grid ? static_cast<size_t>(static_cast<int>(g) + kGridHalf) : 0;
+    return on_grid ? static_cast<int>(g) + kGridHalf : -1;
+}
+
+}  // namespace
+
+float Duration_Model::stretched_sum(const std::vector<Stretchable>& list, float k) {
+    const int at = grid_point(k);
+    const bool on_grid = at >= 0;
+    const size_t point = on_grid ? static_cast<size_t>(at) : 0;
     float sum = 0.0f;
     for (const Stretchable& s : list) {
         if (!on_grid || !s.table) {
@@ -291,9 +303,19 @@ float* Duration_Model::stretch_table_of(const D_Sound& s) {
     return table.data();
 }
 
+int Duration_Model::stretched_ms(const D_Sound* known, const D_Sound& s, float k, int point) {
+    if (!known || point < 0) return to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
+    std::vector<int>& table = stretch_ms_tables[static_cast<size_t>(known - stats.sounds().data())];
+    if (table.empty()) table.assign(2 * kGridHalf + 1, -1);
+    int& ms = table[static_cast<size_t>(point)];
+    if (ms < 0) ms = to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
+    return ms;
+}
+
 Duration_Model::StretchSlot* Duration_Model::remembered_stretch(int count, float target, bool& found) {
-    // Pairs of slots, the last used first.
-    constexpr size_t kPairBits = 12;
+    // Pairs of slots, the last used first: 8192 pairs (1 MB) keep the keys
+    // of a long text that 4096 lost to each other.
+    constexpr size_t kPairBits = 13;
     found = false;
     const size_t sounds = stretchable.size();
     if (stats.sounds().size() > 256 || sounds > StretchSlot::kKeyRoom - sizeof count - sizeof target) return nullptr;
@@ -382,6 +404,7 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
         k = search();
     }
 
+    const int point = grid_point(k);
     for (int i = 0; i < n; ++i) {
         const int at = first + i;
         const std::string& name = members[static_cast<size_t>(i)].sound->name;
@@ -393,13 +416,13 @@ void Duration_Model::syllable_durations(const Syllableinfo& syl, Soundlist& soun
             ms = to_ms(std::exp(static_cast<double>(s.mu)));
             if (at > 1 && name.size() > 1) {
                 const char second = name[1];
-                const std::string before = sounds.get(at - 1)->name;
+                const std::string& before = sounds.get(at - 1)->name;
                 if (starts_with(before, "n") && (second == 't' || second == 'd')) ms = 5;
                 if (starts_with(before, "m") && (second == 'p' || second == 'b')) ms = 10;
                 if (starts_with(before, "N") && (second == 'k' || second == 'g')) ms = 10;
             }
         } else {
-            ms = to_ms(std::exp(static_cast<double>(s.mu + k * s.sigma)));
+            ms = stretched_ms(members[static_cast<size_t>(i)].stats, s, k, point);
         }
         members[static_cast<size_t>(i)].sound->duration = ms;
         clock += static_cast<float>(ms);

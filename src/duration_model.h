@@ -110,6 +110,9 @@ private:
         float* table;
     };
     float* stretch_table_of(const D_Sound& s);
+    // The written milliseconds of sound s (its statistics `known`, or null)
+    // stretched by k, whose point on the grid is `point` (-1 off the grid).
+    int stretched_ms(const D_Sound* known, const D_Sound& s, float k, int point);
     // The sum of the sounds' durations stretched by k.
     static float stretched_sum(const std::vector<Stretchable>& list, float k);
     int network_durations(Syllablelist& syllables, Soundlist& sounds, DBSyllist* features, int method,
@@ -139,6 +142,9 @@ private:
     D_Soundlist stats;
     // Per element of stats: its stretch table, empty until first needed.
     std::vector<std::vector<float>> stretch_tables;
+    // Per element of stats: its written milliseconds at the grid's points
+    // (-1 until computed), empty until first needed.
+    std::vector<std::vector<int>> stretch_ms_tables;
     // Scratch of syllable_durations, kept to spare the allocations.
     struct Member {
         Soundinfo* sound;

@@ -40,16 +40,18 @@ Intensity_Control::~Intensity_Control() = default;
 
 int Intensity_Control::compute(Soundlist& sounds) {
     const int n = sounds.count();
-    int k = 0;
+    // The fall over the sentence, 4 * k / (n - 1) for the k-th sound, kept
+    // as a running quotient and remainder: no division per sound.
+    int fall = 0, rest = 0;
     for (int i = 1; i < n; ++i) {
         Soundinfo* s = sounds.get(i);
         if (std::string_view(s->name) == std::string_view(kPauseSymbol)) continue;
         if (count == 0) {
             s->level = 1;
         } else {
-            s->level = -2 - (4 * (31 - s->level)) / 31 - (4 * k) / (n - 1);
+            s->level = -2 - (4 * (31 - s->level)) / 31 - fall;
         }
-        ++k;
+        for (rest += 4; rest >= n - 1; rest -= n - 1) ++fall;
     }
     return 1;
 }

@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    static constexpr int kSlotBits = 12;  // 4096 slots: 64 KB
+    static constexpr int kSlotBits = 13;  // 8192 slots: 128 KB
     static size_t slot_of(unsigned bits) { return (bits * 2654435761u) >> (32 - kSlotBits); }
     double compute(float angle);
 

@@ -366,11 +366,11 @@ int Wordlist::phrase_type_ahead(int p, int c) {
     return Errore;
 }
 
-int Wordlist::syllables_in_phrase(int p) {
+int Wordlist::syllables_in_phrase(int p, int limit) {
     Word* w = at(p);
     if (!w) return 0;
     int n = count_syllables(w->text);
-    for (int q = p - 1; q >= 1; --q) {
+    for (int q = p - 1; q >= 1 && n <= limit; --q) {
         Word* v = at(q);
         if (!v || v->phrase_type != Unknowne) break;
         n += count_syllables(v->text);
@@ -378,11 +378,11 @@ int Wordlist::syllables_in_phrase(int p) {
     return n;
 }
 
-int Wordlist::syllables_since_break(int p) {
+int Wordlist::syllables_since_break(int p, int limit) {
     Word* w = at(p);
     if (!w) return 0;
     int n = count_syllables(w->text);
-    for (int q = p - 1; q >= 1; --q) {
+    for (int q = p - 1; q >= 1 && n <= limit; --q) {
         Word* v = at(q);
         if (!v || v->phrase_type == satzende || v->phrase_type == teilsatzende || v->phrase_type == emphase) break;
         n += count_syllables(v->text);
@@ -584,12 +584,12 @@ void Wordlist::phrase_boundaries() {
         if (!w) continue;
         const int t = w->phrase_type;
         if (t == NP || t == PP) {
-            const int s = syllables_in_phrase(p);
+            const int s = syllables_in_phrase(p, 7);
             at(p)->boundary = s > 7 ? 2 : 1;
         } else if (t == TNP || t == TPP) {
             int b = 1;
             const int a1 = phrase_type_ahead(p, 1);
-            if (a1 != TVP && a1 != TVI) b = syllables_in_phrase(p) > 7 ? 3 : 2;
+            if (a1 != TVP && a1 != TVI) b = syllables_in_phrase(p, 7) > 7 ? 3 : 2;
             at(p)->boundary = b;
         }
     }
@@ -602,7 +602,7 @@ void Wordlist::sentence_boundaries() {
         if (!w || w->command) continue;
         if (w->phrase_type == teilsatzende) {
             int b = w->marker ? remembered : 3;
-            if (syllables_since_break(p) > 3) b = 5;
+            if (syllables_since_break(p, 3) > 3) b = 5;
             w = at(p);
             w->boundary = b;
         } else if (w->phrase_type == satzende) {

@@ -62,8 +62,10 @@ public:
     int set_sentence_type(int sentence_type);
     int class_at(int p, int k);
     int phrase_type_ahead(int p, int c);
-    int syllables_in_phrase(int p);
-    int syllables_since_break(int p);
+    // Syllables of word p and of the words of its phrase (or since the last
+    // break) before it; the count stops once it is past limit.
+    int syllables_in_phrase(int p, int limit);
+    int syllables_since_break(int p, int limit);
 
     void default_prominence();     // pass 1
     void phrases_after_verb();     // pass 2

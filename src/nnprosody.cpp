@@ -26,8 +26,13 @@ DBSyll* DBSyllist::next_ptr() {
 }
 
 DBSyll& DBSyllist::append_new() {
-    append(DBSyll());
-    return tail->value;
+    Node* n = new_node();
+    DBSyll& r = n->value;
+    static_cast<DBSyllFigures&>(r) = DBSyllFigures{};
+    r.Name.clear();
+    r.nu.clear();
+    link(n);
+    return r;
 }
 
 namespace {

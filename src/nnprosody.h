@@ -12,14 +12,19 @@
 class Syllablelist;
 class Soundlist;
 
-struct DBSyll {
-    std::string Name;
-    std::string nu;  // nucleus sound name
+// A record's figures apart from its names: a reused record is cleared by one
+// assignment and keeps the buffers of its names.
+struct DBSyllFigures {
     int nuctyp = 0, hilo = 0, fiso = 0, typ = 0, acat = 0, acce = 0, maxacc = 0, pacce = 0, facce = 0,
         stress = 0, smax = 0, slate = 0, searly = 0, sslope = 0, bodi = 0, prifa = 0, rifa = 0, sylnr = 0,
         onsec = 0, cosec = 0, onfr = 0, cofr = 0, onpl = 0, copl = 0, sylpos = 0, onso = 0, coso = 0,
         pdiss = 0, fdiss = 0, beatp = 0, beatc = 0, silgre = 0, pacatbo = 0, facatbo = 0,
         phrase_position = 0, ptobo = 0, tobo = 0, sonr = 0;
+};
+
+struct DBSyll : DBSyllFigures {
+    std::string Name;
+    std::string nu;  // nucleus sound name
 };
 
 // One sentence's records; the end element has sonr -1.
