@@ -1,6 +1,7 @@
 #include "psola_spread.h"
 
 #include "psola.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -148,15 +149,7 @@ std::vector<int> rendered_periods(float factor, long& samples) {
     PSOLA(st, x, static_cast<int>(x.size()), periods, 1, markers, out, labels, nullptr, 1, f, kMethodPsola, 35, 0.5f, 0);
     samples = std::ftell(out) / 2;
     std::fclose(out);
-    std::rewind(labels);
-    std::vector<int> seq;
-    long at;
-    int sw, f0, type, psola, smoothing;
-    float gain, df;
-    while (std::fscanf(labels, "%ld %d %d %f %f %d %d %d", &at, &sw, &f0, &gain, &df, &type, &psola, &smoothing) == 8)
-        seq.push_back(static_cast<int>(std::lround((gain - 1.0f) * 1000.0f)));
-    std::fclose(labels);
-    return seq;
+    return labelled_periods(labels);
 }
 
 TEST(SpreadLengthChange, ASqueezedSoundKeepsMoreOfItsOnsetAndItsLength) {

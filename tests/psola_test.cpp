@@ -391,15 +391,7 @@ std::vector<int> period_sequence(float factor) {
     Marklist markers;
     FILE* labels = std::tmpfile();
     PSOLA(st, x, 4100, periods, 1, markers, nullptr, labels, nullptr, 1, bare(), kMethodPsola, 35, 0.5f, 0);
-    std::rewind(labels);
-    std::vector<int> seq;
-    long at;
-    int sw, f0, type, psola, smoothing;
-    float gain, df;
-    while (std::fscanf(labels, "%ld %d %d %f %f %d %d %d", &at, &sw, &f0, &gain, &df, &type, &psola, &smoothing) == 8)
-        seq.push_back(static_cast<int>(std::lround((gain - 1.0f) * 1000.0f)));
-    std::fclose(labels);
-    return seq;
+    return labelled_periods(labels);
 }
 
 TEST(Psola, DoubleDurationRepeatsEverySecondPeriod) {

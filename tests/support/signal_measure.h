@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 // The lag between lo and hi with the strongest autocorrelation: the period.
@@ -24,4 +25,19 @@ inline double rms(const std::vector<int16_t>& x) {
     double s = 0;
     for (int16_t v : x) s += static_cast<double>(v) * v;
     return x.empty() ? 0 : std::sqrt(s / x.size());
+}
+
+// The analysis period each output period was made from, in order, read back
+// from PSOLA's label stream (a test's amplitudes number the periods as
+// 1 + n/1000); the stream is closed.
+inline std::vector<int> labelled_periods(FILE* labels) {
+    std::rewind(labels);
+    std::vector<int> seq;
+    long at;
+    int sw, f0, type, psola, smoothing;
+    float gain, df;
+    while (std::fscanf(labels, "%ld %d %d %f %f %d %d %d", &at, &sw, &f0, &gain, &df, &type, &psola, &smoothing) == 8)
+        seq.push_back(static_cast<int>(std::lround((gain - 1.0f) * 1000.0f)));
+    std::fclose(labels);
+    return seq;
 }
