@@ -1,6 +1,7 @@
 #include "preprocess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,20 @@ bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 namespace {
 
 constexpr size_t kInputBlock = 65536;
+
+// Whether any byte of the text is beyond ASCII, tested eight at a time.
+bool beyond_ascii(const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    uint64_t any = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; left > 0; ++p, --left) any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) != 0;
+}
 
 bool is_regular_file(FILE* f) {
     struct stat st;
@@ -82,7 +97,9 @@ TokenReader::TokenReader(FromText, std::string input_text, std::string separator
 
 void TokenReader::restart(std::string input_text) {
     text = std::move(input_text);
-    make_latin1(text);
+    // Only a byte beyond ASCII can make the text UTF-8: most lines are
+    // passed over at a word's pace instead of being decoded.
+    if (beyond_ascii(text)) make_latin1(text);
     position = 0;
     state = ReaderState::normal;
     last = ' ';
@@ -177,17 +194,16 @@ void TokenReader::set_context(const std::string& tokens) {
     built.assign(tokens, 0, from);
 }
 
-std::string TokenReader::context(size_t count) const {
+void TokenReader::context(size_t count, std::string& kept) const {
     // The window's older part is its tokens in order, each with its blank.
     const size_t tokens = older.size() - older_first + (current_token.empty() ? 0 : 1);
     size_t skipped = tokens > count ? tokens - count : 0;
     size_t from = 0;
     auto length = older.begin() + static_cast<std::ptrdiff_t>(older_first);
     for (; skipped > 0 && length != older.end(); --skipped, ++length) from += *length + 1;
-    std::string kept;
+    kept.clear();
     if (skipped == 0) kept.assign(built, from, older_length - from);
     if (!current_token.empty() && skipped == 0) kept.append(current_token).push_back(' ');
-    return kept;
 }
 
 bool TokenReader::read_token(std::string& token) {
@@ -544,20 +560,26 @@ LinePreprocessor::LinePreprocessor(const std::string& rules_path, const std::str
 
 LinePreprocessor::~LinePreprocessor() = default;
 
-std::string LinePreprocessor::run(const std::string& line) {
-    if (!impl) return line;
-    std::string text = impl->join_parts(to_latin1(line));
+void LinePreprocessor::run(const std::string& line, std::string& out) {
+    if (!impl) {
+        out = line;
+        return;
+    }
+    // Converted in a kept buffer: a line in ISO-8859-1 is neither copied
+    // into a new string nor changed.
+    latin = line;
+    make_latin1(latin);
+    std::string text = impl->join_parts(latin);
     if (reader)
         reader->restart(std::move(text));
     else
         reader = std::make_unique<TokenReader>(TokenReader::FromText{}, std::move(text));
     reader->set_context(context);
-    std::string out;
+    out.clear();
     impl->run(*reader, out, nullptr);
-    context = reader->context(8);
+    reader->context(8, context);
     // Every result ends in a blank, so a line's last word is not joined to
     // the next; the line end itself is no more than that blank.
-    return out;
 }
 
 int preprocess(const std::string& rules_path, const std::string& abbreviation_path,
