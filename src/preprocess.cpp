@@ -1,7 +1,6 @@
 #include "preprocess.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -24,20 +23,6 @@ bool is_space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 namespace {
 
 constexpr size_t kInputBlock = 65536;
-
-// Whether any byte of the text is beyond ASCII, tested eight at a time.
-bool beyond_ascii(const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    uint64_t any = 0;
-    for (; left >= 8; p += 8, left -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        any |= word;
-    }
-    for (; left > 0; ++p, --left) any |= static_cast<unsigned char>(*p);
-    return (any & 0x8080808080808080ULL) != 0;
-}
 
 bool is_regular_file(FILE* f) {
     struct stat st;
@@ -97,8 +82,6 @@ TokenReader::TokenReader(FromText, std::string input_text, std::string separator
 
 void TokenReader::restart(std::string input_text) {
     text = std::move(input_text);
-    // Only a byte beyond ASCII can make the text UTF-8: most lines are
-    // passed over at a word's pace instead of being decoded.
     if (beyond_ascii(text)) make_latin1(text);
     position = 0;
     state = ReaderState::normal;
@@ -568,7 +551,7 @@ void LinePreprocessor::run(const std::string& line, std::string& out) {
     // Converted in a kept buffer: a line in ISO-8859-1 is neither copied
     // into a new string nor changed.
     latin = line;
-    make_latin1(latin);
+    if (beyond_ascii(latin)) make_latin1(latin);
     std::string text = impl->join_parts(latin);
     if (reader)
         reader->restart(std::move(text));

@@ -960,9 +960,11 @@ struct VV::LinePass {
     // named file's preprocessed text is read in, so both read alike.
     std::string text;
     std::string piece;  // reused from piece to piece
-    void run(const std::string& piece) {
+    // The piece is converted where it lies: it is not read again.
+    void run(std::string& piece) {
         if (debug_level > 1) log_printf("IN VV: %s", piece.c_str());
-        pass.run_line(clean_line(to_latin1(piece)));
+        if (beyond_ascii(piece)) make_latin1(piece);
+        pass.run_line(clean_line(piece));
     }
     // The pieces are taken by an offset and the text shortened once, so a
     // line of many pieces is not moved down after each of them.
@@ -1158,7 +1160,7 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     TokenPass pass(*this);
     const auto handle = [&](const std::string& raw) {
         if (debug_level > 1) log_printf("IN VV: %s", raw.c_str());
-        pass.run_line(clean_line(to_latin1(raw)));
+        pass.run_line(beyond_ascii(raw) ? clean_line(to_latin1(raw)) : clean_line(raw));
         std::fwrite(pass.output().data(), 1, pass.output().size(), tokens);
         pass.output().clear();
     };
