@@ -49,8 +49,7 @@ public:
 private:
     std::unique_ptr<Preprocessor> impl;
     std::unique_ptr<TokenReader> reader;  // one for all lines: its buffers stay
-    std::string context;  // the last tokens of the line before, each with its blank
-    std::string latin;    // the line in ISO-8859-1, its buffer kept
+    std::string latin;  // the line in ISO-8859-1, its buffer kept
 };
 
 // The window of text the rules look at: older tokens, the current token and
@@ -76,6 +75,11 @@ public:
     ~TokenReader();
     // Reads the given text from its start, as a new reader of it would.
     void restart(std::string text);
+    // The same, with this reader's last `kept` tokens leading the new
+    // windows, as set_context(context(kept)) would put them, without the
+    // tokens being written out and read back. Only text that may be UTF-8
+    // is looked at for conversion.
+    void restart_after(std::string text, size_t kept, bool may_be_utf8);
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
@@ -114,6 +118,8 @@ public:
 
 private:
     bool read_token(std::string& token);
+    // Forgets what was read of the text, except the older tokens.
+    void reset_reading();
     // Removes the window's oldest token and its blank; false when none is left.
     bool drop_oldest();
     void set_separators(const std::string& characters);
