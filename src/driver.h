@@ -106,6 +106,9 @@ private:
     size_t chunk_size = 0;
     int output_errno = 0;  // a failed write past the output stream
     std::unique_ptr<LinePreprocessor> line_preprocessor;
+    // A line of standard input and its preprocessed text; their buffers
+    // serve every line.
+    std::string input_line, preprocessed_line;
     TLexem lexeme;
     // The word-module lines of the sentence being read; kept from pass to
     // pass so that their buffers are reused.

@@ -35,6 +35,17 @@ std::string command_value(const std::string& text, const char* prefix) {
 
 bool ends_sentence(TLexemType t) { return t == fullstop || t == exclamation || t == question; }
 
+// Asked before every token. The token file is read by this thread alone,
+// so the stream's lock is not taken: on a chunk read from memory the
+// locked call costs several times the test itself.
+inline bool at_end(FILE* stream) {
+#ifdef __GLIBC__
+    return feof_unlocked(stream) != 0;
+#else
+    return std::feof(stream) != 0;
+#endif
+}
+
 // One sentence's lists grow with its length: a sentence longer than this is
 // cut at its next clause boundary (a comma's or colon's mark after its
 // marker), and at the hard limit wherever it stands.
@@ -52,7 +63,7 @@ Driver::Flow Driver::pass() {
     if (debug_level > 0) log_printf("\n\nOutput Transcription Module:\n\n");
     read_sentence(lines, n, w);
 
-    if (token_file && std::feof(token_file)) {
+    if (token_file && at_end(token_file)) {
         m.token_eof = 1;
         close_token_file(false);
     }
@@ -97,7 +108,7 @@ void Driver::read_sentence(std::vector<std::string>& lines, int& n, int& w) {
         std::swap(lexeme, *held);
         held.reset();
     };
-    while (token_file && !std::feof(token_file)) {
+    while (token_file && !at_end(token_file)) {
         fread_lexem(token_file, lexeme);
         const TLexemType type = lexeme.Type();
         // Stray punctuation and markers before the sentence's first word or command.

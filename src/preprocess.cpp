@@ -82,16 +82,46 @@ TokenReader::TokenReader(FromText, std::string input_text, std::string separator
 
 void TokenReader::restart(std::string input_text) {
     text = std::move(input_text);
-    make_latin1(text);
+    if (beyond_ascii(text)) make_latin1(text);
+    older.clear();
+    older_first = older_length = 0;
+    built.clear();
+    reset_reading();
+}
+
+void TokenReader::restart_after(std::string input_text, size_t kept, bool may_be_utf8) {
+    text = std::move(input_text);
+    if (may_be_utf8 && beyond_ascii(text)) make_latin1(text);
+    // The window ends in the current token (still to be made older) and
+    // the look-ahead; the oldest tokens beyond `kept` go.
+    const size_t tokens = older.size() - older_first + (current_token.empty() ? 0 : 1);
+    size_t skipped = tokens > kept ? tokens - kept : 0;
+    size_t from = 0, first = older_first;
+    for (; skipped > 0 && first < older.size(); --skipped, ++first) from += older[first] + 1;
+    if (skipped > 0) {
+        older.clear();
+        built.clear();
+    } else {
+        built.resize(older_length);
+        built.erase(0, from);
+        older.erase(older.begin(), older.begin() + static_cast<std::ptrdiff_t>(first));
+        if (!current_token.empty()) {
+            built.append(current_token).push_back(' ');
+            older.push_back(current_token.size());
+        }
+    }
+    older_first = 0;
+    older_length = built.size();
+    reset_reading();
+}
+
+void TokenReader::reset_reading() {
     position = 0;
     state = ReaderState::normal;
     last = ' ';
     due_separator = 0;
     held = -1;
     started = finished = cutting = false;
-    older.clear();
-    older_first = older_length = 0;
-    built.clear();
     current_token.clear();
     lookahead.clear();
     have_lookahead = false;
@@ -177,17 +207,16 @@ void TokenReader::set_context(const std::string& tokens) {
     built.assign(tokens, 0, from);
 }
 
-std::string TokenReader::context(size_t count) const {
+void TokenReader::context(size_t count, std::string& kept) const {
     // The window's older part is its tokens in order, each with its blank.
     const size_t tokens = older.size() - older_first + (current_token.empty() ? 0 : 1);
     size_t skipped = tokens > count ? tokens - count : 0;
     size_t from = 0;
     auto length = older.begin() + static_cast<std::ptrdiff_t>(older_first);
     for (; skipped > 0 && length != older.end(); --skipped, ++length) from += *length + 1;
-    std::string kept;
+    kept.clear();
     if (skipped == 0) kept.assign(built, from, older_length - from);
     if (!current_token.empty() && skipped == 0) kept.append(current_token).push_back(' ');
-    return kept;
 }
 
 bool TokenReader::read_token(std::string& token) {
@@ -544,20 +573,31 @@ LinePreprocessor::LinePreprocessor(const std::string& rules_path, const std::str
 
 LinePreprocessor::~LinePreprocessor() = default;
 
-std::string LinePreprocessor::run(const std::string& line) {
-    if (!impl) return line;
-    std::string text = impl->join_parts(to_latin1(line));
+void LinePreprocessor::run(const std::string& line, std::string& out) {
+    if (!impl) {
+        out = line;
+        return;
+    }
+    // Converted in a kept buffer: a line in ISO-8859-1 is neither copied
+    // into a new string nor changed.
+    latin = line;
+    bool converted = false;
+    if (beyond_ascii(latin)) {
+        make_latin1(latin);
+        converted = latin != line;
+    }
+    // Joining drops only blanks after a dot: a line that was no UTF-8
+    // stays none, and only a converted one is looked at again.
+    std::string text = impl->join_parts(latin);
+    // The last tokens of the line before lead the windows of this one.
     if (reader)
-        reader->restart(std::move(text));
+        reader->restart_after(std::move(text), 8, converted);
     else
         reader = std::make_unique<TokenReader>(TokenReader::FromText{}, std::move(text));
-    reader->set_context(context);
-    std::string out;
+    out.clear();
     impl->run(*reader, out, nullptr);
-    context = reader->context(8);
     // Every result ends in a blank, so a line's last word is not joined to
     // the next; the line end itself is no more than that blank.
-    return out;
 }
 
 int preprocess(const std::string& rules_path, const std::string& abbreviation_path,

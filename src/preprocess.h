@@ -42,13 +42,14 @@ public:
     // False when the rules file could not be read: the text then goes to
     // the normaliser as it stands, as with a named file.
     bool ready() const { return impl != nullptr; }
-    // The preprocessed text of one line (ISO-8859-1).
-    std::string run(const std::string& line);
+    // The preprocessed text of one line (ISO-8859-1) into out; the
+    // caller's buffer is kept from line to line.
+    void run(const std::string& line, std::string& out);
 
 private:
     std::unique_ptr<Preprocessor> impl;
     std::unique_ptr<TokenReader> reader;  // one for all lines: its buffers stay
-    std::string context;  // the last tokens of the line before, each with its blank
+    std::string latin;  // the line in ISO-8859-1, its buffer kept
 };
 
 // The window of text the rules look at: older tokens, the current token and
@@ -74,6 +75,11 @@ public:
     ~TokenReader();
     // Reads the given text from its start, as a new reader of it would.
     void restart(std::string text);
+    // The same, with this reader's last `kept` tokens leading the new
+    // windows, as set_context(context(kept)) would put them, without the
+    // tokens being written out and read back. Only text that may be UTF-8
+    // is looked at for conversion.
+    void restart_after(std::string text, size_t kept, bool may_be_utf8);
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
@@ -90,7 +96,13 @@ public:
     // the window of the next one. They are passed as one text, each token
     // followed by a single blank (tokens hold no blanks).
     void set_context(const std::string& tokens);
-    std::string context(size_t count) const;
+    std::string context(size_t count) const {
+        std::string kept;
+        context(count, kept);
+        return kept;
+    }
+    // The same into kept, whose buffer is reused.
+    void context(size_t count, std::string& kept) const;
     // Joins the abbreviations written in parts ("z. B.") before the first
     // token is read.
     void join_abbreviation_parts(const AbbreviationList& list);
@@ -106,6 +118,8 @@ public:
 
 private:
     bool read_token(std::string& token);
+    // Forgets what was read of the text, except the older tokens.
+    void reset_reading();
     // Removes the window's oldest token and its blank; false when none is left.
     bool drop_oldest();
     void set_separators(const std::string& characters);

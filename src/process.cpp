@@ -341,13 +341,17 @@ FILE* Driver::next_stdin_chunk() {
         m.normaliser->restart_lines();
     }
     close_token_file(false);
-    std::string line;
+    std::string& line = input_line;
+    std::string& text = preprocessed_line;
     for (;;) {
         const bool got = m.normaliser->read_input_line(line);
         VV::ChunkLine kind = got ? VV::ChunkLine::text : VV::ChunkLine::last;
         if (got && line.back() == '\n' && line.find_first_not_of(" \t\r\n") == std::string::npos)
             kind = VV::ChunkLine::blank;
-        const std::string text = got ? line_preprocessor->run(line) : std::string();
+        if (got)
+            line_preprocessor->run(line, text);
+        else
+            text.clear();
         if (FILE* tokens = m.normaliser->next_line(text, kind, m.vv_name.c_str(), spare_tokens)) return tokens;
         if (m.normaliser->token_file_failed() || !got) return nullptr;
     }

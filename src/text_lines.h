@@ -2,6 +2,7 @@
 // line reading, prefix tests and the blank set.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdio.h>
@@ -65,3 +66,19 @@ inline bool same_short_text(std::string_view a, std::string_view b) {
 // The blank set of the input text and of the data files: space, tab, the
 // line ends and NUL (the end of a text counts as blank).
 inline bool is_blank_char(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
+
+// Whether any byte of the text is beyond ASCII, tested eight at a time:
+// text without one is no UTF-8 to convert, and most lines are passed over
+// at this pace instead of being decoded.
+inline bool beyond_ascii(const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    uint64_t any = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; left > 0; ++p, --left) any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) != 0;
+}

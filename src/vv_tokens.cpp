@@ -88,9 +88,10 @@ const char* marker_text(char mark) {
 // is neither letter, digit, symbol, punctuation nor blank; letters outside the
 // letter set become their base letters. NUL bytes go everywhere, since a
 // command copied verbatim must not carry one into the token file.
-std::string clean_line(const std::string& line) {
+// Into out, whose buffer serves every line.
+void clean_line(const std::string& line, std::string& out) {
     const CharSets& s = sets();
-    std::string out;
+    out.clear();
     out.reserve(line.size());
     bool in_command = false;
     for (char c : line) {
@@ -113,7 +114,6 @@ std::string clean_line(const std::string& line) {
             log_printf("Eliminating %c\n", c);
         }
     }
-    return out;
 }
 
 // A line longer than this arrives in pieces, so one line without line ends
@@ -960,9 +960,13 @@ struct VV::LinePass {
     // named file's preprocessed text is read in, so both read alike.
     std::string text;
     std::string piece;  // reused from piece to piece
-    void run(const std::string& piece) {
+    std::string cleaned;  // the same
+    // The piece is converted where it lies: it is not read again.
+    void run(std::string& piece) {
         if (debug_level > 1) log_printf("IN VV: %s", piece.c_str());
-        pass.run_line(clean_line(to_latin1(piece)));
+        if (beyond_ascii(piece)) make_latin1(piece);
+        clean_line(piece, cleaned);
+        pass.run_line(cleaned);
     }
     // The pieces are taken by an offset and the text shortened once, so a
     // line of many pieces is not moved down after each of them.
@@ -1156,9 +1160,11 @@ FILE* VV::token_pass(const char* mode, const std::string* text, const char* inpu
     }
 
     TokenPass pass(*this);
+    std::string cleaned;  // of every line in turn
     const auto handle = [&](const std::string& raw) {
         if (debug_level > 1) log_printf("IN VV: %s", raw.c_str());
-        pass.run_line(clean_line(to_latin1(raw)));
+        clean_line(beyond_ascii(raw) ? to_latin1(raw) : raw, cleaned);
+        pass.run_line(cleaned);
         std::fwrite(pass.output().data(), 1, pass.output().size(), tokens);
         pass.output().clear();
     };

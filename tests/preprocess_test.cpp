@@ -90,6 +90,15 @@ TEST(TokenReader, ALinesLastTokensLeadTheNextLinesWindow) {
         while (next.advance(offset)) {
         }
         EXPECT_EQ(next.context(3), c.after) << c.line;
+
+        // The same window when the line's reader goes on to the next text.
+        line.restart_after("f g", c.count, true);
+        ASSERT_TRUE(line.advance(offset));
+        EXPECT_EQ(line.window(), std::string(c.context) + "f g ") << c.line;
+        EXPECT_EQ(offset, std::string(c.context).size()) << c.line;
+        while (line.advance(offset)) {
+        }
+        EXPECT_EQ(line.context(3), c.after) << c.line;
     }
 }
 
