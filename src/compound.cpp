@@ -20,11 +20,6 @@ bool is_unwanted_lemma(const std::string& lemma, const CompoundLists& lists) {
 
 long square(size_t n) { return static_cast<long>(n) * static_cast<long>(n); }
 
-// Whether the text ends with the ending and is longer than it.
-bool has_ending(const std::string& text, std::string_view ending) {
-    return text.size() > ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // The work done on one word's tree, so that a long token stays cheap.
 struct Budget {
     const DecompositionLimits& limits;
@@ -152,7 +147,7 @@ bool is_finite_verb_after_noun(const TLexem& head, const TLexem& part, const Com
     }
     if (part.WordClasses()[0] != VRB || part.HasWordClass(NOM) || part.HasWordClass(QPV)) return false;
     const std::string w = lower_case(part.Chars());
-    if (w == lower_case(part.Lemma()) || has_ending(w, "iert")) return false;
+    if (w == lower_case(part.Lemma()) || ends_in(w, "iert")) return false;
     // One in -e of a verb with the unstressed er-, ent- is the linking -er,
     // -en of the head (Ostermesse, Kletterweiche; but Baumwoll|ernte).
     if (w.back() == 'e')
@@ -178,7 +173,7 @@ bool is_suffix_taken_for_word(const TLexem& head, const TLexem& rest, const Comp
         return true;
     // Nor is an -isch the inflection rules make of a noun a last part: it is
     // the whole word's (probabilistisch is no proben + Abi + listisch of List).
-    if (has_ending(rest.Chars(), "isch") && !has_ending(lemma, "isch")) return true;
+    if (ends_in(rest.Chars(), "isch") && !ends_in(lemma, "isch")) return true;
     if (lemma != "Ende"sv && lemma != "enden"sv) return false;
     if (head.Lemma() == "Praefix"sv) return false;  // beenden, verenden
     switch (head.WordClasses()[0]) {
@@ -300,7 +295,7 @@ bool Decomposer::RestIsOnePart(TLexemNode& node) {
     if (is_finite_verb_after_noun(node.Head(), whole, lists)) return false;
     // An adjective in -isch, written in lower case, ends in no noun in -isch
     // (alphabetisch is no Alp + habe + Tisch, dialektisch no Dia + Lek + Tisch).
-    if (!noun && whole.WordClassCount() == 1 && whole.WordClasses()[0] == NOM && has_ending(whole.Chars(), "isch"))
+    if (!noun && whole.WordClassCount() == 1 && whole.WordClasses()[0] == NOM && ends_in(whole.Chars(), "isch"))
         return false;
     // A last part in -ieren is the verb ending, not a noun's plural
     // (punktieren is no Punk + Tieren).

@@ -48,9 +48,13 @@ bool take_short_heads(const WordLists& lists, CompoundLists& out, std::string& e
 
 }  // namespace
 
+bool ends_in(const std::string& word, std::string_view ending) {
+    return word.size() > ending.size() && word.compare(word.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 bool ends_in_one_of(const std::string& word, const std::vector<std::string>& endings) {
     for (const std::string& e : endings)
-        if (word.size() > e.size() && word.compare(word.size() - e.size(), e.size(), e) == 0) return true;
+        if (ends_in(word, e)) return true;
     return false;
 }
 

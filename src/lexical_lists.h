@@ -5,12 +5,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class WordLists;
 
-// Whether the word ends in one of the endings and is longer than it (a word
-// that is the ending alone does not count).
+// Whether the word ends in the ending, or in one of the endings, and is
+// longer than it (a word that is the ending alone does not count).
+bool ends_in(const std::string& word, std::string_view ending);
 bool ends_in_one_of(const std::string& word, const std::vector<std::string>& endings);
 
 struct LoanStress {
