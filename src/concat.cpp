@@ -147,7 +147,16 @@ struct Unitview {
     }
 };
 
-int resolve(int offset_ms, const std::string& border, const Unitview& unit, int khz, float diphone_offset) {
+// The middle of the sound whose mark is at c: halfway to the mark after it,
+// or to the unit's end when it is the unit's last sound.
+int middle_of(const std::string& name, int c, const Unitview& unit) {
+    int b = unit.next_marker_adress(name);
+    if (b < 0) b = unit.last_period();
+    return b > c ? c + (b - c) / 2 : c;
+}
+
+int resolve(int offset_ms, const std::string& border, const Unitview& unit, int khz, float diphone_offset,
+            bool inside = false) {
     if (border.size() > 1 && border[0] == '!' && (std::isdigit(static_cast<unsigned char>(border[1])) ||
                                                    border[1] == '-')) {
         const int target = std::atoi(border.c_str() + 1) * khz;
@@ -171,7 +180,34 @@ int resolve(int offset_ms, const std::string& border, const Unitview& unit, int 
         c = a + static_cast<int>(f * static_cast<float>(b - a));
     }
     if (c < 0) return -1;
+    if (inside) c = middle_of(border, c, unit);
     return unit.find(c + offset_ms * khz).position;
+}
+
+// Joins inside a consonant. The units were recorded next to a silent
+// carrier, so a consonant at a unit's start begins from silence (a closure
+// without the voicing that runs into it, a fricative or nasal without its
+// transition): a join at the consonant's start took all of it from the unit
+// after the join, silent beginning included. Two units that meet at the
+// same consonant therefore meet in its middle, as the source's own diphones
+// do: the first half comes from the unit that has the sound before it, the
+// second from the unit that has the sound after it.
+bool consonant_border(const std::string& border) {
+    return !border.empty() && std::strchr("_bdgptkfvszSZCxjhmnNlR", border[0]) != nullptr;
+}
+
+// The sound a border names, without the "2" of a unit's second sound of that name.
+std::string border_sound(const std::string& border) {
+    if (border.size() > 1 && border.back() == '2') return border.substr(0, border.size() - 1);
+    return border;
+}
+
+// Whether the unit just taken and the one after it meet inside a consonant.
+bool joins_inside(const Unitspec& unit_spec, Unitlist& units) {
+    if (!consonant_border(unit_spec.right_border)) return false;
+    const Unitinfo* next = units.current();
+    if (!next || next->first_sound < 0 || next->kind == 'P' || next->name == "DELETE") return false;
+    return consonant_border(next->left_border) && border_sound(next->left_border) == border_sound(unit_spec.right_border);
 }
 
 }  // namespace
@@ -214,9 +250,9 @@ void append_pause(const Unitspec& unit_spec, int khz, Output& out) {
 // The unit's left and right border; false, reported, when either cannot be
 // resolved or they do not lie inside the unit's signal.
 bool unit_borders(const Unitspec& unit_spec, const Unitview& up, int signal_length, int khz, float diphone_offset,
-                  int& lb, int& rb) {
-    lb = up.find(resolve(unit_spec.left_offset, unit_spec.left_border, up, khz, diphone_offset)).position;
-    rb = up.find(resolve(unit_spec.right_offset, unit_spec.right_border, up, khz, diphone_offset)).position;
+                  bool left_inside, bool right_inside, int& lb, int& rb) {
+    lb = up.find(resolve(unit_spec.left_offset, unit_spec.left_border, up, khz, diphone_offset, left_inside)).position;
+    rb = up.find(resolve(unit_spec.right_offset, unit_spec.right_border, up, khz, diphone_offset, right_inside)).position;
     if (lb < 0 || rb < 0) {
         log_printf("Unit %s %c Grenzen %s oder %s nicht gefunden\n", unit_spec.name.c_str(), unit_spec.kind,
                    unit_spec.left_border.c_str(), unit_spec.right_border.c_str());
@@ -323,14 +359,16 @@ void copy_markers(const Unitview& up, int lb, int rb, int copy_start, Marklist& 
 
 // One inventory unit between its resolved borders, framed by its protocol markers.
 void append_unit(Synthstate& st, const Unitspec& unit_spec, const Unitview& up, int signal_length, int khz, int lb,
-                 int rb, Output& out) {
+                 int rb, bool left_inside, bool right_inside, Output& out) {
     int m = 0;
     const int opened = open_smoothed_join(st, up, khz, lb, m, out);
-    const int c = unit_spec.smoothing_count;
+    // A join inside a sound is cross-faded as one in a half sound is, and
+    // the sound goes on through it without a fade.
+    const int c = right_inside ? std::max(1, unit_spec.smoothing_count) : unit_spec.smoothing_count;
     cut_for_smoothed_join(st, up, c, rb);
 
-    const bool fade_in = unit_spec.left_level == -1.0f || unit_spec.left_level < -10.0f;
-    const bool fade_out = unit_spec.right_level == -1.0f || unit_spec.right_level < -10.0f;
+    const bool fade_in = !left_inside && (unit_spec.left_level == -1.0f || unit_spec.left_level < -10.0f);
+    const bool fade_out = !right_inside && (unit_spec.right_level == -1.0f || unit_spec.right_level < -10.0f);
     if (debug_level > 1) log_printf("rpegel %f lpegel %f\n", unit_spec.right_level, unit_spec.left_level);
 
     out.markers.add(make_marker(std::string(kind_prefix(unit_spec.kind)) + unit_spec.name, out.position, 0));
@@ -371,9 +409,14 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         const int khz = inventory.get_samplerate();
 
         if (unit_spec.kind == 'P') {
+            st.consonant_join.clear();
             append_pause(unit_spec, khz, out);
             return 1;
         }
+        // The unit before ended inside this unit's first consonant.
+        const bool left_inside = !st.consonant_join.empty() && consonant_border(unit_spec.left_border) &&
+                                 border_sound(unit_spec.left_border) == st.consonant_join;
+        st.consonant_join.clear();
         // Unit fetch knows a unit only by its kind marker.
         if (!*kind_prefix(unit_spec.kind)) {
             log_printf("Unit %s of unknown kind %c passed over\n", unit_spec.name.c_str(), unit_spec.kind);
@@ -391,9 +434,12 @@ int concat_next_unit(Synthstate& st, Inventory& inventory, Unitlist& units, Soun
         if (debug_level > 3)
             log_printf("CONC: Unit %s %c %s %s\n", unit_spec.name.c_str(), unit_spec.kind, unit_spec.left_border.c_str(),
                        unit_spec.right_border.c_str());
+        const bool right_inside = joins_inside(unit_spec, units);
         int lb = 0, rb = 0;
-        if (!unit_borders(unit_spec, up, entry.signal_length, khz, diphone_offset, lb, rb)) continue;
-        append_unit(st, unit_spec, up, entry.signal_length, khz, lb, rb, out);
+        if (!unit_borders(unit_spec, up, entry.signal_length, khz, diphone_offset, left_inside, right_inside, lb, rb))
+            continue;
+        append_unit(st, unit_spec, up, entry.signal_length, khz, lb, rb, left_inside, right_inside, out);
+        if (right_inside) st.consonant_join = border_sound(unit_spec.right_border);
         return 1;
     }
 }

@@ -61,6 +61,9 @@ struct Synthstate {
     // Concatenation: the carried smoothing.
     int32_t smoothing_length = 0;
     int32_t smoothing_count = 0;
+    // The consonant in whose middle the last unit ended, for the next unit
+    // to begin there; empty when the last unit ended at a border.
+    std::string consonant_join;
 
     // Every field back to 0 or none, as at the start of a run.
     void clear() { *this = Synthstate(); }

@@ -116,6 +116,49 @@ TEST(Concat, UnitsJoinedInsideASound) {
     EXPECT_EQ(p[4].psola, 0);  // its end is the faded-out right border
 }
 
+// Units that meet at the same consonant meet in its middle, without fades
+// and with the cross-fade of a join inside a sound; a pause between them
+// leaves both borders at the consonant's start.
+TEST(Concat, UnitsMeetingAtAConsonantMeetInItsMiddle) {
+    Sentence s;
+    s.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));
+    s.units.append(unit("ta", 'a', "t", "-", 1.5f, 4));
+    s.units.reset();
+    ASSERT_EQ(s.next(), 1);
+    // Halfway from the t mark (500) to the unit's end (1000) is 750: the
+    // period at 700, less the period left to the cross-fade.
+    EXPECT_EQ(s.state.smoothing_length, 100);
+    EXPECT_EQ(s.state.consonant_join, "t");
+    ASSERT_EQ(s.next(), 1);
+    EXPECT_EQ(s.next(), 0);
+    std::vector<std::pair<int, std::string>> got;
+    for (const Markerinfo& m : markers_of(s.markers)) got.emplace_back(m.position, m.name);
+    // The second unit begins halfway from its t mark (0) to its a mark (300),
+    // at 100, then one period on past the synthetic one; its t mark goes to
+    // its start, the first unit's t mark stays where the sound begins.
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, "EHS at"},   {0, "ACC "},    {0, "LB 200"},  {0, "a"},    {300, "t"},    {400, "RB 600"},
+        {400, "SMO 1"},  {400, "SML 100"}, {400, "---"}, {500, "AHS ta"}, {500, "ACC "}, {500, "LB 100"},
+        {500, "t"},      {600, "a"},     {800, "s"},     {900, "_t"}, {1300, "RB -1000"}, {1300, "---"}};
+    EXPECT_EQ(got, expected);
+    const std::vector<Periodinfo> p = periods_of(s.periods);
+    ASSERT_EQ(p.size(), 13u);
+    EXPECT_EQ(p[4].smoothing, 1);
+    EXPECT_EQ(p[5].psola, 1);  // not faded in
+
+    Sentence apart;
+    apart.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));
+    apart.units.append(unit("PAU", 'P', "|", "|", 1.0f, 1));
+    apart.units.append(unit("ta", 'a', "t", "-", 1.5f, 4));
+    apart.units.reset();
+    while (apart.next() == 1) {
+    }
+    std::vector<std::string> borders;
+    for (const Markerinfo& m : markers_of(apart.markers))
+        if (m.name.compare(0, 3, "LB ") == 0 || m.name.compare(0, 3, "RB ") == 0) borders.push_back(m.name);
+    EXPECT_EQ(borders, (std::vector<std::string>{"LB 200", "RB -500", "LB -1", "RB -1000"}));
+}
+
 TEST(Concat, KeptMarkersArePlacedAndRenamed) {
     Sentence s;
     s.units.append(unit("ta", 'a', "t", "-", 1.0f, 2));
