@@ -272,8 +272,10 @@ bool unit_borders(const Unitspec& unit_spec, const Unitview& up, int signal_leng
 
 // Opening of a smoothed join: synthetic periods made from the start of this
 // unit, which unit fetch cross-fades with the cut-off tail. Returns their
-// number; m is their length.
-int open_smoothed_join(Synthstate& st, const Unitview& up, int khz, int& lb, int& m, Output& out) {
+// number; m is their length. Inside a consonant they are of the kind of the
+// period they are made from: an unvoiced one keeps its own length instead
+// of taking the pitch's.
+int open_smoothed_join(Synthstate& st, const Unitview& up, int khz, bool inside, int& lb, int& m, Output& out) {
     int opened = 0;
     m = 0;
     if (st.smoothing_length <= 0) return 0;
@@ -291,7 +293,7 @@ int open_smoothed_join(Synthstate& st, const Unitview& up, int khz, int& lb, int
             s.f0 = static_cast<int16_t>(std::min(32767, 1000 * khz / m));
             s.amplitude = first.amplitude;
             s.duration_factor = 1.0f;
-            s.type = kPeriodVoiced;
+            s.type = inside ? p.type : kPeriodVoiced;
             s.psola = 1;
             s.smoothing = 1;
             out.periods.add(s);
@@ -361,7 +363,7 @@ void copy_markers(const Unitview& up, int lb, int rb, int copy_start, Marklist& 
 void append_unit(Synthstate& st, const Unitspec& unit_spec, const Unitview& up, int signal_length, int khz, int lb,
                  int rb, bool left_inside, bool right_inside, Output& out) {
     int m = 0;
-    const int opened = open_smoothed_join(st, up, khz, lb, m, out);
+    const int opened = open_smoothed_join(st, up, khz, left_inside, lb, m, out);
     // A join inside a sound is cross-faded as one in a half sound is, and
     // the sound goes on through it without a fade.
     const int c = right_inside ? std::max(1, unit_spec.smoothing_count) : unit_spec.smoothing_count;

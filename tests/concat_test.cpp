@@ -144,7 +144,22 @@ TEST(Concat, UnitsMeetingAtAConsonantMeetInItsMiddle) {
     const std::vector<Periodinfo> p = periods_of(s.periods);
     ASSERT_EQ(p.size(), 13u);
     EXPECT_EQ(p[4].smoothing, 1);
+    EXPECT_EQ(p[4].type, kPeriodVoiced);
     EXPECT_EQ(p[5].psola, 1);  // not faded in
+
+    // In an unvoiced consonant the synthetic period is unvoiced: it keeps
+    // its length whatever the pitch.
+    Sentence unvoiced;
+    unvoiced.units.append(unit("as", 'e', "&a", "s", 1.5f, 3));
+    unvoiced.units.append(unit("sa", 'a', "s", "-", 1.5f, 4));
+    unvoiced.units.reset();
+    while (unvoiced.next() == 1) {
+    }
+    const std::vector<Periodinfo> q = periods_of(unvoiced.periods);
+    ASSERT_EQ(q.size(), 13u);
+    EXPECT_EQ(q[4].smoothing, 1);
+    EXPECT_EQ(q[4].type, kPeriodUnvoiced);
+    EXPECT_EQ(q[4].length, 100);
 
     Sentence apart;
     apart.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));

@@ -1,6 +1,7 @@
-// A hand-made inventory of two units, "ta" (kind a) and "at" (kind e), each
-// 1000 samples with pitch marks every 100 samples, for the concatenation and
-// unit fetch tests.
+// A hand-made inventory of the units "ta" (kind a) and "at" (kind e), each
+// 1000 samples with voiced pitch marks every 100 samples, for the
+// concatenation and unit fetch tests, and "as" (kind e) and "sa" (kind a),
+// alike but unvoiced through their s.
 #pragma once
 
 #include "inventory.h"
@@ -22,11 +23,15 @@ public:
             char kind;
             std::vector<std::pair<int, std::string>> marks;
         } units[] = {{"ta", 'a', {{0, "t"}, {300, "a"}, {400, "MARK1"}, {500, "s2x"}, {600, "_t2"}, {700, "VOICED"}}},
-                     {"at", 'e', {{0, "a"}, {500, "t"}}}};
+                     {"at", 'e', {{0, "a"}, {500, "t"}}},
+                     {"as", 'e', {{0, "a"}, {500, "s"}}},
+                     {"sa", 'a', {{0, "s"}, {300, "a"}}}};
+        // Where each unit's s is, unvoiced.
+        const int s_from[] = {1000, 1000, 500, 0}, s_to[] = {0, 0, 1000, 300};
         std::string ind = index_header(16000), pm, mrk, ts;
-        for (int u = 0; u < 2; ++u) {
+        for (int u = 0; u < 4; ++u) {
             const size_t pm_at = pm.size(), mrk_at = mrk.size(), ts_at = ts.size();
-            for (int p = 0; p <= 1000; p += 100) pm += pm_record(p, 2, 1000);
+            for (int p = 0; p <= 1000; p += 100) pm += pm_record(p, p >= s_from[u] && p < s_to[u] ? 1 : 2, 1000);
             for (const auto& m : units[u].marks) mrk += mrk_record(m.first, m.second);
             for (int i = 0; i < 1000; ++i) ts += le16(small_sample(u, i));
             ind += index_record(units[u].name, units[u].kind, static_cast<int>(ts_at), 1000, static_cast<int>(pm_at), 11,
