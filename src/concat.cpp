@@ -147,12 +147,14 @@ struct Unitview {
     }
 };
 
-// The middle of the sound whose mark is at c: halfway to the mark after it,
-// or to the unit's end when it is the unit's last sound.
-int middle_of(const std::string& name, int c, const Unitview& unit) {
+// Where a join inside the sound whose mark is at c lies: halfway to the
+// mark after it (the unit's end for its last sound), and for a closure at
+// that mark, the burst's.
+int join_inside(const std::string& name, int c, const Unitview& unit) {
     int b = unit.next_marker_adress(name);
     if (b < 0) b = unit.last_period();
-    return b > c ? c + (b - c) / 2 : c;
+    if (b <= c) return c;
+    return name[0] == '_' ? b : c + (b - c) / 2;
 }
 
 int resolve(int offset_ms, const std::string& border, const Unitview& unit, int khz, float diphone_offset,
@@ -180,7 +182,16 @@ int resolve(int offset_ms, const std::string& border, const Unitview& unit, int 
         c = a + static_cast<int>(f * static_cast<float>(b - a));
     }
     if (c < 0) return -1;
-    if (inside) c = middle_of(border, c, unit);
+    if (inside) {
+        // The join stays before the next sound's mark, which would
+        // otherwise be copied with the unit before the join.
+        int next = unit.next_marker_adress(border);
+        if (next < 0) next = unit.last_period() + 1;
+        const int at = unit.find(join_inside(border, c, unit) + offset_ms * khz).position;
+        if (at < next || at <= c) return at;
+        const Periodinfo before = unit.neighbour(at, -1);
+        return before.position >= c ? before.position : c;
+    }
     return unit.find(c + offset_ms * khz).position;
 }
 
@@ -191,7 +202,10 @@ int resolve(int offset_ms, const std::string& border, const Unitview& unit, int 
 // after the join, silent beginning included. Two units that meet at the
 // same consonant therefore meet in its middle, as the source's own diphones
 // do: the first half comes from the unit that has the sound before it, the
-// second from the unit that has the sound after it.
+// second from the unit that has the sound after it. A closure is taken
+// whole from the unit before, up to the burst: the source voices it from
+// the sound before up to there, and its unit after a silent carrier is
+// silent nearly to the burst.
 bool consonant_border(const std::string& border) {
     return !border.empty() && std::strchr("_bdgptkfvszSZCxjhmnNlR", border[0]) != nullptr;
 }

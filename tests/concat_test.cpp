@@ -161,6 +161,21 @@ TEST(Concat, UnitsMeetingAtAConsonantMeetInItsMiddle) {
     EXPECT_EQ(q[4].type, kPeriodUnvoiced);
     EXPECT_EQ(q[4].length, 100);
 
+    // A closure is the first unit's up to the period before its burst mark
+    // (700), then cut by the cross-fade's period; the second unit begins at
+    // its burst mark (300), past the period before it that the synthetic
+    // period is made from.
+    Sentence closure;
+    closure.units.append(unit("ad", 'e', "&a", "_d", 2.0f, 3));
+    closure.units.append(unit("da", 'a', "_d", "-", 2.0f, 4));
+    closure.units.reset();
+    while (closure.next() == 1) {
+    }
+    std::vector<std::string> names;
+    for (const Markerinfo& m : markers_of(closure.markers))
+        if (m.name.compare(0, 3, "LB ") == 0 || m.name.compare(0, 3, "RB ") == 0 || m.name == "d") names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"LB 200", "RB 500", "LB 200", "d", "RB -1000"}));
+
     Sentence apart;
     apart.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));
     apart.units.append(unit("PAU", 'P', "|", "|", 1.0f, 1));

@@ -1,7 +1,8 @@
 // A hand-made inventory of the units "ta" (kind a) and "at" (kind e), each
 // 1000 samples with voiced pitch marks every 100 samples, for the
 // concatenation and unit fetch tests, and "as" (kind e) and "sa" (kind a),
-// alike but unvoiced through their s.
+// alike but unvoiced through their s, and "ad" (kind e) and "da" (kind a)
+// with a closure.
 #pragma once
 
 #include "inventory.h"
@@ -25,11 +26,13 @@ public:
         } units[] = {{"ta", 'a', {{0, "t"}, {300, "a"}, {400, "MARK1"}, {500, "s2x"}, {600, "_t2"}, {700, "VOICED"}}},
                      {"at", 'e', {{0, "a"}, {500, "t"}}},
                      {"as", 'e', {{0, "a"}, {500, "s"}}},
-                     {"sa", 'a', {{0, "s"}, {300, "a"}}}};
+                     {"sa", 'a', {{0, "s"}, {300, "a"}}},
+                     {"ad", 'e', {{0, "a"}, {400, "_d"}, {700, "d"}}},
+                     {"da", 'a', {{0, "_d"}, {300, "d"}, {500, "a"}}}};
         // Where each unit's s is, unvoiced.
-        const int s_from[] = {1000, 1000, 500, 0}, s_to[] = {0, 0, 1000, 300};
+        const int s_from[] = {1000, 1000, 500, 0, 1000, 1000}, s_to[] = {0, 0, 1000, 300, 0, 0};
         std::string ind = index_header(16000), pm, mrk, ts;
-        for (int u = 0; u < 4; ++u) {
+        for (int u = 0; u < 6; ++u) {
             const size_t pm_at = pm.size(), mrk_at = mrk.size(), ts_at = ts.size();
             for (int p = 0; p <= 1000; p += 100) pm += pm_record(p, p >= s_from[u] && p < s_to[u] ? 1 : 2, 1000);
             for (const auto& m : units[u].marks) mrk += mrk_record(m.first, m.second);
