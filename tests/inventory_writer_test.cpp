@@ -216,12 +216,12 @@ TEST(InventoryDecoder, NamesUnitsWhoseRecordsLieBeyondTheFiles) {
 
 namespace {
 
-// A 200 Hz pulse train (a damped resonance from each pulse at 40 + 80 k)
-// for 200 ms, then 100 ms of noise; 16 kHz.
-std::vector<int16_t> pulses_then_noise() {
+// A pulse train of `period` samples (a damped resonance from each pulse at
+// period / 2 + period k) for 200 ms, then 100 ms of noise; 16 kHz.
+std::vector<int16_t> pulses_then_noise(size_t period = 80) {
     std::vector<int16_t> x(4800, 0);
-    for (size_t k = 40; k < 3200; k += 80)
-        for (size_t i = 0; i < 80; ++i)
+    for (size_t k = period / 2; k + period <= 3200; k += period)
+        for (size_t i = 0; i < period; ++i)
             x[k + i] = static_cast<int16_t>(9000 * std::exp(-static_cast<double>(i) / 12) *
                                             std::cos(2 * M_PI * 600 * static_cast<double>(i) / 16000));
     uint32_t seed = 7;
@@ -238,42 +238,52 @@ std::string raw_bytes(const std::vector<int16_t>& x) {
 
 }  // namespace
 
+// mbrola renders a flat pitch in whole-sample periods (16000 / 110 Hz gives
+// 145 samples): the marks follow that period, not the fractional one.
 TEST(InventoryWriter, FlatPitchPutsVoicedMarksOnThePeriodGrid) {
-    TempDir dir;
-    dir.write("u.raw", raw_bytes(pulses_then_noise()));
-    dir.write("list", "ab a u.raw a:0 b:3200 -:4800\n");
-    ASSERT_EQ(run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 -f 200 -l " + dir.file("lst") + " " +
-                          dir.file("list") + " " + dir.path() + " g").status, 0);
-    Inventory inv("g", dir.path().c_str(), 0);
-    Unitdata u = inv.get_unit_info("ab", 'a');
-    ASSERT_TRUE(u.found());
-    std::vector<std::pair<int, int>> marks;  // position, type
-    std::istringstream in(read_file(dir.file("lst")));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        int position = 0, type = 0;
-        if (w >> tag >> position >> type && tag == "pm") marks.push_back({position, type});
-    }
-    int voiced = 0;
-    for (size_t i = 0; i + 1 < marks.size(); ++i) {
-        if (marks[i].second != 2) {
-            if (marks[i].first > 0) {
-                EXPECT_GE(marks[i].first, 3100) << "unvoiced mark inside the pulses";
+    struct Case {
+        const char* hz;
+        int period;
+    };
+    for (const Case& c : {Case{"200", 80}, Case{"110", 145}}) {
+        SCOPED_TRACE(c.hz);
+        TempDir dir;
+        dir.write("u.raw", raw_bytes(pulses_then_noise(static_cast<size_t>(c.period))));
+        dir.write("list", "ab a u.raw a:0 b:3200 -:4800\n");
+        ASSERT_EQ(run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 -f " + std::string(c.hz) + " -l " +
+                              dir.file("lst") + " " + dir.file("list") + " " + dir.path() + " g").status, 0);
+        Inventory inv("g", dir.path().c_str(), 0);
+        Unitdata u = inv.get_unit_info("ab", 'a');
+        ASSERT_TRUE(u.found());
+        std::vector<std::pair<int, int>> marks;  // position, type
+        std::istringstream in(read_file(dir.file("lst")));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::string tag;
+            int position = 0, type = 0;
+            if (w >> tag >> position >> type && tag == "pm") marks.push_back({position, type});
+        }
+        int voiced = 0;
+        for (size_t i = 0; i + 1 < marks.size(); ++i) {
+            if (marks[i].second != 2) {
+                if (marks[i].first > 0) {
+                    EXPECT_GE(marks[i].first, 3100) << "unvoiced mark inside the pulses";
+                }
+                continue;
             }
-            continue;
+            ++voiced;
+            // Just before the pulses (15 % of a period ahead of the
+            // excitation's peak, within half a millisecond) and exactly one
+            // period apart.
+            const int off = marks[i].first % c.period - (c.period / 2 - c.period * 15 / 100);
+            EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " not just before the pulses";
+            if (marks[i + 1].second == 2) {
+                EXPECT_EQ(marks[i + 1].first - marks[i].first, c.period) << marks[i].first;
+            }
+            EXPECT_LT(marks[i].first, 3400) << "voiced mark in the noise";
         }
-        ++voiced;
-        // Just before the pulses (15 % of a period ahead of the excitation's
-        // peak, within half a millisecond) and exactly one period apart.
-        const int off = marks[i].first % 80 - (40 - 12);
-        EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " not just before the pulses";
-        if (marks[i + 1].second == 2) {
-            EXPECT_EQ(marks[i + 1].first - marks[i].first, 80) << marks[i].first;
-        }
-        EXPECT_LT(marks[i].first, 3400) << "voiced mark in the noise";
+        EXPECT_GE(voiced, 3200 / c.period - 4);
     }
-    EXPECT_GE(voiced, 36);
 }
 
 TEST(InventoryWriter, DeemphasisAndGainWithoutClipping) {

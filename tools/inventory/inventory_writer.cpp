@@ -6,7 +6,7 @@
 // relative to the list's directory; '#' starts a comment line.
 //   inventory_writer [-m] [-r rate] [-l listing] [-f hz] [-e c] [-g db] unit-list voice-directory/ voice
 // -f: the units were recorded at this flat pitch, so voiced periods lie on
-// its exact period grid; -e: store the signals through the inverse of an
+// its period grid (whole samples, as mbrola renders it); -e: store the signals through the inverse of an
 // output preemphasis of c; -g: scale them by db (lowered where it would clip).
 #include "inventory.h"
 #include "listing.h"
@@ -471,8 +471,11 @@ void write_inventory(std::vector<Unit>& units, int rate, const std::string& base
     ind += '\1';
     put16(ind, rate <= 32767 ? rate : rate / 1000);
     // Marks from the signals as recorded, levels from the signals as stored.
-    for (Unit& u : units)
-        u.record.marks = pitch_marks(u.samples, rate, shaping.flat_hz > 0 ? rate / shaping.flat_hz : 0.0);
+    // mbrola renders a flat pitch in whole-sample periods, the rate over the
+    // pitch cut down (110 Hz gives 145 samples, not 145.45): a grid of the
+    // fractional period drifts off the pulses by half a sample a period.
+    const double period = shaping.flat_hz > 0 ? std::floor(rate / shaping.flat_hz + 1e-6) : 0.0;
+    for (Unit& u : units) u.record.marks = pitch_marks(u.samples, rate, period);
     shape_signals(units, shaping);
     for (Unit& u : units) {
         UnitRecord& r = u.record;
