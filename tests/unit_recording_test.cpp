@@ -168,14 +168,17 @@ TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
     struct Case {
         const char* name;
         char kind;
-        const char* before;  // context sound
-        int start_ms;        // of the unit, from the first sound's nominal start
+        const char* before;   // context sound
+        const char* reached;  // first sounds cut a quarter in after a context
+        int start_ms;         // of the unit, from the first sound's nominal start
     };
     // A nasal after a context sound begins a quarter of its 90 ms in, past
-    // the context's transition.
-    for (const Case& c : {Case{"sa", 'a', "", 15}, Case{"sa", 'e', "", 0}, Case{"sa", 'a', "@", 0},
-                          Case{"na", 'a', "@", 22}, Case{"na", 'e', "@", 0}}) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.kind + " " + c.before);
+    // the context's transition; a liquid too when it is among the sounds
+    // so reached.
+    for (const Case& c : {Case{"sa", 'a', "", "mnN", 15}, Case{"sa", 'e', "", "mnN", 0}, Case{"sa", 'a', "@", "mnN", 0},
+                          Case{"na", 'a', "@", "mnN", 22}, Case{"na", 'e', "@", "mnN", 0},
+                          Case{"la", 'a', "@", "mnN", 0}, Case{"la", 'a', "@", "mnNlR", 22}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kind + " " + c.before + " " + c.reached);
         const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);
         const CarrierPho pho = unit_pho(sounds, 200, c.before);
         const int lead = 16 * pho.lead_ms, first_ms = sounds[0].ms;
@@ -187,7 +190,7 @@ TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
         }
         RecordedUnit unit;
         unit.kind = c.kind;
-        ASSERT_TRUE(cut_unit(x, 16, sounds, pho, unit));
+        ASSERT_TRUE(cut_unit(x, 16, sounds, pho, unit, c.reached));
         ASSERT_EQ(unit.markers.size(), 3u);
         EXPECT_EQ(unit.markers[0].position, 0);
         // The unit ends where the vowel ends, so its length tells its start.
@@ -196,19 +199,67 @@ TEST(UnitRecording, InitialUnitBeginsWhereItsFirstSoundHasRisen) {
     }
 }
 
+// The voice bar of a voiced closure that an initial or prefix unit begins
+// with after the carrier's silence keeps half its level, rising back over
+// the last 2 ms before the burst; the burst and what follows, a voiceless
+// closure, a final unit's closure and one after a context keep theirs.
+TEST(UnitRecording, VoiceBarFromSilenceAtHalfItsLevel) {
+    struct Case {
+        const char* name;
+        char kind;
+        const char* before;
+        bool halved;
+    };
+    for (const Case& c : {Case{"da", 'a', "", true}, Case{"b@", 'p', "", true}, Case{"ta", 'a', "", false},
+                          Case{"da", 'e', "", false}, Case{"da", 'a', "@", false}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kind + " " + c.before);
+        const std::vector<UnitSound> sounds = unit_sounds(c.name, c.kind);  // _d 60, d 35, vowel
+        ASSERT_EQ(sounds.size(), 3u);
+        const CarrierPho pho = unit_pho(sounds, 200, c.before);
+        const int lead = 16 * pho.lead_ms, burst = lead + 16 * 80, vowel = lead + 16 * 95;
+        std::vector<int16_t> x(16 * (pho.lead_ms + 60 + 35 + sounds[2].ms + pho.tail_ms), 0);
+        for (int i = lead; i < burst; ++i) x[i] = static_cast<int16_t>(1500 * std::sin(2 * M_PI * 150 * i / 16000.0));
+        uint32_t seed = 7;
+        for (int i = burst; i < burst + 16 * 8; ++i)
+            x[i] = static_cast<int16_t>(static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 12001 - 6000);
+        for (int i = vowel; i < vowel + 16 * sounds[2].ms; ++i)
+            x[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 200 * i / 16000.0));
+        RecordedUnit unit;
+        unit.kind = c.kind;
+        ASSERT_TRUE(cut_unit(x, 16, sounds, pho, unit));
+        ASSERT_EQ(unit.markers.size(), 4u);
+        const int cut = lead;  // the unit's first sample in x
+        const int at_burst = unit.markers[1].position;
+        ASSERT_GT(at_burst, 16 * 10);
+        for (int i = 0; i < at_burst - 32; ++i)
+            ASSERT_NEAR(unit.samples[i], c.halved ? std::lround(0.5 * x[cut + i]) : x[cut + i], 1) << i;
+        for (int i = at_burst - 32; i < at_burst; ++i) {
+            EXPECT_LE(std::abs(unit.samples[i]), std::abs(x[cut + i]) + 1) << i;
+            EXPECT_GE(std::abs(unit.samples[i]), std::abs(x[cut + i]) / 2 - 1) << i;
+        }
+        for (int i = at_burst; i < static_cast<int>(unit.samples.size()); ++i) ASSERT_EQ(unit.samples[i], x[cut + i]) << i;
+    }
+}
+
 // With mbrola: units whose edges the voices cannot join to silence, and a
 // pair inside that they cannot join, come out of the recorder whole.
 TEST(UnitRecording, NoUnitLacksADiphone) {
     if (run_command("command -v mbrola >/dev/null 2>&1").status != 0) GTEST_SKIP() << "mbrola is not installed";
     TempDir dir;
-    dir.write("list", "xh k\nO a\nhO e\nvs s\nj@ a\n");
-    for (const char* voice : {"de1", "de2"}) {
-        const std::string database = std::string(KELVARA_MBROLA_VOICES) + voice + "/" + voice;
-        if (!file_exists(database)) GTEST_SKIP() << "the mbrola voice " << voice << " is not installed";
-        const CommandResult r = run_command(KELVARA_TOOL_DIR "kelvara-record-voice " + database + " 110 " +
+    dir.write("list", "xh k\nO a\nhO e\nvs s\nj@ a\nla a\nRa: a\nOt e\n");
+    // The male voice's options put contexts before liquids and final vowels.
+    for (const char* voice : {"de1", "de2", "-l -f n de2"}) {
+        const std::string name = std::string(voice).substr(std::string(voice).rfind(' ') + 1);
+        const std::string database = std::string(KELVARA_MBROLA_VOICES) + name + "/" + name;
+        if (!file_exists(database)) GTEST_SKIP() << "the mbrola voice " << name << " is not installed";
+        const std::string options = std::string(voice).substr(0, std::string(voice).size() - name.size());
+        const CommandResult r = run_command(KELVARA_TOOL_DIR "kelvara-record-voice " + options + database + " 110 " +
                                             dir.file("list") + " " + dir.path() + " 2>&1");
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find("5 units recorded"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("8 units recorded"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(" 0 lacking a diphone"), std::string::npos) << voice << ": " << r.out;
     }
+    const CommandResult bad = run_command(KELVARA_TOOL_DIR "kelvara-record-voice -x " + dir.file("list") + " 2>&1");
+    EXPECT_EQ(bad.status, 2) << bad.out;
+    EXPECT_NE(bad.out.find("unknown option -x"), std::string::npos) << bad.out;
 }

@@ -28,11 +28,20 @@ set(KELVARA_VOICE_SHAPING -e 0.4 -g 2.3)
 # a whole period of 77 samples at 16 kHz: de1's units came out closer to
 # mbrola's own rendering there than at 200 Hz, and periodic as at 80 samples
 # (fractional periods near it lose periodicity). For de2 110 Hz stays best.
-foreach(entry female:de1:207.7922 male:de2:110)
+# The last field holds the recorder's options for that voice, commas for
+# blanks: de2's liquids and vowels come closer to its running speech
+# recorded after a sound (tools/voice/record_voice.cpp); de1's do not.
+foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
   string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 voice)
   list(GET parts 1 source)
   list(GET parts 2 pitch)
+  list(LENGTH parts fields)
+  set(options "")
+  if(fields GREATER 3)
+    list(GET parts 3 options)
+    string(REPLACE "," ";" options "${options}")
+  endif()
   set(database ${KELVARA_MBROLA_VOICES}/${source}/${source})
   if(NOT KELVARA_MBROLA)
     list(APPEND skipped "${voice} (mbrola is not installed)")
@@ -44,7 +53,7 @@ foreach(entry female:de1:207.7922 male:de2:110)
       OUTPUT ${KELVARA_VOICE_DIR}${voice}.ind
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-      COMMAND kelvara-record-voice ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
+      COMMAND kelvara-record-voice ${options} ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVARA_VOICE_DIR}
       COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}

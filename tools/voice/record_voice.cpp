@@ -1,5 +1,9 @@
 // Records the units of a voice through mbrola.
-// Usage: kelvara-record-voice MBROLA_VOICE PITCH_HZ UNIT_LIST OUTPUT_DIR
+// Usage: kelvara-record-voice [-l] [-f SOUND] MBROLA_VOICE PITCH_HZ UNIT_LIST OUTPUT_DIR
+// -l records initial and prefix units that begin with a liquid after a
+// schwa, as those with a nasal; -f SOUND records final units that begin
+// with their vowel after SOUND (an MBROLA name). Both suit de2, whose
+// liquids and vowels rise from silence unlike in running speech.
 // UNIT_LIST holds one unit a line: its name and its kind letter. The result
 // is the inventory writer's unit list OUTPUT_DIR/units.lst (name, kind,
 // sample file, markers as name:position) and one 16-bit raw file a unit.
@@ -19,13 +23,25 @@ namespace {
 // the context of an edge that the voice cannot join to silence.
 const char* const kContexts[] = {"@", "a", "I", "n", "t", "s"};
 
+struct Options {
+    bool liquids = false;      // -l
+    std::string final_before;  // -f
+};
+
 // Running speech reaches a unit's initial nasal from the sound before it,
 // voiced from its first period; from the carrier's silence mbrola lets it
 // rise through an unvoiced start, which breaks the join. Such a unit is
-// recorded after a schwa.
-std::string voiced_lead(const std::vector<UnitSound>& sounds) {
+// recorded after a schwa, and so with -l an initial or prefix unit's
+// liquid. With -f a final unit's vowel, whose first half is cut off,
+// comes after a sound rather than rising from silence, so that its middle
+// is reached as in running speech.
+std::string voiced_lead(const std::vector<UnitSound>& sounds, char kind, const Options& options) {
     if (sounds.size() < 2) return "";
-    return std::strchr("mnN", sounds[0].symbol[0]) ? "@" : "";
+    if (std::strchr("mnN", sounds[0].symbol[0])) return "@";
+    if (options.liquids && (kind == 'a' || kind == 'p') && std::strchr("lR", sounds[0].symbol[0])) return "@";
+    if (!options.final_before.empty() && kind == 'e' && std::strchr("aeiouyEIOUY29@", sounds[0].symbol[0]))
+        return options.final_before;
+    return "";
 }
 
 // Renders a unit in its carrier. Where mbrola lacks the diphone between the
@@ -33,9 +49,9 @@ std::string voiced_lead(const std::vector<UnitSound>& sounds) {
 // with a context sound at that edge, the first that the voice can join;
 // pairs inside the unit that it lacks are bridged as in running text. The
 // renderer's missing diphones are those of the rendering kept.
-bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, double pitch, CarrierPho& pho,
-            std::vector<int16_t>& rendering, std::string& error) {
-    const std::string lead = voiced_lead(sounds);
+bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, char kind, const Options& options,
+            double pitch, CarrierPho& pho, std::vector<int16_t>& rendering, std::string& error) {
+    const std::string lead = voiced_lead(sounds, kind, options);
     pho = unit_pho(sounds, pitch, lead);
     if (!renderer.render(pho.text, rendering, error)) return false;
     if (renderer.missing_diphones().empty()) return true;
@@ -71,15 +87,30 @@ bool record(MbrolaRenderer& renderer, const std::vector<UnitSound>& sounds, doub
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s MBROLA_VOICE PITCH_HZ UNIT_LIST OUTPUT_DIR\n", argv[0]);
+    Options options;
+    int arg = 1;
+    for (; arg < argc && argv[arg][0] == '-' && argv[arg][1]; ++arg) {
+        const std::string flag = argv[arg];
+        if (flag == "-l") {
+            options.liquids = true;
+        } else if (flag == "-f" && arg + 1 < argc && argv[arg + 1][0] && argv[arg + 1][0] != '-') {
+            options.final_before = argv[++arg];
+        } else {
+            std::fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[arg]);
+            arg = argc;
+            break;
+        }
+    }
+    if (argc - arg != 4) {
+        std::fprintf(stderr, "usage: %s [-l] [-f SOUND] MBROLA_VOICE PITCH_HZ UNIT_LIST OUTPUT_DIR\n", argv[0]);
         return 2;
     }
-    const std::string voice = argv[1], list_path = argv[3], out_dir = argv[4];
+    const std::string voice = argv[arg], list_path = argv[arg + 2], out_dir = argv[arg + 3];
+    const char* pitch_text = argv[arg + 1];
     char* pitch_end = nullptr;
-    const double pitch = std::strtod(argv[2], &pitch_end);
-    if (pitch_end == argv[2] || *pitch_end || !(pitch >= 40 && pitch <= 1000)) {
-        std::fprintf(stderr, "%s: the pitch %s is not a number of Hz from 40 to 1000\n", argv[0], argv[2]);
+    const double pitch = std::strtod(pitch_text, &pitch_end);
+    if (pitch_end == pitch_text || *pitch_end || !(pitch >= 40 && pitch <= 1000)) {
+        std::fprintf(stderr, "%s: the pitch %s is not a number of Hz from 40 to 1000\n", argv[0], pitch_text);
         return 2;
     }
     std::ifstream list(list_path);
@@ -107,8 +138,8 @@ int main(int argc, char** argv) {
         unit.name = name;
         unit.kind = kind[0];
         CarrierPho pho;
-        const bool rendered = !sounds.empty() && record(renderer, sounds, pitch, pho, rendering, error);
-        if (!rendered || !cut_unit(rendering, 16, sounds, pho, unit)) {
+        const bool rendered = !sounds.empty() && record(renderer, sounds, kind[0], options, pitch, pho, rendering, error);
+        if (!rendered || !cut_unit(rendering, 16, sounds, pho, unit, options.liquids ? "mnNlR" : "mnN")) {
             std::fprintf(stderr, "%s:%d: unit %s %s not recorded%s%s\n", list_path.c_str(), line_no, name.c_str(),
                          kind.c_str(), error.empty() ? "" : ": ", error.c_str());
             ++failed;

@@ -238,7 +238,7 @@ MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vect
 }
 
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
-              const CarrierPho& pho, RecordedUnit& unit) {
+              const CarrierPho& pho, RecordedUnit& unit, const std::string& reached) {
     if (sounds.empty() || rate_khz <= 0) return false;
     const long lead_ms = pho.lead_ms;
     long requested = lead_ms + pho.tail_ms;
@@ -289,14 +289,28 @@ bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::ve
     if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms == kLeadMs && sounds.size() > 1 &&
         is_continuant(sounds[0].symbol))
         starts[0] = onset_after_silence(rendering, rate_khz, starts[0], starts[1]);
-    // A nasal recorded after a context sound begins past the context's
-    // transition into it, a quarter of the way in.
+    // A nasal (or another sound of `reached`) recorded after a context
+    // sound begins past the context's transition into it, a quarter of the
+    // way in.
     if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms > kLeadMs && sounds.size() > 1 &&
-        std::strchr("mnN", sounds[0].symbol[0]))
+        reached.find(sounds[0].symbol[0]) != std::string::npos)
         starts[0] += (starts[1] - starts[0]) / 4;
     const long first = starts.front();
     if (first < 0 || end > static_cast<long>(rendering.size()) || end <= first) return false;
     unit.samples.assign(rendering.begin() + first, rendering.begin() + end);
+    // From the carrier's silence mbrola gives a voiced closure the full
+    // voice bar that running speech has after a pause only; after a sound
+    // the closure holds that sound's dying voicing, or nothing after a
+    // voiceless one. Half the level is nearer both (the last 2 ms before
+    // the burst rise back to the recording's).
+    if ((unit.kind == 'a' || unit.kind == 'p') && pho.lead_ms == kLeadMs && sounds.size() > 1 &&
+        sounds[0].symbol[0] == '_' && std::strchr("bdg", sounds[1].symbol[0])) {
+        const long burst = std::min(starts[1] - first, static_cast<long>(unit.samples.size())), ramp = 2L * rate_khz;
+        for (long i = 0; i < burst; ++i) {
+            const double rise = i < burst - ramp ? 0.0 : static_cast<double>(i - (burst - ramp)) / ramp;
+            unit.samples[i] = static_cast<int16_t>(std::lround(unit.samples[i] * (0.5 + 0.5 * rise)));
+        }
+    }
     unit.markers.clear();
     for (size_t i = 0; i < sounds.size(); ++i)
         for (const std::string& name : sounds[i].markers)

@@ -71,8 +71,10 @@ MissingEdges missing_edges(const std::vector<UnitSound>& sounds, const std::vect
 // or voiceless fricative after a vowel begins where the vowel's voicing has
 // faded, plosive bursts are found in the signal, and the first sound of an initial or
 // prefix unit (`unit.kind`) that rises from the carrier's silence begins
-// where it has risen, and a first nasal recorded after a context sound a
-// quarter of the way in, past the transition. False when the rendering is
-// unusable.
+// where it has risen, and a first sound of `reached` (nasals by default)
+// recorded after a context sound a quarter of the way in, past the
+// transition. The voice bar of a voiced closure that such a unit begins
+// with after the carrier's silence is kept at half its level. False when
+// the rendering is unusable.
 bool cut_unit(const std::vector<int16_t>& rendering, int rate_khz, const std::vector<UnitSound>& sounds,
-              const CarrierPho& pho, RecordedUnit& unit);
+              const CarrierPho& pho, RecordedUnit& unit, const std::string& reached = "mnN");
