@@ -96,8 +96,8 @@ private:
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;
-    // Standard input is read chunk by chunk into one token file per run:
-    // a finished chunk's stream waits here for the next one.
+    // Standard input is read chunk by chunk, each chunk from memory; the
+    // run's token file, created once and left empty, waits here.
     bool chunked_input = false;
     FILE* spare_tokens = nullptr;
     bool first_chunk = true;
