@@ -48,6 +48,8 @@ private:
     // the end is false once the run cannot go on.
     void begin_chunk_output();
     bool end_chunk_output(bool run_over = false);
+    // After a sentence: the chunk's output so far, once it has grown.
+    void drain_chunk_output();
     void write_stdout(const char* data, size_t size);
     // Ends the use of the token file; a chunk of standard input keeps the
     // file for the next chunk unless the run is over.
