@@ -230,11 +230,12 @@ void Driver::run_chunks() {
     }
 }
 
-// A chunk's text output goes to standard output in one write: a line-
-// buffered stream would write each sentence, and a chunk of a file holds
-// many (even one large fwrite leaves its tail to be written line by line).
-// A waveform is written as it is made. One memory stream serves the run,
-// so that its pages are not mapped afresh for every chunk.
+// A chunk's text output goes to standard output in one write, or in writes
+// of kChunkOutputBytes for a large chunk: a line-buffered stream would
+// write each sentence, and a chunk of a file holds many (even one large
+// fwrite leaves its tail to be written line by line). A waveform is written
+// as it is made. One memory stream serves the run, so that its pages are
+// not mapped afresh for every chunk.
 void Driver::begin_chunk_output() {
     if (!chunked_input || !out_is_stdout || is_waveform(product)) return;
     if (!chunk_out) chunk_out = open_memstream(&chunk_text, &chunk_size);
