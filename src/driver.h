@@ -48,6 +48,8 @@ private:
     // the end is false once the run cannot go on.
     void begin_chunk_output();
     bool end_chunk_output(bool run_over = false);
+    // After a sentence: the chunk's output so far, once it has grown.
+    void drain_chunk_output();
     void write_stdout(const char* data, size_t size);
     // Ends the use of the token file; a chunk of standard input keeps the
     // file for the next chunk unless the run is over.
@@ -96,8 +98,8 @@ private:
     bool out_is_stdout = false;
     int header_kind = 0;
     FILE* token_file = nullptr;
-    // Standard input is read chunk by chunk into one token file per run:
-    // a finished chunk's stream waits here for the next one.
+    // Standard input is read chunk by chunk, each chunk from memory; the
+    // run's token file, created once and left empty, waits here.
     bool chunked_input = false;
     FILE* spare_tokens = nullptr;
     bool first_chunk = true;

@@ -536,12 +536,21 @@ int Newtable::Find(const std::string& word) const {
 
 const Newtable::TRecord& Newtable::operator[](int i) {
     KELVARA_ASSERT(i >= 0 && i < wordcount-1);
-    const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
-    const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
-    // A record's word runs up to its TAB (the load drops any other), so
-    // the key kept for the search is its key.
-    record.FieldsFromLine(text.data() + start, end - start);
-    record.key.assign(stored_key(i));
+    if (records.empty()) {
+        records.resize(kRecordSlots);
+        record_of.assign(kRecordSlots, -1);
+    }
+    const size_t slot = static_cast<size_t>(i) % kRecordSlots;
+    TRecord& record = records[slot];
+    if (record_of[slot] != i) {
+        const size_t start = static_cast<size_t>(line_start[static_cast<size_t>(i)]);
+        const size_t end = static_cast<size_t>(line_start[static_cast<size_t>(i) + 1]) - 1;
+        // A record's word runs up to its TAB (the load drops any other), so
+        // the key kept for the search is its key.
+        record.FieldsFromLine(text.data() + start, end - start);
+        record.key.assign(stored_key(i));
+        record_of[slot] = i;
+    }
     log_flush();
     return record;
 }

@@ -107,7 +107,12 @@ private:
     mutable std::vector<uint32_t> probed_hash;
     int32_t size = -1;
     int32_t wordcount = -1;
-    TRecord record;
+    // Records fetched lately, parsed, in slots by their index: the words
+    // found are mostly found again soon (the parts of compounds above all).
+    // The text never changes after the load, so a slot stays right.
+    static constexpr size_t kRecordSlots = 256;
+    std::vector<TRecord> records;
+    std::vector<int32_t> record_of;  // the index each slot holds, or -1
     std::string damage;
     int skipped = 0;
 

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr size_t kOutputBufferSize = 256 * 1024;
+// A chunk's text output is written on once it holds this much, so that a
+// chunk of many sentences is not held whole.
+constexpr long kChunkOutputBytes = 64 * 1024;
 
 }  // namespace
 
@@ -221,18 +224,18 @@ void Driver::run_chunks() {
         first_chunk = false;
         begin_chunk_output();
         Flow flow;
-        while ((flow = pass()) == Flow::next_pass) {
-        }
+        while ((flow = pass()) == Flow::next_pass) drain_chunk_output();
         if (!end_chunk_output()) return;
         if (flow == Flow::finish || !m.read_stdin) return;
     }
 }
 
-// A chunk's text output goes to standard output in one write: a line-
-// buffered stream would write each sentence, and a chunk of a file holds
-// many (even one large fwrite leaves its tail to be written line by line).
-// A waveform is written as it is made. One memory stream serves the run,
-// so that its pages are not mapped afresh for every chunk.
+// A chunk's text output goes to standard output in one write, or in writes
+// of kChunkOutputBytes for a large chunk: a line-buffered stream would
+// write each sentence, and a chunk of a file holds many (even one large
+// fwrite leaves its tail to be written line by line). A waveform is written
+// as it is made. One memory stream serves the run, so that its pages are
+// not mapped afresh for every chunk.
 void Driver::begin_chunk_output() {
     if (!chunked_input || !out_is_stdout || is_waveform(product)) return;
     if (!chunk_out) chunk_out = open_memstream(&chunk_text, &chunk_size);
@@ -252,6 +255,13 @@ bool Driver::end_chunk_output(bool run_over) {
         chunk_size = 0;
     }
     return !output_errno && !std::ferror(stdout);
+}
+
+void Driver::drain_chunk_output() {
+    if (!chunk_out || std::ftell(chunk_out) < kChunkOutputBytes) return;
+    if (std::fflush(chunk_out) != 0) output_errno = errno ? errno : ENOMEM;
+    if (!output_errno) write_stdout(chunk_text, chunk_size);
+    std::fseek(chunk_out, 0, SEEK_SET);
 }
 
 // Past the stream, which holds nothing once flushed.

@@ -67,10 +67,11 @@ public:
     // Standard input read line by line: the lines of a run go through one
     // pass, so a line end inside a sentence is a blank. `text` is the next
     // line (after the preprocessor); an empty input line ends the sentence,
-    // as does the last call. The tokens go on into the token file held in
-    // `spare` (created by the first call, then kept; the caller closes and
-    // removes it); the result reads the sentences finished so far, valid
-    // until the next call, or is none while they wait for their end.
+    // as does the last call. `spare` holds the run's token file (created
+    // by the first call, then kept, empty: the chunks are read from memory;
+    // the caller closes and removes it); the result reads the sentences
+    // finished so far, valid until the next call, or is none while they
+    // wait for their end.
     enum class ChunkLine { text, blank, last };
     FILE* next_line(const std::string& text, ChunkLine kind, const char* token_file, FILE*& spare);
     // Forgets a sentence left open by an earlier run.
@@ -140,10 +141,8 @@ private:
     ListText numlst;
     ListText ordlst;
     VVWordLists words;
-    // The last chunk's tokens and what the chunk file holds.
+    // The last chunk's tokens.
     std::string chunk;
-    long file_bytes = 0;
-    static constexpr long kChunkFileBytes = 1L << 20;
     int input_exhausted = 0;
     bool create_failed = false;
     FILE* input_stream = stdin;

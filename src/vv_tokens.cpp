@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "diag.h"
 #include "digit_value.h"
@@ -1010,26 +1009,15 @@ FILE* VV::next_line(const std::string& text, ChunkLine kind, const char* token_f
     }
 }
 
-// The token file of a chunked run takes every chunk in turn through one
-// buffered stream, emptied through its own descriptor once it has grown;
-// the chunk itself is read back from memory, so a line of input costs no
-// system call of its own. The lines go through one pass, as the lines of
-// a named file do; a chunk is what they hold of finished sentences.
+// A chunk is read back from memory, never from the token file: the file is
+// created once per run, so that a temporary directory that cannot take it
+// fails standard input as it fails a named file, and nothing is written
+// into it, since nothing would read it. The lines go through one pass, as
+// the lines of a named file do; a chunk is what they hold of finished
+// sentences.
 FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_file, FILE*& file) {
     create_failed = false;
-    if (file && file_bytes >= kChunkFileBytes) {
-        std::fflush(file);
-        std::rewind(file);
-        file_bytes = 0;
-        if (ftruncate(fileno(file), 0) != 0) {
-            counted_fclose(file);
-            file = nullptr;
-        }
-    }
-    if (!file) {
-        file = token_file ? create_token_file(token_file) : nullptr;
-        file_bytes = 0;
-    }
+    if (!file) file = token_file ? create_token_file(token_file) : nullptr;
     create_failed = !file;
     if (!file) {
         log_printf("Cannot create token file %s: %s\n", token_file ? token_file : "(none)", std::strerror(errno));
@@ -1080,8 +1068,6 @@ FILE* VV::chunk_pass(const std::string& text, ChunkLine kind, const char* token_
     line_pass->scanned = 0;
     line_pass->held = 0;
     if (kind == ChunkLine::last) line_pass.reset();
-    std::fwrite(chunk.data(), 1, chunk.size(), file);
-    file_bytes += static_cast<long>(chunk.size());
     bool tokens = false;
     for (char c : chunk)
         if (!is_blank_char(uc(c))) {
