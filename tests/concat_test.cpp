@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+
 namespace {
 
 Soundinfo snd(const std::string& name, int ms, int level) {
@@ -46,6 +49,23 @@ struct Sentence {
             sounds.append(s);
     }
     int next() { return concat_next_unit(state, *inv.inventory, units, sounds, periods, markers, position, 0.4f); }
+    // Concatenates every unit appended and gives the names of the markers
+    // that begin with one of the prefixes (a whole name when it is given
+    // with its last character).
+    std::vector<std::string> run(std::initializer_list<const char*> prefixes) {
+        units.reset();
+        while (next() == 1) {
+        }
+        std::vector<std::string> names;
+        for (const Markerinfo& m : markers_of(markers))
+            for (const char* prefix : prefixes)
+                if (m.name.compare(0, std::strlen(prefix), prefix) == 0 &&
+                    (prefix[std::strlen(prefix) - 1] == ' ' || m.name.size() == std::strlen(prefix))) {
+                    names.push_back(m.name);
+                    break;
+                }
+        return names;
+    }
 };
 
 TEST(Concat, MakeMarker) {
@@ -168,25 +188,13 @@ TEST(Concat, UnitsMeetingAtAConsonantMeetInItsMiddle) {
     Sentence closure;
     closure.units.append(unit("ad", 'e', "&a", "_d", 2.0f, 3));
     closure.units.append(unit("da", 'a', "_d", "-", 2.0f, 4));
-    closure.units.reset();
-    while (closure.next() == 1) {
-    }
-    std::vector<std::string> names;
-    for (const Markerinfo& m : markers_of(closure.markers))
-        if (m.name.compare(0, 3, "LB ") == 0 || m.name.compare(0, 3, "RB ") == 0 || m.name == "d") names.push_back(m.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"LB 200", "RB 500", "LB 200", "d", "RB -1000"}));
+    EXPECT_EQ(closure.run({"LB ", "RB ", "d"}), (std::vector<std::string>{"LB 200", "RB 500", "LB 200", "d", "RB -1000"}));
 
     Sentence apart;
     apart.units.append(unit("at", 'e', "&a", "t", 1.5f, 3));
     apart.units.append(unit("PAU", 'P', "|", "|", 1.0f, 1));
     apart.units.append(unit("ta", 'a', "t", "-", 1.5f, 4));
-    apart.units.reset();
-    while (apart.next() == 1) {
-    }
-    std::vector<std::string> borders;
-    for (const Markerinfo& m : markers_of(apart.markers))
-        if (m.name.compare(0, 3, "LB ") == 0 || m.name.compare(0, 3, "RB ") == 0) borders.push_back(m.name);
-    EXPECT_EQ(borders, (std::vector<std::string>{"LB 200", "RB -500", "LB -1", "RB -1000"}));
+    EXPECT_EQ(apart.run({"LB ", "RB "}), (std::vector<std::string>{"LB 200", "RB -500", "LB -1", "RB -1000"}));
 }
 
 TEST(Concat, KeptMarkersArePlacedAndRenamed) {
