@@ -263,3 +263,17 @@ TEST(UnitRecording, NoUnitLacksADiphone) {
     EXPECT_EQ(bad.status, 2) << bad.out;
     EXPECT_NE(bad.out.find("unknown option -x"), std::string::npos) << bad.out;
 }
+
+// An output directory that cannot be written is named and fails the
+// recording before any unit is rendered, rather than reporting units that
+// were never stored.
+TEST(RecordVoice, FailsOnAnOutputItCannotWrite) {
+    TempDir dir;
+    dir.write("units", "a a\n");
+    const std::string missing = dir.file("no-such-dir");
+    CommandResult r = run_command(KELVARA_TOOL_DIR "kelvara-record-voice " + dir.file("voice") + " 110 " +
+                                  dir.file("units") + " " + missing + " 2>&1");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("cannot write " + missing + "/units.lst"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("recorded"), std::string::npos) << r.out;
+}

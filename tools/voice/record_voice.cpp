@@ -123,7 +123,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot make a working directory\n", argv[0]);
         return 1;
     }
-    std::ofstream index(out_dir + "/units.lst");
+    const std::string index_path = out_dir + "/units.lst";
+    std::ofstream index(index_path);
+    if (!index) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], index_path.c_str());
+        return 1;
+    }
     std::string line;
     int made = 0, failed = 0, line_no = 0, lacking = 0, in_context = 0;
     while (std::getline(list, line)) {
@@ -154,15 +159,26 @@ int main(int argc, char** argv) {
         }
         if (pho.contexts) ++in_context;
         const std::string file = "u" + std::to_string(made) + ".raw";
-        std::ofstream raw(out_dir + "/" + file, std::ios::binary);
+        const std::string raw_path = out_dir + "/" + file;
+        std::ofstream raw(raw_path, std::ios::binary);
         for (int16_t s : unit.samples) {
             const char b[2] = {static_cast<char>(s & 0xFF), static_cast<char>((s >> 8) & 0xFF)};
             raw.write(b, 2);
+        }
+        raw.close();
+        if (!raw) {
+            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], raw_path.c_str());
+            return 1;
         }
         index << name << ' ' << unit.kind << ' ' << file;
         for (const RecordedMarker& m : unit.markers) index << ' ' << m.name << ':' << m.position;
         index << '\n';
         ++made;
+    }
+    index.close();
+    if (!index) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], index_path.c_str());
+        return 1;
     }
     std::fprintf(stderr, "%s: %d units recorded (%d in a context), %d lacking a diphone, %d failed\n", argv[0], made,
                  in_context, lacking, failed);
