@@ -430,7 +430,7 @@ void TLexicon::read_in_context(TLexem& lexem) {
             lexem.SetTranscription(
                 PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
         }
-    previous_word = lower_case(lexem.Chars());
+    assign_lower_case(previous_word, lexem.Chars());
 }
 
 void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {
