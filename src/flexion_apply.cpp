@@ -222,7 +222,8 @@ bool try_rules(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L,
 }  // namespace
 
 bool transcribe_as_inflected(const TFlexion& flexion, const LexiconAccess& lexicon, TLexem& L, TWordClass c) {
-    const std::string word = L.Chars();
+    // L changes only where a strategy succeeds, after which word is not read.
+    const std::string& word = L.Chars();
     KELVARA_TRACE << "inflected (TLexem &lexem = \"" << word << "\", TWordClass wcl = " << wcl2str(c) << ")\n";
     const int email = lexicon.Email();
     KELVARA_TRACE << "email " << email << '\n';

@@ -37,12 +37,25 @@ bool is_upper_letter(unsigned char c) { return letter_table().bits[c] & 2; }
 bool is_consonant_letter(unsigned char c) { return letter_table().bits[c] & 4; }
 bool is_vowel_letter(unsigned char c) { return letter_table().bits[c] & 8; }
 
-std::string lower_case(std::string word) {
+namespace {
+
+void lower_in_place(std::string& word) {
     for (char& c : word) {
         const unsigned char u = static_cast<unsigned char>(c);
         if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
     }
+}
+
+}  // namespace
+
+std::string lower_case(std::string word) {
+    lower_in_place(word);
     return word;
+}
+
+void assign_lower_case(std::string& out, const std::string& word) {
+    out.assign(word);
+    lower_in_place(out);
 }
 
 unsigned char to_upper_char(unsigned char c) {

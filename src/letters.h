@@ -9,6 +9,8 @@ unsigned char to_upper_accented(unsigned char c);
 unsigned char strip_accent(unsigned char c);
 // The word with A-Z and the accented capitals (not the sign x) in lower case.
 std::string lower_case(std::string word);
+// lower_case of the word, written into `out` (whose buffer is kept).
+void assign_lower_case(std::string& out, const std::string& word);
 
 char* reverse_in_place(char* text);
 char* dup_string(const char* text);   // new[]; the caller deletes it

@@ -96,29 +96,50 @@ bool CompoundLists::Take(const WordLists& lists, std::string& error) {
            take_words(lists, "no-verb-after", no_verb_after, error);
 }
 
+namespace {
+
+// Whether a word may be one of the readings' words, by its first byte; an
+// empty word is looked for in the list.
+void mark_first_bytes(const std::vector<Homographs::Reading>& readings, std::array<bool, 256>& first) {
+    first.fill(false);
+    for (const Homographs::Reading& r : readings)
+        if (!r.word.empty()) first[static_cast<unsigned char>(r.word[0])] = true;
+}
+
+bool may_be_listed(const std::string& word, const std::array<bool, 256>& first) {
+    return word.empty() || first[static_cast<unsigned char>(word[0])];
+}
+
+}  // namespace
+
 bool Homographs::Take(const WordLists& lists, std::string& error) {
     if (!lists.Require("after", 3, error)) return false;
     after.clear();
     for (const auto& e : lists.Section("after")) after.push_back({e[0], e[1], e[2]});
+    mark_first_bytes(after, after_first);
     if (!lists.Require("before", 3, error)) return false;
     before.clear();
     for (const auto& e : lists.Section("before")) before.push_back({e[0], e[1], e[2]});
+    mark_first_bytes(before, before_first);
     return true;
 }
 
 const std::string* Homographs::ReadingBefore(const std::string& word, const std::string& next) const {
+    if (!may_be_listed(word, before_first)) return nullptr;
     for (const Reading& r : before)
         if (r.word == word && r.previous == next) return &r.transcription;
     return nullptr;
 }
 
 bool Homographs::DecidedByNext(const std::string& word) const {
+    if (!may_be_listed(word, before_first)) return false;
     for (const Reading& r : before)
         if (r.word == word) return true;
     return false;
 }
 
 const std::string* Homographs::ReadingAfter(const std::string& word, const std::string& previous) const {
+    if (!may_be_listed(word, after_first)) return nullptr;
     for (const Reading& r : after)
         if (r.word == word && r.previous == previous) return &r.transcription;
     return nullptr;

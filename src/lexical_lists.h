@@ -4,6 +4,7 @@
 // "homographs.lst" (readings the previous word decides).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,9 @@ struct Homographs {
     };
     std::vector<Reading> after;   // the reading after a previous word
     std::vector<Reading> before;  // the reading before a next word (`previous` holds it)
+    // The first bytes of the listed words: every word of the text is asked
+    // about, and nearly all begin as no listed word does.
+    std::array<bool, 256> after_first{}, before_first{};
 
     bool Take(const WordLists& lists, std::string& error);
     // The reading of the word after the previous word, or none.

@@ -331,11 +331,11 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
 namespace {
 
 // Word forms per generation of the reuse store (about 250 bytes each).
-constexpr size_t kWordsPerGeneration = 2048;
+constexpr size_t kWordsPerGeneration = 8192;
 // Twice the words, so that a probe meets few others; the entry's index + 1
 // fits the low bits of a slot, a tag of the hash the rest.
 constexpr size_t kReuseSlots = 2 * kWordsPerGeneration;
-constexpr unsigned kIndexBits = 12;
+constexpr unsigned kIndexBits = 14;
 static_assert(kWordsPerGeneration < (1u << kIndexBits) && (kReuseSlots & (kReuseSlots - 1)) == 0);
 
 uint32_t slot_tag(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (64 - (32 - kIndexBits))); }
@@ -430,7 +430,7 @@ void TLexicon::read_in_context(TLexem& lexem) {
             lexem.SetTranscription(
                 PTRA::accents(PTRA::syllabify(t.find('\'') != std::string::npos ? t : "'" + t, false)));
         }
-    previous_word = lower_case(lexem.Chars());
+    assign_lower_case(previous_word, lexem.Chars());
 }
 
 void TLexicon::transcribe_reused(TLexem& lexem, int email_flag) {
