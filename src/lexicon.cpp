@@ -331,11 +331,11 @@ bool TLexicon::transcribe_known_first_part(TLexem& lexem) {
 namespace {
 
 // Word forms per generation of the reuse store (about 250 bytes each).
-constexpr size_t kWordsPerGeneration = 8192;
+constexpr size_t kWordsPerGeneration = 2048;
 // Twice the words, so that a probe meets few others; the entry's index + 1
 // fits the low bits of a slot, a tag of the hash the rest.
 constexpr size_t kReuseSlots = 2 * kWordsPerGeneration;
-constexpr unsigned kIndexBits = 14;
+constexpr unsigned kIndexBits = 12;
 static_assert(kWordsPerGeneration < (1u << kIndexBits) && (kReuseSlots & (kReuseSlots - 1)) == 0);
 
 uint32_t slot_tag(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (64 - (32 - kIndexBits))); }
