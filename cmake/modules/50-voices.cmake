@@ -27,11 +27,18 @@ set(KELVARA_VOICE_SHAPING -e 0.4 -g 2.3)
 # voice : mbrola voice : flat recording pitch in Hz. The female one gives
 # a whole period of 77 samples at 16 kHz: de1's units came out closer to
 # mbrola's own rendering there than at 200 Hz, and periodic as at 80 samples
-# (fractional periods near it lose periodicity). For de2 110 Hz stays best.
-# The last field holds the recorder's options for that voice, commas for
-# blanks: de2's liquids and vowels come closer to its running speech
-# recorded after a sound (tools/voice/record_voice.cpp); de1's do not.
-foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
+# (fractional periods near it lose periodicity). de2 is recorded at 64 Hz
+# (250 samples), low enough for each of its pulses, lead-in and ringing
+# together, to lie within one period: from 110 Hz, where they overlap, a
+# lowered pitch cut the ringing short and a moved one lost the first
+# formant. Its marks go 6 % of a period after the pulse's peak, so that the
+# window around each mark holds the whole pulse (inventory_writer -a), and
+# its units are raised by 1 dB rather than 2.3 to keep mbrola's level.
+# The fourth field holds the recorder's options for that voice, the fifth
+# the writer's, commas for blanks: de2's liquids and vowels come closer to
+# its running speech recorded after a sound (tools/voice/record_voice.cpp);
+# de1's do not.
+foreach(entry female:de1:207.7922: male:de2:64:-l,-f,n:-a,0.06,-g,1)
   string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 voice)
   list(GET parts 1 source)
@@ -41,6 +48,11 @@ foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
   if(fields GREATER 3)
     list(GET parts 3 options)
     string(REPLACE "," ";" options "${options}")
+  endif()
+  set(writer_options "")
+  if(fields GREATER 4)
+    list(GET parts 4 writer_options)
+    string(REPLACE "," ";" writer_options "${writer_options}")
   endif()
   set(database ${KELVARA_MBROLA_VOICES}/${source}/${source})
   if(NOT KELVARA_MBROLA)
@@ -55,7 +67,7 @@ foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
       COMMAND kelvara-record-voice ${options} ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVARA_VOICE_DIR}
-      COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
+      COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${writer_options} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
       # Only what the recording reads: a lexicon or rule change leaves it.
       DEPENDS kelvara-record-voice inventory_writer ${KELVARA_UNIT_LIST} ${database}
