@@ -244,13 +244,15 @@ TEST(InventoryWriter, FlatPitchPutsVoicedMarksOnThePeriodGrid) {
     struct Case {
         const char* hz;
         int period;
+        const char* options;
+        int place;  // the mark after the excitation's peak, in % of a period
     };
-    for (const Case& c : {Case{"200", 80}, Case{"110", 145}}) {
+    for (const Case& c : {Case{"200", 80, "", -15}, Case{"110", 145, "", -15}, Case{"64", 250, "-a 0.06 ", 6}}) {
         SCOPED_TRACE(c.hz);
         TempDir dir;
         dir.write("u.raw", raw_bytes(pulses_then_noise(static_cast<size_t>(c.period))));
         dir.write("list", "ab a u.raw a:0 b:3200 -:4800\n");
-        ASSERT_EQ(run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 -f " + std::string(c.hz) + " -l " +
+        ASSERT_EQ(run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 " + std::string(c.options) + "-f " + c.hz + " -l " +
                               dir.file("lst") + " " + dir.file("list") + " " + dir.path() + " g").status, 0);
         Inventory inv("g", dir.path().c_str(), 0);
         Unitdata u = inv.get_unit_info("ab", 'a');
@@ -266,17 +268,18 @@ TEST(InventoryWriter, FlatPitchPutsVoicedMarksOnThePeriodGrid) {
         int voiced = 0;
         for (size_t i = 0; i + 1 < marks.size(); ++i) {
             if (marks[i].second != 2) {
-                if (marks[i].first > 0) {
+                // Before the first pulse or in the noise.
+                if (marks[i].first >= c.period / 2) {
                     EXPECT_GE(marks[i].first, 3100) << "unvoiced mark inside the pulses";
                 }
                 continue;
             }
             ++voiced;
-            // Just before the pulses (15 % of a period ahead of the
-            // excitation's peak, within half a millisecond) and exactly one
-            // period apart.
-            const int off = marks[i].first % c.period - (c.period / 2 - c.period * 15 / 100);
-            EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " not just before the pulses";
+            // At their place by the pulses (by default 15 % of a period
+            // ahead of the excitation's peak), within half a millisecond,
+            // and exactly one period apart.
+            const int off = marks[i].first % c.period - (c.period / 2 + c.period * c.place / 100);
+            EXPECT_LE(std::abs(off), 8) << "voiced mark " << marks[i].first << " not at its place by the pulses";
             if (marks[i + 1].second == 2) {
                 EXPECT_EQ(marks[i + 1].first - marks[i].first, c.period) << marks[i].first;
             }
@@ -284,6 +287,12 @@ TEST(InventoryWriter, FlatPitchPutsVoicedMarksOnThePeriodGrid) {
         }
         EXPECT_GE(voiced, 3200 / c.period - 4);
     }
+    // A place beyond half a period is refused, not wrapped.
+    TempDir dir;
+    dir.write("u.raw", raw_bytes(pulses_then_noise()));
+    dir.write("list", "ab a u.raw a:0 -:4800\n");
+    EXPECT_EQ(run_command(KELVARA_TOOL_DIR "inventory_writer -r 16000 -f 200 -a 0.7 " + dir.file("list") + " " +
+                          dir.path() + " g 2>/dev/null").status, 2);
 }
 
 TEST(InventoryWriter, DeemphasisAndGainWithoutClipping) {

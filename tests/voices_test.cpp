@@ -21,7 +21,7 @@ struct Voice {
     const char* mbrola;
     double pitch;  // Hz, the recording's flat pitch
 };
-const Voice kVoices[] = {{"female", "de1", 207.7922}, {"male", "de2", 110}};
+const Voice kVoices[] = {{"female", "de1", 177.7778}, {"male", "de2", 64}};
 
 const char* const kSentences[] = {
     "Der Zug nach Berlin f\xE4hrt um acht Uhr ab.",

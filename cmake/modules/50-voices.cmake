@@ -24,14 +24,22 @@ set(skipped "")
 # preemphasis (0.4), so that the synthesis gives back mbrola's spectrum, and
 # raised to mbrola's level; voiced periods lie on the recording pitch's grid.
 set(KELVARA_VOICE_SHAPING -e 0.4 -g 2.3)
-# voice : mbrola voice : flat recording pitch in Hz. The female one gives
-# a whole period of 77 samples at 16 kHz: de1's units came out closer to
-# mbrola's own rendering there than at 200 Hz, and periodic as at 80 samples
-# (fractional periods near it lose periodicity). For de2 110 Hz stays best.
-# The last field holds the recorder's options for that voice, commas for
-# blanks: de2's liquids and vowels come closer to its running speech
-# recorded after a sound (tools/voice/record_voice.cpp); de1's do not.
-foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
+# voice : mbrola voice : flat recording pitch in Hz. Each voice is
+# recorded below its speaking pitch, low enough for mbrola's pulses, lead-in
+# and ringing together, to overlap little or not at all in one whole-sample
+# period (de1 177.78 Hz, 90 samples; de2 64 Hz, 250 samples): where they
+# overlap, at a recording pitch near the speaking one, a lowered pitch cut
+# the ringing short and a moved one lost the first formant. de1 lower still
+# (145.45 Hz) came closer yet, but clicked at joins. The marks go a little after
+# the pulse's peak (inventory_writer -a), so that the window around each
+# mark holds the whole pulse, and the units are raised less (-g) to keep
+# mbrola's level. Whole-sample periods, as mbrola renders a flat pitch, keep
+# the units periodic.
+# The fourth field holds the recorder's options for that voice, the fifth
+# the writer's, commas for blanks: de2's liquids and vowels come closer to
+# its running speech recorded after a sound (tools/voice/record_voice.cpp);
+# de1's do not.
+foreach(entry female:de1:177.7778::-a,0.06,-g,-0.6 male:de2:64:-l,-f,n:-a,0.06,-g,1)
   string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 voice)
   list(GET parts 1 source)
@@ -41,6 +49,11 @@ foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
   if(fields GREATER 3)
     list(GET parts 3 options)
     string(REPLACE "," ";" options "${options}")
+  endif()
+  set(writer_options "")
+  if(fields GREATER 4)
+    list(GET parts 4 writer_options)
+    string(REPLACE "," ";" writer_options "${writer_options}")
   endif()
   set(database ${KELVARA_MBROLA_VOICES}/${source}/${source})
   if(NOT KELVARA_MBROLA)
@@ -55,7 +68,7 @@ foreach(entry female:de1:207.7922: male:de2:110:-l,-f,n)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
       COMMAND kelvara-record-voice ${options} ${database} ${pitch} ${KELVARA_UNIT_LIST} ${work}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVARA_VOICE_DIR}
-      COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
+      COMMAND inventory_writer -r 16000 -f ${pitch} ${KELVARA_VOICE_SHAPING} ${writer_options} ${work}/units.lst ${KELVARA_VOICE_DIR} ${voice}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
       # Only what the recording reads: a lexicon or rule change leaves it.
       DEPENDS kelvara-record-voice inventory_writer ${KELVARA_UNIT_LIST} ${database}

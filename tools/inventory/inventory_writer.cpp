@@ -4,10 +4,12 @@
 // The signal is a 16-bit mono WAV file or, with the suffix ".raw", bare
 // 16-bit little-endian samples at the rate given by -r. Files are named
 // relative to the list's directory; '#' starts a comment line.
-//   inventory_writer [-m] [-r rate] [-l listing] [-f hz] [-e c] [-g db] unit-list voice-directory/ voice
+//   inventory_writer [-m] [-r rate] [-l listing] [-f hz] [-e c] [-g db] [-a place] unit-list voice-directory/ voice
 // -f: the units were recorded at this flat pitch, so voiced periods lie on
 // its period grid (whole samples, as mbrola renders it); -e: store the signals through the inverse of an
-// output preemphasis of c; -g: scale them by db (lowered where it would clip).
+// output preemphasis of c; -g: scale them by db (lowered where it would clip);
+// -a: with -f, each voiced mark lies this fraction of a period after the
+// peak of the period's pulse (default -0.15, just before the pulse).
 #include "inventory.h"
 #include "listing.h"
 #include "wav.h"
@@ -153,8 +155,8 @@ std::vector<size_t> epochs_of(const std::vector<int16_t>& x, const Stretch& s) {
 // stretch. A stretch is voiced where the signal matches itself one period
 // later; its phase follows the positive peak of its samples folded onto one
 // period, where each period's excitation lies.
-void grid_epochs(const std::vector<int16_t>& x, int rate, double period, std::vector<int32_t>& epochs,
-                 std::vector<std::pair<size_t, size_t>>& regions) {
+void grid_epochs(const std::vector<int16_t>& x, int rate, double period, double mark_place,
+                 std::vector<int32_t>& epochs, std::vector<std::pair<size_t, size_t>>& regions) {
     const size_t hop = static_cast<size_t>(rate / 200);
     const size_t lag = static_cast<size_t>(std::lround(period));
     const size_t frame = std::max(static_cast<size_t>(rate / 50), 2 * lag);  // 20 ms, at least two periods
@@ -223,10 +225,10 @@ void grid_epochs(const std::vector<int16_t>& x, int rate, double period, std::ve
             }
         }
         // Each output period starts after one mark and ends before the next,
-        // its middle cross-faded: the mark goes 15 % of a period before the
-        // peak, where the pulse begins, so that the pulse and its ringing stay
-        // whole and the fade falls on the period's quiet end.
-        const double phase = std::fmod(static_cast<double>(peak) + 0.85 * period, period);
+        // its middle cross-faded: by default the mark goes 15 % of a period
+        // before the peak, where the pulse begins, so that the pulse and its
+        // ringing stay whole and the fade falls on the period's quiet end.
+        const double phase = std::fmod(static_cast<double>(peak) + (1.0 + mark_place) * period, period);
         const double first = phase + std::ceil((static_cast<double>(from) - phase) / period) * period;
         size_t last = 0;
         for (double at = first; at < static_cast<double>(to); at += period) {
@@ -254,7 +256,7 @@ void found_epochs(const std::vector<Stretch>& stretches, const std::vector<int16
 
 // Pitch marks of a unit: its epochs in voiced regions, fixed steps elsewhere.
 // `period` is the recording's flat pitch period in samples, 0 when unknown.
-std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate, double period) {
+std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate, double period, double mark_place) {
     const size_t step = static_cast<size_t>(rate / 200);  // 5 ms through unvoiced and silent stretches
     const int32_t n = static_cast<int32_t>(x.size());
     // Epochs first; a voiced region runs from its first epoch to one period after its last.
@@ -262,7 +264,7 @@ std::vector<PitchMark> pitch_marks(const std::vector<int16_t>& x, int rate, doub
     std::vector<std::pair<size_t, size_t>> regions;
     std::vector<Stretch> stretches;
     if (period > 0) {
-        grid_epochs(x, rate, period, epochs, regions);
+        grid_epochs(x, rate, period, mark_place, epochs, regions);
         stretches.push_back({0, x.size(), false, 0});
     } else {
         stretches = stretches_of(x, rate);
@@ -321,6 +323,7 @@ struct Shaping {
     double flat_hz = 0;     // the recordings' flat pitch, 0 when unknown
     double deemphasis = 0;  // coefficient of the inverse of the output's preemphasis, 0 for none
     double gain_db = 0;
+    double mark_place = -0.15;  // a flat pitch's marks after the pulse's peak, in periods
 };
 
 // The gain of each sample that keeps `y` below `limit`: 1 where it stays
@@ -475,7 +478,7 @@ void write_inventory(std::vector<Unit>& units, int rate, const std::string& base
     // pitch cut down (110 Hz gives 145 samples, not 145.45): a grid of the
     // fractional period drifts off the pulses by half a sample a period.
     const double period = shaping.flat_hz > 0 ? std::floor(rate / shaping.flat_hz + 1e-6) : 0.0;
-    for (Unit& u : units) u.record.marks = pitch_marks(u.samples, rate, period);
+    for (Unit& u : units) u.record.marks = pitch_marks(u.samples, rate, period, shaping.mark_place);
     shape_signals(units, shaping);
     for (Unit& u : units) {
         UnitRecord& r = u.record;
@@ -541,13 +544,14 @@ int main(int argc, char** argv) {
     std::string listing_path;
     const char* usage =
         "usage: inventory_writer [-m] [-r rate] [-l listing] [-f flat-pitch-hz] [-e deemphasis] [-g gain-db] "
+        "[-a mark-place] "
         "unit-list voice-directory/ voice\n";
     auto number = [&](const char* text, double low, double high, double& out) {
         char* end = nullptr;
         out = std::strtod(text, &end);
         return end != text && !*end && out >= low && out <= high;
     };
-    for (int c; (c = getopt(argc, argv, "mr:l:f:e:g:")) != -1;) {
+    for (int c; (c = getopt(argc, argv, "mr:l:f:e:g:a:")) != -1;) {
         bool ok = true;
         if (c == 'm') mulaw = true;
         else if (c == 'r') rate = std::atoi(optarg);
@@ -555,6 +559,7 @@ int main(int argc, char** argv) {
         else if (c == 'f') ok = number(optarg, 40, 1000, shaping.flat_hz);
         else if (c == 'e') ok = number(optarg, 0, 0.95, shaping.deemphasis);
         else if (c == 'g') ok = number(optarg, -40, 40, shaping.gain_db);
+        else if (c == 'a') ok = number(optarg, -0.5, 0.5, shaping.mark_place);
         else ok = false;
         if (!ok) {
             std::fprintf(stderr, "%s", usage);
