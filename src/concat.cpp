@@ -148,11 +148,9 @@ struct Unitview {
 };
 
 // Where a join inside the sound whose mark is at c lies: halfway to the
-// mark after it (the unit's end for its last sound), and for a closure at
+// mark b after it (the unit's end for its last sound), and for a closure at
 // that mark, the burst's.
-int join_inside(const std::string& name, int c, const Unitview& unit) {
-    int b = unit.next_marker_adress(name);
-    if (b < 0) b = unit.last_period();
+int join_inside(const std::string& name, int c, int b) {
     if (b <= c) return c;
     return name[0] == '_' ? b : c + (b - c) / 2;
 }
@@ -185,9 +183,9 @@ int resolve(int offset_ms, const std::string& border, const Unitview& unit, int 
     if (inside) {
         // The join stays before the next sound's mark, which would
         // otherwise be copied with the unit before the join.
-        int next = unit.next_marker_adress(border);
-        if (next < 0) next = unit.last_period() + 1;
-        const int at = unit.find(join_inside(border, c, unit) + offset_ms * khz).position;
+        const int after = unit.next_marker_adress(border);
+        const int next = after >= 0 ? after : unit.last_period() + 1;
+        const int at = unit.find(join_inside(border, c, after >= 0 ? after : unit.last_period()) + offset_ms * khz).position;
         if (at < next || at <= c) return at;
         const Periodinfo before = unit.neighbour(at, -1);
         return before.position >= c ? before.position : c;

@@ -50,6 +50,9 @@ private:
     bool end_chunk_output(bool run_over = false);
     // After a sentence: the chunk's output so far, once it has grown.
     void drain_chunk_output();
+    // The chunk's output so far to standard output, the stream started
+    // again; false when either failed.
+    bool write_chunk_output();
     void write_stdout(const char* data, size_t size);
     // Ends the use of the token file; a chunk of standard input keeps the
     // file for the next chunk unless the run is over.

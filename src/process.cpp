@@ -245,9 +245,8 @@ void Driver::begin_chunk_output() {
 bool Driver::end_chunk_output(bool run_over) {
     if (!chunk_out) return true;
     out = stdout;
-    if (std::fflush(chunk_out) != 0) output_errno = errno ? errno : ENOMEM;
-    if (!output_errno) write_stdout(chunk_text, chunk_size);
-    if (run_over || output_errno || std::fseek(chunk_out, 0, SEEK_SET) != 0) {
+    const bool again = write_chunk_output();
+    if (run_over || !again) {
         std::fclose(chunk_out);
         chunk_out = nullptr;
         std::free(chunk_text);
@@ -258,10 +257,16 @@ bool Driver::end_chunk_output(bool run_over) {
 }
 
 void Driver::drain_chunk_output() {
-    if (!chunk_out || std::ftell(chunk_out) < kChunkOutputBytes) return;
+    // A stream that cannot start again would write its text a second time;
+    // it is given up at the chunk's end.
+    if (chunk_out && std::ftell(chunk_out) >= kChunkOutputBytes && !write_chunk_output() && !output_errno)
+        output_errno = errno ? errno : EIO;
+}
+
+bool Driver::write_chunk_output() {
     if (std::fflush(chunk_out) != 0) output_errno = errno ? errno : ENOMEM;
     if (!output_errno) write_stdout(chunk_text, chunk_size);
-    std::fseek(chunk_out, 0, SEEK_SET);
+    return !output_errno && std::fseek(chunk_out, 0, SEEK_SET) == 0;
 }
 
 // Past the stream, which holds nothing once flushed.
